@@ -1,0 +1,178 @@
+#include "platform/rtl/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+
+namespace {
+
+bool Exists(const std::string& native) {
+  struct stat st;
+  return ::stat(native.c_str(), &st) == 0;
+}
+
+// The names are UTF-8 here, so only ASCII letter bytes fold (SameText would
+// read the bytes as GBK pairs and miss a letter after an odd byte count).
+bool SameNameNoCase(const std::string& a, const std::string& b) {
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+}
+
+// The entry of `dir` whose name matches `name` without regard to case.
+bool FindNoCase(const std::string& dir, const std::string& name, std::string& found) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  std::vector<std::string> matches;
+  while (dirent* e = ::readdir(d)) {
+    if (SameNameNoCase(e->d_name, name)) matches.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  if (matches.empty()) return false;
+  found = *std::min_element(matches.begin(), matches.end());
+  return true;
+}
+
+// Read without changing it (umask() would, for every thread at once).
+mode_t ProcessUmask() {
+  try {
+    std::string status = ReadFileBytes("/proc/self/status");
+    size_t p = status.find("Umask:");
+    if (p != std::string::npos) return static_cast<mode_t>(std::strtoul(status.c_str() + p + 6, nullptr, 8));
+  } catch (const Exception&) {
+  }
+  return 022;
+}
+
+}  // namespace
+
+std::string NativePath(const std::string& path) {
+  std::string slashed = path;
+  for (size_t i = 0; i < slashed.size(); ++i) {
+    if (IsLeadByte(slashed[i])) ++i;
+    else if (slashed[i] == '\\') slashed[i] = '/';
+  }
+  std::string native = GbkToUtf8(slashed);
+  if (native.empty() || Exists(native)) return native;
+
+  std::string result = native[0] == '/' ? "/" : "";
+  size_t pos = native[0] == '/' ? 1 : 0;
+  bool resolving = true;
+  while (pos <= native.size()) {
+    size_t next = native.find('/', pos);
+    if (next == std::string::npos) next = native.size();
+    std::string part = native.substr(pos, next - pos);
+    if (!part.empty()) {
+      std::string candidate = result + part;
+      if (resolving && !Exists(candidate) && part != "." && part != "..") {
+        std::string found;
+        if (FindNoCase(result, part, found)) candidate = result + found;
+        else resolving = false;
+      }
+      result = candidate;
+      if (next < native.size()) result += '/';
+    } else if (next < native.size() && !result.empty() && result.back() != '/') {
+      result += '/';
+    }
+    pos = next + 1;
+  }
+  return result;
+}
+
+bool FileExists(const std::string& fileName) {
+  struct stat st;
+  return ::stat(NativePath(fileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& dir) {
+  struct stat st;
+  return ::stat(NativePath(dir).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(const std::string& dir) {
+  std::string native = NativePath(ExcludeTrailingPathDelimiter(dir));
+  if (native.empty()) return false;
+  for (size_t pos = 1; pos <= native.size(); ++pos) {
+    if (pos != native.size() && native[pos] != '/') continue;
+    std::string part = native.substr(0, pos);
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const std::string& fileName) { return ::unlink(NativePath(fileName).c_str()) == 0; }
+
+bool RenameFile(const std::string& oldName, const std::string& newName) {
+  return ::rename(NativePath(oldName).c_str(), NativePath(newName).c_str()) == 0;
+}
+
+std::string ReadFileBytes(const std::string& fileName) {
+  int fd = ::open(NativePath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) RaiseLastOSError(errno);
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      RaiseLastOSError(err);
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+void WriteFileAtomic(const std::string& fileName, const std::string& bytes, unsigned newFileMode) {
+  const std::string target = NativePath(fileName);
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  std::string temp = target + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) RaiseLastOSError(errno);
+  auto fail = [&](int err) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    RaiseLastOSError(err);
+  };
+  struct stat st;
+  const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (newFileMode & ~ProcessUmask());
+  if (::fchmod(fd, mode) != 0) fail(errno);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    RaiseLastOSError(err);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    RaiseLastOSError(err);
+  }
+  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}

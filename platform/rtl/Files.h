@@ -1,0 +1,26 @@
+#pragma once
+// Files by the system's paths (GBK, '/' or '\'). Every file the system opens
+// is found through NativePath.
+#include <string>
+
+#include "platform/rtl/Exceptions.h"
+
+// The path as the file system names it (UTF-8): '\' becomes '/', and when the
+// exact path does not exist each component is matched without regard to case
+// (the first match in name order). Components with no match stay as given.
+std::string NativePath(const std::string& path);
+
+bool FileExists(const std::string& fileName);
+bool DirectoryExists(const std::string& dir);
+// Creates the folder with every missing parent; false when that fails.
+bool ForceDirectories(const std::string& dir);
+bool DeleteFile(const std::string& fileName);
+bool RenameFile(const std::string& oldName, const std::string& newName);
+
+// The whole file; raises EOSError when it cannot be read.
+std::string ReadFileBytes(const std::string& fileName);
+// Writes a temporary file beside the target and renames it over the target,
+// so a crash leaves the old file or the new one, never part of one.
+// A new file gets newFileMode less the umask, an existing one keeps its mode.
+// Raises EOSError on failure (the old file then stays as it was).
+void WriteFileAtomic(const std::string& fileName, const std::string& bytes, unsigned newFileMode = 0666);

@@ -1,0 +1,16 @@
+#pragma once
+// Handing work to the GUI thread, as a worker thread's Synchronize and Queue.
+#include <functional>
+
+namespace vcl {
+
+// True on the GUI thread, and on any thread while no application object exists.
+bool IsMainThread();
+// Runs step on the GUI thread and waits for it; on the GUI thread itself,
+// and while no application object exists, runs it at once. An exception of
+// the step is raised again in the caller.
+void Synchronize(const std::function<void()>& step);
+// Runs step on the GUI thread later, without waiting.
+void Queue(std::function<void()> step);
+
+}  // namespace vcl

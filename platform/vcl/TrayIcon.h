@@ -1,0 +1,33 @@
+#pragma once
+// The notification-area icon. Its state (enabled, visible) is kept even where
+// the desktop has no tray or no picture has been given yet; the icon appears
+// when all of these allow it.
+#include <QIcon>
+#include <QObject>
+
+class QSystemTrayIcon;
+
+namespace vcl {
+
+class TTrayIcon : public QObject {
+  Q_OBJECT
+ public:
+  explicit TTrayIcon(QObject* owner = nullptr);
+  ~TTrayIcon() override;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  void SetIcon(const QIcon& icon);
+  // True when the icon is on the screen now.
+  bool Shown() const;
+
+ private:
+  void Update();
+  QSystemTrayIcon* icon_;
+  bool enabled_ = true;
+  bool visible_ = false;
+};
+
+}  // namespace vcl

@@ -1,0 +1,260 @@
+#include "platform/win/Profile.h"
+
+#include <optional>
+
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+
+namespace win {
+namespace {
+
+// One line of the file and what it is.
+struct Line {
+  enum Kind { Other, Section, Key } kind = Other;
+  std::string text;  // as in the file, without its line end
+  std::string name;  // section or key name, trimmed
+  std::string value;
+};
+
+Line ParseLine(const std::string& text) {
+  Line line;
+  line.text = text;
+  std::string t = Trim(text);
+  if (t.empty() || t[0] == ';') return line;
+  if (t[0] == '[') {
+    size_t close = std::string::npos;
+    for (size_t i = 1; i < t.size(); ++i) {
+      if (IsLeadByte(t[i])) ++i;
+      else if (t[i] == ']') {
+        close = i;
+        break;
+      }
+    }
+    line.kind = Line::Section;
+    line.name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    return line;
+  }
+  line.kind = Line::Key;
+  size_t eq = t.find('=');
+  line.name = Trim(t.substr(0, eq));
+  if (eq != std::string::npos) line.value = Trim(t.substr(eq + 1));
+  return line;
+}
+
+std::vector<Line> Load(const std::string& fileName) {
+  std::vector<Line> lines;
+  if (!FileExists(fileName)) return lines;
+  std::string data;
+  try {
+    data = ReadFileBytes(fileName);
+  } catch (const Exception&) {
+    return lines;
+  }
+  TStringList text;
+  text.SetText(data);
+  for (int i = 0; i < text.Count(); ++i) lines.push_back(ParseLine(text[i]));
+  return lines;
+}
+
+bool Save(const std::string& fileName, const std::vector<Line>& lines) {
+  std::string data;
+  for (const Line& line : lines) {
+    data += line.text;
+    data += "\r\n";
+  }
+  try {
+    WriteFileAtomic(fileName, data);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// [first, last) line indexes of the body of the first section so named.
+std::optional<std::pair<size_t, size_t>> FindSection(const std::vector<Line>& lines, const std::string& section) {
+  const std::string name = Trim(section);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind != Line::Section || !SameText(lines[i].name, name)) continue;
+    size_t end = i + 1;
+    while (end < lines.size() && lines[end].kind != Line::Section) ++end;
+    return std::make_pair(i + 1, end);
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> FindKey(const std::vector<Line>& lines, std::pair<size_t, size_t> body, const std::string& key) {
+  const std::string name = Trim(key);
+  for (size_t i = body.first; i < body.second; ++i)
+    if (lines[i].kind == Line::Key && SameText(lines[i].name, name)) return i;
+  return std::nullopt;
+}
+
+std::string Unquote(const std::string& value) {
+  if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+// At most MaxProfileValue bytes, never ending inside a double-byte character.
+std::string CapValue(const std::string& value) {
+  if (value.size() <= MaxProfileValue) return value;
+  size_t cut = 0;
+  while (cut < value.size()) {
+    size_t width = IsLeadByte(value[cut]) ? 2 : 1;
+    if (cut + width > MaxProfileValue) break;
+    cut += width;
+  }
+  return value.substr(0, cut);
+}
+
+Line KeyLine(const std::string& key, const std::string& value) {
+  return ParseLine(Trim(key) + "=" + value);
+}
+
+}  // namespace
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key, const std::string& def,
+                                    const std::string& fileName) {
+  std::vector<Line> lines = Load(fileName);
+  auto body = FindSection(lines, section);
+  if (!body) return CapValue(def);
+  auto at = FindKey(lines, *body, key);
+  if (!at) return CapValue(def);
+  return CapValue(Unquote(lines[*at].value));
+}
+
+std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& fileName) {
+  std::vector<std::string> keys;
+  std::vector<Line> lines = Load(fileName);
+  if (auto body = FindSection(lines, section))
+    for (size_t i = body->first; i < body->second; ++i)
+      if (lines[i].kind == Line::Key) keys.push_back(lines[i].name);
+  return keys;
+}
+
+std::vector<std::string> GetPrivateProfileSectionNames(const std::string& fileName) {
+  std::vector<std::string> names;
+  for (const Line& line : Load(fileName))
+    if (line.kind == Line::Section) names.push_back(line.name);
+  return names;
+}
+
+bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                               const std::string& fileName) {
+  std::vector<Line> lines = Load(fileName);
+  auto body = FindSection(lines, section);
+  if (!body) {
+    if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(ParseLine(""));
+    lines.push_back(ParseLine("[" + Trim(section) + "]"));
+    lines.push_back(KeyLine(key, value));
+    return Save(fileName, lines);
+  }
+  if (auto at = FindKey(lines, *body, key)) {
+    lines[*at] = KeyLine(key, value);
+  } else {
+    // After the section's last non-blank line, so blank separators stay put.
+    size_t insertAt = body->second;
+    while (insertAt > body->first && Trim(lines[insertAt - 1].text).empty()) --insertAt;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), KeyLine(key, value));
+  }
+  return Save(fileName, lines);
+}
+
+bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& fileName) {
+  std::vector<Line> lines = Load(fileName);
+  auto body = FindSection(lines, section);
+  if (!body) return true;
+  auto at = FindKey(lines, *body, key);
+  if (!at) return true;
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
+  return Save(fileName, lines);
+}
+
+bool DeletePrivateProfileSection(const std::string& section, const std::string& fileName) {
+  std::vector<Line> lines = Load(fileName);
+  auto body = FindSection(lines, section);
+  if (!body) return true;
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(body->first - 1),
+              lines.begin() + static_cast<std::ptrdiff_t>(body->second));
+  return Save(fileName, lines);
+}
+
+bool EnsurePrivateProfileSection(const std::string& section, const std::string& fileName) {
+  std::vector<Line> lines = Load(fileName);
+  if (FindSection(lines, section)) return true;
+  if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(ParseLine(""));
+  lines.push_back(ParseLine("[" + Trim(section) + "]"));
+  return Save(fileName, lines);
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+  return GetPrivateProfileString(section, key, def, FileName);
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
+  return StrToIntDef(ReadString(section, key, ""), def);
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(const std::string& section, const std::string& key, double def) const {
+  return StrToFloatDef(ReadString(section, key, ""), def);
+}
+
+bool TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) const {
+  return WritePrivateProfileString(section, key, value, FileName);
+}
+
+bool TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) const {
+  return WriteString(section, key, IntToStr(value));
+}
+
+bool TIniFile::WriteBool(const std::string& section, const std::string& key, bool value) const {
+  return WriteString(section, key, value ? "1" : "0");
+}
+
+bool TIniFile::WriteFloat(const std::string& section, const std::string& key, double value) const {
+  return WriteString(section, key, FloatToStr(value));
+}
+
+void TIniFile::ReadSection(const std::string& section, TStringList& keys) const {
+  keys.BeginUpdate();
+  keys.Clear();
+  for (const std::string& k : GetPrivateProfileKeys(section, FileName)) keys.Add(k);
+  keys.EndUpdate();
+}
+
+void TIniFile::ReadSections(TStringList& sections) const {
+  sections.BeginUpdate();
+  sections.Clear();
+  for (const std::string& s : GetPrivateProfileSectionNames(FileName)) sections.Add(s);
+  sections.EndUpdate();
+}
+
+void TIniFile::ReadSectionValues(const std::string& section, TStringList& lines) const {
+  lines.BeginUpdate();
+  lines.Clear();
+  for (const std::string& k : GetPrivateProfileKeys(section, FileName)) lines.Add(k + "=" + ReadString(section, k, ""));
+  lines.EndUpdate();
+}
+
+bool TIniFile::SectionExists(const std::string& section) const {
+  return FindSection(Load(FileName), section).has_value();
+}
+
+bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
+  std::vector<Line> lines = Load(FileName);
+  auto body = FindSection(lines, section);
+  return body && FindKey(lines, *body, key).has_value();
+}
+
+bool TIniFile::EraseSection(const std::string& section) const { return DeletePrivateProfileSection(section, FileName); }
+
+bool TIniFile::DeleteKey(const std::string& section, const std::string& key) const {
+  return DeletePrivateProfileKey(section, key, FileName);
+}
+
+}  // namespace win

@@ -1,0 +1,59 @@
+#pragma once
+// Private-profile (INI) files with the Windows semantics the system relies on:
+// sections and keys compared without case (the first of equal names counts),
+// names and values trimmed, a value in matching quotes read without them, a
+// value read back at most 2,047 bytes, ';' lines are comments. A missing file
+// reads as empty and the first write creates it (its folder must exist).
+// Writing keeps every other line and comment; lines end in CR LF; bytes are
+// kept as they are (GBK). Each call reads the file; writes replace it
+// atomically.
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Classes.h"
+
+namespace win {
+
+constexpr size_t MaxProfileValue = 2047;
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& def, const std::string& fileName);
+// Key names of a section in file order; empty when the section is missing.
+std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& fileName);
+std::vector<std::string> GetPrivateProfileSectionNames(const std::string& fileName);
+bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                               const std::string& fileName);
+bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& fileName);
+bool DeletePrivateProfileSection(const std::string& section, const std::string& fileName);
+// Adds an empty section when the file has none of that name.
+bool EnsurePrivateProfileSection(const std::string& section, const std::string& fileName);
+
+// The runtime's INI file object over the profile functions (no cache).
+class TIniFile {
+ public:
+  explicit TIniFile(std::string fileName) : FileName(std::move(fileName)) {}
+
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+  // Decimal, or hexadecimal after "$" or "0x"; def when missing or unreadable.
+  int ReadInteger(const std::string& section, const std::string& key, int def) const;
+  bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+  double ReadFloat(const std::string& section, const std::string& key, double def) const;
+  // The writers return false when the file could not be written.
+  bool WriteString(const std::string& section, const std::string& key, const std::string& value) const;
+  bool WriteInteger(const std::string& section, const std::string& key, int value) const;
+  bool WriteBool(const std::string& section, const std::string& key, bool value) const;
+  bool WriteFloat(const std::string& section, const std::string& key, double value) const;
+
+  void ReadSection(const std::string& section, TStringList& keys) const;
+  void ReadSections(TStringList& sections) const;
+  // One Key=Value line per key of the section, in file order.
+  void ReadSectionValues(const std::string& section, TStringList& lines) const;
+  bool SectionExists(const std::string& section) const;
+  bool ValueExists(const std::string& section, const std::string& key) const;
+  bool EraseSection(const std::string& section) const;
+  bool DeleteKey(const std::string& section, const std::string& key) const;
+
+  std::string FileName;
+};
+
+}  // namespace win

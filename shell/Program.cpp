@@ -1,0 +1,56 @@
+#include "shell/Program.h"
+
+#include <QApplication>
+
+#include "platform/rtl/System.h"
+#include "platform/vcl/Session.h"
+#include "platform/win/Instance.h"
+#include "shell/FormMain.h"
+#include "shell/PubLib.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkIni.h"
+#include "wkUnits/wkWindows.h"
+
+void ReadAutoOpenMainForm() { ifAutoOpenMainForm = ReadIniBool("System", "ifAutoOpenMainForm", false); }
+
+namespace {
+
+// A second start: brings the running instance forward and hands it the
+// first parameter. Creates no window, reads no settings, writes no log.
+void HandOver() {
+  win::MutexHandle running = win::OpenMutex(AppMutexName);
+  if (!running || !win::FindWindow(MainWindowClass)) return;
+  SendCopyData(0, "Active Tandrel", MainWindowClass, "");
+  if (ParamCount() >= 1) SendCopyData(1, ParamStr(1), MainWindowClass, "");
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  SetCommandLine(argc, argv);
+  bool alreadyExists = false;
+  win::MutexHandle mutex = win::CreateMutex(AppMutexName, alreadyExists);
+  if (alreadyExists) {
+    mutex.reset();
+    HandOver();
+    return 0;
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tandrel"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  // From here on the end of the session ends the program cleanly.
+  vcl::OnSessionEnd([] {
+    if (FrmMain) FrmMain->WMQueryEndSession();
+    else QApplication::quit();
+  });
+  InitAppGlobals();
+  ReadAutoOpenMainForm();
+
+  TFrmMain form;
+  FrmMain = &form;
+  if (ifAutoOpenMainForm) form.show();
+  const int exitCode = QApplication::exec();
+  FrmMain = nullptr;
+  return exitCode;
+}

@@ -1,0 +1,3 @@
+#include "shell/PubLib.h"
+
+bool ifAutoOpenMainForm = false;

@@ -1,0 +1,27 @@
+// Runs the tests with the Qt application object, in a private folder that
+// stands for the user's runtime and config folders, so that no test touches
+// the real ones.
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  char tmpl[] = "/tmp/tandrel-test-XXXXXX";
+  const char* root = mkdtemp(tmpl);
+  if (!root) return 2;
+  const std::string run = std::string(root) + "/run", config = std::string(root) + "/config";
+  mkdir(run.c_str(), 0700);
+  mkdir(config.c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+  return result;
+}

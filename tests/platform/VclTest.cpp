@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <csignal>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Session.h"
+#include "platform/vcl/Threads.h"
+#include "platform/vcl/Timer.h"
+#include "platform/vcl/TrayIcon.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QThread* GuiThread() { return QApplication::instance()->thread(); }
+
+// Runs the event loop for about ms milliseconds, calling poke in between.
+void RunEventsFor(int ms, const std::function<void()>& poke = {}) {
+  QElapsedTimer clock;
+  clock.start();
+  ProcessEventsUntil(
+      [&] {
+        if (poke) poke();
+        return clock.elapsed() >= ms;
+      },
+      ms + 1000);
+}
+
+// ---------------------------------------------------------------- TTimer
+
+// A timer that counts its ticks and where they ran.
+struct CountingTimer {
+  explicit CountingTimer(int interval, bool enabled) : timer(nullptr, interval, enabled) {
+    timer.OnTimer = [this] {
+      ++ticks;
+      if (QThread::currentThread() != GuiThread()) offGuiThread = true;
+    };
+  }
+  vcl::TTimer timer;
+  int ticks = 0;
+  bool offGuiThread = false;
+};
+
+TEST(VclTimerTest, FiresRepeatedlyOnTheGuiThread) {
+  CountingTimer t(20, true);
+  EXPECT_TRUE(t.timer.Enabled());
+  EXPECT_EQ(t.timer.Interval(), 20);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return t.ticks >= 3; }, 3000));
+  EXPECT_FALSE(t.offGuiThread);
+}
+
+TEST(VclTimerTest, NeverFiresDisabledOrWithIntervalZero) {
+  struct Case {
+    std::string name;
+    int interval;
+    bool enabled;
+    std::function<void(vcl::TTimer&)> makeReady;
+  };
+  const std::vector<Case> cases = {
+      {"disabled", 20, false, [](vcl::TTimer& t) { t.SetEnabled(true); }},
+      {"interval 0", 0, true, [](vcl::TTimer& t) { t.SetInterval(20); }},
+      {"negative interval", -20, true, [](vcl::TTimer& t) { t.SetInterval(20); }},
+      {"interval 0 and disabled", 0, false,
+       [](vcl::TTimer& t) {
+         t.SetInterval(20);
+         t.SetEnabled(true);
+       }},
+  };
+  // The cases run side by side, each on a timer of its own.
+  std::vector<std::unique_ptr<CountingTimer>> timers;
+  for (const Case& c : cases) timers.push_back(std::make_unique<CountingTimer>(c.interval, c.enabled));
+  RunEventsFor(100);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(timers[i]->ticks, 0);
+    cases[i].makeReady(timers[i]->timer);
+  }
+  ProcessEventsUntil([&] { return std::all_of(timers.begin(), timers.end(), [](auto& t) { return t->ticks > 0; }); });
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_GE(timers[i]->ticks, 1) << cases[i].name << ": a ready timer fires";
+}
+
+TEST(VclTimerTest, StopsWhenDisabledOrSetToZero) {
+  struct Case {
+    std::string name;
+    std::function<void(vcl::TTimer&)> stop;
+  };
+  const std::vector<Case> cases = {
+      {"disabled", [](vcl::TTimer& t) { t.SetEnabled(false); }},
+      {"interval 0", [](vcl::TTimer& t) { t.SetInterval(0); }},
+  };
+  std::vector<std::unique_ptr<CountingTimer>> timers;
+  for (size_t i = 0; i < cases.size(); ++i) timers.push_back(std::make_unique<CountingTimer>(20, true));
+  ASSERT_TRUE(ProcessEventsUntil(
+      [&] { return std::all_of(timers.begin(), timers.end(), [](auto& t) { return t->ticks > 0; }); }));
+  std::vector<int> ticks;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    cases[i].stop(timers[i]->timer);
+    ticks.push_back(timers[i]->ticks);
+  }
+  RunEventsFor(100);
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(timers[i]->ticks, ticks[i]) << cases[i].name;
+}
+
+// Calls made to a running timer every few milliseconds, for longer than its
+// interval: a call that restarts the timer keeps it from ever firing.
+TEST(VclTimerTest, OnlyIntervalChangesAndReenablingRestart) {
+  struct Case {
+    std::string name;
+    std::function<void(vcl::TTimer&)> poke;
+    bool restarts;
+  };
+  const std::vector<Case> cases = {
+      {"enabling a running timer", [](vcl::TTimer& t) { t.SetEnabled(true); }, false},
+      {"setting the same interval", [](vcl::TTimer& t) { t.SetInterval(t.Interval()); }, false},
+      {"changing the interval", [](vcl::TTimer& t) { t.SetInterval(t.Interval() == 100 ? 101 : 100); }, true},
+      {"disabling and enabling",
+       [](vcl::TTimer& t) {
+         t.SetEnabled(false);
+         t.SetEnabled(true);
+       },
+       true},
+  };
+  std::vector<std::unique_ptr<CountingTimer>> timers;
+  for (size_t i = 0; i < cases.size(); ++i) timers.push_back(std::make_unique<CountingTimer>(100, true));
+  RunEventsFor(300, [&] {
+    for (size_t i = 0; i < cases.size(); ++i) cases[i].poke(timers[i]->timer);
+  });
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    if (cases[i].restarts) EXPECT_EQ(timers[i]->ticks, 0);
+    else EXPECT_GE(timers[i]->ticks, 1);
+    EXPECT_TRUE(timers[i]->timer.Enabled());
+  }
+  // Left alone, every one of them fires.
+  ProcessEventsUntil([&] { return std::all_of(timers.begin(), timers.end(), [](auto& t) { return t->ticks > 0; }); });
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_GE(timers[i]->ticks, 1) << cases[i].name;
+}
+
+// ---------------------------------------------------------------- threads
+
+TEST(VclThreadsTest, IsMainThreadOnlyOnTheGuiThread) {
+  EXPECT_TRUE(vcl::IsMainThread());
+  bool onWorker = true;
+  std::thread([&] { onWorker = vcl::IsMainThread(); }).join();
+  EXPECT_FALSE(onWorker);
+}
+
+TEST(VclThreadsTest, SynchronizeRunsOnTheGuiThreadAndWaits) {
+  std::atomic<bool> ran{false}, ranBeforeReturn{false}, workerDone{false};
+  QThread* stepThread = nullptr;
+  std::thread worker([&] {
+    vcl::Synchronize([&] {
+      stepThread = QThread::currentThread();
+      ran = true;
+    });
+    ranBeforeReturn = ran.load();
+    workerDone = true;
+  });
+  const bool done = ProcessEventsUntil([&] { return workerDone.load(); });
+  worker.join();
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(ranBeforeReturn) << "Synchronize returned before its step had run";
+  EXPECT_EQ(stepThread, GuiThread());
+}
+
+// What a call threw, with its type.
+std::string Caught(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const EConvertError& e) {
+    return "EConvertError: " + e.Message;
+  } catch (const std::runtime_error& e) {
+    return std::string("runtime_error: ") + e.what();
+  } catch (int v) {
+    return "int: " + std::to_string(v);
+  } catch (...) {
+    return "something else";
+  }
+  return "nothing";
+}
+
+TEST(VclThreadsTest, ExceptionOfTheStepIsRaisedInTheWorker) {
+  struct Case {
+    std::string name;
+    std::function<void()> step;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"std::runtime_error", [] { throw std::runtime_error("boom"); }, "runtime_error: boom"},
+      {"runtime Exception", [] { throw EConvertError("'x' is not a valid integer value"); },
+       "EConvertError: 'x' is not a valid integer value"},
+      {"int", [] { throw 42; }, "int: 42"},
+      {"no exception", [] {}, "nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QThread* stepThread = nullptr;
+    std::string caught;
+    std::atomic<bool> workerDone{false};
+    std::thread worker([&] {
+      caught = Caught([&] {
+        vcl::Synchronize([&] {
+          stepThread = QThread::currentThread();
+          c.step();
+        });
+      });
+      workerDone = true;
+    });
+    const bool done = ProcessEventsUntil([&] { return workerDone.load(); });
+    worker.join();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(caught, c.expected);
+    EXPECT_EQ(stepThread, GuiThread());
+  }
+}
+
+TEST(VclThreadsTest, SynchronizeOnTheGuiThreadRunsAtOnce) {
+  bool ran = false;
+  vcl::Synchronize([&] { ran = true; });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(Caught([] { vcl::Synchronize([] { throw std::runtime_error("direct"); }); }), "runtime_error: direct");
+}
+
+TEST(VclThreadsTest, QueueRunsLaterOnTheGuiThreadWithoutWaiting) {
+  std::atomic<bool> ran{false};
+  QThread* stepThread = nullptr;
+  // The GUI thread serves no events while it waits here, so a Queue that
+  // waited for its step could not return.
+  auto worker = std::async(std::launch::async, [&] {
+    vcl::Queue([&] {
+      stepThread = QThread::currentThread();
+      ran = true;
+    });
+  });
+  const bool returned = worker.wait_for(2s) == std::future_status::ready;
+  EXPECT_TRUE(returned) << "Queue waited for its step";
+  EXPECT_FALSE(ran) << "the step ran before the GUI thread served events";
+  EXPECT_TRUE(ProcessEventsUntil([&] { return ran.load(); }));
+  worker.wait();
+  EXPECT_EQ(stepThread, GuiThread());
+}
+
+TEST(VclThreadsTest, QueueOnTheGuiThreadRunsInOrderLater) {
+  std::vector<int> order;
+  for (int i = 0; i < 3; ++i) vcl::Queue([&order, i] { order.push_back(i); });
+  EXPECT_TRUE(order.empty());
+  EXPECT_TRUE(ProcessEventsUntil([&] { return order.size() == 3; }));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+// ---------------------------------------------------------------- session
+
+class VclSessionTest : public testing::Test {
+ protected:
+  void TearDown() override { vcl::OnSessionEnd(nullptr); }
+};
+
+TEST_F(VclSessionTest, SignalReachesTheHandlerOnTheGuiThread) {
+  struct Case {
+    const char* name;
+    int signal;
+  };
+  const std::vector<Case> cases = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int calls = 0;
+    QThread* thread = nullptr;
+    vcl::OnSessionEnd([&] {
+      ++calls;
+      thread = QThread::currentThread();
+    });
+    ASSERT_EQ(std::raise(c.signal), 0);
+    EXPECT_EQ(calls, 0) << "the handler must not run inside the signal handler";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return calls > 0; }, 3000));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(thread, GuiThread());
+  }
+}
+
+TEST_F(VclSessionTest, LaterHandlerReplacesTheEarlierOne) {
+  int first = 0, second = 0;
+  vcl::OnSessionEnd([&] { ++first; });
+  vcl::OnSessionEnd([&] { ++second; });
+  ASSERT_EQ(std::raise(SIGTERM), 0);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return second > 0; }, 3000));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+}
+
+// ---------------------------------------------------------------- tray icon
+
+TEST(VclTrayIconTest, StateIsKeptWithoutATray) {
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
+  vcl::TTrayIcon tray;
+  EXPECT_TRUE(tray.Enabled());
+  EXPECT_FALSE(tray.Visible());
+  EXPECT_FALSE(tray.Shown());
+  QPixmap picture(16, 16);
+  picture.fill(Qt::red);
+
+  struct Step {
+    std::string name;
+    std::function<void()> act;
+    bool enabled, visible;
+  };
+  const std::vector<Step> steps = {
+      {"made visible", [&] { tray.SetVisible(true); }, true, true},
+      {"given a picture", [&] { tray.SetIcon(QIcon(picture)); }, true, true},
+      {"disabled", [&] { tray.SetEnabled(false); }, false, true},
+      {"hidden while disabled", [&] { tray.SetVisible(false); }, false, false},
+      {"enabled again", [&] { tray.SetEnabled(true); }, true, false},
+      {"visible again", [&] { tray.SetVisible(true); }, true, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    EXPECT_EQ(tray.Enabled(), s.enabled);
+    EXPECT_EQ(tray.Visible(), s.visible);
+    EXPECT_FALSE(tray.Shown()) << "there is no tray to show it in";
+  }
+}
+
+}  // namespace

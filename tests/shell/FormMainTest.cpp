@@ -1,0 +1,114 @@
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Text.h"
+#include "tests/shell/ShellTestSupport.h"
+
+namespace {
+
+win::TCopyDataStruct Message(int dwData, const std::string& text) {
+  win::TCopyDataStruct m;
+  m.dwData = dwData;
+  m.cbData = static_cast<uint32_t>(text.size() + 1);
+  m.lpData = text.c_str();
+  return m;
+}
+
+TEST(FrmMainCopyData, PackagePathsAreLowerCasedAndRoutedByExtension) {
+  struct Case {
+    int dwData;
+    std::string text;
+    std::vector<std::string> skins, resources;
+  };
+  const std::vector<Case> cases = {
+      {1, "/Home/Ann/Downloads/Blue Sky.TNK", {"/home/ann/downloads/blue sky.tnk"}, {}},
+      {1, "/home/ann/skin.tnk", {"/home/ann/skin.tnk"}, {}},
+      {1, "/HOME/ANN/ICONS.TNR", {}, {"/home/ann/icons.tnr"}},
+      {1, "/home/ann/皮肤包.TNK", {"/home/ann/皮肤包.tnk"}, {}},
+      {1, "/home/ann/archive.zip", {}, {}},
+      {1, "/home/ann/tnk", {}, {}},
+      {1, "/home/ann/skin.tnk.bak", {}, {}},
+      {0, "/home/ann/skin.tnk", {}, {}},
+      {2, "/home/ann/skin.tnk", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " / " + std::to_string(c.dwData));
+    RecordingFrmMain form;
+    form.WMCopyData(Message(c.dwData, c.text));
+    EXPECT_EQ(form.skinPackages, c.skins);
+    EXPECT_EQ(form.resourcePackages, c.resources);
+  }
+}
+
+TEST(FrmMainCopyData, ActiveShowsTheTrayIconButNotTheWindow) {
+  RecordingFrmMain form;
+  form.CoolTrayIcon->SetVisible(false);
+  form.CoolTrayIcon->SetEnabled(false);
+  form.WMCopyData(Message(0, "Active Tandrel"));
+  EXPECT_TRUE(form.CoolTrayIcon->Visible());
+  EXPECT_TRUE(form.CoolTrayIcon->Enabled());
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST(FrmMainCopyData, CommandTextsAreComparedExactly) {
+  for (const std::string text : {"active tandrel", "Active Tandrel ", "Close tandrel", ""}) {
+    SCOPED_TRACE(text);
+    RecordingFrmMain form;
+    form.show();
+    form.CoolTrayIcon->SetVisible(false);
+    form.WMCopyData(Message(0, text));
+    EXPECT_FALSE(form.CoolTrayIcon->Visible());
+    EXPECT_TRUE(form.tmrTime->Enabled());
+    EXPECT_TRUE(form.isVisible());
+  }
+}
+
+TEST(FrmMainCopyData, CloseStopsTheMainTimerAndOnlyHides) {
+  RecordingFrmMain form;
+  form.show();
+  ASSERT_TRUE(form.tmrTime->Enabled());
+  form.WMCopyData(Message(0, "Close Tandrel"));
+  EXPECT_FALSE(form.tmrTime->Enabled());
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(form.CoolTrayIcon->Visible());
+
+  // Coming back to the front does not restart the main loop.
+  form.WMCopyData(Message(0, "Active Tandrel"));
+  EXPECT_FALSE(form.tmrTime->Enabled());
+}
+
+TEST(FrmMainCopyData, TextEndsAtItsZeroByteOrAtCbData) {
+  RecordingFrmMain form;
+  const char withTail[] = "/a/b.TNK\0garbage";
+  win::TCopyDataStruct m;
+  m.dwData = 1;
+  m.cbData = sizeof withTail;
+  m.lpData = withTail;
+  form.WMCopyData(m);
+  const char unterminated[] = {'/', 'x', '.', 'T', 'N', 'R', '!', '!'};
+  m.cbData = 6;  // the sender's length leaves the tail out
+  m.lpData = unterminated;
+  form.WMCopyData(m);
+  EXPECT_EQ(form.skinPackages, std::vector<std::string>{"/a/b.tnk"});
+  EXPECT_EQ(form.resourcePackages, std::vector<std::string>{"/x.tnr"});
+}
+
+TEST(FrmMainClose, ClosingOnlyHidesTheWindow) {
+  RecordingFrmMain form;
+  form.show();
+  EXPECT_FALSE(form.close());
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(form.tmrTime->Enabled());
+}
+
+TEST(FrmMainClose, SessionEndClosesAndEndsTheEventLoop) {
+  RecordingFrmMain form;
+  form.show();
+  QTimer::singleShot(0, &form, [&form] { form.WMQueryEndSession(); });
+  QTimer::singleShot(5000, [] { QApplication::exit(1); });  // guard: never hang
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(form.isVisible());
+}
+
+}  // namespace

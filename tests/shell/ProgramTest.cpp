@@ -1,0 +1,125 @@
+// The program block, run as the real executable against an instance held by
+// this test process (or by another real one).
+#include <QProcess>
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Text.h"
+#include "platform/win/Instance.h"
+#include "shell/Program.h"
+#include "shell/PubLib.h"
+#include "tests/TestSupport.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "wkUnits/wkGlobals.h"
+
+namespace {
+
+// Starts the executable with the arguments (UTF-8 on the command line).
+std::unique_ptr<QProcess> Start(const QStringList& args = {}) {
+  auto process = std::make_unique<QProcess>();
+  process->setProgram(QString::fromUtf8(TANDREL_EXE));
+  process->setArguments(args);
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  process->start();
+  EXPECT_TRUE(process->waitForStarted(5000));
+  return process;
+}
+
+bool Finished(QProcess& process, int timeoutMs = 10000) {
+  return ProcessEventsUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+TEST(ProgramHandOver, SecondStartActivatesTheRunningInstanceAndEnds) {
+  RecordingFrmMain running;  // holds the mutex and listens as the main window class
+  running.CoolTrayIcon->SetVisible(false);
+  auto second = Start();
+  ASSERT_TRUE(Finished(*second));
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_TRUE(running.CoolTrayIcon->Visible());
+  EXPECT_TRUE(running.skinPackages.empty());
+  EXPECT_TRUE(running.resourcePackages.empty());
+  EXPECT_FALSE(running.isVisible());
+}
+
+TEST(ProgramHandOver, PackagePathInCapitalsArrivesLowerCasedAfterActivation) {
+  struct Case {
+    QString argument;
+    std::vector<std::string> skins, resources;
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("/TMP/DOWNLOADS/NIGHT SKY.TNK"), {"/tmp/downloads/night sky.tnk"}, {}},
+      {QStringLiteral("/TMP/DOWNLOADS/ICONS.TNR"), {}, {"/tmp/downloads/icons.tnr"}},
+      {QStringLiteral("/TMP/下载/皮肤.TNK"), {"/tmp/下载/皮肤.tnk"}, {}},
+      {QStringLiteral("/TMP/DOWNLOADS/NOTES.TXT"), {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument.toStdString());
+    RecordingFrmMain running;
+    running.CoolTrayIcon->SetVisible(false);
+    auto second = Start({c.argument});
+    ASSERT_TRUE(Finished(*second));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(running.CoolTrayIcon->Visible());
+    EXPECT_EQ(running.skinPackages, c.skins);
+    EXPECT_EQ(running.resourcePackages, c.resources);
+    if (!c.skins.empty()) EXPECT_TRUE(running.trayVisibleAtInstall);
+  }
+}
+
+TEST(ProgramHandOver, NothingIsSentWhileTheFirstInstanceHasNoWindowYet) {
+  bool alreadyExists = true;
+  win::MutexHandle starting = win::CreateMutex(AppMutexName, alreadyExists);
+  ASSERT_TRUE(starting);
+  ASSERT_FALSE(alreadyExists);
+  auto second = Start({QStringLiteral("/tmp/a.tnk")});
+  ASSERT_TRUE(Finished(*second));
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_FALSE(win::FindWindow(MainWindowClass));
+}
+
+TEST(ProgramRun, FirstStartRunsUntilTheSessionEndsAndASecondStartEndsAtOnce) {
+  auto first = Start();
+  ASSERT_TRUE(ProcessEventsUntil([] { return win::FindWindow(MainWindowClass); }, 10000));
+  EXPECT_EQ(first->state(), QProcess::Running);
+
+  auto second = Start({QStringLiteral("/tmp/b.TNR")});
+  ASSERT_TRUE(Finished(*second));
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_EQ(first->state(), QProcess::Running);
+
+  ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+  ASSERT_TRUE(Finished(*first));
+  EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(first->exitCode(), 0);
+
+  // Once the first instance has ended, the next start is a first start again.
+  auto again = Start();
+  ASSERT_TRUE(ProcessEventsUntil([] { return win::FindWindow(MainWindowClass); }, 10000));
+  ::kill(static_cast<pid_t>(again->processId()), SIGTERM);
+  ASSERT_TRUE(Finished(*again));
+  EXPECT_EQ(again->exitCode(), 0);
+}
+
+TEST(ProgramSettings, ReadAutoOpenMainFormFollowsTheSettingsFile) {
+  TempDir dir;
+  const std::string saved = g_IniFile;
+  g_IniFile = dir / "Tandrel.ini";
+  struct Case {
+    std::string content;
+    bool expected;
+  };
+  for (const Case& c : std::vector<Case>{{"", false},
+                                         {"[System]\r\nifAutoOpenMainForm=1\r\n", true},
+                                         {"[system]\r\nIFAUTOOPENMAINFORM=0\r\n", false},
+                                         {"[Other]\r\nifAutoOpenMainForm=1\r\n", false}}) {
+    SCOPED_TRACE(c.content);
+    WriteBytes(g_IniFile, c.content);
+    ifAutoOpenMainForm = !c.expected;
+    ReadAutoOpenMainForm();
+    EXPECT_EQ(ifAutoOpenMainForm, c.expected);
+  }
+  g_IniFile = saved;
+}
+
+}  // namespace

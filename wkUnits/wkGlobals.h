@@ -1,0 +1,47 @@
+#pragma once
+// The program-wide paths fixed at start, the log writer and its levelled
+// form, and small system queries.
+#include <cstdint>
+#include <string>
+
+extern std::string g_AppPath;         // the executable's folder, ending in '/'
+extern std::string g_IniFile;         // the executable's name with ".ini"
+extern std::string g_LogFile;         // the executable's name with ".log"
+extern std::string g_CheckUpdateExe;  // the outside updater
+extern std::string g_WeatherZipFile;  // download target of the weather plug-ins
+extern bool g_AutoLog;                // [System] AutoLog
+
+// Fills the paths from the running executable and reads the log switch.
+void InitAppGlobals();
+
+// Appends "yyyy-mm-dd hh:nn:ss.zzz : Msg" CR LF to FileName (g_LogFile when
+// ''), creating its folder and the file; nothing while logging is off.
+// Raises EwkError when the folder cannot be made, Exception when the file
+// cannot be created.
+void WriteLog(const std::string& Msg, const std::string& FileName = "");
+
+// Builds "LEVEL <thread> Msg" (or "LEVEL [Src:Line]<thread> Msg") on the
+// calling thread and has a TLogThread write it on the GUI thread.
+void LogMessage(const std::string& Msg, uint8_t Level, const std::string& Src = "", int Line = 0,
+                const std::string& FileName = "");
+
+// A thread that hands one log line to the GUI thread and frees itself.
+class TLogThread {
+ public:
+  static void Create(const std::string& Text, const std::string& FileName);
+
+  std::string FileName;
+  std::string Text;
+
+ private:
+  void Execute() const;
+};
+
+// Creates the file new (it must not exist); raises EOSError on failure.
+void CreateEmptyFile(const std::string& FileName);
+
+// Root 1 HKEY_CURRENT_USER (also any other number), 2 HKEY_LOCAL_MACHINE; the
+// key is created when missing. '' for a missing value or key.
+std::string ReadRegString(const std::string& KeyPath, const std::string& ValueName, int Root);
+
+bool IsInternetConnected();
