@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/rtl/Files.h"
 #include "platform/rtl/System.h"
 #include "platform/vcl/Session.h"
 #include "platform/win/Instance.h"
@@ -21,7 +22,8 @@ void HandOver() {
   win::MutexHandle running = win::OpenMutex(AppMutexName);
   if (!running || !win::FindWindow(MainWindowClass)) return;
   SendCopyData(0, "Active Tandrel", MainWindowClass, "");
-  if (ParamCount() >= 1) SendCopyData(1, ParamStr(1), MainWindowClass, "");
+  // A relative path would be read from the running instance's folder.
+  if (ParamCount() >= 1) SendCopyData(1, ExpandFileName(ParamStr(1)), MainWindowClass, "");
 }
 
 }  // namespace

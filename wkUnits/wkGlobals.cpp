@@ -78,8 +78,9 @@ void WriteLog(const std::string& Msg, const std::string& FileName) {
   if (!FileExists(target)) {
     try {
       CreateEmptyFile(target);
-    } catch (const std::exception&) {
-      throw Exception(Format(std::string(kCreateLogFailed) + " %s!", {target}));
+    } catch (const EOSError& e) {
+      // Another writer may have created it in the meantime.
+      if (e.ErrorCode != EEXIST) throw Exception(Format(std::string(kCreateLogFailed) + " %s!", {target}));
     }
   }
 

@@ -42,9 +42,7 @@ void ReadIniSectionValues(const std::string& Section, TStringList* List, const s
   if (Section.empty() || !List) return;
   List->Clear();
   try {
-    const win::TIniFile ini = Ini(IniFile);
-    for (const std::string& key : win::GetPrivateProfileKeys(Section, ini.FileName))
-      List->Add(key + "=" + ini.ReadString(Section, key, ""));
+    Ini(IniFile).ReadSectionValues(Section, *List);
   } catch (const std::exception&) {
   }
 }

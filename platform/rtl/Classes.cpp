@@ -116,6 +116,9 @@ void TStringList::Assign(const TStringList& other) {
   StrictDelimiter = other.StrictDelimiter;
   sorted_ = other.sorted_;
   items_ = other.items_;
+  // Objects have one owner: a list that frees its objects takes only the lines.
+  if (OwnsObjects)
+    for (Item& item : items_) item.object = nullptr;
   changedInUpdate_ = true;
   EndUpdate();
 }

@@ -81,7 +81,8 @@ class TStringList {
   char Delimiter = ',';
   char QuoteChar = '"';
   bool StrictDelimiter = false;
-  // Frees the lines' objects when they are deleted and when the list is freed.
+  // Frees the lines' objects when they are deleted and when the list is freed;
+  // such a list takes only the lines when another list is assigned to it.
   bool OwnsObjects = false;
 
   void BeginUpdate() { ++updateCount_; }

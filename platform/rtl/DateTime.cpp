@@ -35,10 +35,14 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 
 // 1899-12-30 counted from 1970-01-01.
 constexpr int64_t kEpochOffset = -25569;
+// 9999-12-31 23:59:59.999 and 0001-01-01 lie within this many days of day 0.
+constexpr double kMaxDateTime = 2958466.0;
 
 // The whole day number and the milliseconds of the day, with the runtime's
 // convention for values before 1899-12-30 (the fraction is the time of day).
+// Values beyond the years 1..9999 (or not finite) raise EConvertError.
 void SplitDateTime(TDateTime value, int64_t& day, int64_t& msec) {
+  if (!std::isfinite(value) || std::fabs(value) > kMaxDateTime) throw EConvertError("Invalid date-time value");
   double whole = std::trunc(value);
   msec = static_cast<int64_t>(std::llround(std::fabs(value - whole) * MSecsPerDay));
   day = static_cast<int64_t>(whole);

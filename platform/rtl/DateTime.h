@@ -37,6 +37,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& date);
 TDateTime EncodeDate(int year, int month, int day);  // raises EConvertError
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& time);
 TDateTime EncodeTime(int hour, int min, int sec, int msec);  // raises EConvertError
+// The decoders raise EConvertError for a value outside the years 1..9999.
 void DecodeDate(TDateTime date, int& year, int& month, int& day);
 void DecodeTime(TDateTime time, int& hour, int& min, int& sec, int& msec);
 int DayOfWeek(TDateTime date);  // 1 = Sunday .. 7 = Saturday

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
@@ -41,15 +42,18 @@ bool FindNoCase(const std::string& dir, const std::string& name, std::string& fo
   return true;
 }
 
-// Read without changing it (umask() would, for every thread at once).
-mode_t ProcessUmask() {
-  try {
-    std::string status = ReadFileBytes("/proc/self/status");
-    size_t p = status.find("Umask:");
-    if (p != std::string::npos) return static_cast<mode_t>(std::strtoul(status.c_str() + p + 6, nullptr, 8));
-  } catch (const Exception&) {
+// A new file beside `target` named target + "." and six random characters,
+// created with `mode` (less the umask); -1 with errno set on failure.
+int CreateTemporary(const std::string& target, mode_t mode, std::string& name) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target + ".";
+    for (int k = 0; k < 6; ++k) name += kChars[random() % (sizeof kChars - 1)];
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  return 022;
+  return -1;
 }
 
 }  // namespace
@@ -85,6 +89,15 @@ std::string NativePath(const std::string& path) {
     pos = next + 1;
   }
   return result;
+}
+
+std::string ExpandFileName(const std::string& fileName) {
+  if (!fileName.empty() && (fileName[0] == '/' || fileName[0] == '\\')) return fileName;
+  char* cwd = ::getcwd(nullptr, 0);
+  if (!cwd) return fileName;
+  std::string dir = Utf8ToGbk(cwd);
+  std::free(cwd);
+  return IncludeTrailingPathDelimiter(dir) + fileName;
 }
 
 bool FileExists(const std::string& fileName) {
@@ -136,20 +149,24 @@ std::string ReadFileBytes(const std::string& fileName) {
 }
 
 void WriteFileAtomic(const std::string& fileName, const std::string& bytes, unsigned newFileMode) {
-  const std::string target = NativePath(fileName);
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  std::string temp = target + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  std::string target = NativePath(fileName);
+  // A link stays a link: its target file is the one replaced.
+  if (char* real = ::realpath(target.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  std::string temp;
+  int fd = CreateTemporary(target, exists ? (st.st_mode & 07777) : newFileMode, temp);
   if (fd < 0) RaiseLastOSError(errno);
   auto fail = [&](int err) {
     ::close(fd);
     ::unlink(temp.c_str());
     RaiseLastOSError(err);
   };
-  struct stat st;
-  const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (newFileMode & ~ProcessUmask());
-  if (::fchmod(fd, mode) != 0) fail(errno);
+  // An existing file keeps its mode exactly, whatever the umask.
+  if (exists && ::fchmod(fd, st.st_mode & 07777) != 0) fail(errno);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -159,6 +176,7 @@ void WriteFileAtomic(const std::string& fileName, const std::string& bytes, unsi
     }
     done += static_cast<size_t>(n);
   }
+  // On the disk before the rename, so the name never points at part of it.
   if (::fsync(fd) != 0) fail(errno);
   if (::close(fd) != 0) {
     int err = errno;
@@ -169,10 +187,5 @@ void WriteFileAtomic(const std::string& fileName, const std::string& bytes, unsi
     int err = errno;
     ::unlink(temp.c_str());
     RaiseLastOSError(err);
-  }
-  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
   }
 }

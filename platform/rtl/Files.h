@@ -10,6 +10,9 @@
 // (the first match in name order). Components with no match stay as given.
 std::string NativePath(const std::string& path);
 
+// The full name of fileName: a relative one is taken from the current folder.
+std::string ExpandFileName(const std::string& fileName);
+
 bool FileExists(const std::string& fileName);
 bool DirectoryExists(const std::string& dir);
 // Creates the folder with every missing parent; false when that fails.

@@ -192,7 +192,7 @@ std::string Format(const std::string& format, std::span<const TVarRec> args) {
         ++i;
         if (argIndex >= args.size()) Missing(specText());
         const TVarRec& a = args[argIndex++];
-        if (!a.IsInteger()) Invalid(specText());
+        if (!a.IsInteger() || a.AsInteger() > 100000 || a.AsInteger() < -100000) Invalid(specText());
         return static_cast<int>(a.AsInteger());
       }
       if (i >= n || format[i] < '0' || format[i] > '9') return -1;

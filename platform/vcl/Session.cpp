@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,8 +14,10 @@ int g_pipe[2] = {-1, -1};
 std::function<void()> g_handler;
 
 void OnSignal(int) {
+  const int savedErrno = errno;
   char c = 1;
   [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &c, 1);
+  errno = savedErrno;
 }
 
 }  // namespace

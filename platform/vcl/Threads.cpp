@@ -9,7 +9,7 @@ namespace vcl {
 
 bool IsMainThread() {
   QCoreApplication* app = QCoreApplication::instance();
-  return !app || QThread::currentThread() == app->thread();
+  return !app || QCoreApplication::closingDown() || QThread::currentThread() == app->thread();
 }
 
 void Synchronize(const std::function<void()>& step) {

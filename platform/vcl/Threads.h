@@ -4,7 +4,8 @@
 
 namespace vcl {
 
-// True on the GUI thread, and on any thread while no application object exists.
+// True on the GUI thread, and on any thread while no application object
+// exists (also while it is being destroyed).
 bool IsMainThread();
 // Runs step on the GUI thread and waits for it; on the GUI thread itself,
 // and while no application object exists, runs it at once. An exception of

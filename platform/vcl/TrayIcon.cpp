@@ -26,7 +26,8 @@ void TTrayIcon::SetIcon(const QIcon& icon) {
 bool TTrayIcon::Shown() const { return icon_->isVisible(); }
 
 void TTrayIcon::Update() {
-  icon_->setVisible(enabled_ && visible_ && !icon_->icon().isNull() && QSystemTrayIcon::isSystemTrayAvailable());
+  // Shown as soon as a tray exists, also when it comes after the program.
+  icon_->setVisible(enabled_ && visible_ && !icon_->icon().isNull());
 }
 
 }  // namespace vcl

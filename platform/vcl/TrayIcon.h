@@ -20,7 +20,7 @@ class TTrayIcon : public QObject {
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   void SetIcon(const QIcon& icon);
-  // True when the icon is on the screen now.
+  // True when the icon is asked to be on the screen (a tray shows it).
   bool Shown() const;
 
  private:

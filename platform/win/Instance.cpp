@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QVariant>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <mutex>
 
 #include "platform/rtl/Text.h"
@@ -26,6 +26,7 @@ namespace {
 // Reply: one byte once the handler has returned.
 constexpr char kMagic[4] = {'T', 'N', 'C', 'D'};
 constexpr uint32_t kMaxPayload = 16u << 20;
+constexpr uint32_t kMaxWindowName = 4096;
 
 bool MakePrivateFolder(const std::string& dir) {
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
@@ -75,6 +76,15 @@ std::string LockPath(const std::string& name) {
   return dir.empty() ? "" : dir + "/" + GbkToUtf8(name) + ".lock";
 }
 
+// An open-file-description lock on the whole file: held by the descriptor,
+// released when it is closed (or the process ends).
+flock WholeFile(short type) {
+  flock lock{};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return lock;
+}
+
 bool WriteAll(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -93,6 +103,10 @@ int ConnectTo(const std::string& className) {
   if (path.empty() || path.size() >= sizeof addr.sun_path) return -1;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
+  // Connecting and sending give up on a window that does not take messages;
+  // the wait for the reply has no limit (the handler may show dialogs).
+  const timeval sendLimit{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || !PeerIsSameUser(fd)) {
@@ -105,13 +119,19 @@ int ConnectTo(const std::string& className) {
 }  // namespace
 
 std::string InstanceFolder() {
-  std::string dir;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-    dir = std::string(runtime) + "/tandrel";
-  } else {
-    dir = "/tmp/tandrel-" + std::to_string(::getuid());
+  // Every instance of the user takes the first usable folder of the same list.
+  std::vector<std::string> candidates;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
+    candidates.push_back(std::string(runtime) + "/tandrel");
+  candidates.push_back("/tmp/tandrel-" + std::to_string(::getuid()));
+  if (const char* home = std::getenv("HOME"); home && *home == '/') {
+    const std::string cache = std::string(home) + "/.cache";
+    ::mkdir(cache.c_str(), 0700);
+    candidates.push_back(cache + "/tandrel-run");
   }
-  return MakePrivateFolder(dir) ? dir : "";
+  for (const std::string& dir : candidates)
+    if (MakePrivateFolder(dir)) return dir;
+  return "";
 }
 
 MutexHandle CreateMutex(const std::string& name, bool& alreadyExists) {
@@ -126,7 +146,8 @@ MutexHandle CreateMutex(const std::string& name, bool& alreadyExists) {
   }
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  flock lock = WholeFile(F_WRLCK);
+  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     ::close(fd);
     alreadyExists = true;
     return std::make_unique<NamedMutex>("");
@@ -143,10 +164,13 @@ MutexHandle OpenMutex(const std::string& name) {
     ++it->second.handles;
     return std::make_unique<NamedMutex>(path);
   }
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);  // also drops the shared lock when it was granted
+  // Only asks who holds the lock: nothing is taken, so a start at the same
+  // moment is never turned away.
+  flock lock = WholeFile(F_WRLCK);
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  ::close(fd);
   return held ? std::make_unique<NamedMutex>("") : nullptr;
 }
 
@@ -182,8 +206,9 @@ TCopyDataReceiver::TCopyDataReceiver(const std::string& className, std::function
   if (path.empty()) return;
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  // Only the instance that holds the mutex listens, so a socket left by a
-  // crashed instance can go.
+  // A socket that nobody answers was left by an instance that ended; one
+  // that answers belongs to a live window and stays.
+  if (FindWindow(className)) return;
   QLocalServer::removeServer(QString::fromUtf8(path));
   if (!server_->listen(QString::fromUtf8(path))) return;
   connect(server_, &QLocalServer::newConnection, this, &TCopyDataReceiver::Accept);
@@ -207,32 +232,36 @@ void TCopyDataReceiver::Accept() {
 
 void TCopyDataReceiver::Serve(QLocalSocket* socket) {
   if (socket->property("served").toBool()) return;
-  // Waits for the whole request; a broken or oversized one ends the connection.
-  QByteArray buf = socket->peek(socket->bytesAvailable());
-  auto u32At = [&](qsizetype at, uint32_t& v) {
-    if (buf.size() < at + 4) return false;
-    std::memcpy(&v, buf.constData() + at, 4);
+  // Waits for the whole request, looking only at its small header until then;
+  // a broken or oversized one ends the connection.
+  const qint64 available = socket->bytesAvailable();
+  QByteArray head = socket->peek(std::min<qint64>(available, 12));
+  auto u32At = [](const QByteArray& bytes, qsizetype at, uint32_t& v) {
+    if (bytes.size() < at + 4) return false;
+    std::memcpy(&v, bytes.constData() + at, 4);
     return true;
   };
-  if (buf.size() >= 4 && std::memcmp(buf.constData(), kMagic, 4) != 0) {
+  if (head.size() >= 4 && std::memcmp(head.constData(), kMagic, 4) != 0) {
     socket->abort();
     return;
   }
   uint32_t dw = 0, nameLen = 0, cb = 0;
-  if (!u32At(4, dw) || !u32At(8, nameLen)) return;
-  if (nameLen > kMaxPayload) {
+  if (!u32At(head, 4, dw) || !u32At(head, 8, nameLen)) return;
+  if (nameLen > kMaxWindowName) {
     socket->abort();
     return;
   }
   const qsizetype cbAt = 12 + static_cast<qsizetype>(nameLen);
-  if (!u32At(cbAt, cb)) return;
+  if (available < cbAt + 4) return;
+  if (!u32At(socket->peek(cbAt + 4), cbAt, cb)) return;
   if (cb > kMaxPayload) {
     socket->abort();
     return;
   }
-  if (buf.size() < cbAt + 4 + static_cast<qsizetype>(cb)) return;
+  const qsizetype total = cbAt + 4 + static_cast<qsizetype>(cb);
+  if (available < total) return;
   socket->setProperty("served", true);
-  socket->read(cbAt + 4 + static_cast<qsizetype>(cb));
+  const QByteArray buf = socket->read(total);
 
   std::string windowName(buf.constData() + 12, nameLen);
   QByteArray payload = buf.mid(cbAt + 4, cb);

@@ -108,8 +108,26 @@ std::string CapValue(const std::string& value) {
   return value.substr(0, cut);
 }
 
+// A line break in a value would start new lines of its own: it is written
+// as a blank.
 Line KeyLine(const std::string& key, const std::string& value) {
-  return ParseLine(Trim(key) + "=" + value);
+  std::string flat = value;
+  for (char& c : flat)
+    if (c == '\r' || c == '\n') c = ' ';
+  return ParseLine(Trim(key) + "=" + flat);
+}
+
+// Names that the file could not hold as one line of their kind.
+bool WritableSection(const std::string& section) {
+  for (size_t i = 0; i < section.size(); ++i) {
+    if (IsLeadByte(section[i])) ++i;  // a trail byte may be ']'
+    else if (section[i] == ']' || section[i] == '\r' || section[i] == '\n') return false;
+  }
+  return true;
+}
+bool WritableKey(const std::string& key) {
+  const std::string k = Trim(key);
+  return k.find_first_of("\r\n=") == std::string::npos && (k.empty() || (k[0] != '[' && k[0] != ';'));
 }
 
 }  // namespace
@@ -122,6 +140,21 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
   auto at = FindKey(lines, *body, key);
   if (!at) return CapValue(def);
   return CapValue(Unquote(lines[*at].value));
+}
+
+std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(const std::string& section,
+                                                                          const std::string& fileName) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::vector<Line> lines = Load(fileName);
+  auto body = FindSection(lines, section);
+  if (!body) return pairs;
+  for (size_t i = body->first; i < body->second; ++i) {
+    if (lines[i].kind != Line::Key) continue;
+    // Of keys with equal names the first gives the value, as a single read does.
+    auto at = FindKey(lines, *body, lines[i].name);
+    pairs.emplace_back(lines[i].name, CapValue(Unquote(lines[*at].value)));
+  }
+  return pairs;
 }
 
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& fileName) {
@@ -142,6 +175,7 @@ std::vector<std::string> GetPrivateProfileSectionNames(const std::string& fileNa
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& fileName) {
+  if (!WritableSection(section) || !WritableKey(key)) return false;
   std::vector<Line> lines = Load(fileName);
   auto body = FindSection(lines, section);
   if (!body) {
@@ -181,6 +215,7 @@ bool DeletePrivateProfileSection(const std::string& section, const std::string& 
 }
 
 bool EnsurePrivateProfileSection(const std::string& section, const std::string& fileName) {
+  if (!WritableSection(section)) return false;
   std::vector<Line> lines = Load(fileName);
   if (FindSection(lines, section)) return true;
   if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(ParseLine(""));
@@ -237,7 +272,7 @@ void TIniFile::ReadSections(TStringList& sections) const {
 void TIniFile::ReadSectionValues(const std::string& section, TStringList& lines) const {
   lines.BeginUpdate();
   lines.Clear();
-  for (const std::string& k : GetPrivateProfileKeys(section, FileName)) lines.Add(k + "=" + ReadString(section, k, ""));
+  for (const auto& [key, value] : GetPrivateProfileSection(section, FileName)) lines.Add(key + "=" + value);
   lines.EndUpdate();
 }
 

@@ -6,7 +6,9 @@
 // reads as empty and the first write creates it (its folder must exist).
 // Writing keeps every other line and comment; lines end in CR LF; bytes are
 // kept as they are (GBK). Each call reads the file; writes replace it
-// atomically.
+// atomically. A value's line breaks are written as blanks; a section name
+// with a line break or ']', or a key with a line break or '=' (or one that
+// would read as a section or comment), is refused.
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@ constexpr size_t MaxProfileValue = 2047;
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& def, const std::string& fileName);
+// Key=value pairs of a section in file order, read as single values are.
+std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(const std::string& section,
+                                                                          const std::string& fileName);
 // Key names of a section in file order; empty when the section is missing.
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& fileName);
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& fileName);

@@ -570,4 +570,25 @@ TEST_F(ClassesStringListFile, LoadOfAMissingFileRaisesAndKeepsTheLines) {
   EXPECT_THROW(list.SaveToFile(dir / "no/such/folder/list.txt"), EOSError);
 }
 
+// Objects keep one owner: an owning list assigned from another takes only
+// the lines, so neither frees what the other still holds.
+TEST_F(ClassesStringList, OwningListTakesOnlyTheLinesOnAssign) {
+  bool freed = false;
+  TStringList holder;
+  holder.OwnsObjects = true;
+  holder.AddObject("a", new Probe(freed));
+  {
+    TStringList owner;
+    owner.OwnsObjects = true;
+    owner.Assign(holder);
+    ASSERT_EQ(owner.Count(), 1);
+    EXPECT_EQ(owner[0], "a");
+    EXPECT_EQ(owner.Objects(0), nullptr);
+  }
+  EXPECT_FALSE(freed);
+  TStringList plain;
+  plain.Assign(holder);
+  EXPECT_EQ(plain.Objects(0), holder.Objects(0));
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // TDateTime encoding, decoding, FormatDateTime and the replaceable clock.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -377,6 +379,23 @@ TEST_F(DateTimeClock, InstallingNullptrGoesBackToTheSystemClock) {
   EXPECT_NEAR(now, expected, 5 * OneSecond);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_GT(Now(), now);
+}
+
+// Values that are no date of the years 1..9999 (a damaged file, a bad
+// number) raise instead of decoding garbage.
+TEST(DateTimeTest, ValuesOutsideTheCalendarRaiseEConvertError) {
+  int y, m, d, h, n, s, ms;
+  for (double bad : {1e300, -1e300, 2958466.5, std::numeric_limits<double>::quiet_NaN(),
+                     std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(DecodeDate(bad, y, m, d), EConvertError);
+    EXPECT_THROW(DecodeTime(bad, h, n, s, ms), EConvertError);
+    EXPECT_THROW(FormatDateTime("yyyy", bad), EConvertError);
+  }
+  DecodeDate(EncodeDate(9999, 12, 31) + 0.5, y, m, d);
+  EXPECT_EQ(y, 9999);
+  DecodeDate(EncodeDate(1, 1, 1), y, m, d);
+  EXPECT_EQ(y, 1);
 }
 
 }  // namespace

@@ -307,4 +307,26 @@ TEST_F(FilesTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(Entries(root + "Skins/Default"), std::set<std::string>{"Default.INI"});
 }
 
+// Writing through a symbolic link replaces the file it points at; the link
+// stays a link.
+TEST_F(FilesTest, WriteFileAtomicThroughALinkKeepsTheLink) {
+  const std::string real = dir / "real.ini", link = dir / "link.ini";
+  WriteBytes(real, "old");
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  WriteFileAtomic(link, "new");
+  struct stat st;
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadBytes(real), "new");
+}
+
+TEST_F(FilesTest, ExpandFileNameTakesRelativeNamesFromTheCurrentFolder) {
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir.Path());
+  const std::string cwd = Utf8ToGbk(fs::current_path().string());
+  EXPECT_EQ(ExpandFileName("skins/a.tnk"), cwd + "/skins/a.tnk");
+  EXPECT_EQ(ExpandFileName("/abs/a.tnk"), "/abs/a.tnk");
+  fs::current_path(saved);
+}
+
 }  // namespace

@@ -272,4 +272,10 @@ TEST(FormatTest, MissingArgumentOrMalformedItemRaisesEConvertError) {
   }
 }
 
+TEST(FormatTest, StarWidthOrPrecisionBeyondTheLimitRaises) {
+  EXPECT_THROW(Format("%*d", {2000000000, 1}), EConvertError);
+  EXPECT_THROW(Format("%.*f", {2000000000, 1.5}), EConvertError);
+  EXPECT_EQ(Format("%*d", {5, 1}), "    1");
+}
+
 }  // namespace

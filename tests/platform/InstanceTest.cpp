@@ -78,7 +78,9 @@ TEST(InstanceFolderTest, IsOwnerOnlyUnderTheRuntimeFolder) {
   }
 }
 
-TEST(InstanceFolderTest, RefusesAFolderItCannotTrust) {
+// An untrusted runtime folder is passed over for the next candidate, which
+// every instance of the user then agrees on.
+TEST(InstanceFolderTest, PassesOverAFolderItCannotTrust) {
   struct Case {
     std::string name;
     std::function<bool(const std::string& root)> prepare;  // false: cannot be set up here
@@ -110,13 +112,15 @@ TEST(InstanceFolderTest, RefusesAFolderItCannotTrust) {
       std::cout << "[ SKIPPED  ] " << c.name << ": cannot be set up by this user\n";
       continue;
     }
-    EXPECT_EQ(win::InstanceFolder(), "");
-    bool alreadyExists = true;
-    EXPECT_EQ(win::CreateMutex(UniqueName("m"), alreadyExists), nullptr);
-    EXPECT_EQ(win::OpenMutex(UniqueName("m")), nullptr);
-    EXPECT_FALSE(win::FindWindow(UniqueName("w")));
-    win::TCopyDataReceiver receiver(UniqueName("w"), nullptr, [](const win::TCopyDataStruct&) {});
-    EXPECT_FALSE(receiver.IsListening());
+    const std::string chosen = win::InstanceFolder();
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_NE(chosen.rfind(root.Path(), 0), 0u) << chosen << " lies in the untrusted folder";
+    struct stat st;
+    ASSERT_EQ(::lstat(chosen.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(win::InstanceFolder(), chosen);
     // Nothing is made or tightened through a symlink.
     EXPECT_EQ(ModeOf(root.Path() + "elsewhere"), c.name == "symlink to a folder of ours" ? 0755u : 0u);
     EXPECT_EQ(ModeOf(root.Path() + "nowhere"), 0u);
@@ -468,6 +472,23 @@ TEST(InstanceChannelTest, ReceiverReplacesALeftOverSocketFile) {
     EXPECT_TRUE(sent.get());
     EXPECT_EQ(handled, 1);
   }
+}
+
+// A window of the class that still answers keeps its channel: a second
+// receiver does not take it over.
+TEST(InstanceChannelTest, ReceiverLeavesALiveChannelAlone) {
+  const std::string className = UniqueName("live");
+  int first = 0, second = 0;
+  win::TCopyDataReceiver running(className, nullptr, [&](const win::TCopyDataStruct&) { ++first; });
+  ASSERT_TRUE(running.IsListening());
+  win::TCopyDataReceiver late(className, nullptr, [&](const win::TCopyDataStruct&) { ++second; });
+  EXPECT_FALSE(late.IsListening());
+  auto sent = std::async(std::launch::async,
+                         [&] { return win::SendCopyDataMessage(className, "", TextMessage(0, "hello")); });
+  ASSERT_TRUE(ProcessEventsUntil([&] { return sent.wait_for(0ms) == std::future_status::ready; }));
+  EXPECT_TRUE(sent.get());
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0);
 }
 
 // A request as the channel carries it.

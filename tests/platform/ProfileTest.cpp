@@ -488,4 +488,40 @@ TEST(ProfileCrashTest, KilledWriterLeavesAWholeFile) {
   }
 }
 
+// Names and values that would break a line of the file are never written
+// as they stand: a value's line breaks become blanks, and a name that could
+// not stay one section or key line is refused.
+TEST_F(ProfileTest, WritesThatWouldAddLinesOfTheirOwnAreDefused) {
+  WriteBytes(file, CrLf({"[Main]", "a=1"}));
+  EXPECT_TRUE(win::WritePrivateProfileString("Main", "note", "first\r\n[Evil]\r\nb=2", file));
+  EXPECT_EQ(win::GetPrivateProfileString("Main", "note", "", file), "first  [Evil]  b=2");
+  EXPECT_TRUE(win::GetPrivateProfileSectionNames(file) == std::vector<std::string>{"Main"});
+
+  struct Case {
+    std::string section, key;
+  };
+  for (const Case& c : std::vector<Case>{{"Ma]in", "k"},
+                                         {"Main\r\n[X", "k"},
+                                         {"Main", "k\r\nb"},
+                                         {"Main", "k=v"},
+                                         {"Main", "[X]"},
+                                         {"Main", ";comment"}}) {
+    SCOPED_TRACE(c.section + "/" + c.key);
+    const std::string before = ReadBytes(file);
+    EXPECT_FALSE(win::WritePrivateProfileString(c.section, c.key, "v", file));
+    EXPECT_EQ(ReadBytes(file), before);
+  }
+  EXPECT_FALSE(win::EnsurePrivateProfileSection("A]B", file));
+  // A GBK character whose second byte is ']' is no bracket.
+  EXPECT_TRUE(win::WritePrivateProfileString("\x81\x5D", "k", "v", file));
+  EXPECT_EQ(win::GetPrivateProfileString("\x81\x5D", "k", "", file), "v");
+}
+
+TEST_F(ProfileTest, SectionIsReadInOnePassAsSingleReadsWouldReadIt) {
+  WriteBytes(file, CrLf({"[S]", "a = \"quoted\" ", "B=2", "a=second", "bare", "; note", "[T]", "c=3"}));
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(win::GetPrivateProfileSection("s", file), (Pairs{{"a", "quoted"}, {"B", "2"}, {"a", "quoted"}, {"bare", ""}}));
+  EXPECT_TRUE(win::GetPrivateProfileSection("missing", file).empty());
+}
+
 }  // namespace

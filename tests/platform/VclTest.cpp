@@ -305,7 +305,9 @@ TEST_F(VclSessionTest, LaterHandlerReplacesTheEarlierOne) {
 
 // ---------------------------------------------------------------- tray icon
 
-TEST(VclTrayIconTest, StateIsKeptWithoutATray) {
+// The icon is asked for whenever it is enabled, visible and has a picture,
+// also where no tray exists yet: a tray that comes later shows it.
+TEST(VclTrayIconTest, ShowsWhenEnabledVisibleAndGivenAPicture) {
   ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
   vcl::TTrayIcon tray;
   EXPECT_TRUE(tray.Enabled());
@@ -317,22 +319,22 @@ TEST(VclTrayIconTest, StateIsKeptWithoutATray) {
   struct Step {
     std::string name;
     std::function<void()> act;
-    bool enabled, visible;
+    bool enabled, visible, shown;
   };
   const std::vector<Step> steps = {
-      {"made visible", [&] { tray.SetVisible(true); }, true, true},
-      {"given a picture", [&] { tray.SetIcon(QIcon(picture)); }, true, true},
-      {"disabled", [&] { tray.SetEnabled(false); }, false, true},
-      {"hidden while disabled", [&] { tray.SetVisible(false); }, false, false},
-      {"enabled again", [&] { tray.SetEnabled(true); }, true, false},
-      {"visible again", [&] { tray.SetVisible(true); }, true, true},
+      {"made visible", [&] { tray.SetVisible(true); }, true, true, false},
+      {"given a picture", [&] { tray.SetIcon(QIcon(picture)); }, true, true, true},
+      {"disabled", [&] { tray.SetEnabled(false); }, false, true, false},
+      {"hidden while disabled", [&] { tray.SetVisible(false); }, false, false, false},
+      {"enabled again", [&] { tray.SetEnabled(true); }, true, false, false},
+      {"visible again", [&] { tray.SetVisible(true); }, true, true, true},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
     s.act();
     EXPECT_EQ(tray.Enabled(), s.enabled);
     EXPECT_EQ(tray.Visible(), s.visible);
-    EXPECT_FALSE(tray.Shown()) << "there is no tray to show it in";
+    EXPECT_EQ(tray.Shown(), s.shown);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Instance.h"
 #include "shell/Program.h"
@@ -63,8 +64,23 @@ TEST(ProgramHandOver, PackagePathInCapitalsArrivesLowerCasedAfterActivation) {
     EXPECT_TRUE(running.CoolTrayIcon->Visible());
     EXPECT_EQ(running.skinPackages, c.skins);
     EXPECT_EQ(running.resourcePackages, c.resources);
-    if (!c.skins.empty()) EXPECT_TRUE(running.trayVisibleAtInstall);
+    if (!c.skins.empty()) {
+      EXPECT_TRUE(running.trayVisibleAtInstall);
+    }
   }
+}
+
+TEST(ProgramHandOver, RelativePathArrivesAsAFullPath) {
+  TempDir cwd;
+  RecordingFrmMain running;
+  QProcess second;
+  second.setProgram(QString::fromUtf8(TANDREL_EXE));
+  second.setArguments({QStringLiteral("Skins/NEW.TNK")});
+  second.setWorkingDirectory(QString::fromStdString(cwd.Path()));
+  second.start();
+  ASSERT_TRUE(second.waitForStarted(5000));
+  ASSERT_TRUE(Finished(second));
+  EXPECT_EQ(running.skinPackages, std::vector<std::string>{LowerCase(cwd / "Skins/NEW.TNK")});
 }
 
 TEST(ProgramHandOver, NothingIsSentWhileTheFirstInstanceHasNoWindowYet) {
