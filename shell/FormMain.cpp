@@ -2,28 +2,217 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <thread>
 
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Threads.h"
+#include "shell/FormMainMessages.h"
 #include "shell/Program.h"
+#include "shell/PubLib.h"
+#include "wkUnits/wkStrings.h"
+#include "wkUnits/wkFormLangRes.h"
+#include "wkUnits/wkMenuLangRes.h"
+#include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkGlobals.h"
 
 TFrmMain* FrmMain = nullptr;
 
 TFrmMain::TFrmMain()
-    : tmrTime(new vcl::TTimer(this, 1000, true)),
+    : LangRes(new TwkMsgLangRes(this, true, BuiltInMessages())),
+      LangFrm(new TwkFormLangRes(this, true)),
+      langMenu(new TwkMenuLangRes(this, true)),
+      pmTray(new QMenu(this)),
+      actFile_Exit(new QAction(this)),
+      tmrTime(new vcl::TTimer(this, 1000, true)),
       CoolTrayIcon(new vcl::TTrayIcon(this)),
       copyData_(new win::TCopyDataReceiver(
           MainWindowClass, [this] { return FromQ(windowTitle()); },
           [this](const win::TCopyDataStruct& msg) { WMCopyData(msg); }, this)) {
   setObjectName(QStringLiteral("FrmMain"));
   setWindowTitle(ToQ("Tandrel 4.1"));
-  bool alreadyExists = false;
-  mutex_ = win::CreateMutex(AppMutexName, alreadyExists);
+  pmTray->setObjectName(QStringLiteral("pmTray"));
+  actFile_Exit->setObjectName(QStringLiteral("actFile_Exit"));
+  actFile_Exit->setText(QStringLiteral("E&xit"));
+  connect(actFile_Exit, &QAction::triggered, this, [this] { actFile_ExitExecute(); });
+  statusBar()->setObjectName(QStringLiteral("StatusBar"));
+  // The components are built active; they translate once a language is set.
+  langMenu->SetMenu(pmTray);
+  // The message table is live from the start: lower units look texts up in it.
+  InstallMessageTable(LangRes);
   CoolTrayIcon->SetVisible(true);
 }
 
-TFrmMain::~TFrmMain() = default;
+TFrmMain::~TFrmMain() {
+  // The program-wide objects go with the window; its place is kept.
+  try {
+    mutex_.reset();
+    for (TStringList** list : {&g_HolidayLines, &g_HolidayEnabled, &g_OpenContactCards, &g_MainButtonFlags,
+                               &g_MainButtonCaptions, &g_MainButtonImages}) {
+      delete *list;
+      *list = nullptr;
+    }
+    SaveWindowPos();
+  } catch (const std::exception&) {
+    SkinMessageBox("Destroy except!!!", GetLangString("rsWarning"), false);
+  }
+  if (MessageTable() == LangRes) InstallMessageTable(nullptr);
+  if (FrmMain == this) FrmMain = nullptr;
+}
+
+void TFrmMain::SetPathVariables() {
+  g_DataPath = g_AppPath + "Data/";
+  g_SkinsPath = g_AppPath + "skins/";
+  g_ResPath = g_AppPath + "Res/";
+  g_WeatherIconPath = g_ResPath + "WeatherIcon/";
+  g_WinRemindPath = g_ResPath + "WinRemind/";
+  g_SkinIniFile = g_DataPath + "SkinList.ini";
+  g_RadioIniFile = g_DataPath + "radio.ini";
+  g_NetTVIniFile = g_DataPath + "netTV.ini";
+  g_ShortNoteFile = g_DataPath + "ShortNote.ini";
+  ForceDirectories(g_DataPath + "ManyWeather");
+  g_ManyWeatherPath = g_DataPath + "ManyWeather/";
+  g_ManagePath = g_ResPath + "manage/";
+  g_ClassTableFile = g_DataPath + "ClassTable.xml";
+  if (!FileExists(g_ClassTableFile)) CopyFile(g_ResPath + "ClassTable.xml", g_ClassTableFile, true);
+}
+
+void TFrmMain::CreateEventStores() {
+  // The event store and its deletion logs are not part of this build yet.
+}
+
+void TFrmMain::FormCreate() {
+  StartupSteps.clear();
+  Step("date format");
+  g_FormatSettings.ShortDateFormat = "yyyy-mm-dd";
+  g_FormatSettings.DateSeparator = '-';
+  FormatSettings.ShortDateFormat = g_FormatSettings.ShortDateFormat;
+  FormatSettings.DateSeparator = g_FormatSettings.DateSeparator;
+  endSession_ = false;
+  Step("caption");
+  setWindowTitle(ToQ(std::string("Tandrel ") + "4.1" + ""));
+  Step("mutex");
+  bool alreadyExists = false;
+  mutex_ = win::CreateMutex(AppMutexName, alreadyExists);
+  Step("dates");
+  g_CurDate = Now();
+  g_TodayDate = Date();
+  g_TickCount = 0;
+  Step("paths");
+  SetPathVariables();
+  Step("lists");
+  for (TStringList** list : {&g_OpenContactCards, &g_MainButtonFlags, &g_MainButtonCaptions, &g_MainButtonImages}) {
+    delete *list;
+    *list = new TStringList;
+  }
+  Step("deferred start-up");
+  // A worker that only hands the deferred step to the GUI thread.
+  std::thread([] {
+    vcl::Synchronize([] {
+      if (FrmMain) FrmMain->DeferredStartup();
+    });
+  }).detach();
+  Step("event stores");
+  try {
+    CreateEventStores();
+  } catch (const std::exception&) {
+    SkinMessageBox(GetLangString("rsOpenDBFailed"), GetLangString("rsWarning"), false);
+  }
+  Step("settings");
+  LoadSettings();
+  Step("window size");
+  resize(FrmManage_Width, FrmManage_Height);
+  Step("command line");
+  if (ParamCount() >= 1) {
+    std::string skinFile;
+    InstallSkinPackage(ParamStr(1), skinFile);
+  }
+  Step("language components");
+  LangFrm->SetLangFileName(LangRes->LangFileName());
+  langMenu->SetLangFileName(LangRes->LangFileName());
+  Step("titles");
+  try {
+    vcl::Application().Title = GetLangString("rsAppName");
+    WriteLog("begin log info");
+    firstShow_ = true;
+    statusBar()->showMessage(ToQ(GetLangString("rsRecords") + GetLangString("rsColon")));
+  } catch (const std::exception&) {
+  }
+  Step("position");
+  PlaceWindow();
+}
+
+void TFrmMain::PlaceWindow() {
+  if (FrmManage_Left != 0 || FrmManage_Top != 0) {
+    move(FrmManage_Left, FrmManage_Top);
+    return;
+  }
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->geometry();
+  move(area.width() / 2 - width() / 2, area.height() / 2 - height() / 2);
+}
+
+void TFrmMain::DeferredStartup() {
+  StartupSteps.emplace_back("deferred: holidays");
+  delete g_HolidayLines;
+  delete g_HolidayEnabled;
+  g_HolidayLines = new TStringList;
+  g_HolidayEnabled = new TStringList;
+  try {
+    if (FileExists(g_DataPath + "Holidays.dat")) g_HolidayLines->LoadFromFile(g_DataPath + "Holidays.dat");
+  } catch (const Exception&) {
+  }
+  for (int i = 0; i < g_HolidayLines->Count(); ++i) {
+    const std::string value = g_HolidayLines->ValueFromIndex(i);
+    const std::string caption = GetDelimitedValue(value, "Caption", ",");
+    const std::string enabled = GetDelimitedValue(value, "Enabled", ",") == "0" ? "0" : "1";
+    g_HolidayEnabled->Add(caption + "=" + enabled);
+  }
+}
+
+void TFrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  firstShow_ = false;
+  TrimMemory();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  QRect place = frameGeometry();
+  if (place.left() < 0) place.moveLeft(3);
+  if (screen && place.right() > screen->geometry().width()) place.moveLeft(screen->geometry().width() - place.width() - 3);
+  if (place.top() < 0) place.moveTop(3);
+  if (place.topLeft() != frameGeometry().topLeft()) move(place.topLeft());
+}
+
+void TFrmMain::actFile_ExitExecute() {
+  if (ifClosePause &&
+      SkinMessageBox(GetLangString("rsExitProgramText"), GetLangString("rsWarning"), true) != 1)
+    return;
+  try {
+    tmrTime->SetEnabled(false);
+  } catch (const std::exception&) {
+  }
+  endSession_ = true;
+  close();
+  QApplication::quit();
+}
+
+int TFrmMain::SkinMessageBox(const std::string& Msg, const std::string& Title, bool OkCancel) {
+  QMessageBox box(QMessageBox::Warning, ToQ(Title), ToQ(Msg), QMessageBox::NoButton, this);
+  box.setObjectName(QStringLiteral("bsSkinMessage"));
+  QPushButton* ok = box.addButton(ToQ(GetLangString("rsOK")), QMessageBox::AcceptRole);
+  if (OkCancel) box.addButton(ToQ(GetLangString("rsCancel")), QMessageBox::RejectRole);
+  box.setDefaultButton(ok);
+  box.exec();
+  return box.clickedButton() == ok ? 1 : 2;
+}
 
 void TFrmMain::WMCopyData(const win::TCopyDataStruct& Msg) {
   // The text ends at its zero byte (or at cbData, whichever comes first).

@@ -51,6 +51,7 @@ int RunProgram(int argc, char** argv) {
 
   TFrmMain form;
   FrmMain = &form;
+  form.FormCreate();
   if (ifAutoOpenMainForm) form.show();
   const int exitCode = QApplication::exec();
   FrmMain = nullptr;

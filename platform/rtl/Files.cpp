@@ -128,6 +128,16 @@ bool RenameFile(const std::string& oldName, const std::string& newName) {
   return ::rename(NativePath(oldName).c_str(), NativePath(newName).c_str()) == 0;
 }
 
+bool CopyFile(const std::string& existingName, const std::string& newName, bool failIfExists) {
+  if (failIfExists && FileExists(newName)) return false;
+  try {
+    WriteFileAtomic(newName, ReadFileBytes(existingName));
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 std::string ReadFileBytes(const std::string& fileName) {
   int fd = ::open(NativePath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) RaiseLastOSError(errno);

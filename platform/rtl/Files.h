@@ -20,6 +20,10 @@ bool ForceDirectories(const std::string& dir);
 bool DeleteFile(const std::string& fileName);
 bool RenameFile(const std::string& oldName, const std::string& newName);
 
+// Copies a file's bytes (atomically, see WriteFileAtomic); with failIfExists
+// an existing target is left alone and false returned. False on failure.
+bool CopyFile(const std::string& existingName, const std::string& newName, bool failIfExists);
+
 // The whole file; raises EOSError when it cannot be read.
 std::string ReadFileBytes(const std::string& fileName);
 // Writes a temporary file beside the target and renames it over the target,

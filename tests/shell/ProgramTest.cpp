@@ -26,12 +26,24 @@ std::unique_ptr<QProcess> Start(const QStringList& args = {}) {
   return process;
 }
 
+// The running instance's mutex, as the program block holds it.
+struct HeldMutex {
+  HeldMutex() {
+    bool alreadyExists = true;
+    handle = win::CreateMutex(AppMutexName, alreadyExists);
+    EXPECT_TRUE(handle);
+    EXPECT_FALSE(alreadyExists);
+  }
+  win::MutexHandle handle;
+};
+
 bool Finished(QProcess& process, int timeoutMs = 10000) {
   return ProcessEventsUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
 }
 
 TEST(ProgramHandOver, SecondStartActivatesTheRunningInstanceAndEnds) {
-  RecordingFrmMain running;  // holds the mutex and listens as the main window class
+  HeldMutex held;
+  RecordingFrmMain running;  // listens as the main window class
   running.CoolTrayIcon->SetVisible(false);
   auto second = Start();
   ASSERT_TRUE(Finished(*second));
@@ -56,6 +68,7 @@ TEST(ProgramHandOver, PackagePathInCapitalsArrivesLowerCasedAfterActivation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument.toStdString());
+    HeldMutex held;
     RecordingFrmMain running;
     running.CoolTrayIcon->SetVisible(false);
     auto second = Start({c.argument});
@@ -72,6 +85,7 @@ TEST(ProgramHandOver, PackagePathInCapitalsArrivesLowerCasedAfterActivation) {
 
 TEST(ProgramHandOver, RelativePathArrivesAsAFullPath) {
   TempDir cwd;
+  HeldMutex held;
   RecordingFrmMain running;
   QProcess second;
   second.setProgram(QString::fromUtf8(TANDREL_EXE));

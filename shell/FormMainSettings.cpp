@@ -1,0 +1,153 @@
+// The main window's settings: language selection, the settings loader and
+// the window's place.
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Application.h"
+#include "platform/win/Locale.h"
+#include "shell/FormMain.h"
+#include "shell/MainSettings.h"
+#include "shell/PubLib.h"
+#include "wkUnits/wkFormLangRes.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkMenuLangRes.h"
+#include "wkUnits/wkMsgLangRes.h"
+
+void TFrmMain::SelectLanguage(const std::string& Name) {
+  std::string language = Name;
+  std::string file = g_AppPath + "Lang/" + Name + "/language.ini";
+  if (Name.empty() || !FileExists(file)) {
+    const int lang = win::GetSystemDefaultLangID();
+    language = lang == 1028 ? "Chinese Traditional" : lang == 2052 ? "Chinese" : "English";
+    file = g_AppPath + "Lang/" + language + "/language.ini";
+  }
+  if (LowerCase(language) == g_LangName) return;
+  for (TwkLangRes* res : std::initializer_list<TwkLangRes*>{LangFrm, langMenu, LangRes}) res->SetLangFileName(file);
+  g_LangName = LowerCase(language);
+  g_LangPath = g_AppPath + "lang/" + g_LangName + "/";
+  // The lunar numeral words and this year's solar terms follow the language
+  // once the calendar texts are part of the program.
+}
+
+void TFrmMain::LoadTrayHintTemplate() {
+  const std::string file = g_DataPath + "TrayHint.txt";
+  if (!FileExists(file)) {
+    g_TrayHintTemplate = BuiltInTrayHint;
+    return;
+  }
+  try {
+    std::string text = ReadFileBytes(file);
+    if (text.size() > 2) text.resize(text.size() - 2);  // without its final line break
+    g_TrayHintTemplate = text;
+  } catch (const Exception&) {
+    g_TrayHintTemplate = BuiltInTrayHint;
+  }
+}
+
+void TFrmMain::CopyFirstStartFiles() {
+  ForceDirectories(g_DataPath);
+  const std::string holidays = g_DataPath + "Holidays.dat";
+  if (!FileExists(holidays)) {
+    const std::string fromLanguage = g_LangPath + "Holidays.dat";
+    CopyFile(FileExists(fromLanguage) ? fromLanguage : g_AppPath + "Lang/English/Holidays.dat", holidays, true);
+  }
+  for (const char* name : {"TVProgram.dat", "ContactGroup.dat", "ContactsList.dat", "radio.ini", "netTV.ini"}) {
+    const std::string source = g_ResPath + name;
+    if (FileExists(source) && !FileExists(g_DataPath + name)) CopyFile(source, g_DataPath + name, true);
+  }
+}
+
+void TFrmMain::InstallDefaultNotes() {
+  const std::string source = g_ResPath + "Note/default/";
+  const std::vector<std::string> keys = win::GetPrivateProfileKeys("copy", source + "default.ini");
+  ForceDirectories(g_NoteSkinsPath);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const char* fallback = i == 0 ? "我的便签.ini" : i == 1 ? "OnLoad.tnp" : "note.ini";
+    std::string name = win::GetPrivateProfileString("copy", keys[i], "", source + "default.ini");
+    if (name.empty()) name = fallback;
+    const std::string target = IncludeTrailingPathDelimiter(g_NoteSkinsPath) + (i == 0 ? "我的便签.ini" : name);
+    CopyFile(source + name, target, true);
+  }
+}
+
+void TFrmMain::LoadSettings() {
+  const win::TIniFile ini(g_IniFile);
+
+  g_NoteSkinsPath = g_SkinsPath + "便签";
+  if (!FileExists(g_SkinsPath + "便签/我的便签.ini")) InstallDefaultNotes();
+  ReadSettingKeys(ini, {"StartWeekdays", "ShowTrayHint"});
+  LoadTrayHintTemplate();
+  ReadSettingKeys(ini, {"languageFile"});
+  SelectLanguage(languageFile);
+  ReadSettingKeys(ini, {"AutoShowTrayIconHint", "AutoShowHint", "TrayIconIndex"});
+  // The tray icon's pictures and its day-of-month text come with the tray;
+  // until then any index reads as picture 0.
+  TrayIconIndex = 0;
+  CoolTrayIcon->SetVisible(true);
+
+  CopyFirstStartFiles();
+  ReadSettingKeys(ini, {"ShowTrayIcon"});
+  CoolTrayIcon->SetVisible(ShowTrayIcon);
+  CoolTrayIcon->SetEnabled(ShowTrayIcon);
+
+  ReadSettingKeys(ini, {"MoveFormEnable", "MousePenetrate", "FormShowStyle", "AutoCleanUpMem", "ifAutoOpenMainForm",
+                        "AlphaBlendValue", "SelAlphaBlendValue", "ZoomSize", "ZoomEnable", "FrmManage_Left",
+                        "FrmManage_Top", "FrmManage_Width", "FrmManage_Height", "FrmTVProgram_Left",
+                        "FrmTVProgram_Top"});
+  if (FrmManage_Width < 100) FrmManage_Width = 505;
+  if (FrmManage_Height < 100) FrmManage_Height = 606;
+
+  ReadSettingKeys(ini, {"ShowTodoList", "ShowHolidayList", "ShowRemindList", "HideFinishedTodoOrRemind",
+                        "ShowHolidayDays", "ShowRemindDays", "FDownFile_ver", "SysAutoUpdateWeather", "PlayVoiceTime",
+                        "PlaySelectClock", "PlayVoiceTimeHalf", "PlayVoiceTimeF9", "isOpenMainform",
+                        "PlayVoiceTimeHotKey", "OpenMainformHotKey", "ReportsTimeRangeLow", "ReportsTimeRangeHigh",
+                        "SendClientMACAddressTime", "ShowRemindListAtcaf", "ShowTaskListAtcaf"});
+
+  const std::string voiceDefault = g_ResPath + "Sounds/VoiceTime/";
+  PlayVoiceTimePath = ini.ReadString("system", "PlayVoiceTimePath", voiceDefault);
+  if (!DirectoryExists(PlayVoiceTimePath)) PlayVoiceTimePath = voiceDefault;
+
+  // The account name and password are read once their protections are part
+  // of the program.
+  ReadSettingKeys(ini, {"IsAutoLogin"});
+
+  ReadSettingKeys(ini, {"DefWeatherIcon", "DetectOnlineStatus", "NetWeatherCityName", "NetWeatherCityCode",
+                        "NetWeatherCodeType", "NetWeatherPlugins"});
+  g_DefWeatherIcon = DefWeatherIcon;
+  if (NetWeatherCodeType != "WeatherCom") NetWeatherCodeType = "weathertekoni";
+
+  ReadSettingKeys(ini, {"NetWeatherEnable", "AutoRefreshNetWeatherTimes"});
+  if (NetWeatherEnable) {
+    ReadSettingKeys(ini, {"AutoRefreshNetWeatherOnStartup"});
+    // The start-up refresh is armed by the weather once it is built; the
+    // stored weather's age decides it.
+  }
+
+  ReadSettingKeys(ini, {"SnapToScreenEdges", "AutoOpenHttpBill", "AllowMultiWin", "AutoHideManage",
+                        "SkinFormAniEffect", "HintHidePause", "HintPause", "HintHidePauseValue", "HintPauseValue",
+                        "AutoClearPhyEMS", "AutoClearPhyEMSValues", "AutoRefreshAllSkins",
+                        "AutoRefreshAllSkinsValues"});
+  vcl::Application().HintHidePause = HintHidePause ? HintHidePauseValue : 2500;
+  vcl::Application().HintPause = HintPause ? HintPauseValue : 500;
+
+  CoolTrayIcon->SetEnabled(true);
+  ReadSettingKeys(ini, {"AutoCheckNewVer", "ifClosePause", "ifAdjustDateTime", "ifShowFrmSidebar"});
+}
+
+void TFrmMain::SaveWindowPos() {
+  const QRect desktop = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry()
+                                                         : QRect(0, 0, 0, 0);
+  const QRect place = geometry();
+  int left = place.left(), top = place.top();
+  if (left < desktop.left() || left > desktop.right()) left = 0;
+  if (top < desktop.top() || top > desktop.bottom()) top = 0;
+  const win::TIniFile ini(g_IniFile);
+  ini.WriteInteger("system", "FrmManage_Left", left);
+  ini.WriteInteger("system", "FrmManage_Top", top);
+  ini.WriteInteger("system", "FrmManage_Width", place.width());
+  ini.WriteInteger("system", "FrmManage_Height", place.height());
+  FrmManage_Left = left;
+  FrmManage_Top = top;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The catalogue of the main settings file's keys that the settings loader
+// reads: section, key, kind, default and the program-wide variable (named
+// after the key) that holds it.
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/win/Profile.h"
+
+enum class TSettingKind {
+  Bool,     // "1"/"0", any non-zero integer is true
+  Integer,  // decimal, "$" or "0x" hexadecimal
+  Word,     // an integer cut to its low 16 bits
+  Hours,    // an integer of hours, held in seconds
+  Float,    // a floating-point number
+  String,
+};
+
+struct TSettingKey {
+  const char* Section;
+  const char* Key;
+  TSettingKind Kind;
+  void* Variable;
+  const char* Default;
+};
+
+const std::vector<TSettingKey>& MainSettingKeys();
+const TSettingKey& FindSettingKey(const std::string& key);
+
+// Reads the keys, in the order given, into their variables.
+void ReadSettingKeys(const win::TIniFile& ini, std::initializer_list<const char*> keys);
+// Every catalogued variable back to its default.
+void ResetSettingVariables();

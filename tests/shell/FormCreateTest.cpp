@@ -1,0 +1,224 @@
+// The main window's start-up, shut-down and Exit command, in a program folder
+// of their own.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/rtl/Files.h"
+#include "platform/rtl/System.h"
+#include "platform/vcl/Application.h"
+#include "shell/PubLib.h"
+#include "tests/TestSupport.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "wkUnits/wkGlobals.h"
+
+namespace {
+
+// Answers every modal message box that appears with the button of `role`.
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(QMessageBox::ButtonRole role) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, role] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box == answered_) return;
+      answered_ = box;
+      ++count;
+      texts.push_back(box->text().toStdString());
+      for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == role) button->click();
+    });
+    timer_.start(5);
+  }
+  int count = 0;
+  std::vector<std::string> texts;
+
+ private:
+  QTimer timer_;
+  QMessageBox* answered_ = nullptr;
+};
+
+class FormCreateTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPubLibVariables();
+    g_AppPath = dir.Path();
+    g_IniFile = dir / "Tandrel.ini";
+    setenv("LANG", "en_US.UTF-8", 1);
+    SetCommandLine(0, nullptr);
+  }
+  void TearDown() override {
+    FrmMain = nullptr;
+    ResetPubLibVariables();
+    g_AutoLog = false;
+  }
+  TempDir dir;
+};
+
+// An event store that cannot be opened.
+class FrmMainWithBrokenStore : public RecordingFrmMain {
+ protected:
+  void CreateEventStores() override { throw std::runtime_error("cannot open data.dat"); }
+};
+
+TEST_F(FormCreateTest, StepsRunInTheirOrderAndTheDeferredStepFollows) {
+  RecordingFrmMain form;
+  FrmMain = &form;
+  form.FormCreate();
+  const std::vector<std::string> expected = {"date format", "caption",  "mutex",       "dates",
+                                             "paths",       "lists",    "deferred start-up", "event stores",
+                                             "settings",    "window size", "command line", "language components",
+                                             "titles",      "position"};
+  EXPECT_EQ(form.StartupSteps, expected);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return form.StartupSteps.size() > expected.size(); }));
+  EXPECT_EQ(form.StartupSteps.back(), "deferred: holidays");
+  EXPECT_NE(g_HolidayLines, nullptr);
+  EXPECT_NE(g_MainButtonFlags, nullptr);
+}
+
+TEST_F(FormCreateTest, SetsThePathsAndTheDateFormat) {
+  RecordingFrmMain form;
+  form.FormCreate();
+  EXPECT_EQ(g_DataPath, dir / "Data/");
+  EXPECT_EQ(g_SkinsPath, dir / "skins/");
+  EXPECT_EQ(g_ResPath, dir / "Res/");
+  EXPECT_EQ(g_SkinIniFile, dir / "Data/SkinList.ini");
+  EXPECT_EQ(g_ManyWeatherPath, dir / "Data/ManyWeather/");
+  EXPECT_TRUE(DirectoryExists(g_ManyWeatherPath));
+  EXPECT_EQ(g_FormatSettings.ShortDateFormat, "yyyy-mm-dd");
+  EXPECT_EQ(g_FormatSettings.DateSeparator, '-');
+  EXPECT_EQ(FormatDateTime("ddddd", EncodeDate(2026, 3, 7)), "2026-03-07");
+  EXPECT_EQ(form.windowTitle().toStdString(), "Tandrel 4.1");
+  EXPECT_EQ(g_TickCount, 0);
+  EXPECT_EQ(g_TodayDate, Date());
+}
+
+TEST_F(FormCreateTest, TheClassTableIsCopiedOnlyWhenMissing) {
+  ForceDirectories(dir / "Res");
+  WriteBytes(dir / "Res/ClassTable.xml", "<table/>");
+  {
+    RecordingFrmMain form;
+    form.FormCreate();
+  }
+  EXPECT_EQ(ReadBytes(dir / "Data/ClassTable.xml"), "<table/>");
+  WriteBytes(dir / "Data/ClassTable.xml", "<mine/>");
+  RecordingFrmMain form;
+  form.FormCreate();
+  EXPECT_EQ(ReadBytes(dir / "Data/ClassTable.xml"), "<mine/>");
+}
+
+TEST_F(FormCreateTest, AFailingEventStoreShowsOneWarningAndTheStartGoesOn) {
+  BoxAnswerer answer(QMessageBox::AcceptRole);
+  FrmMainWithBrokenStore form;
+  form.FormCreate();
+  EXPECT_EQ(answer.count, 1);
+  EXPECT_EQ(answer.texts, std::vector<std::string>{"Open the event database failed!"});
+  EXPECT_EQ(form.StartupSteps.back(), "position");
+}
+
+TEST_F(FormCreateTest, APackageOnTheCommandLineIsInstalled) {
+  const char* argv[] = {"Tandrel", "/tmp/Some Skin.tnk"};
+  SetCommandLine(2, const_cast<char**>(argv));
+  RecordingFrmMain form;
+  form.FormCreate();
+  EXPECT_EQ(form.skinPackages, std::vector<std::string>{"/tmp/Some Skin.tnk"});
+}
+
+TEST_F(FormCreateTest, HolidayDefinitionsAreLoadedWithTheirCheckMarks) {
+  ForceDirectories(dir / "Data");
+  WriteBytes(dir / "Data/Holidays.dat",
+             "1=Caption=New Year,Enabled=1\r\n2=Caption=Labour Day,Enabled=0\r\n3=Caption=Own day\r\n");
+  RecordingFrmMain form;
+  FrmMain = &form;
+  form.FormCreate();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return form.StartupSteps.back() == "deferred: holidays"; }));
+  ASSERT_EQ(g_HolidayLines->Count(), 3);
+  EXPECT_EQ(g_HolidayEnabled->Text(), "New Year=1\r\nLabour Day=0\r\nOwn day=1\r\n");
+}
+
+TEST_F(FormCreateTest, TheWindowTakesItsSavedPlaceOrTheCentre) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  {
+    WriteBytes(g_IniFile, "[system]\r\nFrmManage_Width=400\r\nFrmManage_Height=300\r\n");
+    RecordingFrmMain form;
+    form.FormCreate();
+    EXPECT_EQ(form.size(), QSize(400, 300));
+    EXPECT_EQ(form.pos(), QPoint(screen.width() / 2 - 200, screen.height() / 2 - 150));
+  }
+  {
+    WriteBytes(g_IniFile, "[system]\r\nFrmManage_Left=20\r\nFrmManage_Top=0\r\n");
+    RecordingFrmMain form;
+    form.FormCreate();
+    EXPECT_EQ(form.pos(), QPoint(20, 0));
+  }
+}
+
+TEST_F(FormCreateTest, ShowingKeepsTheWindowOnTheScreen) {
+  RecordingFrmMain form;
+  form.FormCreate();
+  form.move(-500, -40);
+  form.show();
+  EXPECT_EQ(form.frameGeometry().left(), 3);
+  EXPECT_EQ(form.frameGeometry().top(), 3);
+}
+
+TEST_F(FormCreateTest, StartWritesItsLogLineWhenLoggingIsOn) {
+  g_AutoLog = true;
+  g_LogFile = dir / "Tandrel.log";
+  RecordingFrmMain form;
+  form.FormCreate();
+  EXPECT_NE(ReadBytes(g_LogFile).find(" : begin log info\r\n"), std::string::npos);
+}
+
+TEST_F(FormCreateTest, ExitAskedAndCancelledKeepsEverythingRunning) {
+  BoxAnswerer answer(QMessageBox::RejectRole);
+  RecordingFrmMain form;
+  form.FormCreate();
+  form.show();
+  ASSERT_TRUE(ifClosePause);
+  form.actFile_ExitExecute();
+  EXPECT_EQ(answer.count, 1);
+  EXPECT_EQ(answer.texts, std::vector<std::string>{"Do you really  Withdraw the procedure?"});
+  EXPECT_TRUE(form.tmrTime->Enabled());
+  EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(FormCreateTest, ExitEndsTheEventLoopWithOrWithoutTheQuestion) {
+  for (bool ask : {true, false}) {
+    SCOPED_TRACE(ask);
+    WriteBytes(g_IniFile, std::string("[system]\r\nifClosePause=") + (ask ? "1" : "0") + "\r\n");
+    BoxAnswerer answer(QMessageBox::AcceptRole);
+    RecordingFrmMain form;
+    form.FormCreate();
+    form.show();
+    QTimer::singleShot(0, &form, [&form] { form.actFile_ExitExecute(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
+    guard.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(answer.count, ask ? 1 : 0);
+    EXPECT_FALSE(form.tmrTime->Enabled());
+    EXPECT_FALSE(form.isVisible());
+  }
+}
+
+TEST_F(FormCreateTest, DestructionSavesTheWindowsPlace) {
+  {
+    RecordingFrmMain form;
+    form.FormCreate();
+    form.setGeometry(30, 40, 410, 320);
+  }
+  const win::TIniFile ini(g_IniFile);
+  EXPECT_EQ(ini.ReadInteger("system", "FrmManage_Left", -1), 30);
+  EXPECT_EQ(ini.ReadInteger("system", "FrmManage_Width", -1), 410);
+  EXPECT_EQ(g_MainButtonFlags, nullptr);
+}
+
+}  // namespace

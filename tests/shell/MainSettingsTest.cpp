@@ -1,0 +1,274 @@
+// The settings loader on fixture settings files, in a program folder of its own.
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "platform/rtl/Files.h"
+#include "platform/vcl/Application.h"
+#include "shell/FormMain.h"
+#include "shell/PubLib.h"
+#include "tests/TestSupport.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkMsgLangRes.h"
+
+namespace {
+
+// A program folder with its settings file; every variable starts afresh.
+class MainSettingsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPubLibVariables();
+    g_AppPath = dir.Path();
+    g_IniFile = dir / "Tandrel.ini";
+    g_DataPath = dir / "Data/";
+    g_SkinsPath = dir / "skins/";
+    g_ResPath = dir / "Res/";
+    setenv("LANG", "en_US.UTF-8", 1);
+  }
+  void TearDown() override { ResetPubLibVariables(); }
+
+  void Load(const std::string& settings) {
+    if (!settings.empty()) WriteBytes(g_IniFile, settings);
+    TFrmMain form;
+    form.LoadSettings();
+    trayVisible = form.CoolTrayIcon->Visible();
+    settingsFileAfterLoad = FileExists(g_IniFile);
+  }
+
+  TempDir dir;
+  bool trayVisible = false;
+  bool settingsFileAfterLoad = false;
+};
+
+TEST_F(MainSettingsTest, NoSettingsFileGivesTheDefaults) {
+  Load("");
+  EXPECT_TRUE(trayVisible);
+  EXPECT_EQ(TrayIconIndex, 0);
+  EXPECT_EQ(PlayVoiceTimeHotKey, 49231);  // Ctrl+Alt+O
+  EXPECT_EQ(OpenMainformHotKey, 49222);   // Ctrl+Alt+F
+  EXPECT_TRUE(ifAdjustDateTime);
+  EXPECT_EQ(AutoRefreshNetWeatherTimes, 0);
+  EXPECT_FALSE(ifAutoOpenMainForm);
+  EXPECT_EQ(FrmManage_Width, 505);
+  EXPECT_EQ(FrmManage_Height, 606);
+  EXPECT_EQ(AutoClearPhyEMSValues, 3600);
+  EXPECT_EQ(AutoRefreshAllSkinsValues, 3 * 3600);
+  EXPECT_EQ(NetWeatherCodeType, "weathertekoni");
+  EXPECT_EQ(NetWeatherPlugins, "WeatherTekoni");
+  EXPECT_DOUBLE_EQ(ReportsTimeRangeHigh, 0.99998842592322);
+  EXPECT_EQ(vcl::Application().HintPause, 1000);
+  EXPECT_EQ(vcl::Application().HintHidePause, 10000);
+  EXPECT_EQ(PlayVoiceTimePath, g_ResPath + "Sounds/VoiceTime/");
+  EXPECT_EQ(g_TrayHintTemplate, BuiltInTrayHint);
+  EXPECT_FALSE(settingsFileAfterLoad) << "loading writes nothing";
+}
+
+TEST_F(MainSettingsTest, FixtureFilesGiveTheirValuesWithTheLoadersCorrections) {
+  struct Case {
+    std::string name, settings;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"sizes below 100", "[system]\r\nFrmManage_Width=50\r\nFrmManage_Height=99\r\n",
+       [] {
+         EXPECT_EQ(FrmManage_Width, 505);
+         EXPECT_EQ(FrmManage_Height, 606);
+       }},
+      {"sizes of 100 stay", "[system]\r\nFrmManage_Width=100\r\nFrmManage_Height=700\r\n",
+       [] {
+         EXPECT_EQ(FrmManage_Width, 100);
+         EXPECT_EQ(FrmManage_Height, 700);
+       }},
+      {"16-bit keys keep their low 16 bits",
+       "[system]\r\nPlayVoiceTimeHotKey=65541\r\nAlphaBlendValue=-1\r\nStartWeekdays=$10002\r\nZoomSize=300\r\n",
+       [] {
+         EXPECT_EQ(PlayVoiceTimeHotKey, 5);
+         EXPECT_EQ(AlphaBlendValue, 65535);
+         EXPECT_EQ(StartWeekdays, 2);
+         EXPECT_EQ(ZoomSize, 300);
+       }},
+      {"weather code types", "[System]\r\nNetWeatherCodeType=QQ\r\n",
+       [] { EXPECT_EQ(NetWeatherCodeType, "weathertekoni"); }},
+      {"WeatherCom stays", "[System]\r\nnetweathercodetype=WeatherCom\r\n",
+       [] { EXPECT_EQ(NetWeatherCodeType, "WeatherCom"); }},
+      {"hint pauses off", "[system]\r\nHintPause=0\r\nHintPauseValue=3000\r\nHintHidePause=0\r\n",
+       [] {
+         EXPECT_EQ(vcl::Application().HintPause, 500);
+         EXPECT_EQ(vcl::Application().HintHidePause, 2500);
+       }},
+      {"hint pauses on", "[system]\r\nHintPauseValue=0\r\nHintHidePauseValue=4000\r\n",
+       [] {
+         EXPECT_EQ(vcl::Application().HintPause, 0);
+         EXPECT_EQ(vcl::Application().HintHidePause, 4000);
+       }},
+      {"periods in hours are held in seconds",
+       "[system]\r\nAutoRefreshNetWeatherTimes=6\r\nAutoClearPhyEMSValues=2\r\nAutoRefreshAllSkinsValues=0\r\n",
+       [] {
+         EXPECT_EQ(AutoRefreshNetWeatherTimes, 6 * 3600);
+         EXPECT_EQ(AutoClearPhyEMSValues, 2 * 3600);
+         EXPECT_EQ(AutoRefreshAllSkinsValues, 0);
+       }},
+      {"unreadable numbers give the defaults", "[system]\r\nShowHolidayDays=many\r\nTrayIconIndex=99\r\n",
+       [] {
+         EXPECT_EQ(ShowHolidayDays, 7);
+         EXPECT_EQ(TrayIconIndex, 0) << "no tray picture list yet: every index is picture 0";
+       }},
+      {"tray icon hidden", "[system]\r\nShowTrayIcon=0\r\n", [] { EXPECT_FALSE(ShowTrayIcon); }},
+      {"a voice folder that does not exist", "[system]\r\nPlayVoiceTimePath=/no/such/folder/\r\n",
+       [] { EXPECT_EQ(PlayVoiceTimePath, g_ResPath + "Sounds/VoiceTime/"); }},
+      {"automatic log-in", "[login]\r\nIsAutoLogin=1\r\n", [] { EXPECT_TRUE(g_AutoLogin); }},
+      {"time range", "[system]\r\nReportsTimeRangeLow=0.25\r\nReportsTimeRangeHigh=0.75\r\n",
+       [] {
+         EXPECT_DOUBLE_EQ(ReportsTimeRangeLow, 0.25);
+         EXPECT_DOUBLE_EQ(ReportsTimeRangeHigh, 0.75);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPubLibVariables();
+    SetUp();
+    Load(c.settings);
+    c.check();
+  }
+}
+
+TEST_F(MainSettingsTest, AnExistingVoiceFolderIsKept) {
+  ForceDirectories(dir / "voices");
+  Load("[system]\r\nPlayVoiceTimePath=" + dir / "voices/" + "\r\n");
+  EXPECT_EQ(PlayVoiceTimePath, dir / "voices/");
+}
+
+TEST_F(MainSettingsTest, TrayHintTemplateComesFromTheDataFolderWithoutItsFinalLineBreak) {
+  struct Case {
+    std::string file, expected;
+  };
+  for (const Case& c : std::vector<Case>{{"<#Year>\r\n<#Day>\r\n", "<#Year>\r\n<#Day>"}, {"ab", "ab"}, {"", ""}}) {
+    SCOPED_TRACE(c.file);
+    ForceDirectories(g_DataPath);
+    WriteBytes(g_DataPath + "TrayHint.txt", c.file);
+    Load("");
+    EXPECT_EQ(g_TrayHintTemplate, c.expected);
+  }
+}
+
+TEST_F(MainSettingsTest, FirstStartCopiesNeverOverwrite) {
+  ForceDirectories(dir / "Lang/English");
+  ForceDirectories(g_ResPath);
+  WriteBytes(dir / "Lang/English/Holidays.dat", "english holidays");
+  WriteBytes(g_ResPath + "radio.ini", "radio from resources");
+  WriteBytes(g_ResPath + "netTV.ini", "tv from resources");
+  ForceDirectories(g_DataPath);
+  WriteBytes(g_DataPath + "netTV.ini", "the user's own");
+  Load("");
+  EXPECT_EQ(ReadBytes(g_DataPath + "Holidays.dat"), "english holidays");
+  EXPECT_EQ(ReadBytes(g_DataPath + "radio.ini"), "radio from resources");
+  EXPECT_EQ(ReadBytes(g_DataPath + "netTV.ini"), "the user's own");
+  EXPECT_FALSE(FileExists(g_DataPath + "TVProgram.dat")) << "no source, no copy";
+
+  WriteBytes(g_DataPath + "Holidays.dat", "edited by the user");
+  Load("");
+  EXPECT_EQ(ReadBytes(g_DataPath + "Holidays.dat"), "edited by the user");
+}
+
+TEST_F(MainSettingsTest, HolidaysComeFromTheLanguageFolderWhenItHasThem) {
+  for (const char* lang : {"English", "Chinese"}) ForceDirectories(dir / "Lang/" + lang);
+  WriteBytes(dir / "Lang/English/Holidays.dat", "english");
+  WriteBytes(dir / "Lang/Chinese/Holidays.dat", "chinese");
+  WriteBytes(dir / "Lang/Chinese/language.ini", "[TFrmMain]\r\n");
+  Load("[system]\r\nlanguageFile=Chinese\r\n");
+  EXPECT_EQ(g_LangName, "chinese");
+  EXPECT_EQ(ReadBytes(g_DataPath + "Holidays.dat"), "chinese");
+}
+
+TEST_F(MainSettingsTest, DefaultNotesAreCopiedOnceUnderTheirNames) {
+  ForceDirectories(g_ResPath + "Note/default");
+  WriteBytes(g_ResPath + "Note/default/default.ini", "[copy]\r\nskin=note-skin.ini\r\nscript=\r\nextra=paper.png\r\n");
+  WriteBytes(g_ResPath + "Note/default/note-skin.ini", "skin");
+  WriteBytes(g_ResPath + "Note/default/OnLoad.tnp", "script");
+  WriteBytes(g_ResPath + "Note/default/paper.png", "png");
+  Load("");
+  const std::string notes = g_SkinsPath + "便签/";
+  EXPECT_EQ(ReadBytes(notes + "我的便签.ini"), "skin");
+  EXPECT_EQ(ReadBytes(notes + "OnLoad.tnp"), "script");
+  EXPECT_EQ(ReadBytes(notes + "paper.png"), "png");
+
+  WriteBytes(notes + "paper.png", "changed");
+  DeleteFile(notes + "我的便签.ini");
+  Load("");
+  EXPECT_EQ(ReadBytes(notes + "我的便签.ini"), "skin");
+  EXPECT_EQ(ReadBytes(notes + "paper.png"), "changed") << "an existing file is not overwritten";
+}
+
+TEST_F(MainSettingsTest, SaveWindowPosWritesAPlaceOffTheDesktopAsZero) {
+  const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+  struct Case {
+    int left, top, savedLeft, savedTop;
+  };
+  for (const Case& c : std::vector<Case>{{40, 50, 40, 50},
+                                         {-500, 50, 0, 50},
+                                         {desktop.right() + 10, 20, 0, 20},
+                                         {30, desktop.bottom() + 5, 30, 0},
+                                         {30, -1, 30, 0}}) {
+    SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top));
+    TFrmMain form;
+    form.setGeometry(c.left, c.top, 400, 300);
+    form.SaveWindowPos();
+    const win::TIniFile ini(g_IniFile);
+    EXPECT_EQ(ini.ReadInteger("system", "FrmManage_Left", -1), c.savedLeft);
+    EXPECT_EQ(ini.ReadInteger("system", "FrmManage_Top", -1), c.savedTop);
+    EXPECT_EQ(ini.ReadInteger("system", "FrmManage_Width", -1), 400);
+    EXPECT_EQ(ini.ReadInteger("system", "FrmManage_Height", -1), 300);
+    EXPECT_EQ(FrmManage_Left, c.savedLeft);
+    EXPECT_EQ(FrmManage_Top, c.savedTop);
+  }
+}
+
+TEST_F(MainSettingsTest, LanguageWithoutAFolderFollowsTheSystemLanguage) {
+  struct Case {
+    std::string locale, expected;
+  };
+  for (const Case& c : std::vector<Case>{{"zh_CN.UTF-8", "chinese"},
+                                         {"zh_TW.UTF-8", "chinese traditional"},
+                                         {"zh_HK.Big5", "chinese traditional"},
+                                         {"de_DE.UTF-8", "english"},
+                                         {"C", "english"}}) {
+    SCOPED_TRACE(c.locale);
+    setenv("LANG", c.locale.c_str(), 1);
+    g_LangName.clear();
+    TFrmMain form;
+    form.SelectLanguage("Klingon");
+    EXPECT_EQ(g_LangName, c.expected);
+    EXPECT_EQ(g_LangPath, g_AppPath + "lang/" + c.expected + "/");
+  }
+}
+
+TEST_F(MainSettingsTest, SelectingTheCurrentLanguageAgainChangesNothing) {
+  ForceDirectories(dir / "Lang/Chinese");
+  WriteBytes(dir / "Lang/Chinese/language.ini", "[TFrmMain]\r\nrsWarning=警告\r\n");
+  TFrmMain form;
+  form.SelectLanguage("Chinese");
+  EXPECT_EQ(g_LangName, "chinese");
+  EXPECT_EQ(GetLangString("rsWarning"), "警告");
+  // Same language in other letters: the file is not read again.
+  WriteBytes(dir / "Lang/Chinese/language.ini", "[TFrmMain]\r\nrsWarning=changed\r\n");
+  form.SelectLanguage("CHINESE");
+  EXPECT_EQ(GetLangString("rsWarning"), "警告");
+}
+
+TEST_F(MainSettingsTest, AMessageMissingFromTheLanguageFileIsWrittenBackWithItsBuiltInText) {
+  ForceDirectories(dir / "Lang/English");
+  const std::string file = dir / "Lang/English/language.ini";
+  WriteBytes(file, "[TFrmMain]\r\nrsAppName=Tandrel\r\n");
+  TFrmMain form;
+  form.SelectLanguage("English");
+  EXPECT_EQ(GetLangString("rsAppName"), "Tandrel");
+  EXPECT_EQ(GetLangString("rsWarning"), "Warning");
+  const win::TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("TFrmMain", "rsWarning", ""), "Warning");
+  EXPECT_EQ(ini.ReadString("TFrmMain", "rsAppName", ""), "Tandrel");
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// The message table: Name=Text lines with each message's built-in text,
+// translated from the owner's section of the language file. GetLangString
+// reads the table installed for the program.
+#include "platform/rtl/Classes.h"
+#include "wkUnits/wkLangRes.h"
+
+class TwkMsgLangRes : public TwkLangRes {
+  Q_OBJECT
+ public:
+  // `messages` are the built-in lines the table is built with.
+  explicit TwkMsgLangRes(QObject* owner, bool active = false, const TStringList& messages = {});
+
+  // Assigning copies the lines; a change refreshes unless a translation runs.
+  TStringList MsgList;
+  void SetMsgList(const TStringList& lines);
+
+  void Translate() override;
+  // The text of the first line named Name (case ignored); '' when none.
+  std::string GetMsg(const std::string& Name) const;
+
+ private:
+  bool translating_ = false;
+};
+
+// The program's message table (the main window's); nullptr for none.
+void InstallMessageTable(const TwkMsgLangRes* table);
+const TwkMsgLangRes* MessageTable();
+
+// The message's text with "#13#10" as a line break; '' when not in the table.
+std::string GetLangString(const std::string& Name);
