@@ -36,6 +36,10 @@ const char* const BuiltInTrayHint =
     "温度：<#0TmpLow>～<#0TmpHigh>°C";
 std::string g_TrayHintTemplate = BuiltInTrayHint;
 
+std::string g_HomePageURL = "https://www.tandrel.example/";
+std::string g_SupportMail = "support@tandrel.example";
+std::string g_DesignSiteURL = "https://design.tandrel.example/";
+
 bool g_ReloadSkins = false;
 std::string g_HintKey;
 int g_NoteCount = 1, g_NoteIndex = 1;

@@ -48,6 +48,9 @@ extern std::string g_FormSkinFile, g_FormSkinName;
 extern std::string g_TrayHintTemplate;
 extern const char* const BuiltInTrayHint;
 
+// The maker's addresses: home page, support mailbox, the interface designer's site.
+extern std::string g_HomePageURL, g_SupportMail, g_DesignSiteURL;
+
 // Panels and pages.
 extern bool g_ReloadSkins;
 extern std::string g_HintKey;
