@@ -14,6 +14,21 @@
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMenuLangRes.h"
 #include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wkNetInfo.h"
+
+namespace {
+
+// The account name is kept scrambled; one that does not unscramble (a
+// damaged file) reads as none rather than stopping the start.
+std::string ReadNickName(const win::TIniFile& ini) {
+  try {
+    return UnscrambleString(ini.ReadString("login", "nickname", ""));
+  } catch (const EConvertError&) {
+    return "";
+  }
+}
+
+}  // namespace
 
 void TFrmMain::SelectLanguage(const std::string& Name) {
   std::string language = Name;
@@ -109,8 +124,8 @@ void TFrmMain::LoadSettings() {
   PlayVoiceTimePath = ini.ReadString("system", "PlayVoiceTimePath", voiceDefault);
   if (!DirectoryExists(PlayVoiceTimePath)) PlayVoiceTimePath = voiceDefault;
 
-  // The account name and password are read once their protections are part
-  // of the program.
+  g_NickName = ReadNickName(ini);
+  g_Password = ReadProtectedPassword(ini.ReadString("login", "password", ""));
   ReadSettingKeys(ini, {"IsAutoLogin"});
 
   ReadSettingKeys(ini, {"DefWeatherIcon", "DetectOnlineStatus", "NetWeatherCityName", "NetWeatherCityCode",

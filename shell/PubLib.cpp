@@ -2,7 +2,9 @@
 
 #include <malloc.h>
 
+#include "platform/win/DataProtection.h"
 #include "shell/MainSettings.h"
+#include "wkUnits/wkNetInfo.h"
 
 std::string g_DataPath, g_SkinsPath, g_ResPath, g_WeatherIconPath, g_WinRemindPath, g_SkinIniFile, g_RadioIniFile,
     g_NetTVIniFile, g_ShortNoteFile, g_ManyWeatherPath, g_ClassTableFile, g_NoteSkinsPath, g_ManagePath,
@@ -120,3 +122,15 @@ void ResetPubLibVariables() {
 }
 
 void TrimMemory() { malloc_trim(0); }
+
+namespace {
+bool IsScrambled(const std::string& s) {
+  return s.size() % 3 == 0 && s.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
+}
+}  // namespace
+
+std::string ReadProtectedPassword(const std::string& stored) {
+  std::string plain;
+  if (win::UnprotectData(stored, plain)) return plain;
+  return IsScrambled(stored) ? UnscrambleString(stored) : stored;
+}

@@ -97,6 +97,10 @@ extern bool AutoRefreshAllSkins;
 extern int AutoRefreshAllSkinsValues;  // seconds (the key holds hours)
 extern bool AutoCheckNewVer, ifClosePause, ifAdjustDateTime, ifShowFrmSidebar;
 
+// A stored password: protected for the current user, or held as older files
+// hold it (scrambled, or plain text).
+std::string ReadProtectedPassword(const std::string& stored);
+
 // Every variable back to its value at process start.
 void ResetPubLibVariables();
 

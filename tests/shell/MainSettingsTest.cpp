@@ -12,7 +12,9 @@
 #include "shell/PubLib.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkGlobals.h"
+#include "platform/win/DataProtection.h"
 #include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wkNetInfo.h"
 
 namespace {
 
@@ -269,6 +271,25 @@ TEST_F(MainSettingsTest, AMessageMissingFromTheLanguageFileIsWrittenBackWithItsB
   const win::TIniFile ini(file);
   EXPECT_EQ(ini.ReadString("TFrmMain", "rsWarning", ""), "Warning");
   EXPECT_EQ(ini.ReadString("TFrmMain", "rsAppName", ""), "Tandrel");
+}
+
+TEST_F(MainSettingsTest, AccountNameAndPasswordAreReadBackFromTheirStoredForms) {
+  struct Case {
+    std::string name, nickname, password, expectedName, expectedPassword;
+  };
+  const std::vector<Case> cases = {
+      {"protected password", ScrambleString("ann"), win::ProtectData("s3cret"), "ann", "s3cret"},
+      {"scrambled password of an older file", ScrambleString("安妮"), ScrambleString("old pass"), "安妮", "old pass"},
+      {"plain password", "", "plain pass", "", "plain pass"},
+      {"damaged name", "0G1", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Load("[login]\r\nnickname=" + c.nickname + "\r\npassword=" + c.password + "\r\n");
+    EXPECT_EQ(g_NickName, c.expectedName);
+    EXPECT_EQ(g_Password, c.expectedPassword);
+  }
 }
 
 }  // namespace
