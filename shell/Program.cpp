@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "online/DM.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/System.h"
 #include "platform/vcl/Session.h"
@@ -26,6 +27,16 @@ void HandOver() {
   if (ParamCount() >= 1) SendCopyData(1, ExpandFileName(ParamStr(1)), MainWindowClass, "");
 }
 
+// The data module for the scope: created before the main window, destroyed
+// after it.
+struct DataModuleScope {
+  DataModuleScope() { DataM = new TDataM; }
+  ~DataModuleScope() {
+    delete DataM;
+    DataM = nullptr;
+  }
+};
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -49,6 +60,7 @@ int RunProgram(int argc, char** argv) {
   InitAppGlobals();
   ReadAutoOpenMainForm();
 
+  DataModuleScope dataModule;
   TFrmMain form;
   FrmMain = &form;
   form.FormCreate();

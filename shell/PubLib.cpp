@@ -2,7 +2,23 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include "online/DM.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Math.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+#include "platform/vcl/Components.h"
 #include "platform/win/DataProtection.h"
+#include "platform/xlsx/Workbook.h"
 #include "shell/MainSettings.h"
 #include "wkUnits/wkNetInfo.h"
 
@@ -133,4 +149,171 @@ std::string ReadProtectedPassword(const std::string& stored) {
   std::string plain;
   if (win::UnprotectData(stored, plain)) return plain;
   return IsScrambled(stored) ? UnscrambleString(stored) : stored;
+}
+
+// --- The local database ---
+
+void ConnectDatabase(const std::string& DatabaseName) {
+  if (!DataM) return;
+  db::TDatabase& database = DataM->DbTV;
+  try {
+    if (database.Connected() && database.DatabaseName() == DatabaseName) return;
+    database.Disconnect();
+    database.SetDirectory(g_DataPath);
+    database.SetDatabaseName(DatabaseName);
+    database.Connect();
+  } catch (const std::exception&) {
+  }
+}
+
+void RunQuery(db::TQuery& Query, const std::string& SQL, bool Exec, const std::string& DatabaseName,
+              const TQueryParams& Params) {
+  try {
+    Query.DatabaseName = DatabaseName;
+    Query.Close();
+    Query.SQL = SQL;
+    Query.ClearParams();
+    for (const auto& [name, value] : Params) Query.ParamByName(name).Value = value;
+    if (Exec) Query.ExecSQL();
+    else Query.Open();
+  } catch (const std::exception&) {
+  }
+}
+
+namespace {
+
+// The Monday of the week of date (weeks start on Monday).
+TDateTime StartOfTheWeek(TDateTime date) {
+  const int daysSinceMonday = (DayOfWeek(date) + 5) % 7;
+  return static_cast<TDateTime>(Trunc(date) - daysSinceMonday);
+}
+
+}  // namespace
+
+void PurgeOldTVProgram() {
+  try {
+    const std::string D = FormatDateTime("yyyy-mm-dd", StartOfTheWeek(Now() - 7));
+    ConnectDatabase("TVProgram");
+    if (DataM)
+      RunQuery(DataM->tempQry, "delete from TVProgram where StartDate<:D", true, "TVProgram", {{"D", D}});
+  } catch (const std::exception&) {
+  }
+}
+
+// --- List export ---
+
+namespace {
+
+// Asks the desktop's MIME database, started with its arguments (no shell).
+std::string QueryDefaultApplication(const std::string& MimeType) {
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), ToQ(MimeType)});
+  if (!process.waitForStarted(5000)) return "";
+  if (!process.waitForFinished(5000)) {
+    process.kill();
+    process.waitForFinished(1000);
+    return "";
+  }
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return "";
+  const QString answer = QString::fromUtf8(process.readAllStandardOutput());
+  return FromQ(answer.section(QLatin1Char('\n'), 0, 0).trimmed());
+}
+
+bool OpenWithDesktop(const std::string& FileName) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(NativePath(FileName))));
+}
+
+std::string AskWithFileDialog(const TSaveDialogRequest& Request) {
+  return FromQ(QFileDialog::getSaveFileName(Request.Parent, ToQ(Request.Title), ToQ(Request.FileName),
+                                            ToQ(Request.Filter)));
+}
+
+}  // namespace
+
+std::function<std::string(const std::string&)> g_DefaultApplicationFor = QueryDefaultApplication;
+std::function<bool(const std::string&)> g_OpenDocument = OpenWithDesktop;
+std::function<std::string(const TSaveDialogRequest&)> g_AskSaveFileName = AskWithFileDialog;
+
+bool ExcelInstalled() {
+  const std::string application = Trim(g_DefaultApplicationFor(XlsxMimeType));
+  const std::string suffix = ".desktop";
+  return application.size() > suffix.size() &&
+         SameText(application.substr(application.size() - suffix.size()), suffix);
+}
+
+namespace {
+
+std::vector<std::string> ColumnCaptions(const vcl::TListView& View) {
+  std::vector<std::string> captions;
+  for (int c = 0; c < View.columnCount(); ++c) captions.push_back(FromQ(View.headerItem()->text(c)));
+  return captions;
+}
+
+// An item's texts: its caption, then its sub-items. An item keeps every text
+// it was given, also beyond the view's columns.
+std::vector<std::string> ItemTexts(const QTreeWidgetItem& Item) {
+  std::vector<std::string> texts;
+  for (int c = 0; c < std::max(1, Item.columnCount()); ++c) texts.push_back(FromQ(Item.text(c)));
+  return texts;
+}
+
+// Row 1 the captions; then per item its caption and as many sub-items as
+// there are columns after the first, all trimmed.
+void ExportToWorkbook(const vcl::TListView& View) {
+  std::vector<std::vector<std::string>> rows{ColumnCaptions(View)};
+  const size_t cells = static_cast<size_t>(std::max(1, View.columnCount()));
+  for (int i = 0; i < View.topLevelItemCount(); ++i) {
+    std::vector<std::string> texts = ItemTexts(*View.topLevelItem(i));
+    if (texts.size() > cells) texts.resize(cells);
+    for (std::string& text : texts) text = Trim(text);
+    rows.push_back(std::move(texts));
+  }
+
+  // The toolkit names no folder when $TMPDIR is not one.
+  const QString folder = QDir::tempPath();
+  if (folder.isEmpty()) throw Exception("No temporary folder");
+  QTemporaryFile file(folder + QStringLiteral("/Tandrel-XXXXXX.xlsx"));
+  file.setAutoRemove(false);  // the spreadsheet application opens it later
+  if (!file.open()) throw Exception("Cannot create a temporary file in " + FromQ(folder));
+  const std::string fileName = FromQ(file.fileName());
+  file.close();
+  try {
+    xlsx::WriteTextWorkbook(fileName, rows);
+  } catch (...) {
+    DeleteFile(fileName);
+    throw;
+  }
+  if (!g_OpenDocument(fileName)) throw Exception("Cannot open " + fileName);
+}
+
+// "___" between the fields of a line, CR LF between lines; every sub-item
+// as it is.
+void ExportToTextFile(vcl::TListView& View, const std::string& Filter, const std::string& DefaultName) {
+  const std::string fileName = g_AskSaveFileName({View.window(), "保存为", Filter, DefaultName});
+  if (fileName.empty()) return;
+  std::string text;
+  const std::vector<std::string> captions = ColumnCaptions(View);
+  for (size_t c = 0; c < captions.size(); ++c) text += (c ? "___" : "") + captions[c];
+  for (int i = 0; i < View.topLevelItemCount(); ++i) {
+    const std::vector<std::string> texts = ItemTexts(*View.topLevelItem(i));
+    text += "\r\n" + texts[0];
+    for (size_t s = 1; s < texts.size(); ++s) text += "___" + texts[s];
+  }
+  WriteFileAtomic(fileName, text);
+}
+
+void Export(vcl::TListView* View, const std::string& Filter, const std::string& DefaultName) {
+  if (!View) return;
+  if (ExcelInstalled()) ExportToWorkbook(*View);
+  else ExportToTextFile(*View, Filter, DefaultName);
+}
+
+}  // namespace
+
+void ExportListView(vcl::TListView* View) { Export(View, "", ""); }
+
+void ExportExtListView(vcl::TListView* View) {
+  Export(View, "文本文件 (*.TXT)", FormatDateTime("YYYYMMDD", Now()) + ".TXT");
 }

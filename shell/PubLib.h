@@ -5,10 +5,19 @@
 // the key's default until the settings are loaded). The common library's own
 // paths live in wkUnits/wkGlobals.h.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/db/Database.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateTime.h"
+
+class QWidget;
+namespace vcl {
+class TListView;
+}
 
 // Data and resource paths (set by the main window's creation).
 extern std::string g_DataPath, g_SkinsPath, g_ResPath, g_WeatherIconPath, g_WinRemindPath, g_SkinIniFile,
@@ -106,3 +115,49 @@ void ResetPubLibVariables();
 
 // Gives the heap's free memory back to the system.
 void TrimMemory();
+
+// --- The local database (DataM's connection, files in g_DataPath) ---
+
+// Named values for a statement's parameters (names without the colon).
+using TQueryParams = std::vector<std::pair<std::string, db::TValue>>;
+
+// Connects DataM's DbTV to database DatabaseName, unless it is connected to
+// it already. Errors are ignored.
+void ConnectDatabase(const std::string& DatabaseName);
+// Runs SQL on Query in database DatabaseName: executes it (Exec) or opens its
+// result set. The text runs as given: outside values go in Params, bound to
+// its ":name" parameters. Errors are ignored.
+void RunQuery(db::TQuery& Query, const std::string& SQL, bool Exec, const std::string& DatabaseName,
+              const TQueryParams& Params = {});
+// Deletes the TV programmes dated before the Monday of last week.
+void PurgeOldTVProgram();
+
+// --- List export ---
+
+// The MIME type of .xlsx workbooks.
+inline constexpr const char* XlsxMimeType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+// What the save dialog is asked: Filter in the toolkit's form
+// ("Text files (*.txt)"), '' for all files; FileName the name it proposes.
+struct TSaveDialogRequest {
+  QWidget* Parent = nullptr;
+  std::string Title, Filter, FileName;
+};
+
+// The desktop's side of the export, replaced by tests:
+// the .desktop file of the application that opens a MIME type ('' for none),
+extern std::function<std::string(const std::string& MimeType)> g_DefaultApplicationFor;
+// opening a document with the desktop's opener (false when it cannot),
+extern std::function<bool(const std::string& FileName)> g_OpenDocument;
+// and the save dialog's answer: the chosen path, '' for Cancel.
+extern std::function<std::string(const TSaveDialogRequest& Request)> g_AskSaveFileName;
+
+// True when the desktop has an application for .xlsx workbooks.
+bool ExcelInstalled();
+// Exports a report list: with a spreadsheet application, as a new workbook
+// in the temporary folder, opened at once; otherwise as a text file (GBK,
+// "___" between fields, CR LF between lines) where the save dialog says.
+// Raises when the file cannot be written.
+void ExportListView(vcl::TListView* View);
+// The same; the text file's dialog offers "*.TXT" and today's date as name.
+void ExportExtListView(vcl::TListView* View);

@@ -1,0 +1,3 @@
+#include "online/DM.h"
+
+TDataM* DataM = nullptr;

@@ -1,0 +1,240 @@
+#include "platform/db/Database.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Math.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace db {
+
+namespace {
+
+// The connected databases, found by name.
+std::mutex registryLock;
+std::vector<TDatabase*> registry;
+
+// Waits this long for another process's write lock before failing.
+constexpr int BusyTimeoutMs = 5000;
+
+[[noreturn]] void Fail(sqlite3* handle) { throw EDatabaseError(sqlite3_errmsg(handle)); }
+
+// Finalizes a statement however its run ends.
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  ~Statement() { sqlite3_finalize(stmt); }
+};
+
+std::string BlobOrText(const void* data, int bytes) {
+  return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(bytes)) : std::string();
+}
+
+TValue ColumnValue(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+      return static_cast<int64_t>(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt, column);
+    case SQLITE_TEXT: {
+      const unsigned char* text = sqlite3_column_text(stmt, column);
+      return BlobOrText(text, sqlite3_column_bytes(stmt, column));
+    }
+    case SQLITE_BLOB: {
+      const void* blob = sqlite3_column_blob(stmt, column);
+      return BlobOrText(blob, sqlite3_column_bytes(stmt, column));
+    }
+    default:
+      return std::monostate{};
+  }
+}
+
+}  // namespace
+
+// --- TDatabase ---
+
+TDatabase::~TDatabase() { Disconnect(); }
+
+void TDatabase::SetDirectory(const std::string& directory) {
+  if (Connected()) throw EDatabaseError("Cannot change the directory of a connected database");
+  directory_ = directory;
+}
+
+void TDatabase::SetDatabaseName(const std::string& name) {
+  if (Connected()) throw EDatabaseError("Cannot change the name of a connected database");
+  databaseName_ = name;
+}
+
+std::string TDatabase::FileName() const {
+  const std::string folder = directory_.empty() ? std::string() : IncludeTrailingPathDelimiter(directory_);
+  return folder + databaseName_ + ".db";
+}
+
+void TDatabase::Connect() {
+  if (Connected()) return;
+  if (databaseName_.empty()) throw EDatabaseError("No database name");
+  std::lock_guard lock(registryLock);
+  for (const TDatabase* other : registry)
+    if (SameText(other->databaseName_, databaseName_))
+      throw EDatabaseError("Database '" + databaseName_ + "' is already connected");
+
+  sqlite3* handle = nullptr;
+  const std::string file = FileName();
+  int rc = sqlite3_open_v2(NativePath(file).c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // SQLite opens lazily: reading the schema finds a file that is no database.
+  if (rc == SQLITE_OK) rc = sqlite3_exec(handle, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+    sqlite3_close_v2(handle);
+    throw EDatabaseError(message + ": " + file);
+  }
+  sqlite3_busy_timeout(handle, BusyTimeoutMs);
+  handle_ = handle;
+  registry.push_back(this);
+}
+
+void TDatabase::Disconnect() {
+  if (!handle_) return;
+  {
+    std::lock_guard lock(registryLock);
+    registry.erase(std::remove(registry.begin(), registry.end(), this), registry.end());
+  }
+  // Queries finalize their statements within each call: nothing is pending.
+  sqlite3_close_v2(handle_);
+  handle_ = nullptr;
+}
+
+TDatabase* TDatabase::Find(const std::string& name) {
+  std::lock_guard lock(registryLock);
+  for (TDatabase* database : registry)
+    if (SameText(database->databaseName_, name)) return database;
+  return nullptr;
+}
+
+// --- TField ---
+
+bool TField::IsNull() const { return !value_ || std::holds_alternative<std::monostate>(*value_); }
+
+std::string TField::AsString() const {
+  if (IsNull()) return "";
+  if (auto* i = std::get_if<int64_t>(value_)) return IntToStr(*i);
+  if (auto* d = std::get_if<double>(value_)) return FloatToStr(*d);
+  return std::get<std::string>(*value_);
+}
+
+int64_t TField::AsInteger() const {
+  if (IsNull()) return 0;
+  if (auto* i = std::get_if<int64_t>(value_)) return *i;
+  if (auto* d = std::get_if<double>(value_)) return Round(*d);
+  const std::string& text = std::get<std::string>(*value_);
+  int64_t value = 0;
+  if (!TryStrToInt64(text, value)) throw EConvertError("'" + text + "' is not a valid integer value");
+  return value;
+}
+
+double TField::AsFloat() const {
+  if (IsNull()) return 0;
+  if (auto* i = std::get_if<int64_t>(value_)) return static_cast<double>(*i);
+  if (auto* d = std::get_if<double>(value_)) return *d;
+  const std::string& text = std::get<std::string>(*value_);
+  double value = 0;
+  if (!TryStrToFloat(text, value)) throw EConvertError("'" + text + "' is not a valid floating point value");
+  return value;
+}
+
+// --- TQuery ---
+
+TParam& TQuery::ParamByName(const std::string& name) { return params_[LowerCase(name)]; }
+
+void TQuery::Open() {
+  if (active_) return;  // as the runtime does: an open query stays as it is
+  Run(true);
+  active_ = true;
+}
+
+int64_t TQuery::ExecSQL() {
+  Close();
+  return Run(false);
+}
+
+void TQuery::Close() {
+  fieldNames_.clear();
+  rows_.clear();
+  row_ = 0;
+  active_ = false;
+}
+
+int64_t TQuery::Run(bool keepRows) {
+  TDatabase* database = TDatabase::Find(DatabaseName);
+  if (!database) throw EDatabaseError("Database '" + DatabaseName + "' is not connected");
+  sqlite3* handle = database->Handle();
+
+  std::vector<std::string> names;
+  std::vector<std::vector<TValue>> rows;
+  const sqlite3_int64 changesBefore = sqlite3_total_changes64(handle);
+  const char* next = SQL.data();
+  const char* const end = SQL.data() + SQL.size();
+  while (next < end) {
+    Statement s;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(handle, next, static_cast<int>(end - next), &s.stmt, &tail) != SQLITE_OK) Fail(handle);
+    next = tail;
+    if (!s.stmt) continue;  // only blanks or a comment were left
+
+    for (int i = 1; i <= sqlite3_bind_parameter_count(s.stmt); ++i) {
+      const char* name = sqlite3_bind_parameter_name(s.stmt, i);
+      if (!name) throw EDatabaseError("Parameters must be named (:name)");
+      auto param = params_.find(LowerCase(name + 1));
+      if (param == params_.end()) throw EDatabaseError(std::string("No value for parameter '") + name + "'");
+      const TValue& value = param->second.Value;
+      int rc = SQLITE_OK;
+      if (auto* text = std::get_if<std::string>(&value))
+        rc = sqlite3_bind_text64(s.stmt, i, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      else if (auto* integer = std::get_if<int64_t>(&value)) rc = sqlite3_bind_int64(s.stmt, i, *integer);
+      else if (auto* real = std::get_if<double>(&value)) rc = sqlite3_bind_double(s.stmt, i, *real);
+      else rc = sqlite3_bind_null(s.stmt, i);
+      if (rc != SQLITE_OK) Fail(handle);
+    }
+
+    const int columns = keepRows ? sqlite3_column_count(s.stmt) : 0;
+    std::vector<std::vector<TValue>> statementRows;
+    int rc;
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+      if (columns == 0) continue;
+      std::vector<TValue>& row = statementRows.emplace_back();
+      row.reserve(static_cast<size_t>(columns));
+      for (int c = 0; c < columns; ++c) row.push_back(ColumnValue(s.stmt, c));
+    }
+    if (rc != SQLITE_DONE) Fail(handle);
+    if (columns > 0) {
+      names.clear();
+      for (int c = 0; c < columns; ++c) {
+        const char* name = sqlite3_column_name(s.stmt, c);
+        names.emplace_back(name ? name : "");
+      }
+      rows = std::move(statementRows);
+    }
+  }
+  if (keepRows) {
+    fieldNames_ = std::move(names);
+    rows_ = std::move(rows);
+    row_ = 0;
+  }
+  return sqlite3_total_changes64(handle) - changesBefore;
+}
+
+TField TQuery::FieldByName(const std::string& name) const {
+  for (size_t c = 0; c < fieldNames_.size(); ++c)
+    if (SameText(fieldNames_[c], name)) return Fields(static_cast<int>(c));
+  throw EDatabaseError("Field '" + name + "' not found");
+}
+
+TField TQuery::Fields(int index) const {
+  if (index < 0 || index >= FieldCount()) throw EDatabaseError("Field index out of range: " + IntToStr(index));
+  const auto column = static_cast<size_t>(index);
+  return TField(fieldNames_[column], Eof() ? nullptr : &rows_[row_][column]);
+}
+
+}  // namespace db

@@ -1,0 +1,450 @@
+// The shell's public procedures: the local database through the data module,
+// and the export of report lists (the desktop's answers are played by fakes).
+#include <QDir>
+#include <QTreeWidgetItem>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "online/DM.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+#include "platform/vcl/Components.h"
+#include "shell/PubLib.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+// Sets an environment variable for a scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// --- The local database ---
+
+class DatabaseProcsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    savedDataPath = g_DataPath;
+    g_DataPath = dir.Path();
+    DataM = new TDataM;
+  }
+  void TearDown() override {
+    InstallClock(nullptr);
+    delete DataM;
+    DataM = nullptr;
+    g_DataPath = savedDataPath;
+  }
+
+  // The StartDate of every programme left, in date order.
+  std::vector<std::string> ProgrammeDates() {
+    db::TQuery& q = DataM->tempQry1;
+    RunQuery(q, "select StartDate from TVProgram order by StartDate", false, "TVProgram");
+    std::vector<std::string> dates;
+    for (; !q.Eof(); q.Next()) dates.push_back(q.FieldByName("StartDate").AsString());
+    return dates;
+  }
+
+  void AddProgrammes(const std::vector<std::string>& dates) {
+    ConnectDatabase("TVProgram");
+    RunQuery(DataM->tempQry1, "create table if not exists TVProgram (StartDate text, Title text)", true, "TVProgram");
+    for (const std::string& date : dates)
+      RunQuery(DataM->tempQry1, "insert into TVProgram values (:StartDate, :Title)", true, "TVProgram",
+               {{"StartDate", date}, {"Title", "新闻联播"}});
+  }
+
+  TempDir dir;
+  std::string savedDataPath;
+  TFakeClock clock;
+};
+
+TEST_F(DatabaseProcsTest, ConnectDatabaseOpensTheNamedFileInTheDataFolderOnce) {
+  ConnectDatabase("TVProgram");
+  db::TDatabase& database = DataM->DbTV;
+  ASSERT_TRUE(database.Connected());
+  EXPECT_EQ(database.DatabaseName(), "TVProgram");
+  EXPECT_EQ(database.Directory(), g_DataPath);
+  EXPECT_TRUE(FileExists(dir / "TVProgram.db"));
+
+  // The same name while connected: the connection stays, the data folder is
+  // not read again.
+  auto* handle = database.Handle();
+  g_DataPath = dir / "other/";
+  ConnectDatabase("TVProgram");
+  EXPECT_EQ(database.Handle(), handle);
+  EXPECT_EQ(database.Directory(), dir.Path());
+
+  // Another name: a new connection in the current data folder.
+  ASSERT_TRUE(ForceDirectories(g_DataPath));
+  ConnectDatabase("Contacts");
+  EXPECT_TRUE(database.Connected());
+  EXPECT_EQ(database.DatabaseName(), "Contacts");
+  EXPECT_TRUE(FileExists(dir / "other/Contacts.db"));
+  EXPECT_EQ(db::TDatabase::Find("TVProgram"), nullptr);
+}
+
+TEST_F(DatabaseProcsTest, ConnectDatabaseIgnoresFailures) {
+  ConnectDatabase("TVProgram");
+  g_DataPath = dir / "missing/";
+  EXPECT_NO_THROW(ConnectDatabase("Contacts"));
+  EXPECT_FALSE(DataM->DbTV.Connected()) << "the old connection is dropped";
+  EXPECT_FALSE(DirectoryExists(g_DataPath));
+  EXPECT_NO_THROW(ConnectDatabase(""));
+
+  delete DataM;
+  DataM = nullptr;
+  EXPECT_NO_THROW(ConnectDatabase("TVProgram"));
+  EXPECT_NO_THROW(PurgeOldTVProgram());
+}
+
+TEST_F(DatabaseProcsTest, RunQueryBindsTheGivenValuesAndIgnoresFailures) {
+  AddProgrammes({});
+  db::TQuery& q = DataM->tempQry;
+  const std::string title = "x'); delete from TVProgram; --";
+  RunQuery(q, "insert into TVProgram values ('2024-01-01', :Title)", true, "TVProgram", {{"Title", title}});
+  RunQuery(q, "select Title from TVProgram", false, "TVProgram");
+  ASSERT_TRUE(q.Active());
+  ASSERT_EQ(q.RecordCount(), 1);
+  EXPECT_EQ(q.FieldByName("Title").AsString(), title) << "user text is a value, not part of the statement";
+
+  // The last call's values are not bound again.
+  EXPECT_NO_THROW(RunQuery(q, "insert into TVProgram values ('2024-01-02', :Title)", true, "TVProgram"));
+  // Failures leave the query closed.
+  EXPECT_NO_THROW(RunQuery(q, "select * from Missing", false, "TVProgram"));
+  EXPECT_FALSE(q.Active());
+  EXPECT_NO_THROW(RunQuery(q, "selct", true, "TVProgram"));
+  EXPECT_NO_THROW(RunQuery(q, "select 1", false, "NotConnected"));
+  EXPECT_FALSE(q.Active());
+  EXPECT_EQ(ProgrammeDates(), std::vector<std::string>{"2024-01-01"});
+}
+
+// Programmes on or after the Monday of the week before now's stay.
+TEST_F(DatabaseProcsTest, PurgeOldTVProgramKeepsFromTheMondayOfLastWeek) {
+  const std::vector<std::string> dates = {"2024-02-26", "2024-03-03", "2024-03-04", "2024-03-05",
+                                          "2024-03-09", "2024-03-10", "2024-03-11", "2024-03-18"};
+  struct Case {
+    std::string name;
+    TDateTime now;
+    std::string firstKept;
+  };
+  const std::vector<Case> cases = {
+      {"Monday morning", EncodeDate(2024, 3, 11) + EncodeTime(9, 30, 0, 0), "2024-03-04"},
+      {"Monday at midnight", EncodeDate(2024, 3, 11), "2024-03-04"},
+      {"Wednesday", EncodeDate(2024, 3, 13) + EncodeTime(12, 0, 0, 0), "2024-03-04"},
+      {"Sunday night", EncodeDate(2024, 3, 17) + EncodeTime(23, 59, 59, 0), "2024-03-04"},
+      {"next Monday", EncodeDate(2024, 3, 18) + EncodeTime(0, 0, 1, 0), "2024-03-11"},
+      {"Saturday", EncodeDate(2024, 3, 9), "2024-02-26"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(NativePath(dir / "TVProgram.db"));
+    DataM->DbTV.Disconnect();
+    AddProgrammes(dates);
+    DataM->DbTV.Disconnect();  // the purge connects by itself
+    clock.Set(c.now);
+    InstallClock(&clock);
+    PurgeOldTVProgram();
+    InstallClock(nullptr);
+    std::vector<std::string> kept;
+    for (const std::string& date : dates)
+      if (date >= c.firstKept) kept.push_back(date);
+    EXPECT_EQ(ProgrammeDates(), kept);
+  }
+}
+
+TEST_F(DatabaseProcsTest, PurgeOldTVProgramAcrossTheTurnOfTheYear) {
+  AddProgrammes({"2024-12-29", "2024-12-30", "2025-01-01"});
+  ConnectDatabase("Contacts");  // the purge switches to its own database
+  clock.Set(EncodeDate(2025, 1, 8));
+  InstallClock(&clock);
+  PurgeOldTVProgram();
+  EXPECT_EQ(DataM->DbTV.DatabaseName(), "TVProgram");
+  EXPECT_EQ(ProgrammeDates(), (std::vector<std::string>{"2024-12-30", "2025-01-01"}));
+}
+
+TEST_F(DatabaseProcsTest, PurgeOldTVProgramWithoutTableOrDatabaseDoesNotRaise) {
+  clock.Set(EncodeDate(2024, 3, 11));
+  InstallClock(&clock);
+  EXPECT_NO_THROW(PurgeOldTVProgram());  // a new, empty database
+  EXPECT_TRUE(DataM->DbTV.Connected());
+
+  DataM->DbTV.Disconnect();
+  g_DataPath = dir / "missing/";
+  EXPECT_NO_THROW(PurgeOldTVProgram());
+  EXPECT_FALSE(DataM->DbTV.Connected());
+  EXPECT_FALSE(DirectoryExists(g_DataPath));
+}
+
+// --- List export ---
+
+// A workbook's cells by reference ("A1"), read back from its archive.
+std::map<std::string, std::string> ReadWorkbookCells(const std::string& fileName) {
+  auto entry = [](zip_t* archive, const char* name) {
+    std::string bytes;
+    zip_stat_t stat;
+    if (zip_stat(archive, name, 0, &stat) != 0) return bytes;
+    zip_file_t* file = zip_fopen(archive, name, 0);
+    if (!file) return bytes;
+    bytes.resize(stat.size);
+    if (zip_fread(file, bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) bytes.clear();
+    zip_fclose(file);
+    return bytes;
+  };
+  int error = 0;
+  zip_t* archive = zip_open(NativePath(fileName).c_str(), ZIP_RDONLY, &error);
+  if (!archive) {
+    ADD_FAILURE() << "no zip archive: " << fileName;
+    return {};
+  }
+  const std::string strings = entry(archive, "xl/sharedStrings.xml");
+  const std::string sheet = entry(archive, "xl/worksheets/sheet1.xml");
+  zip_discard(archive);
+  EXPECT_FALSE(sheet.empty());
+
+  std::vector<QString> shared;
+  for (QXmlStreamReader xml(QByteArray::fromStdString(strings)); !xml.atEnd();) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == u"si") shared.emplace_back();
+    else if (xml.isStartElement() && xml.name() == u"t" && !shared.empty()) shared.back() += xml.readElementText();
+  }
+
+  std::map<std::string, std::string> cells;
+  QString ref, type;
+  for (QXmlStreamReader xml(QByteArray::fromStdString(sheet)); !xml.atEnd();) {
+    xml.readNext();
+    if (!xml.isStartElement()) continue;
+    if (xml.name() == u"c") {
+      ref = xml.attributes().value(QStringLiteral("r")).toString();
+      type = xml.attributes().value(QStringLiteral("t")).toString();
+    } else if (xml.name() == u"v" || xml.name() == u"t") {
+      QString value = xml.readElementText();
+      if (type == u"s") {
+        const auto index = static_cast<size_t>(value.toInt());
+        value = index < shared.size() ? shared[index] : QStringLiteral("<bad index>");
+      }
+      cells[ref.toStdString()] = value.toStdString();
+    }
+  }
+  return cells;
+}
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+class ExportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    savedDefaultApp = g_DefaultApplicationFor;
+    savedOpen = g_OpenDocument;
+    savedAsk = g_AskSaveFileName;
+    g_DefaultApplicationFor = [this](const std::string& mimeType) {
+      askedMimeTypes.push_back(mimeType);
+      return spreadsheetApp;
+    };
+    g_OpenDocument = [this](const std::string& fileName) {
+      opened.push_back(fileName);
+      return openSucceeds;
+    };
+    g_AskSaveFileName = [this](const TSaveDialogRequest& request) {
+      requests.push_back(request);
+      return dialogAnswer;
+    };
+
+    view.setHeaderLabels({ToQ("姓名"), ToQ("电话"), ToQ("备注")});
+    // Items with four sub-items in three columns.
+    new QTreeWidgetItem(&view, {ToQ("  张三 "), ToQ(" 138 0000 "), ToQ("\t午饭 "), ToQ(" 第三"), ToQ("第四 ")});
+    new QTreeWidgetItem(&view, {ToQ("Li"), ToQ("139"), ToQ("x"), ToQ("y"), ToQ("z")});
+    new QTreeWidgetItem(&view, {ToQ("王五"), ToQ("")});  // fewer sub-items than columns
+  }
+  void TearDown() override {
+    InstallClock(nullptr);
+    g_DefaultApplicationFor = savedDefaultApp;
+    g_OpenDocument = savedOpen;
+    g_AskSaveFileName = savedAsk;
+  }
+
+  std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(NativePath(folder)))
+      names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  TempDir dir;
+  TempDir tmp;
+  ScopedEnv tmpdir{"TMPDIR", tmp.Path()};
+  vcl::TListView view;
+
+  std::string spreadsheetApp;
+  bool openSucceeds = true;
+  std::string dialogAnswer;
+  std::vector<std::string> askedMimeTypes, opened;
+  std::vector<TSaveDialogRequest> requests;
+  TFakeClock clock;
+  std::function<std::string(const std::string&)> savedDefaultApp;
+  std::function<bool(const std::string&)> savedOpen;
+  std::function<std::string(const TSaveDialogRequest&)> savedAsk;
+};
+
+TEST_F(ExportTest, ExcelInstalledWhenTheDesktopNamesAnApplicationForWorkbooks) {
+  struct Case {
+    std::string answer;
+    bool installed;
+  };
+  const std::vector<Case> cases = {
+      {"libreoffice-calc.desktop", true}, {"  gnumeric.desktop\n", true}, {"Calc.DESKTOP", true},
+      {"", false},                        {".desktop", false},           {"calc", false},
+      {"calc.desktop.bak", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    spreadsheetApp = c.answer;
+    EXPECT_EQ(ExcelInstalled(), c.installed);
+  }
+  EXPECT_EQ(askedMimeTypes.back(), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+}
+
+// The real question goes to xdg-mime, found on PATH and started with its
+// arguments; a stand-in script plays it.
+TEST_F(ExportTest, DefaultApplicationIsAskedOfTheDesktopsMimeDatabase) {
+  struct Case {
+    std::string name, script, answer;
+  };
+  const std::vector<Case> cases = {
+      {"names an application", "printf 'calc.desktop\\nother.desktop\\n'", "calc.desktop"},
+      {"names none", "exit 0", ""},
+      {"fails", "echo calc.desktop; exit 3", ""},
+      {"missing", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir bin;
+    if (!c.script.empty()) {
+      WriteBytes(bin / "xdg-mime", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + bin.Path() + "args\"\n" + c.script + "\n");
+      std::filesystem::permissions(NativePath(bin / "xdg-mime"), std::filesystem::perms::owner_all);
+    }
+    ScopedEnv path("PATH", bin.Path());
+    EXPECT_EQ(savedDefaultApp(XlsxMimeType), c.answer);
+    if (!c.script.empty()) {
+      EXPECT_EQ(ReadBytes(bin / "args"),
+                "query|default|application/vnd.openxmlformats-officedocument.spreadsheetml.sheet|");
+    }
+  }
+}
+
+TEST_F(ExportTest, WorkbookHoldsCaptionsAndTrimmedTextsOfTheColumnsAndIsOpened) {
+  spreadsheetApp = "calc.desktop";
+  for (auto* exportList : {&ExportListView, &ExportExtListView}) {
+    opened.clear();
+    exportList(&view);
+    EXPECT_TRUE(requests.empty()) << "no save dialog";
+    ASSERT_EQ(opened.size(), 1u);
+    const std::string& file = opened[0];
+    EXPECT_EQ(ExtractFilePath(file), tmp.Path()) << "in the user's temporary folder";
+    EXPECT_EQ(ExtractFileExt(file), ".xlsx");
+    const std::map<std::string, std::string> expected = {
+        {"A1", Utf8(u8"姓名")},    {"B1", Utf8(u8"电话")},     {"C1", Utf8(u8"备注")},
+        {"A2", Utf8(u8"张三")},    {"B2", "138 0000"},        {"C2", Utf8(u8"午饭")},
+        {"A3", "Li"},              {"B3", "139"},             {"C3", "x"},
+        {"A4", Utf8(u8"王五")},
+    };
+    EXPECT_EQ(ReadWorkbookCells(file), expected);
+  }
+  EXPECT_EQ(FilesIn(tmp.Path()).size(), 2u) << "a new file each time";
+  EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+TEST_F(ExportTest, EmptyListGivesTheCaptionRowOnly) {
+  spreadsheetApp = "calc.desktop";
+  view.clear();
+  ExportListView(&view);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(ReadWorkbookCells(opened[0]).size(), 3u);
+}
+
+TEST_F(ExportTest, WorkbookFailuresRaise) {
+  spreadsheetApp = "calc.desktop";
+  openSucceeds = false;
+  EXPECT_THROW(ExportListView(&view), Exception) << "the opener refused";
+  ASSERT_EQ(opened.size(), 1u);
+
+  opened.clear();
+  ScopedEnv missing("TMPDIR", tmp / "missing");
+  EXPECT_THROW(ExportListView(&view), Exception);
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(ExportTest, WithoutExcelTheTextFileHoldsEveryTextAsItIs) {
+  spreadsheetApp = "";
+  // GBK bytes, "___" between fields, CR LF between lines, no trimming.
+  const std::string expected =
+      "姓名___电话___备注\r\n"
+      "  张三 ___ 138 0000 ___\t午饭 ___ 第三___第四 \r\n"
+      "Li___139___x___y___z\r\n"
+      "王五___";
+  clock.Set(EncodeDate(2024, 3, 9) + EncodeTime(23, 5, 0, 0));
+  InstallClock(&clock);
+  struct Case {
+    void (*exportList)(vcl::TListView*);
+    std::string file, filter, proposed;
+  };
+  const std::vector<Case> cases = {
+      {&ExportListView, "列表.txt", "", ""},
+      {&ExportExtListView, "ext.TXT", "文本文件 (*.TXT)", "20240309.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    requests.clear();
+    dialogAnswer = dir / c.file;
+    c.exportList(&view);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Title, "保存为");
+    EXPECT_EQ(requests[0].Filter, c.filter);
+    EXPECT_EQ(requests[0].FileName, c.proposed);
+    EXPECT_EQ(requests[0].Parent, &view);
+    EXPECT_EQ(ReadBytes(dir / c.file), expected);
+  }
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(FilesIn(tmp.Path()).empty()) << "no workbook";
+}
+
+TEST_F(ExportTest, CancellingTheDialogWritesNothing) {
+  spreadsheetApp = "";
+  dialogAnswer = "";
+  ExportListView(&view);
+  ExportExtListView(&view);
+  EXPECT_EQ(requests.size(), 2u);
+  EXPECT_TRUE(FilesIn(dir.Path()).empty());
+  EXPECT_TRUE(FilesIn(tmp.Path()).empty());
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(ExportTest, UnwritableTextFileRaises) {
+  spreadsheetApp = "";
+  dialogAnswer = dir / "missing/list.txt";
+  EXPECT_THROW(ExportListView(&view), EOSError);
+  EXPECT_FALSE(DirectoryExists(dir / "missing"));
+}
+
+}  // namespace
