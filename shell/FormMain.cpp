@@ -7,14 +7,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <thread>
+#include <QTimer>
 
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
-#include "platform/vcl/Threads.h"
+#include "shell/FormAbout.h"
 #include "shell/FormMainMessages.h"
 #include "shell/Program.h"
 #include "shell/PubLib.h"
@@ -31,6 +31,7 @@ TFrmMain::TFrmMain()
       LangFrm(new TwkFormLangRes(this, true)),
       langMenu(new TwkMenuLangRes(this, true)),
       pmTray(new QMenu(this)),
+      actHelp_About(new QAction(this)),
       actFile_Exit(new QAction(this)),
       tmrTime(new vcl::TTimer(this, 1000, true)),
       CoolTrayIcon(new vcl::TTrayIcon(this)),
@@ -40,9 +41,20 @@ TFrmMain::TFrmMain()
   setObjectName(QStringLiteral("FrmMain"));
   setWindowTitle(ToQ("Tandrel 4.1"));
   pmTray->setObjectName(QStringLiteral("pmTray"));
+  actHelp_About->setObjectName(QStringLiteral("actHelp_About"));
+  actHelp_About->setText(QStringLiteral("&About..."));
+  connect(actHelp_About, &QAction::triggered, this, [] { ShowAbout(); });
   actFile_Exit->setObjectName(QStringLiteral("actFile_Exit"));
   actFile_Exit->setText(QStringLiteral("E&xit"));
   connect(actFile_Exit, &QAction::triggered, this, [this] { actFile_ExitExecute(); });
+  // The tray menu: the Help items, then Exit.
+  QMenu* miHelp = pmTray->addMenu(QStringLiteral("&Help"));
+  miHelp->setObjectName(QStringLiteral("miHelp"));
+  miHelp->menuAction()->setObjectName(QStringLiteral("miHelp"));
+  miHelp->addAction(actHelp_About);
+  pmTray->addSeparator();
+  pmTray->addAction(actFile_Exit);
+  CoolTrayIcon->SetPopupMenu(pmTray);
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
   // The components are built active; they translate once a language is set.
   langMenu->SetMenu(pmTray);
@@ -114,12 +126,8 @@ void TFrmMain::FormCreate() {
     *list = new TStringList;
   }
   Step("deferred start-up");
-  // A worker that only hands the deferred step to the GUI thread.
-  std::thread([] {
-    vcl::Synchronize([] {
-      if (FrmMain) FrmMain->DeferredStartup();
-    });
-  }).detach();
+  // Runs when the GUI thread next handles its queue; it goes with the window.
+  QTimer::singleShot(0, this, &TFrmMain::DeferredStartup);
   Step("event stores");
   try {
     CreateEventStores();

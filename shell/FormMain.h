@@ -59,6 +59,7 @@ class TFrmMain : public QMainWindow {
   TwkFormLangRes* LangFrm;
   TwkMenuLangRes* langMenu;
   QMenu* pmTray;
+  QAction* actHelp_About;
   QAction* actFile_Exit;
   vcl::TTimer* tmrTime;
   vcl::TTrayIcon* CoolTrayIcon;

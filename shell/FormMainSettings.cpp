@@ -54,7 +54,9 @@ void TFrmMain::LoadTrayHintTemplate() {
   }
   try {
     std::string text = ReadFileBytes(file);
-    if (text.size() > 2) text.resize(text.size() - 2);  // without its final line break
+    // Without its final line break; text is never cut.
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+    else if (text.size() > 1 && text.back() == '\n') text.pop_back();
     g_TrayHintTemplate = text;
   } catch (const Exception&) {
     g_TrayHintTemplate = BuiltInTrayHint;
@@ -80,8 +82,9 @@ void TFrmMain::InstallDefaultNotes() {
   ForceDirectories(g_NoteSkinsPath);
   for (size_t i = 0; i < keys.size(); ++i) {
     const char* fallback = i == 0 ? "我的便签.ini" : i == 1 ? "OnLoad.tnp" : "note.ini";
-    std::string name = win::GetPrivateProfileString("copy", keys[i], "", source + "default.ini");
-    if (name.empty()) name = fallback;
+    // Only a plain file name of the note folder: nothing outside it is copied.
+    std::string name = ExtractFileName(win::GetPrivateProfileString("copy", keys[i], "", source + "default.ini"));
+    if (name.empty() || name == "." || name == "..") name = fallback;
     const std::string target = IncludeTrailingPathDelimiter(g_NoteSkinsPath) + (i == 0 ? "我的便签.ini" : name);
     CopyFile(source + name, target, true);
   }
@@ -125,7 +128,7 @@ void TFrmMain::LoadSettings() {
   if (!DirectoryExists(PlayVoiceTimePath)) PlayVoiceTimePath = voiceDefault;
 
   g_NickName = ReadNickName(ini);
-  g_Password = ReadProtectedPassword(ini.ReadString("login", "password", ""));
+  g_Password = ReadStoredPassword(ini.ReadString("login", "password", ""), TOlderPasswordForm::Scrambled);
   ReadSettingKeys(ini, {"IsAutoLogin"});
 
   ReadSettingKeys(ini, {"DefWeatherIcon", "DetectOnlineStatus", "NetWeatherCityName", "NetWeatherCityCode",

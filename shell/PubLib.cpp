@@ -145,10 +145,11 @@ bool IsScrambled(const std::string& s) {
 }
 }  // namespace
 
-std::string ReadProtectedPassword(const std::string& stored) {
+std::string ReadStoredPassword(const std::string& stored, TOlderPasswordForm older) {
   std::string plain;
-  if (win::UnprotectData(stored, plain)) return plain;
-  return IsScrambled(stored) ? UnscrambleString(stored) : stored;
+  if (stored.rfind("DP1:", 0) == 0) return win::UnprotectData(stored, plain) ? plain : "";
+  if (older == TOlderPasswordForm::Plain) return stored;
+  return IsScrambled(stored) ? UnscrambleString(stored) : "";
 }
 
 // --- The local database ---

@@ -106,9 +106,11 @@ extern bool AutoRefreshAllSkins;
 extern int AutoRefreshAllSkinsValues;  // seconds (the key holds hours)
 extern bool AutoCheckNewVer, ifClosePause, ifAdjustDateTime, ifShowFrmSidebar;
 
-// A stored password: protected for the current user, or held as older files
-// hold it (scrambled, or plain text).
-std::string ReadProtectedPassword(const std::string& stored);
+// How older settings files hold a password that is not yet protected.
+enum class TOlderPasswordForm { Scrambled, Plain };
+// A stored password: protected for the current user, else in its older form;
+// '' when it cannot be read (a protected text this user's key does not open).
+std::string ReadStoredPassword(const std::string& stored, TOlderPasswordForm older);
 
 // Every variable back to its value at process start.
 void ResetPubLibVariables();

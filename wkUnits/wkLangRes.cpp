@@ -52,10 +52,15 @@ std::string TwkLangRes::Section() const { return Owner()->metaObject()->classNam
 std::string TwkLangRes::Encode(const std::string& text) const { return AddBracket ? "<" + text + ">" : text; }
 
 std::string TwkLangRes::ReadMsg(const std::string& Key, const std::string& Default) {
-  const std::string value = Decode(win::GetPrivateProfileString(Section(), Key, "", langFileName_));
+  const std::string raw = win::GetPrivateProfileString(Section(), Key, "", langFileName_);
+  const std::string value = Decode(raw);
   if (!value.empty()) return value;
-  if (autoCreateMode_ && (!Default.empty() || !ignoreEmptyString_))
-    win::WritePrivateProfileString(Section(), Key, Encode(Default), langFileName_);
+  if (autoCreateMode_ && (!Default.empty() || !ignoreEmptyString_)) {
+    // An empty text already written as it would be written again stays as it is.
+    const std::string encoded = Encode(Default);
+    const bool written = raw == encoded && (!raw.empty() || win::TIniFile(langFileName_).ValueExists(Section(), Key));
+    if (!written) win::WritePrivateProfileString(Section(), Key, encoded, langFileName_);
+  }
   return "";
 }
 

@@ -24,6 +24,10 @@ TwkMsgLangRes::TwkMsgLangRes(QObject* owner, bool active, const TStringList& mes
 
 void TwkMsgLangRes::SetMsgList(const TStringList& lines) { CopyLines(MsgList, lines); }
 
+TwkMsgLangRes::~TwkMsgLangRes() {
+  if (g_messageTable == this) g_messageTable = nullptr;
+}
+
 void TwkMsgLangRes::Translate() {
   translating_ = true;
   for (int i = 0; i < MsgList.Count(); ++i) {

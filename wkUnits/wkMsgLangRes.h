@@ -15,6 +15,8 @@ class TwkMsgLangRes : public TwkLangRes {
   TStringList MsgList;
   void SetMsgList(const TStringList& lines);
 
+  ~TwkMsgLangRes() override;
+
   void Translate() override;
   // The text of the first line named Name (case ignored); '' when none.
   std::string GetMsg(const std::string& Name) const;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -36,20 +37,41 @@ bool IsToolkitPart(QObject* o) {
 
 }  // namespace
 
+namespace {
+
+// Depth first, each object before its children; another form below the
+// owner (a dialog it opened) owns its own components and is left out.
+void Collect(QObject* parent, std::vector<QObject*>& result) {
+  for (QObject* child : parent->children()) {
+    if (auto* w = qobject_cast<QWidget*>(child); w && w->isWindow() && !qobject_cast<QMenu*>(w)) continue;
+    if (!child->objectName().isEmpty() && !IsToolkitPart(child)) result.push_back(child);
+    Collect(child, result);
+  }
+}
+
+}  // namespace
+
 std::vector<QObject*> OwnedComponents(QObject* owner) {
   std::vector<QObject*> result;
-  for (QObject* child : owner->findChildren<QObject*>(QString(), Qt::FindChildrenRecursively))
-    if (!child->objectName().isEmpty() && !IsToolkitPart(child)) result.push_back(child);
+  Collect(owner, result);
   return result;
 }
 
 namespace {
 
 // The text a component shows under the name "Caption".
+// A menu that opens from another menu or a menu bar; a pop-up menu of its
+// own has no caption.
+bool IsSubmenu(QMenu* m) {
+  for (QObject* o : m->menuAction()->associatedObjects())
+    if (qobject_cast<QMenu*>(o) || qobject_cast<QMenuBar*>(o)) return true;
+  return false;
+}
+
 struct Caption {
   // A menu is a pop-up window: its caption is its title, not a window title.
   static std::optional<QString> Get(QObject* o) {
-    if (auto* m = qobject_cast<QMenu*>(o)) return m->title();
+    if (auto* m = qobject_cast<QMenu*>(o)) return IsSubmenu(m) ? std::optional<QString>(m->title()) : std::nullopt;
     if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow()) return w->windowTitle();
     if (auto* b = qobject_cast<QAbstractButton*>(o)) return b->text();
     if (auto* l = qobject_cast<QLabel*>(o)) return l->text();
@@ -58,7 +80,10 @@ struct Caption {
     return std::nullopt;
   }
   static bool Set(QObject* o, const QString& v) {
-    if (auto* m = qobject_cast<QMenu*>(o)) m->setTitle(v);
+    if (auto* m = qobject_cast<QMenu*>(o)) {
+      if (!IsSubmenu(m)) return false;
+      m->setTitle(v);
+    }
     else if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow()) w->setWindowTitle(v);
     else if (auto* b = qobject_cast<QAbstractButton*>(o)) b->setText(v);
     else if (auto* l = qobject_cast<QLabel*>(o)) l->setText(v);

@@ -26,7 +26,8 @@ class TTreeView : public QTreeWidget {
 };
 
 // The named objects below owner, in creation order (the toolkit's own
-// internal children, named "qt_...", are left out).
+// internal children, named "qt_...", are left out, and so is every other
+// form below the owner with all it holds).
 std::vector<QObject*> OwnedComponents(QObject* owner);
 
 bool HasProperty(QObject* component, const std::string& name);

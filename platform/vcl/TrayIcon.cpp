@@ -23,6 +23,8 @@ void TTrayIcon::SetIcon(const QIcon& icon) {
   Update();
 }
 
+void TTrayIcon::SetPopupMenu(QMenu* menu) { icon_->setContextMenu(menu); }
+
 bool TTrayIcon::Shown() const { return icon_->isVisible(); }
 
 void TTrayIcon::Update() {

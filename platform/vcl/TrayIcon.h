@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QObject>
 
+class QMenu;
 class QSystemTrayIcon;
 
 namespace vcl {
@@ -20,6 +21,8 @@ class TTrayIcon : public QObject {
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   void SetIcon(const QIcon& icon);
+  // The menu the icon opens on a right click.
+  void SetPopupMenu(QMenu* menu);
   // True when the icon is asked to be on the screen (a tray shows it).
   bool Shown() const;
 

@@ -2,7 +2,11 @@
 
 #include <nettle/chacha-poly1305.h>
 #include <sys/random.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <mutex>
 #include <optional>
@@ -29,28 +33,49 @@ bool RandomBytes(uint8_t* out, size_t n) {
   return true;
 }
 
-// The user's key, made and stored on first use.
+// The key file as it stands: a regular file of the user's, owner-only,
+// of the key's size. Anything else is never used nor replaced.
+enum class KeyState { Missing, Usable, Unusable };
+
+KeyState ReadKey(const std::string& native, std::string& key) {
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno == ENOENT ? KeyState::Missing : KeyState::Unusable;
+  struct stat st;
+  key.assign(CHACHA_POLY1305_KEY_SIZE + 1, '\0');
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+                  (st.st_mode & 077) == 0 && ::read(fd, key.data(), key.size()) == CHACHA_POLY1305_KEY_SIZE;
+  ::close(fd);
+  key.resize(CHACHA_POLY1305_KEY_SIZE);
+  return ok ? KeyState::Usable : KeyState::Unusable;
+}
+
+// The user's key, made on first use. A new key is linked into place only
+// where none exists, so one already in use is never replaced, also when
+// two programs make one at the same moment.
 std::optional<std::string> UserKey(bool create) {
   static std::mutex guard;
   std::lock_guard<std::mutex> lock(guard);
-  const std::string file = KeyFile();
-  try {
-    std::string key = ReadFileBytes(file);
-    if (key.size() == CHACHA_POLY1305_KEY_SIZE) return key;
-  } catch (const Exception&) {
-  }
-  if (!create) return std::nullopt;
-  std::string key(CHACHA_POLY1305_KEY_SIZE, '\0');
+  const std::string native = NativePath(KeyFile());
+  std::string key;
+  const KeyState state = ReadKey(native, key);
+  if (state == KeyState::Usable) return key;
+  if (state == KeyState::Unusable || !create) return std::nullopt;
+
+  if (!ForceDirectories(ExtractFileDir(KeyFile()))) return std::nullopt;
+  ::chmod(native.substr(0, native.rfind('/')).c_str(), 0700);
+  key.assign(CHACHA_POLY1305_KEY_SIZE, '\0');
   if (!RandomBytes(reinterpret_cast<uint8_t*>(key.data()), key.size())) return std::nullopt;
-  const std::string dir = ExtractFileDir(file);
-  if (!ForceDirectories(dir)) return std::nullopt;
-  ::chmod(NativePath(dir).c_str(), 0700);
-  try {
-    WriteFileAtomic(file, key, 0600);
-  } catch (const Exception&) {
-    return std::nullopt;
-  }
-  return key;
+  const std::string temp = native + ".new" + std::to_string(::getpid());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return std::nullopt;
+  const bool written = ::fchmod(fd, 0600) == 0 && ::write(fd, key.data(), key.size()) == CHACHA_POLY1305_KEY_SIZE &&
+                       ::fsync(fd) == 0;
+  ::close(fd);
+  const bool linked = written && ::link(temp.c_str(), native.c_str()) == 0;
+  ::unlink(temp.c_str());
+  if (linked) return key;
+  // Another program was first: its key is the one.
+  return ReadKey(native, key) == KeyState::Usable ? std::optional<std::string>(key) : std::nullopt;
 }
 
 std::string Hex(const uint8_t* data, size_t n) {

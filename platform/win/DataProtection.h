@@ -1,8 +1,9 @@
 #pragma once
 // Data protected for the current user: text enciphered and authenticated
 // under a random key of the user's own, kept owner-only in
-// $XDG_CONFIG_HOME/Vellora/userkey (made on first use). A protected text
-// reads "DP1:" followed by upper-case hexadecimal digits.
+// $XDG_CONFIG_HOME/Vellora/userkey (made on first use, never replaced; a key
+// file that is not the user's own and owner-only is not used). A protected
+// text reads "DP1:" followed by upper-case hexadecimal digits.
 #include <string>
 
 namespace win {

@@ -58,4 +58,22 @@ TEST(DataProtectionTest, AnotherKeyOpensNothing) {
   EXPECT_FALSE(FileExists(KeyFile())) << "reading never makes a key";
 }
 
+// A key file that is not the user's own and owner-only, or not a key, is
+// neither used nor replaced: the texts it protected may still be needed.
+TEST(DataProtectionTest, AKeyFileItCannotTrustIsNeverReplaced) {
+  ASSERT_FALSE(win::ProtectData("first").empty());
+  const std::string good = ReadBytes(KeyFile());
+  struct Case {
+    std::string name, content;
+    unsigned mode;
+  };
+  for (const Case& c : std::vector<Case>{{"readable by others", good, 0644}, {"short", "abc", 0600}}) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(KeyFile(), c.content);
+    ASSERT_EQ(::chmod(NativePath(KeyFile()).c_str(), c.mode), 0);
+    EXPECT_EQ(win::ProtectData("second"), "");
+    EXPECT_EQ(ReadBytes(KeyFile()), c.content);
+  }
+}
+
 }  // namespace

@@ -108,6 +108,7 @@ TEST_F(FormCreateTest, TheClassTableIsCopiedOnlyWhenMissing) {
   }
   EXPECT_EQ(ReadBytes(dir / "Data/ClassTable.xml"), "<table/>");
   WriteBytes(dir / "Data/ClassTable.xml", "<mine/>");
+  g_LangName.clear();  // a new main window selects its language again
   RecordingFrmMain form;
   form.FormCreate();
   EXPECT_EQ(ReadBytes(dir / "Data/ClassTable.xml"), "<mine/>");
@@ -153,6 +154,7 @@ TEST_F(FormCreateTest, TheWindowTakesItsSavedPlaceOrTheCentre) {
   }
   {
     WriteBytes(g_IniFile, "[system]\r\nFrmManage_Left=20\r\nFrmManage_Top=0\r\n");
+    g_LangName.clear();  // a new main window selects its language again
     RecordingFrmMain form;
     form.FormCreate();
     EXPECT_EQ(form.pos(), QPoint(20, 0));
@@ -194,6 +196,7 @@ TEST_F(FormCreateTest, ExitEndsTheEventLoopWithOrWithoutTheQuestion) {
     SCOPED_TRACE(ask);
     WriteBytes(g_IniFile, std::string("[system]\r\nifClosePause=") + (ask ? "1" : "0") + "\r\n");
     BoxAnswerer answer(QMessageBox::AcceptRole);
+    g_LangName.clear();  // a new main window selects its language again
     RecordingFrmMain form;
     form.FormCreate();
     form.show();

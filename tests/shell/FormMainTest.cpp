@@ -2,7 +2,13 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QPushButton>
+
 #include "platform/rtl/Text.h"
+#include "shell/FormAbout.h"
+#include "wkUnits/wkMsgLangRes.h"
+#include "tests/TestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
 
 namespace {
@@ -109,6 +115,28 @@ TEST(FrmMainClose, SessionEndClosesAndEndsTheEventLoop) {
   QTimer::singleShot(5000, [] { QApplication::exit(1); });  // guard: never hang
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_FALSE(form.isVisible());
+}
+
+TEST(FrmMainTrayMenu, HoldsAboutUnderHelpAndThenExit) {
+  TempDir dir;
+  RecordingFrmMain form;
+  form.LangRes->SetLangFileName(dir / "language.ini");
+  std::vector<std::string> names;
+  for (QAction* a : form.pmTray->actions()) names.push_back(a->isSeparator() ? "-" : a->objectName().toStdString());
+  EXPECT_EQ(names, (std::vector<std::string>{"miHelp", "-", "actFile_Exit"}));
+  QMenu* help = form.pmTray->actions().front()->menu();
+  ASSERT_NE(help, nullptr);
+  ASSERT_EQ(help->actions().size(), 1);
+  EXPECT_EQ(help->actions().front(), form.actHelp_About);
+
+  bool opened = false;
+  QTimer::singleShot(0, [&] {
+    opened = FrmAbout != nullptr;
+    if (FrmAbout) FrmAbout->btnOK->click();
+  });
+  form.actHelp_About->trigger();
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(FrmAbout, nullptr);
 }
 
 }  // namespace

@@ -147,7 +147,12 @@ TEST_F(MainSettingsTest, TrayHintTemplateComesFromTheDataFolderWithoutItsFinalLi
   struct Case {
     std::string file, expected;
   };
-  for (const Case& c : std::vector<Case>{{"<#Year>\r\n<#Day>\r\n", "<#Year>\r\n<#Day>"}, {"ab", "ab"}, {"", ""}}) {
+  for (const Case& c : std::vector<Case>{{"<#Year>\r\n<#Day>\r\n", "<#Year>\r\n<#Day>"},
+                                         {"ab", "ab"},
+                                         {"", ""},
+                                         {"no break at the end", "no break at the end"},
+                                         {"line\n", "line"},
+                                         {"天气", "天气"}}) {
     SCOPED_TRACE(c.file);
     ForceDirectories(g_DataPath);
     WriteBytes(g_DataPath + "TrayHint.txt", c.file);
@@ -280,7 +285,8 @@ TEST_F(MainSettingsTest, AccountNameAndPasswordAreReadBackFromTheirStoredForms) 
   const std::vector<Case> cases = {
       {"protected password", ScrambleString("ann"), win::ProtectData("s3cret"), "ann", "s3cret"},
       {"scrambled password of an older file", ScrambleString("安妮"), ScrambleString("old pass"), "安妮", "old pass"},
-      {"plain password", "", "plain pass", "", "plain pass"},
+      {"password in no form the file can hold", "", "plain pass", "", ""},
+      {"protected with another user's key", "", "DP1:00112233445566778899AABBCCDDEEFF00112233445566778899", "", ""},
       {"damaged name", "0G1", "", "", ""},
   };
   for (const Case& c : cases) {
@@ -290,6 +296,18 @@ TEST_F(MainSettingsTest, AccountNameAndPasswordAreReadBackFromTheirStoredForms) 
     EXPECT_EQ(g_NickName, c.expectedName);
     EXPECT_EQ(g_Password, c.expectedPassword);
   }
+}
+
+TEST_F(MainSettingsTest, DefaultNoteNamesStayInsideTheNoteFolders) {
+  ForceDirectories(g_ResPath + "Note/default");
+  WriteBytes(g_ResPath + "Note/default/default.ini", "[copy]\r\nskin=../../../escaped.ini\r\nscript=..\r\n");
+  WriteBytes(g_ResPath + "Note/default/escaped.ini", "inside");
+  WriteBytes(g_ResPath + "Note/default/OnLoad.tnp", "script");
+  WriteBytes(dir / "escaped.ini", "outside");
+  Load("");
+  EXPECT_EQ(ReadBytes(g_SkinsPath + "便签/我的便签.ini"), "inside");
+  EXPECT_EQ(ReadBytes(g_SkinsPath + "便签/OnLoad.tnp"), "script");
+  EXPECT_EQ(ReadBytes(dir / "escaped.ini"), "outside");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/vcl/Components.h"
 
+#include <QDialog>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -60,6 +61,23 @@ TEST(LangComponentsTest, OwnedComponentsAreTheNamedObjectsBelowTheOwnerInTreeOrd
                                       "pnlInner", "odNonWidget"}));
 }
 
+// A dialog the form opened is a form of its own: its controls are not the
+// owner's; a pop-up menu of the form is.
+TEST(LangComponentsTest, AnotherFormBelowTheOwnerIsLeftOutWithItsControls) {
+  QWidget form;
+  Named(new QPushButton("A", &form), "btnA");
+  auto* dialog = Named(new QDialog(&form), "dlgChild");
+  Named(new QPushButton("B", dialog), "btnInDialog");
+  auto* menu = Named(new QMenu(&form), "pmPopup");
+  Named(menu->addAction("Item"), "miItem");
+  EXPECT_EQ(NamesOf(vcl::OwnedComponents(&form)), (std::vector<std::string>{"btnA", "pmPopup", "miItem"}));
+  // A pop-up menu of its own has no caption; a submenu has its title.
+  EXPECT_FALSE(vcl::GetStringProperty(menu, "Caption").has_value());
+  QMenu* sub = menu->addMenu("Sub");
+  ASSERT_TRUE(vcl::GetStringProperty(sub, "Caption").has_value());
+  EXPECT_EQ(vcl::GetStringProperty(sub, "Caption")->toStdString(), "Sub");
+}
+
 TEST(LangComponentsTest, StandaloneTabBarKeepsItsScrollButtonsOut) {
   QWidget form;
   auto* bar = Named(new QTabBar(&form), "tbTabs");
@@ -91,10 +109,9 @@ TEST(LangComponentsTest, StringPropertiesMapToTheTextEachComponentShows) {
        [](QObject* o) { return static_cast<QLabel*>(o)->text(); }},
       {"group box caption", "Caption", [](QWidget* p) -> QObject* { return new QGroupBox("Options", p); },
        [](QObject* o) { return static_cast<QGroupBox*>(o)->title(); }},
-      {"menu caption", "Caption",
+      {"submenu caption", "Caption",
        [](QWidget* p) -> QObject* {
-         auto* m = new QMenu(p);
-         m->setTitle("File");
+         auto* m = (new QMenu(p))->addMenu("File");
          return m;
        },
        [](QObject* o) { return static_cast<QMenu*>(o)->title(); }},

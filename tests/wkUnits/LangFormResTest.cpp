@@ -196,7 +196,7 @@ const Keys kHeaders = {"hdrDays_SectionsText[0]",  "hdrDays_SectionsText[1]",  "
 const Keys kDefaultKeys = {"FrmLang_Caption", "btnOK_Caption",     "lblName_Caption",  "gbOptions_Caption",
                            "chkAuto_Caption", "cbMode_Items[0]",   "cbMode_Items[1]",  "lbColors_Items[0]",
                            "lbColors_Items[1]", "pcPages_Tabs[0]", "pcPages_Tabs[1]",  "btnApply_Caption",
-                           "actOpen_Caption", "pmPopup_Caption"};
+                           "actOpen_Caption"};
 
 TEST_F(LangFormResTest, NewFileGetsEveryBuiltInTextInCreationOrder) {
   const QStringList before = form_.Texts();
@@ -214,7 +214,7 @@ TEST_F(LangFormResTest, NewFileGetsEveryBuiltInTextInCreationOrder) {
   EXPECT_EQ(Stored("chkAuto_Caption"), "Auto start");
   EXPECT_EQ(Stored("cbMode_Items[1]"), "Slow");
   EXPECT_EQ(Stored("pcPages_Tabs[0]"), "General");
-  EXPECT_EQ(Stored("pmPopup_Caption"), "Popup");
+  EXPECT_EQ(Stored("pmPopup_Caption"), std::nullopt) << "a pop-up menu has no caption";
   EXPECT_EQ(Stored("hdrHours_SectionsText[1]"), "PM");
   EXPECT_EQ(Stored("dbGrid_ColumnsCaption[0]"), "Code");
 
@@ -243,8 +243,7 @@ TEST_F(LangFormResTest, AllSwitchesOnReadEveryKindOfKey) {
                                  "lbColors_Items[0]", "lbColors_Items[1]", "pcPages_Hint", "pcPages_Tabs[0]",
                                  "pcPages_Tabs[1]", "tsGeneral_Hint", "btnApply_Caption", "btnApply_Hint",
                                  "tsAdvanced_Hint", "edName_Hint", "edName_Text", "mmNotes_Hint", "mmNotes_Lines[0]",
-                                 "mmNotes_Lines[1]", "actOpen_Caption", "actOpen_Hint", "pmPopup_Caption",
-                                 "pmPopup_Hint"},
+                                 "mmNotes_Lines[1]", "actOpen_Caption", "actOpen_Hint", "pmPopup_Hint"},
                                 kListViewHead, kListViewItems, kTreeItems, kHeaders});
   Keys stored = StoredKeys();
   std::sort(stored.begin(), stored.end());
@@ -275,7 +274,6 @@ TEST_F(LangFormResTest, FileTextsReplaceTheBuiltInTexts) {
       {"edName_Text", "Jane", "Jane", [](auto& f) { return f.edName->text(); }},
       {"mmNotes_Lines[1]", "zweite", "zweite", [](auto& f) { return f.mmNotes->toPlainText().split('\n').value(1); }},
       {"actOpen_Caption", "打开", ToQ("打开"), [](auto& f) { return f.actOpen->text(); }},
-      {"pmPopup_Caption", "弹出", ToQ("弹出"), [](auto& f) { return f.pmPopup->title(); }},
       {"hdrDays_SectionsText[2]", "周三", ToQ("周三"),
        [](auto& f) { return f.days->headerData(2, Qt::Horizontal).toString(); }},
       {"hdrHours_SectionsText[0]", "上午", ToQ("上午"),

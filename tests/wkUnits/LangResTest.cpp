@@ -1,6 +1,7 @@
 // The language file reading shared by every language component, and the
 // message table.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QMenu>
@@ -185,6 +186,34 @@ TEST_F(LangResTest, StoredValueIsReadWithoutItsBracketsAndLeftInPlace) {
     EXPECT_EQ(res_->ReadMsg("Key", "Default"), c.read);
     EXPECT_EQ(ReadBytes(file_), content);
   }
+}
+
+// An empty built-in text, once written, is not written again at every
+// translation: the file is left untouched (same inode, so no rewrite).
+TEST_F(LangResTest, AnEmptyTextAlreadyWrittenIsNotWrittenAgain) {
+  for (bool addBracket : {false, true}) {
+    SCOPED_TRACE(addBracket);
+    WriteBytes(file_, LangSection(kSection, {"Other=x"}));
+    res_->AddBracket = addBracket;
+    EXPECT_EQ(res_->ReadMsg("Empty", ""), "");
+    const std::string once = ReadBytes(file_);
+    EXPECT_NE(once.find(addBracket ? "Empty=<>" : "Empty="), std::string::npos);
+    struct stat before, after;
+    ASSERT_EQ(::stat(file_.c_str(), &before), 0);
+    EXPECT_EQ(res_->ReadMsg("Empty", ""), "");
+    ASSERT_EQ(::stat(file_.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(ReadBytes(file_), once);
+  }
+}
+
+TEST(LangMsgTableLifetimeTest, ATableThatGoesIsNoLongerInstalled) {
+  QWidget owner;
+  auto* table = new TwkMsgLangRes(&owner);
+  InstallMessageTable(table);
+  delete table;
+  EXPECT_EQ(MessageTable(), nullptr);
+  EXPECT_EQ(GetLangString("rsWarning"), "");
 }
 
 struct MissingCase {
