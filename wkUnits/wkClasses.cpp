@@ -1,0 +1,1 @@
+#include "wkUnits/wkClasses.h"
