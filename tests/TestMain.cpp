@@ -1,5 +1,5 @@
 // Runs the tests with the Qt application object, in a private folder that
-// stands for the user's runtime and config folders, so that no test touches
+// stands for the user's runtime, config and data folders, so that no test touches
 // the real ones.
 #include <QApplication>
 #include <cstdlib>
@@ -12,11 +12,12 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/tandrel-test-XXXXXX";
   const char* root = mkdtemp(tmpl);
   if (!root) return 2;
-  const std::string run = std::string(root) + "/run", config = std::string(root) + "/config";
-  mkdir(run.c_str(), 0700);
-  mkdir(config.c_str(), 0700);
+  const std::string run = std::string(root) + "/run", config = std::string(root) + "/config",
+                    data = std::string(root) + "/data";
+  for (const std::string& dir : {run, config, data}) mkdir(dir.c_str(), 0700);
   setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
 
   QApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);

@@ -1,22 +1,15 @@
 #include "platform/win/NetState.h"
 
 #include <fstream>
-#include <mutex>
 #include <sstream>
+
+#include "platform/win/SystemRoots.h"
 
 namespace win {
 namespace {
 
 constexpr unsigned long kRouteUp = 0x0001;
 constexpr unsigned long kRouteReject = 0x0200;
-
-std::mutex g_rootGuard;
-std::string g_procRoot = "/proc";
-
-std::string ProcRoot() {
-  std::lock_guard<std::mutex> lock(g_rootGuard);
-  return g_procRoot;
-}
 
 bool Usable(const std::string& iface, unsigned long flags) {
   return iface != "lo" && (flags & kRouteUp) && !(flags & kRouteReject);
@@ -58,11 +51,6 @@ bool InternetGetConnectedState() {
   } catch (const std::exception&) {  // a malformed number
     return false;
   }
-}
-
-void SetProcRoot(const std::string& root) {
-  std::lock_guard<std::mutex> lock(g_rootGuard);
-  g_procRoot = root.empty() ? "/proc" : root;
 }
 
 }  // namespace win

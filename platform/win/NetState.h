@@ -1,5 +1,5 @@
 #pragma once
-// Network state from the kernel's tables under /proc.
+// Network state from the kernel's tables under /proc (SystemRoots.h).
 #include <string>
 
 namespace win {
@@ -7,8 +7,5 @@ namespace win {
 // Connected: a usable default route (IPv4 or IPv6) through an interface other
 // than the loopback.
 bool InternetGetConnectedState();
-
-// The folder that stands for /proc ('' restores it); tests give a fixture tree.
-void SetProcRoot(const std::string& root);
 
 }  // namespace win

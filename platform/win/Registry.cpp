@@ -1,11 +1,9 @@
 #include "platform/win/Registry.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 
@@ -13,6 +11,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/win/SystemRoots.h"
 
 namespace win {
 namespace {
@@ -184,20 +183,7 @@ bool IsAncestorOrSelf(const std::string& ancestor, const std::string& path) {
 
 }  // namespace
 
-std::string RegistryStoreFile() {
-  std::string base;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') {
-    base = x;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const passwd* pw = ::getpwuid(::getuid());
-      home = pw ? pw->pw_dir : "/tmp";
-    }
-    base = std::string(home) + "/.config";
-  }
-  return Utf8ToGbk(base) + "/Vellora/registry.reg";
-}
+std::string RegistryStoreFile() { return ConfigHome() + "/Vellora/registry.reg"; }
 
 std::string TRegistry::Resolve(const std::string& key) const {
   std::string relative = NormalisePath(key);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/NetState.h"
+#include "platform/win/SystemRoots.h"
 #include "tests/TestSupport.h"
 
 namespace {

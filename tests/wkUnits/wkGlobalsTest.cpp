@@ -17,6 +17,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/win/NetState.h"
+#include "platform/win/SystemRoots.h"
 #include "platform/win/Registry.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkError.h"
