@@ -1,8 +1,10 @@
 #include "platform/win/NetState.h"
 
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
+#include "platform/rtl/Text.h"
 #include "platform/win/SystemRoots.h"
 
 namespace win {
@@ -42,7 +44,47 @@ bool HasIpv6Default(const std::string& file) {
   return false;
 }
 
+bool ParseCounter(const std::string& text, uint64_t& value) {
+  const char* end = text.data() + text.size();
+  auto [last, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && last == end;
+}
+
+// "  eth0: rx-bytes rx-packets ... (8 receive fields) tx-bytes ..."
+bool ParseIfRow(const std::string& line, TInterfaceRow& row) {
+  const size_t colon = line.find(':');
+  if (colon == std::string::npos) return false;
+  std::istringstream names(line.substr(0, colon));
+  std::string name;
+  if (!(names >> name)) return false;
+  std::istringstream fields(line.substr(colon + 1));
+  std::vector<std::string> counters;
+  for (std::string field; fields >> field;) counters.push_back(field);
+  if (counters.size() < 9) return false;
+  row.Description = Utf8ToGbk(name);
+  return ParseCounter(counters[0], row.InOctets) && ParseCounter(counters[8], row.OutOctets);
+}
+
 }  // namespace
+
+bool GetIfTable(std::vector<TInterfaceRow>& rows) {
+  rows.clear();
+  std::ifstream in(ProcRoot() + "/net/dev");
+  if (!in) return false;
+  std::string line;
+  for (int header = 0; header < 2; ++header)
+    if (!std::getline(in, line)) return false;
+  while (std::getline(in, line)) {
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    TInterfaceRow row;
+    if (!ParseIfRow(line, row)) {
+      rows.clear();
+      return false;
+    }
+    rows.push_back(row);
+  }
+  return true;
+}
 
 bool InternetGetConnectedState() {
   const std::string root = ProcRoot();

@@ -97,4 +97,28 @@ TEST_F(NetStateTest, EmptyRootRestoresTheRealProc) {
   EXPECT_EQ(win::InternetGetConnectedState(), real);
 }
 
+TEST_F(NetStateTest, InterfaceTableInTheKernelsOrder) {
+  WriteBytes(root / "net/dev",
+             "Inter-|   Receive                                                |  Transmit\n"
+             " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets errs drop fifo "
+             "colls carrier compressed\n"
+             "wlan0: 18446744073709551615 7 0 0 0 0 0 0 42 8 0 0 0 0 0 0\n"
+             "    lo:    1234      10    0    0    0     0          0         0     1234      10    0    0    0     0 "
+             "      0          0\n"
+             "\n"
+             "eth1:77 1 0 0 0 0 0 0 88 2 0 0 0 0 0 0\n");  // older kernels: no blank after ':'
+  win::SetProcRoot(root.Path());
+  std::vector<win::TInterfaceRow> rows;
+  ASSERT_TRUE(win::GetIfTable(rows));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].Description, "wlan0");
+  EXPECT_EQ(rows[0].InOctets, UINT64_MAX);
+  EXPECT_EQ(rows[0].OutOctets, 42u);
+  EXPECT_EQ(rows[1].Description, "lo");
+  EXPECT_EQ(rows[1].InOctets, 1234u);
+  EXPECT_EQ(rows[2].Description, "eth1");
+  EXPECT_EQ(rows[2].InOctets, 77u);
+  EXPECT_EQ(rows[2].OutOctets, 88u);
+}
+
 }  // namespace
