@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,4 +45,18 @@ bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs) {
     QThread::msleep(2);
   }
   return true;
+}
+
+TimeZoneOverride::TimeZoneOverride(const char* rule) {
+  const char* old = std::getenv("TZ");
+  had_ = old != nullptr;
+  if (old) saved_ = old;
+  setenv("TZ", rule, 1);
+  tzset();
+}
+
+TimeZoneOverride::~TimeZoneOverride() {
+  if (had_) setenv("TZ", saved_.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+
 // A fresh folder for one test, removed with everything in it afterwards.
 // Paths are GBK like every path of the system (the folder itself is ASCII).
 class TempDir {
@@ -25,3 +26,16 @@ std::string ReadBytes(const std::string& fileName);
 
 // Runs the GUI thread's event loop until done() or the time is up.
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// The process's time zone set to a POSIX rule (such as "CST-8") while it lives.
+class TimeZoneOverride {
+ public:
+  explicit TimeZoneOverride(const char* rule);
+  ~TimeZoneOverride();
+  TimeZoneOverride(const TimeZoneOverride&) = delete;
+  TimeZoneOverride& operator=(const TimeZoneOverride&) = delete;
+
+ private:
+  bool had_;
+  std::string saved_;
+};
