@@ -18,7 +18,7 @@ struct UserFolder {
 };
 
 constexpr UserFolder kUserFolders[] = {
-    {CSIDL_DESKTOP, "XDG_DESKTOP_DIR", "Desktop"},     {CSIDL_DESKTOPDIRECTORY, "XDG_DESKTOP_DIR", "Desktop"},
+    {CSIDL_DESKTOP, "XDG_DESKTOP_DIR", "Desktop"},      {CSIDL_DESKTOPDIRECTORY, "XDG_DESKTOP_DIR", "Desktop"},
     {CSIDL_PERSONAL, "XDG_DOCUMENTS_DIR", "Documents"}, {CSIDL_MYMUSIC, "XDG_MUSIC_DIR", "Music"},
     {CSIDL_MYVIDEO, "XDG_VIDEOS_DIR", "Videos"},        {CSIDL_TEMPLATES, "XDG_TEMPLATES_DIR", "Templates"},
     {CSIDL_MYPICTURES, "XDG_PICTURES_DIR", "Pictures"},
@@ -34,11 +34,14 @@ std::string UserDirsEntry(const std::string& key) {
     if (start == std::string::npos || line.compare(start, key.size() + 2, key + "=\"") != 0) continue;
     std::string value;
     size_t i = start + key.size() + 2;
-    for (; i < line.size() && line[i] != '"'; ++i) value += line[i] == '\\' && i + 1 < line.size() ? line[++i] : line[i];
+    for (; i < line.size() && line[i] != '"'; ++i)
+      value += line[i] == '\\' && i + 1 < line.size() ? line[++i] : line[i];
     if (i == line.size()) continue;  // no closing quote
     value = Utf8ToGbk(value);
-    if (value == "$HOME" || value.rfind("$HOME/", 0) == 0) found = win::HomeFolder() + value.substr(5);
-    else if (value.rfind('/', 0) == 0) found = value;
+    if (value == "$HOME" || value.rfind("$HOME/", 0) == 0)
+      found = win::HomeFolder() + value.substr(5);
+    else if (value.rfind('/', 0) == 0)
+      found = value;
   }
   while (found.size() > 1 && found.back() == '/') found.pop_back();
   return found;

@@ -32,7 +32,8 @@ Timestamp ToTimestamp(system_clock::time_point moment) {
   const auto since = moment.time_since_epoch();
   const auto secs = floor<seconds>(since);
   const uint64_t seconds = static_cast<uint64_t>(secs.count() + kNtpToUnix);
-  uint64_t fraction = static_cast<uint64_t>(duration_cast<nanoseconds>(since - secs).count()) * (1ull << 32) / 1000000000;
+  uint64_t fraction =
+      static_cast<uint64_t>(duration_cast<nanoseconds>(since - secs).count()) * (1ull << 32) / 1000000000;
   // Random low bits make the request hard to answer for anyone who did not see it.
   fraction = (fraction & ~0xFFFFull) | (std::random_device{}() & 0xFFFF);
   const uint64_t value = seconds << 32 | (fraction & 0xFFFFFFFF);
@@ -42,7 +43,8 @@ Timestamp ToTimestamp(system_clock::time_point moment) {
 }
 
 uint32_t Word(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+         p[3];
 }
 
 // Seconds with the top bit clear belong to the era that starts in 2036.
@@ -107,7 +109,8 @@ std::optional<system_clock::time_point> TSntpClient::QueryTime() const {
   request[0] = kVersion << 3 | kModeClient;
   const Timestamp sent = ToTimestamp(system_clock::now());
   std::memcpy(request.data() + kTransmitAt, sent.data(), sent.size());
-  if (::send(socket.fd(), request.data(), request.size(), 0) != static_cast<ssize_t>(request.size())) return std::nullopt;
+  if (::send(socket.fd(), request.data(), request.size(), 0) != static_cast<ssize_t>(request.size()))
+    return std::nullopt;
 
   const auto deadline = steady_clock::now() + milliseconds(ReceiveTimeout);
   for (;;) {

@@ -33,8 +33,8 @@ class Logind : public TLoginManager {
   bool Reboot() override { return Accepted(QStringLiteral("Reboot"), {false}); }
   bool Suspend() override { return Accepted(QStringLiteral("Suspend"), {false}); }
   std::string BlockInhibited() override {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call.setArguments({kManager, QStringLiteral("BlockInhibited")});
     const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return "";

@@ -100,7 +100,8 @@ TEST_F(SntpTest, RepliesThatFailACheckAreRefused) {
 
 TEST_F(SntpTest, ARefusedReplyDoesNotHideTheRightOneAfterIt) {
   server.Serve([](const std::string& request) {
-    return std::vector{SntpReply(request, kUnixSeconds - 3600, 0, 0x24, 0), SntpReply(request, kUnixSeconds, kHalfSecond)};
+    return std::vector{SntpReply(request, kUnixSeconds - 3600, 0, 0x24, 0),
+                       SntpReply(request, kUnixSeconds, kHalfSecond)};
   });
   EXPECT_EQ(Client(2000).QueryTime(), kServerTime);
 }
