@@ -141,7 +141,7 @@ constexpr Message kMessages[] = {
     {"rsMoon_WaningCrescent", "Waning crescent"},
     {"rsMoon_Phase", "Moon phase"},
     {"rsNetTimeAdjustSucced", "Adjusting the time from the network succeeded!"},
-    {"rsNetTimeAdjustFailed", "Adjusting the time from the network failed!"},
+    {"rsNetTimeAdjustFailed", "Internet time adjust failed!"},
     {"Ext_SkinPackageDesc", "Tandrel Skin's Package"},
     {"Ext_ResourcePackageDesc", "Tandrel Resource Package"},
     {"rsInstallSkinSuccess", "Install Skin Success!"},

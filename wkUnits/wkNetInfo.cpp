@@ -2,9 +2,17 @@
 
 #include <cstdio>
 
+#include "platform/net/Sntp.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/win/Clock.h"
+#include "platform/win/NetState.h"
+#include "wkUnits/wkError.h"
+#include "wkUnits/wkMsgLangRes.h"
 
 std::string g_ScramblerKey = "Tq7#Lm2@Vx9!Rb";
+std::string g_NetTimeServer = "pool.ntp.org";
+unsigned short g_NetTimePort = 123;
+int g_NetTimeReceiveTimeout = 3000;
 
 namespace {
 
@@ -22,6 +30,38 @@ int HexValue(char c) {
 }
 
 }  // namespace
+
+std::string GetMacAddress(std::string& Mac) {
+  Mac.clear();
+  const std::vector<win::TAdapterAddress> addresses = win::AdapterAddresses();
+  if (addresses.empty()) return Mac;
+  const win::TAdapterAddress& a = addresses.back();
+  char text[18];
+  std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
+  Mac = text;
+  return Mac;
+}
+
+TDateTime QueryNetTime(const std::string& Host) {
+  net::TSntpClient client;
+  client.Host = Host.empty() ? g_NetTimeServer : Host;
+  client.Port = g_NetTimePort;
+  client.ReceiveTimeout = g_NetTimeReceiveTimeout;
+  const auto time = client.QueryTime();
+  return time ? SystemTimeToDateTime(*time) : 0;
+}
+
+TDateTime AdjustClockFromNet(const std::string& Host) {
+  try {
+    const TDateTime t0 = Now();
+    const TDateTime T = QueryNetTime(Host);
+    const TDateTime t1 = Now();
+    const TDateTime corrected = T + (t1 - t0) / 2;
+    if (T != 0 && win::SetLocalTime(corrected)) return t1 - corrected;
+  } catch (const std::exception&) {  // reported below like every other failure
+  }
+  throw EwkError(GetLangString("rsNetTimeAdjustFailed"));
+}
 
 std::string ScrambleString(const std::string& S) {
   std::string out;

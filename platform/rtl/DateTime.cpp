@@ -1,6 +1,8 @@
 #include "platform/rtl/DateTime.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -55,16 +57,7 @@ void SplitDateTime(TDateTime value, int64_t& day, int64_t& msec) {
 
 class SystemClock : public TClock {
  public:
-  TDateTime Now() const override {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    TDateTime date = EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    TDateTime time = EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                                static_cast<int>(ts.tv_nsec / 1000000));
-    return date + time;
-  }
+  TDateTime Now() const override { return SystemTimeToDateTime(std::chrono::system_clock::now()); }
 };
 
 const SystemClock kSystemClock;
@@ -128,6 +121,41 @@ int DayOfWeek(TDateTime date) {
   int64_t w = (d + 6) % 7;
   if (w < 0) w += 7;
   return static_cast<int>(w) + 1;
+}
+
+TDateTime SystemTimeToDateTime(std::chrono::system_clock::time_point moment) {
+  using namespace std::chrono;
+  const auto since = floor<milliseconds>(moment.time_since_epoch());
+  const auto whole = floor<seconds>(since);
+  const time_t secs = static_cast<time_t>(whole.count());
+  tm local{};
+  localtime_r(&secs, &local);
+  const TDateTime date = EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  // A leap second shows as the 59th.
+  const TDateTime time = EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+                                    static_cast<int>((since - whole).count()));
+  return date < 0 ? date - time : date + time;
+}
+
+std::chrono::system_clock::time_point DateTimeToSystemTime(TDateTime local) {
+  int year, month, day, hour, min, sec, msec;
+  DecodeDate(local, year, month, day);
+  DecodeTime(local, hour, min, sec, msec);
+  tm fields{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = min;
+  fields.tm_sec = sec;
+  fields.tm_isdst = -1;  // the zone's own rule for that day
+  errno = 0;
+  const time_t secs = mktime(&fields);
+  using namespace std::chrono;
+  constexpr auto kLimit = duration_cast<seconds>(system_clock::duration::max()).count() - 1;
+  if ((secs == static_cast<time_t>(-1) && errno != 0) || secs > kLimit || secs < -kLimit)
+    throw EConvertError("Invalid date-time value");
+  return system_clock::time_point(seconds(secs) + milliseconds(msec));
 }
 
 void InstallClock(const TClock* clock) { g_clock.store(clock ? clock : &kSystemClock); }

@@ -2,6 +2,7 @@
 // TDateTime: days since 1899-12-30 00:00 local time; the fraction is the time
 // of day. Now() reads a clock that tests replace and step.
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "platform/rtl/Exceptions.h"
@@ -45,6 +46,12 @@ int DayOfWeek(TDateTime date);  // 1 = Sunday .. 7 = Saturday
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();
+
+// A moment of the system clock as a local date-time (milliseconds kept), and
+// back, through the system's time zone. The reverse raises EConvertError for
+// a value the time zone cannot place or the system clock cannot hold.
+TDateTime SystemTimeToDateTime(std::chrono::system_clock::time_point moment);
+std::chrono::system_clock::time_point DateTimeToSystemTime(TDateTime local);
 
 std::string FormatDateTime(const std::string& format, TDateTime value,
                            const TFormatSettings& settings = FormatSettings);

@@ -1,6 +1,9 @@
 #include "platform/win/NetState.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +15,7 @@ namespace {
 
 constexpr unsigned long kRouteUp = 0x0001;
 constexpr unsigned long kRouteReject = 0x0200;
+constexpr unsigned long kInterfaceLoopback = 0x8;
 
 bool Usable(const std::string& iface, unsigned long flags) {
   return iface != "lo" && (flags & kRouteUp) && !(flags & kRouteReject);
@@ -65,6 +69,33 @@ bool ParseIfRow(const std::string& line, TInterfaceRow& row) {
   return ParseCounter(counters[0], row.InOctets) && ParseCounter(counters[8], row.OutOctets);
 }
 
+std::string FirstLine(const std::string& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// "00:1a:2b:3c:4d:5e"; false for any other form.
+bool ParseAddress(const std::string& text, TAdapterAddress& address) {
+  if (text.size() != 17) return false;
+  for (size_t i = 0; i < address.size(); ++i) {
+    const std::string pair = text.substr(i * 3, 2);
+    const bool hex = std::all_of(pair.begin(), pair.end(), [](unsigned char c) { return std::isxdigit(c); });
+    if (!hex || (i < 5 && text[i * 3 + 2] != ':')) return false;
+    address[i] = static_cast<uint8_t>(std::stoul(pair, nullptr, 16));
+  }
+  return true;
+}
+
+bool IsLoopback(const std::string& adapterDir) {
+  try {
+    return std::stoul(FirstLine(adapterDir + "/flags"), nullptr, 16) & kInterfaceLoopback;
+  } catch (const std::exception&) {  // no flags, or not a number
+    return false;
+  }
+}
+
 }  // namespace
 
 bool GetIfTable(std::vector<TInterfaceRow>& rows) {
@@ -84,6 +115,23 @@ bool GetIfTable(std::vector<TInterfaceRow>& rows) {
     rows.push_back(row);
   }
   return true;
+}
+
+std::vector<TAdapterAddress> AdapterAddresses() {
+  const std::string root = SysRoot() + "/class/net/";
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(root, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::vector<TAdapterAddress> addresses;
+  for (const std::string& name : names) {
+    const std::string dir = root + name;
+    TAdapterAddress address;
+    if (IsLoopback(dir) || !ParseAddress(FirstLine(dir + "/address"), address)) continue;
+    if (address != TAdapterAddress{}) addresses.push_back(address);
+  }
+  return addresses;
 }
 
 bool InternetGetConnectedState() {

@@ -1,5 +1,6 @@
 #pragma once
-// Network state from the kernel's tables under /proc (SystemRoots.h).
+// Network state from the kernel's tables under /proc and /sys (SystemRoots.h).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,5 +21,12 @@ struct TInterfaceRow {
 // Every interface of net/dev in the kernel's order, the loopback included;
 // false when the table cannot be read or a row is malformed.
 bool GetIfTable(std::vector<TInterfaceRow>& rows);
+
+using TAdapterAddress = std::array<uint8_t, 6>;
+
+// The hardware addresses of the adapters under class/net, in the order of the
+// adapters' names. Left out: the loopback, and adapters without a six-byte
+// address or with an all-zero one.
+std::vector<TAdapterAddress> AdapterAddresses();
 
 }  // namespace win

@@ -27,15 +27,19 @@ void SetGuarded(std::string& target, const std::string& root, const char* real) 
 // An absolute $name, else $HOME + fallback.
 std::string XdgFolder(const char* name, const char* fallback) {
   if (const char* x = std::getenv(name); x && *x == '/') return Utf8ToGbk(x);
+  return HomeFolder() + fallback;
+}
+
+}  // namespace
+
+std::string HomeFolder() {
   const char* home = std::getenv("HOME");
   if (!home || !*home) {
     const passwd* pw = ::getpwuid(::getuid());
     home = pw ? pw->pw_dir : "/tmp";
   }
-  return Utf8ToGbk(home) + fallback;
+  return Utf8ToGbk(home);
 }
-
-}  // namespace
 
 std::string ProcRoot() { return Guarded(g_procRoot); }
 std::string SysRoot() { return Guarded(g_sysRoot); }

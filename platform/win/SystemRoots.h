@@ -7,7 +7,8 @@ namespace win {
 
 std::string ProcRoot();   // "/proc"
 std::string SysRoot();    // "/sys"
-std::string ConfigHome(); // $XDG_CONFIG_HOME, else ~/.config (GBK, no trailing '/')
+std::string HomeFolder(); // $HOME, else the account's home (GBK, no trailing '/')
+std::string ConfigHome(); // $XDG_CONFIG_HOME, else ~/.config
 std::string DataHome();   // $XDG_DATA_HOME, else ~/.local/share
 
 // '' restores the real folder.

@@ -12,6 +12,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -396,6 +397,34 @@ TEST(DateTimeTest, ValuesOutsideTheCalendarRaiseEConvertError) {
   EXPECT_EQ(y, 9999);
   DecodeDate(EncodeDate(1, 1, 1), y, m, d);
   EXPECT_EQ(y, 1);
+}
+
+
+// Moments of the system clock and local date-times, through the time zone's
+// rules (a fixed offset, and one with summer time).
+TEST(DateTimeTest, SystemTimesBecomeLocalDateTimesAndBack) {
+  using namespace std::chrono;
+  struct Case {
+    const char* zone;
+    int64_t unixSeconds;
+    int msec;
+    TDateTime local;
+  };
+  const std::vector<Case> cases = {
+      {"CST-8", 1709294400, 500, EncodeDate(2024, 3, 1) + EncodeTime(20, 0, 0, 500)},
+      {"CST-8", 0, 0, EncodeDate(1970, 1, 1) + EncodeTime(8, 0, 0, 0)},
+      {"UTC0", -1, 999, EncodeDate(1969, 12, 31) + EncodeTime(23, 59, 59, 999)},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1719828000, 0, EncodeDate(2024, 7, 1) + EncodeTime(12, 0, 0, 0)},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1705316400, 0, EncodeDate(2024, 1, 15) + EncodeTime(12, 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.unixSeconds));
+    const TimeZoneOverride zone(c.zone);
+    const system_clock::time_point moment(seconds(c.unixSeconds) + milliseconds(c.msec));
+    EXPECT_NEAR(SystemTimeToDateTime(moment), c.local, 0.5 / MSecsPerDay);
+    EXPECT_EQ(DateTimeToSystemTime(c.local), moment);
+  }
+  EXPECT_THROW(DateTimeToSystemTime(EncodeDate(9999, 12, 31)), EConvertError) << "beyond the system clock";
 }
 
 }  // namespace
