@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,3 +45,15 @@ bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs) {
   }
   return true;
 }
+
+CommaLocale::CommaLocale() : old_(std::setlocale(LC_NUMERIC, nullptr)) {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8", "nl_NL.UTF-8"}) {
+    if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
+      active_ = true;
+      return;
+    }
+  }
+  std::setlocale(LC_NUMERIC, old_.c_str());
+}
+
+CommaLocale::~CommaLocale() { std::setlocale(LC_NUMERIC, old_.c_str()); }

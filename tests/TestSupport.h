@@ -25,3 +25,18 @@ std::string ReadBytes(const std::string& fileName);
 
 // Runs the GUI thread's event loop until done() or the time is up.
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Switches LC_NUMERIC to a locale with a decimal comma while it lives, when
+// one is installed (active() tells).
+class CommaLocale {
+ public:
+  CommaLocale();
+  ~CommaLocale();
+  CommaLocale(const CommaLocale&) = delete;
+  CommaLocale& operator=(const CommaLocale&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  std::string old_;
+  bool active_ = false;
+};
