@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -132,3 +133,15 @@ TimeZoneOverride::~TimeZoneOverride() {
   else unsetenv("TZ");
   tzset();
 }
+
+CommaLocale::CommaLocale() : old_(std::setlocale(LC_NUMERIC, nullptr)) {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8", "nl_NL.UTF-8"}) {
+    if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
+      active_ = true;
+      return;
+    }
+  }
+  std::setlocale(LC_NUMERIC, old_.c_str());
+}
+
+CommaLocale::~CommaLocale() { std::setlocale(LC_NUMERIC, old_.c_str()); }

@@ -101,3 +101,18 @@ class TimeZoneOverride {
   bool had_;
   std::string saved_;
 };
+
+// Switches LC_NUMERIC to a locale with a decimal comma while it lives, when
+// one is installed (active() tells).
+class CommaLocale {
+ public:
+  CommaLocale();
+  ~CommaLocale();
+  CommaLocale(const CommaLocale&) = delete;
+  CommaLocale& operator=(const CommaLocale&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  std::string old_;
+  bool active_ = false;
+};

@@ -1,7 +1,6 @@
 // Number conversions, string helpers and path parts.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,6 +10,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -174,26 +174,6 @@ TEST(SysUtilsTest, TryStrToFloatAcceptsOnlyPlainDecimalText) {
     }
   }
 }
-
-// Switches LC_NUMERIC to a locale with a decimal comma for one test.
-class CommaLocale {
- public:
-  CommaLocale() {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8", "nl_NL.UTF-8"}) {
-      if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
-        active_ = true;
-        return;
-      }
-    }
-    std::setlocale(LC_NUMERIC, old_.c_str());
-  }
-  ~CommaLocale() { std::setlocale(LC_NUMERIC, old_.c_str()); }
-  bool active() const { return active_; }
-
- private:
-  std::string old_ = std::setlocale(LC_NUMERIC, nullptr);
-  bool active_ = false;
-};
 
 TEST(SysUtilsTest, FloatTextIgnoresTheDesktopLocale) {
   CommaLocale locale;
