@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
+#include <sys/resource.h>
+
 #include <functional>
 #include <string>
 
@@ -25,3 +27,17 @@ std::string ReadBytes(const std::string& fileName);
 
 // Runs the GUI thread's event loop until done() or the time is up.
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Caps the size a file may grow to for one scope, so that writes past it
+// fail with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
