@@ -35,6 +35,9 @@ std::string ReadBytes(const std::string& fileName) {
   return s.str();
 }
 
+// The folder's name is a narrow literal, so GBK already.
+std::string TestDataFile(const std::string& name) { return TANDREL_TEST_DATA + name; }
+
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs) {
   QElapsedTimer clock;
   clock.start();

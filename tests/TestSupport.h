@@ -25,6 +25,9 @@ class TempDir {
 void WriteBytes(const std::string& fileName, const std::string& bytes);
 std::string ReadBytes(const std::string& fileName);
 
+// A fixture file of tests/data (GBK path).
+std::string TestDataFile(const std::string& name);
+
 // Runs the GUI thread's event loop until done() or the time is up.
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
