@@ -19,7 +19,7 @@ namespace {
 using crypto::Twofish;
 
 constexpr size_t kSaltSize = 8;
-// Data goes through in pieces of this size, a whole number of blocks.
+// Text is enciphered in pieces of this size, a whole number of blocks.
 constexpr size_t kPieceSize = 8192;
 static_assert(kPieceSize % Twofish::kBlockSize == 0);
 
@@ -70,21 +70,17 @@ class TFileCipher {
   crypto::Secret<Twofish::kBlockSize> chain_;
 };
 
-// Reads the salt at src's position and deciphers the rest of src, handing
-// each plain piece to put.
-template <class Put>
-void DecipherRest(TStream& src, const std::string& passPhrase, Put put) {
+// Reads the salt at src's position and deciphers the rest of src. The
+// cipher bytes are read whole and deciphered where they lie, so the text is
+// held once and read at once.
+std::string DecipherRest(TStream& src, const std::string& passPhrase) {
   Salt salt;
   src.ReadBuffer(salt, kSaltSize);
-  TFileCipher cipher(salt, passPhrase);
-  uint8_t piece[kPieceSize];
-  for (int64_t left = src.Size() - src.Position(); left > 0;) {
-    const size_t length = static_cast<size_t>(std::min<int64_t>(left, kPieceSize));
-    src.ReadBuffer(piece, static_cast<int64_t>(length));
-    cipher.Decipher(piece, piece, length);
-    put(piece, length);
-    left -= static_cast<int64_t>(length);
-  }
+  std::string text(static_cast<size_t>(std::max<int64_t>(src.Size() - src.Position(), 0)), '\0');
+  src.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
+  auto* bytes = reinterpret_cast<uint8_t*>(text.data());
+  TFileCipher(salt, passPhrase).Decipher(bytes, bytes, text.size());
+  return text;
 }
 
 }  // namespace
@@ -121,15 +117,9 @@ bool EncryptTextToFile(const std::string& FileName, const std::string& Text, con
 
 bool DecryptStreamToText(TStream& Src, std::string& Text, const std::string& PassPhrase) {
   try {
-    const int64_t size = Src.Size();
-    if (size == 0) return false;
+    if (Src.Size() == 0) return false;
     Src.SetPosition(0);
-    std::string plain;
-    plain.reserve(static_cast<size_t>(std::max<int64_t>(size - static_cast<int64_t>(kSaltSize), 0)));
-    DecipherRest(Src, PassPhrase, [&](const uint8_t* piece, size_t length) {
-      plain.append(reinterpret_cast<const char*>(piece), length);
-    });
-    Text = std::move(plain);
+    Text = DecipherRest(Src, PassPhrase);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -146,9 +136,8 @@ bool DecryptStreamToWideText(TStream& Src, std::u16string& Text, const std::u16s
 bool DecryptFileToStream(TStream& Dest, const std::string& FileName, const std::string& PassPhrase) {
   TFileStream src(FileName, fmOpenRead);
   try {
-    DecipherRest(src, PassPhrase, [&](const uint8_t* piece, size_t length) {
-      Dest.WriteBuffer(piece, static_cast<int64_t>(length));
-    });
+    const std::string plain = DecipherRest(src, PassPhrase);
+    Dest.WriteBuffer(plain.data(), static_cast<int64_t>(plain.size()));
     return true;
   } catch (const std::exception&) {
     return false;
