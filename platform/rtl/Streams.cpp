@@ -61,17 +61,6 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
   return position_;
 }
 
-void TMemoryStream::SetSize(int64_t size) {
-  bytes_.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
-  position_ = std::min(position_, Size());
-}
-
-void TMemoryStream::Clear() {
-  bytes_.clear();
-  bytes_.shrink_to_fit();
-  position_ = 0;
-}
-
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName_(fileName) {
   const std::string native = NativePath(fileName);
   if (mode == fmCreate) {

@@ -57,9 +57,6 @@ class TMemoryStream : public TStream {
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
-  // A shorter size moves the position back to the new end; new bytes are 0.
-  void SetSize(int64_t size);
-  void Clear();
 
   char* Memory() { return bytes_.data(); }
   const char* Memory() const { return bytes_.data(); }
@@ -86,8 +83,6 @@ class TFileStream : public TStream {
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-
-  const std::string& FileName() const { return fileName_; }
 
  private:
   std::string fileName_;

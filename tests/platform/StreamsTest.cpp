@@ -40,18 +40,6 @@ TEST(MemoryStreamTest, WritingPastTheEndFillsTheGapWithZeros) {
   EXPECT_EQ(ReadAll(stream), std::string("\0\0\0z", 4));
 }
 
-TEST(MemoryStreamTest, SizeChangesKeepThePositionInside) {
-  TMemoryStream stream;
-  stream.WriteBuffer("abcdef", 6);
-  stream.SetSize(3);
-  EXPECT_EQ(stream.Position(), 3);
-  stream.SetSize(5);
-  EXPECT_EQ(ReadAll(stream), std::string("abc\0\0", 5));
-  stream.Clear();
-  EXPECT_EQ(stream.Size(), 0);
-  EXPECT_EQ(stream.Position(), 0);
-}
-
 TEST(MemoryStreamTest, ShortReadsAndBadPositionsRaise) {
   TMemoryStream stream;
   stream.WriteBuffer("abc", 3);
