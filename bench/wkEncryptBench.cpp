@@ -110,8 +110,8 @@ void BM_WrapperLossInTurn(benchmark::State& state) {
     bare.push_back(end - middle);
     loss.push_back(((middle - start) / (end - middle) - 1) * 100);
   }
-  state.counters["wrapper_MB/s"] = kPlainSize / 1e6 / Median(wrapper);
-  state.counters["bare_MB/s"] = kPlainSize / 1e6 / Median(bare);
+  state.counters["wrapper_MiB/s"] = kPlainSize / 1048576.0 / Median(wrapper);
+  state.counters["bare_MiB/s"] = kPlainSize / 1048576.0 / Median(bare);
   state.counters["loss_%"] = Median(loss);
 }
 
