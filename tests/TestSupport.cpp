@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -41,6 +42,9 @@ std::string ReadBytes(const std::string& fileName) {
   s << in.rdbuf();
   return s.str();
 }
+
+// The folder's name is a narrow literal, so GBK already.
+std::string TestDataFile(const std::string& name) { return TANDREL_TEST_DATA + name; }
 
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs) {
   QElapsedTimer clock;
@@ -145,3 +149,16 @@ CommaLocale::CommaLocale() : old_(std::setlocale(LC_NUMERIC, nullptr)) {
 }
 
 CommaLocale::~CommaLocale() { std::setlocale(LC_NUMERIC, old_.c_str()); }
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  ::getrlimit(RLIMIT_FSIZE, &old_);
+  oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit capped = old_;
+  capped.rlim_cur = bytes;
+  ::setrlimit(RLIMIT_FSIZE, &capped);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  ::setrlimit(RLIMIT_FSIZE, &old_);
+  std::signal(SIGXFSZ, oldHandler_);
+}

@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -30,6 +32,9 @@ class TempDir {
 // Writes or reads a file's raw bytes (GBK path).
 void WriteBytes(const std::string& fileName, const std::string& bytes);
 std::string ReadBytes(const std::string& fileName);
+
+// A fixture file of tests/data (GBK path).
+std::string TestDataFile(const std::string& name);
 
 // Runs the GUI thread's event loop until done() or the time is up.
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);
@@ -115,4 +120,18 @@ class CommaLocale {
  private:
   std::string old_;
   bool active_ = false;
+};
+
+// Caps the size a file may grow to for one scope, so that writes past it
+// fail with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
 };

@@ -158,7 +158,7 @@ std::string ReadFileBytes(const std::string& fileName) {
   return data;
 }
 
-void WriteFileAtomic(const std::string& fileName, const std::string& bytes, unsigned newFileMode) {
+void WriteFileAtomic(const std::string& fileName, std::string_view bytes, unsigned newFileMode) {
   std::string target = NativePath(fileName);
   // A link stays a link: its target file is the one replaced.
   if (char* real = ::realpath(target.c_str(), nullptr)) {

@@ -2,6 +2,7 @@
 // Files by the system's paths (GBK, '/' or '\'). Every file the system opens
 // is found through NativePath.
 #include <string>
+#include <string_view>
 
 #include "platform/rtl/Exceptions.h"
 
@@ -30,4 +31,4 @@ std::string ReadFileBytes(const std::string& fileName);
 // so a crash leaves the old file or the new one, never part of one.
 // A new file gets newFileMode less the umask, an existing one keeps its mode.
 // Raises EOSError on failure (the old file then stays as it was).
-void WriteFileAtomic(const std::string& fileName, const std::string& bytes, unsigned newFileMode = 0666);
+void WriteFileAtomic(const std::string& fileName, std::string_view bytes, unsigned newFileMode = 0666);

@@ -1,7 +1,6 @@
 #include "platform/win/DataProtection.h"
 
 #include <nettle/chacha-poly1305.h>
-#include <sys/random.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/crypto/Random.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Registry.h"
@@ -24,13 +24,12 @@ constexpr size_t kPrefixLen = sizeof kPrefix - 1;
 std::string KeyFile() { return ExtractFilePath(RegistryStoreFile()) + "userkey"; }
 
 bool RandomBytes(uint8_t* out, size_t n) {
-  while (n > 0) {
-    const ssize_t got = ::getrandom(out, n, 0);
-    if (got <= 0) return false;
-    out += got;
-    n -= static_cast<size_t>(got);
+  try {
+    crypto::RandomBytes(out, n);
+    return true;
+  } catch (const EOSError&) {
+    return false;
   }
-  return true;
 }
 
 // The key file as it stands: a regular file of the user's, owner-only,
