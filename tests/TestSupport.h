@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
 #include <functional>
+#include <optional>
 #include <string>
 
 // A fresh folder for one test, removed with everything in it afterwards.
@@ -25,3 +26,16 @@ std::string ReadBytes(const std::string& fileName);
 
 // Runs the GUI thread's event loop until done() or the time is up.
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Sets an environment variable (nullptr removes it) and puts it back afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
