@@ -16,6 +16,7 @@
 #include "platform/win/NetState.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
+#include "wkUnits/uInet.h"
 #include "wkUnits/wkError.h"
 #include "wkUnits/wkStrings.h"
 
@@ -25,6 +26,7 @@ std::string g_LogFile;
 std::string g_CheckUpdateExe;
 std::string g_WeatherZipFile;
 bool g_AutoLog = false;
+std::string g_MakerSiteURL = "https://www.vellora.example";
 
 namespace {
 
@@ -131,3 +133,30 @@ std::string ReadRegString(const std::string& KeyPath, const std::string& ValueNa
 }
 
 bool IsInternetConnected() { return win::InternetGetConnectedState(); }
+
+namespace {
+
+// The version the update information text announces: the text goes through
+// the program folder's "UpdateInfo.ini", which is deleted again.
+std::string AnnouncedVersion(const std::string& UpdateInfo) {
+  const std::string file = g_AppPath + "UpdateInfo.ini";
+  std::string version;
+  try {
+    WriteFileAtomic(file, UpdateInfo);
+    version = win::TIniFile(file).ReadString("Software", "Ver", "");
+  } catch (const Exception&) {
+  }
+  DeleteFile(file);
+  return version;
+}
+
+}  // namespace
+
+std::string CheckNewVersion(const std::string& ProductName, const std::string& RegKeyPath) {
+  if (!IsInternetConnected()) return "1";
+  if (!FileExists(g_CheckUpdateExe)) return "2";
+  const std::string installed = ReadRegString(RegKeyPath, "Version", 1);
+  const std::string announced =
+      AnnouncedVersion(GetIDHTTPStr(g_MakerSiteURL + "/download/vellora/" + ProductName + "/UpdateInfo.ini"));
+  return announced <= installed ? "3" : "4";
+}

@@ -10,6 +10,9 @@ extern std::string g_LogFile;         // the executable's name with ".log"
 extern std::string g_CheckUpdateExe;  // the outside updater
 extern std::string g_WeatherZipFile;  // download target of the weather plug-ins
 extern bool g_AutoLog;                // [System] AutoLog
+// The maker's site, which serves the update information and the weather
+// plug-ins (no trailing '/').
+extern std::string g_MakerSiteURL;
 
 // Fills the paths from the running executable and reads the log switch.
 void InitAppGlobals();
@@ -45,3 +48,9 @@ void CreateEmptyFile(const std::string& FileName);
 std::string ReadRegString(const std::string& KeyPath, const std::string& ValueName, int Root);
 
 bool IsInternetConnected();
+
+// "1" no Internet connection, "2" the updater g_CheckUpdateExe is missing,
+// "3" the version announced in the maker's UpdateInfo.ini ([Software] Ver)
+// is not newer than the registry's "Version" under RegKeyPath (in plain
+// character order; also when the fetch fails), "4" it is newer.
+std::string CheckNewVersion(const std::string& ProductName, const std::string& RegKeyPath);

@@ -128,6 +128,49 @@ bool RenameFile(const std::string& oldName, const std::string& newName) {
   return ::rename(NativePath(oldName).c_str(), NativePath(newName).c_str()) == 0;
 }
 
+namespace {
+
+// The canonical name of an existing path; '' when it cannot be resolved.
+std::string RealPath(const std::string& native) {
+  char* real = ::realpath(native.c_str(), nullptr);
+  if (!real) return "";
+  std::string result = real;
+  std::free(real);
+  return result;
+}
+
+}  // namespace
+
+std::string ConfinedFileName(const std::string& folder, const std::string& fileName) {
+  if (folder.empty() || fileName.empty()) return "";
+  const bool absolute = fileName[0] == '/' || fileName[0] == '\\';
+  const std::string native = NativePath(absolute ? fileName : IncludeTrailingPathDelimiter(folder) + fileName);
+  const std::string root = RealPath(NativePath(folder));
+  const size_t slash = native.rfind('/');
+  if (root.empty() || slash == std::string::npos) return "";
+  const std::string name = native.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return "";
+  const std::string parent = RealPath(slash == 0 ? "/" : native.substr(0, slash));
+  if (parent.empty()) return "";
+  std::string resolved = (parent == "/" ? "" : parent) + "/" + name;
+  struct stat st;
+  if (::lstat(resolved.c_str(), &st) == 0) {
+    resolved = RealPath(resolved);  // a link: where it leads
+    if (resolved.empty() || ::stat(resolved.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return "";
+  }
+  const std::string inside = root == "/" ? root : root + "/";
+  if (resolved.compare(0, inside.size(), inside) != 0) return "";
+  return Utf8ToGbk(resolved);
+}
+
+std::string CreateTemporaryFile(const std::string& fileName) {
+  std::string name;
+  const int fd = CreateTemporary(NativePath(fileName), 0666, name);
+  if (fd < 0) RaiseLastOSError(errno);
+  ::close(fd);
+  return Utf8ToGbk(name);
+}
+
 bool CopyFile(const std::string& existingName, const std::string& newName, bool failIfExists) {
   if (failIfExists && FileExists(newName)) return false;
   try {

@@ -21,6 +21,15 @@ bool ForceDirectories(const std::string& dir);
 bool DeleteFile(const std::string& fileName);
 bool RenameFile(const std::string& oldName, const std::string& newName);
 
+// fileName (a relative one taken from folder) with its links, "." and ".."
+// resolved, when that names a file inside folder's tree whose own folder
+// exists; '' otherwise (outside, a folder, a dangling link).
+std::string ConfinedFileName(const std::string& folder, const std::string& fileName);
+
+// A new empty file beside fileName, named fileName + "." and six random
+// characters; returns its name. Raises EOSError.
+std::string CreateTemporaryFile(const std::string& fileName);
+
 // Copies a file's bytes (atomically, see WriteFileAtomic); with failIfExists
 // an existing target is left alone and false returned. False on failure.
 bool CopyFile(const std::string& existingName, const std::string& newName, bool failIfExists);

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <exception>
+#include <thread>
 
 namespace vcl {
 
@@ -39,6 +40,18 @@ void Queue(std::function<void()> step) {
     return;
   }
   QMetaObject::invokeMethod(app, std::move(step), Qt::QueuedConnection);
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  QCoreApplication* app = QCoreApplication::instance();
+  const bool guiThread = app && QThread::currentThread() == app->thread();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (guiThread) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 }  // namespace vcl

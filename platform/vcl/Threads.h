@@ -1,5 +1,6 @@
 #pragma once
 // Handing work to the GUI thread, as a worker thread's Synchronize and Queue.
+#include <chrono>
 #include <functional>
 
 namespace vcl {
@@ -13,5 +14,11 @@ bool IsMainThread();
 void Synchronize(const std::function<void()>& step);
 // Runs step on the GUI thread later, without waiting.
 void Queue(std::function<void()> step);
+
+// Asks done() every few milliseconds until it says true or limit has passed
+// (a steady clock's time, not the program's); true when done. On the GUI
+// thread the event loop runs meanwhile, so timers and other handlers go on
+// (and may wait in turn); other threads just sleep. Holds no lock.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 }  // namespace vcl

@@ -298,6 +298,58 @@ TEST_F(FilesTest, WriteFileAtomicThroughALinkKeepsTheLink) {
   EXPECT_EQ(ReadBytes(real), "new");
 }
 
+TEST_F(FilesTest, ConfinedFileNameStaysInTheFolder) {
+  const std::string app = root + "app/";
+  fs::create_directories(app + "Data");
+  WriteBytes(app + "Data/real.ini", "x");
+  fs::create_symlink("Data/real.ini", app + "alias.ini");
+  fs::create_symlink(root + "Skins", app + "out");
+  fs::create_symlink(root + "gone.ini", app + "dangling.ini");
+  const std::string real = fs::canonical(app).string() + "/";
+  struct Case {
+    std::string name, expected;
+  };
+  const std::vector<Case> cases = {
+      {"Data/new.ini", real + "Data/new.ini"},
+      {"data\\REAL.ini", real + "Data/real.ini"},
+      {app + "Data/../top.ini", real + "top.ini"},
+      {"./Data/./new.ini", real + "Data/new.ini"},
+      {"alias.ini", real + "Data/real.ini"},  // a link inside leads to its file
+      {"", ""},
+      {"Data", ""},
+      {"Data/", ""},
+      {"..", ""},
+      {"../x.ini", ""},
+      {"Data/../../x.ini", ""},
+      {"out/Default/Default.INI", ""},
+      {"out/new.ini", ""},
+      {"dangling.ini", ""},
+      {"missing/x.ini", ""},
+      {root + "Skins/x.ini", ""},
+      {"/etc/passwd", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ConfinedFileName(app, c.name), c.expected);
+  }
+  EXPECT_EQ(ConfinedFileName(root + "nowhere/", "x.ini"), "");
+}
+
+TEST_F(FilesTest, CreateTemporaryFileBesideTheName) {
+  const std::string target = root + "Skins/x.ini";
+  const std::string a = CreateTemporaryFile(target), b = CreateTemporaryFile(target);
+  EXPECT_NE(a, b);
+  for (const std::string& name : {a, b}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(name.substr(0, target.size() + 1), target + ".");
+    EXPECT_EQ(name.size(), target.size() + 7);
+    EXPECT_TRUE(FileExists(name));
+    EXPECT_EQ(ReadBytes(name), "");
+  }
+  EXPECT_FALSE(FileExists(target));
+  EXPECT_THROW(CreateTemporaryFile(root + "missing/x.ini"), EOSError);
+}
+
 TEST_F(FilesTest, ExpandFileNameTakesRelativeNamesFromTheCurrentFolder) {
   const fs::path saved = fs::current_path();
   fs::current_path(dir.Path());

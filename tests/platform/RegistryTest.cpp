@@ -13,6 +13,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Registry.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -45,24 +46,6 @@ class RegistryTest : public testing::Test {
     if (!reg.OpenKey(key, false)) return std::nullopt;
     return reg;
   }
-};
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
 };
 
 TEST_F(RegistryTest, StoreIsOwnerOnlyUnderConfigHome) {

@@ -264,6 +264,31 @@ TEST(VclThreadsTest, QueueOnTheGuiThreadRunsInOrderLater) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
 }
 
+TEST(VclThreadsTest, WaitUntilServesEventsOnTheGuiThread) {
+  bool queued = false;
+  vcl::Queue([&] { queued = true; });
+  EXPECT_TRUE(vcl::WaitUntil([&] { return queued; }, 2s));
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(vcl::WaitUntil([] { return false; }, 100ms));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, 100ms);
+  EXPECT_LT(took, 2s);
+}
+
+TEST(VclThreadsTest, WaitUntilOnAWorkerServesNoEvents) {
+  std::atomic<bool> ran{false};
+  vcl::Queue([&] { ran = true; });
+  std::atomic<bool> done{false};
+  std::thread worker([&] { EXPECT_FALSE(vcl::WaitUntil([&] { return ran.load(); }, 200ms)); });
+  worker.join();
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return ran.load(); }));
+  std::thread second([&] { done = vcl::WaitUntil([] { return true; }, 0ms); });
+  second.join();
+  EXPECT_TRUE(done);
+}
+
 // ---------------------------------------------------------------- session
 
 class VclSessionTest : public testing::Test {

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,23 +23,6 @@
 #include "tests/TestSupport.h"
 
 namespace {
-
-// Sets an environment variable for a scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // --- The local database ---
 
@@ -293,7 +275,7 @@ class ExportTest : public testing::Test {
 
   TempDir dir;
   TempDir tmp;
-  ScopedEnv tmpdir{"TMPDIR", tmp.Path()};
+  ScopedEnv tmpdir{"TMPDIR", tmp.Path().c_str()};
   vcl::TListView view;
 
   std::string spreadsheetApp;
@@ -344,7 +326,7 @@ TEST_F(ExportTest, DefaultApplicationIsAskedOfTheDesktopsMimeDatabase) {
       WriteBytes(bin / "xdg-mime", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + bin.Path() + "args\"\n" + c.script + "\n");
       std::filesystem::permissions(NativePath(bin / "xdg-mime"), std::filesystem::perms::owner_all);
     }
-    ScopedEnv path("PATH", bin.Path());
+    ScopedEnv path("PATH", bin.Path().c_str());
     EXPECT_EQ(savedDefaultApp(XlsxMimeType), c.answer);
     if (!c.script.empty()) {
       EXPECT_EQ(ReadBytes(bin / "args"),
@@ -390,7 +372,7 @@ TEST_F(ExportTest, WorkbookFailuresRaise) {
   ASSERT_EQ(opened.size(), 1u);
 
   opened.clear();
-  ScopedEnv missing("TMPDIR", tmp / "missing");
+  ScopedEnv missing("TMPDIR", (tmp / "missing").c_str());
   EXPECT_THROW(ExportListView(&view), Exception);
   EXPECT_TRUE(opened.empty());
 }

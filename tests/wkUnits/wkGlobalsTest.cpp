@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/win/NetState.h"
 #include "platform/win/SystemRoots.h"
 #include "platform/win/Registry.h"
+#include "tests/HttpPeer.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkError.h"
 
@@ -426,6 +428,83 @@ TEST_F(InternetTest, NotConnectedWithoutDefaultRoute) {
 TEST_F(InternetTest, NotConnectedWithEmptyTable) {
   UseRoutes(kRouteHeader);
   EXPECT_FALSE(IsInternetConnected());
+}
+
+// The update check against a local site, with its own program folder and
+// registry key.
+class CheckNewVersionTest : public InternetTest {
+ protected:
+  void SetUp() override {
+    saved_ = {g_AppPath, g_CheckUpdateExe, g_MakerSiteURL};
+    g_AppPath = app_.Path();
+    g_CheckUpdateExe = app_ / "CheckUpdate.exe";
+  }
+  void TearDown() override {
+    g_AppPath = saved_[0];
+    g_CheckUpdateExe = saved_[1];
+    g_MakerSiteURL = saved_[2];
+    InternetTest::TearDown();
+  }
+
+  void Connect(bool connected) {
+    UseRoutes(std::string(kRouteHeader) + (connected ? "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+                                                     : ""));
+  }
+  void SetInstalledVersion(const std::optional<std::string>& version) {
+    win::TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    if (version) {
+      ASSERT_TRUE(reg.WriteString("Version", *version));
+    } else {
+      reg.DeleteValue("Version");
+    }
+  }
+
+  static constexpr const char* kKey = "\\Software\\Vellora\\UpdateTest";
+  TempDir app_;
+
+ private:
+  std::vector<std::string> saved_;
+};
+
+TEST_F(CheckNewVersionTest, Codes) {
+  struct Case {
+    const char* name;
+    bool connected, updater;
+    std::optional<std::string> installed;
+    std::optional<std::string> updateInfo;  // nullopt: the site has none (404)
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"not connected", false, true, "1.0", "[Software]\r\nVer=2.0\r\n", "1"},
+      {"no updater", true, false, "1.0", "[Software]\r\nVer=2.0\r\n", "2"},
+      {"same version", true, true, "2.0", "[Software]\r\nVer=2.0\r\n", "3"},
+      {"character order: 2.10 is not above 2.9", true, true, "2.9", "[Software]\r\nVer=2.10\r\n", "3"},
+      {"character order: 2.9 is above 2.10", true, true, "2.10", "[Software]\r\nVer=2.9\r\n", "4"},
+      {"newer", true, true, "4.0", "[software]\r\nver=4.1\r\n", "4"},
+      {"nothing installed", true, true, std::nullopt, "[Software]\r\nVer=1.0\r\n", "4"},
+      {"no update information", true, true, "1.0", std::nullopt, "3"},
+      {"none of either", true, true, std::nullopt, std::nullopt, "3"},
+      {"no [Software] section", true, true, "1.0", "[Other]\r\nVer=9.0\r\n", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connect(c.connected);
+    if (c.updater) {
+      WriteBytes(g_CheckUpdateExe, "updater");
+    } else {
+      DeleteFile(g_CheckUpdateExe);
+    }
+    SetInstalledVersion(c.installed);
+    THttpPeer site;
+    if (c.updateInfo) site.Page("/download/vellora/Tandrel/UpdateInfo.ini", *c.updateInfo);
+    site.Start();
+    g_MakerSiteURL = site.Url("");
+
+    EXPECT_EQ(CheckNewVersion("Tandrel", kKey), c.expected);
+    EXPECT_EQ(site.Requests().size(), c.expected == "1" || c.expected == "2" ? 0u : 1u);
+    EXPECT_FALSE(FileExists(app_ / "UpdateInfo.ini"));
+  }
 }
 
 }  // namespace

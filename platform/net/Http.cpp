@@ -1,0 +1,166 @@
+#include "platform/net/Http.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "platform/rtl/Files.h"
+
+namespace net {
+
+namespace {
+
+constexpr long kMaxRedirects = 5;
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Where the body goes: false stops the transfer.
+using TBodySink = std::function<bool(const char* data, size_t size)>;
+
+struct TTransfer {
+  const TBodySink* Sink;
+  const THttpRequest* Request;
+  int64_t Received = -1, Total = -1;  // last figures reported
+
+  void Report(int64_t received, int64_t total) {
+    if (received == Received && total == Total) return;
+    Received = received;
+    Total = total;
+    Request->OnProgress(received, total);
+  }
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  const size_t bytes = size * count;
+  return (*static_cast<TTransfer*>(user)->Sink)(data, bytes) ? bytes : 0;
+}
+
+int ReportProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
+  static_cast<TTransfer*>(user)->Report(dlNow, dlTotal);
+  return 0;
+}
+
+// Header lines at CR LF (a lone CR or LF also ends one), blank ones left out.
+curl_slist* AppendLines(curl_slist* list, const std::string& lines) {
+  size_t from = 0;
+  while (from <= lines.size()) {
+    size_t end = lines.find_first_of("\r\n", from);
+    if (end == std::string::npos) end = lines.size();
+    const std::string line = lines.substr(from, end - from);
+    if (line.find_first_not_of(" \t") != std::string::npos) list = curl_slist_append(list, line.c_str());
+    from = end + 1;
+  }
+  return list;
+}
+
+THttpResult Perform(const THttpRequest& request, const TBodySink& sink) {
+  THttpResult result;
+  if (request.Proxy && (request.Proxy->Port < 1 || request.Proxy->Port > 65535)) {
+    result.Error = "invalid proxy port " + std::to_string(request.Proxy->Port);
+    return result;
+  }
+  InitCurlOnce();
+  const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  if (!curl) {
+    result.Error = "cannot start a request";
+    return result;
+  }
+  CURL* h = curl.get();
+  TTransfer transfer{&sink, &request};
+  char error[CURL_ERROR_SIZE] = "";
+
+  curl_easy_setopt(h, CURLOPT_URL, request.Url.c_str());
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ConnectTimeoutMs));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.TimeoutMs));
+  if (request.IdleTimeoutSeconds > 0) {
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.IdleTimeoutSeconds));
+  }
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  if (request.OnProgress) {
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, ReportProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  }
+  if (!request.UserAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, request.UserAgent.c_str());
+
+  curl_slist* headers = nullptr;
+  if (!request.ContentType.empty()) headers = AppendLines(headers, "Content-Type: " + request.ContentType);
+  headers = AppendLines(headers, request.CustomHeaders);
+  const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl_slist_free_all);
+  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+
+  if (request.Proxy) {
+    const THttpProxy& proxy = *request.Proxy;
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy.Host.c_str());
+    curl_easy_setopt(h, CURLOPT_PROXYPORT, static_cast<long>(proxy.Port));
+    if (!proxy.UserName.empty() && !proxy.Password.empty()) {
+      curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxy.UserName.c_str());
+      curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxy.Password.c_str());
+      curl_easy_setopt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+    }
+  } else if (!request.UseSystemProxy) {
+    curl_easy_setopt(h, CURLOPT_PROXY, "");  // not even the environment's
+  }
+
+  const CURLcode code = curl_easy_perform(h);
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  result.Status = static_cast<int>(status);
+  if (code != CURLE_OK) {
+    result.Error = error[0] ? error : curl_easy_strerror(code);
+  } else if (status >= 400) {
+    result.Error = "HTTP status " + std::to_string(status);
+  } else {
+    result.Ok = true;
+    if (request.OnProgress) {
+      curl_off_t received = 0;
+      curl_easy_getinfo(h, CURLINFO_SIZE_DOWNLOAD_T, &received);
+      transfer.Report(received, received);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+THttpResult HttpGet(const THttpRequest& Request) {
+  std::string body;
+  THttpResult result = Perform(Request, [&](const char* data, size_t size) {
+    body.append(data, size);
+    return true;
+  });
+  if (result.Ok) result.Body = std::move(body);
+  return result;
+}
+
+THttpResult HttpGetToFile(const THttpRequest& Request, const std::string& FileName) {
+  const std::unique_ptr<FILE, decltype(&fclose)> file(std::fopen(NativePath(FileName).c_str(), "wbe"), fclose);
+  if (!file) {
+    THttpResult result;
+    result.Error = "cannot write " + FileName;
+    return result;
+  }
+  THttpResult result = Perform(Request, [&](const char* data, size_t size) {
+    return std::fwrite(data, 1, size, file.get()) == size;
+  });
+  if (std::fflush(file.get()) != 0 && result.Ok) {
+    result.Ok = false;
+    result.Error = "cannot write " + FileName;
+  }
+  return result;
+}
+
+}  // namespace net

@@ -1,0 +1,48 @@
+#pragma once
+// Blocking HTTP GET requests, on the calling thread.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace net {
+
+struct THttpProxy {
+  std::string Host;
+  int Port = 0;  // a port outside 1..65535 fails the request
+  // Basic proxy authentication, only when both are non-empty.
+  std::string UserName, Password;
+};
+
+struct THttpRequest {
+  std::string Url;  // http or https
+  std::string UserAgent;    // '' sends none
+  std::string ContentType;  // '' sends none
+  // Extra "Name: value" header lines, separated by CR LF.
+  std::string CustomHeaders;
+  // The proxy to go through. Without one the request goes direct, unless
+  // UseSystemProxy takes the environment's (http_proxy, https_proxy, no_proxy).
+  std::optional<THttpProxy> Proxy;
+  bool UseSystemProxy = false;
+  int ConnectTimeoutMs = 30000;
+  int TimeoutMs = 0;            // the whole request; 0 for none
+  int IdleTimeoutSeconds = 60;  // gives up when nothing arrives for this long; 0 never
+  // Bytes received so far and the expected total (0 while unknown), on the
+  // requesting thread; after a complete answer it names all of its bytes.
+  std::function<void(int64_t Received, int64_t Total)> OnProgress;
+};
+
+struct THttpResult {
+  bool Ok = false;     // a complete answer with a status below 400
+  int Status = 0;      // the final HTTP status; 0 when none arrived
+  std::string Body;    // HttpGet only
+  std::string Error;   // why it failed
+};
+
+// Redirects are followed, at most five and only to http or https.
+THttpResult HttpGet(const THttpRequest& Request);
+// The body goes into FileName, created or emptied first; when the request
+// fails the file keeps what arrived.
+THttpResult HttpGetToFile(const THttpRequest& Request, const std::string& FileName);
+
+}  // namespace net

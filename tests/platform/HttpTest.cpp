@@ -1,0 +1,217 @@
+#include "platform/net/Http.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/HttpPeer.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+using net::HttpGet;
+using net::HttpGetToFile;
+using net::THttpProxy;
+using net::THttpRequest;
+
+THttpRequest RequestFor(const std::string& url) {
+  THttpRequest request;
+  request.Url = url;
+  return request;
+}
+
+TEST(HttpTest, GetSendsTheGivenHeaders) {
+  THttpPeer peer;
+  peer.Page("/page", "hello");
+  peer.Start();
+  THttpRequest request = RequestFor(peer.Url("/page"));
+  request.UserAgent = "Agent/1 (test";
+  request.ContentType = "text/x-test..";
+  request.CustomHeaders = "X-One: 1\r\nX-Two: two words\r\n\r\nX-Three: 3";
+
+  const net::THttpResult result = HttpGet(request);
+
+  EXPECT_TRUE(result.Ok) << result.Error;
+  EXPECT_EQ(result.Status, 200);
+  EXPECT_EQ(result.Body, "hello");
+  ASSERT_EQ(peer.Requests().size(), 1u);
+  const THttpPeer::TRequest got = peer.Requests()[0];
+  EXPECT_EQ(got.Method, "GET");
+  EXPECT_EQ(got.Target, "/page");
+  EXPECT_EQ(got.Header("User-Agent"), "Agent/1 (test");
+  EXPECT_EQ(got.Header("Content-Type"), "text/x-test..");
+  EXPECT_EQ(got.Header("X-One"), "1");
+  EXPECT_EQ(got.Header("X-Two"), "two words");
+  EXPECT_EQ(got.Header("X-Three"), "3");
+}
+
+TEST(HttpTest, NoUserAgentOrContentTypeUnlessGiven) {
+  THttpPeer peer;
+  peer.Page("/page", "hello");
+  peer.Start();
+  EXPECT_TRUE(HttpGet(RequestFor(peer.Url("/page"))).Ok);
+  ASSERT_EQ(peer.Requests().size(), 1u);
+  EXPECT_FALSE(peer.Requests()[0].Headers.count("User-Agent"));
+  EXPECT_FALSE(peer.Requests()[0].Headers.count("Content-Type"));
+}
+
+TEST(HttpTest, ErrorStatusesFail) {
+  THttpPeer peer;
+  peer.Page("/missing", "not here", 404);
+  peer.Page("/broken", "server error", 500);
+  peer.Start();
+  for (const auto& [path, status] : std::vector<std::pair<std::string, int>>{{"/missing", 404}, {"/broken", 500}}) {
+    SCOPED_TRACE(path);
+    const net::THttpResult result = HttpGet(RequestFor(peer.Url(path)));
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Status, status);
+    EXPECT_EQ(result.Body, "");
+    EXPECT_NE(result.Error, "");
+  }
+}
+
+TEST(HttpTest, UnreachableOrForeignAddressesFail) {
+  std::string closedPort;
+  {
+    THttpPeer gone;
+    gone.Start();
+    closedPort = gone.Url("/page");
+  }
+  TempDir dir;
+  WriteBytes(dir / "local.txt", "local file");
+  for (const std::string& url : {closedPort, "file://" + dir.Path() + "local.txt", std::string("ftp://127.0.0.1/"),
+                                 std::string("")}) {
+    SCOPED_TRACE(url);
+    const net::THttpResult result = HttpGet(RequestFor(url));
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Body, "");
+  }
+}
+
+TEST(HttpTest, RedirectsAreFollowedOnlyToWebAddresses) {
+  THttpPeer peer;
+  peer.Page("/page", "arrived");
+  peer.Server().Get("/old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/page"); });
+  peer.Server().Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("file:///etc/hostname");
+  });
+  peer.Start();
+  const net::THttpResult followed = HttpGet(RequestFor(peer.Url("/old")));
+  EXPECT_TRUE(followed.Ok) << followed.Error;
+  EXPECT_EQ(followed.Body, "arrived");
+  const net::THttpResult refused = HttpGet(RequestFor(peer.Url("/to-file")));
+  EXPECT_FALSE(refused.Ok);
+  EXPECT_EQ(refused.Body, "");
+}
+
+TEST(HttpTest, TimeLimitEndsASlowRequest) {
+  THttpPeer peer;
+  peer.HeldPage("/slow", "late");
+  peer.Start();
+  THttpRequest request = RequestFor(peer.Url("/slow"));
+  request.TimeoutMs = 300;
+  const auto start = std::chrono::steady_clock::now();
+  const net::THttpResult result = HttpGet(request);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.Body, "");
+  EXPECT_LT(took, std::chrono::seconds(3));
+}
+
+TEST(HttpTest, ProxyGetsTheAbsoluteAddressAndBasicCredentials) {
+  THttpPeer proxy;
+  proxy.ActAsProxy("user", "secret");
+  proxy.Start();
+  THttpRequest request = RequestFor("http://target.invalid/page?x=1");
+  request.Proxy = THttpProxy{"127.0.0.1", proxy.Port(), "user", "secret"};
+  const net::THttpResult result = HttpGet(request);
+  EXPECT_TRUE(result.Ok) << result.Error;
+  EXPECT_EQ(result.Body, "proxied http://target.invalid/page?x=1");
+  ASSERT_EQ(proxy.Requests().size(), 1u);
+  EXPECT_EQ(proxy.Requests()[0].Header("Proxy-Authorization"), "Basic " + Base64("user:secret"));
+}
+
+TEST(HttpTest, ProxyCredentialsOnlyWhenBothAreSet) {
+  struct Case {
+    std::string user, password;
+  };
+  for (const Case& c : std::vector<Case>{{"user", ""}, {"", "secret"}, {"", ""}}) {
+    SCOPED_TRACE(c.user + ":" + c.password);
+    THttpPeer proxy;
+    proxy.ActAsProxy("user", "secret");
+    proxy.Start();
+    THttpRequest request = RequestFor("http://target.invalid/page");
+    request.Proxy = THttpProxy{"127.0.0.1", proxy.Port(), c.user, c.password};
+    const net::THttpResult result = HttpGet(request);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Status, 407);
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_FALSE(proxy.Requests()[0].Headers.count("Proxy-Authorization"));
+  }
+}
+
+TEST(HttpTest, ProxyPortOutsideRangeFailsWithoutARequest) {
+  THttpPeer peer;
+  peer.Page("/page", "direct");
+  peer.Start();
+  for (int port : {0, -1, 65536}) {
+    SCOPED_TRACE(port);
+    THttpRequest request = RequestFor(peer.Url("/page"));
+    request.Proxy = THttpProxy{"127.0.0.1", port, "", ""};
+    EXPECT_FALSE(HttpGet(request).Ok);
+  }
+  EXPECT_TRUE(peer.Requests().empty());
+}
+
+TEST(HttpTest, EnvironmentProxyOnlyWhenAskedFor) {
+  THttpPeer server, proxy;
+  server.Page("/page", "direct");
+  proxy.ActAsProxy();
+  server.Start();
+  proxy.Start();
+  const ScopedEnv httpProxy("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str());
+  const ScopedEnv noProxy("no_proxy", nullptr), noProxyUpper("NO_PROXY", nullptr);
+
+  THttpRequest request = RequestFor(server.Url("/page"));
+  EXPECT_EQ(HttpGet(request).Body, "direct");
+  request.UseSystemProxy = true;
+  EXPECT_EQ(HttpGet(request).Body, "proxied " + server.Url("/page"));
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(proxy.Requests().size(), 1u);
+}
+
+TEST(HttpTest, BodyToFileWithProgress) {
+  const std::string body(200000, 'x');
+  THttpPeer peer;
+  peer.Page("/file", body);
+  peer.Start();
+  TempDir dir;
+  WriteBytes(dir / "target.bin", "old");
+  std::vector<std::pair<int64_t, int64_t>> notices;
+  THttpRequest request = RequestFor(peer.Url("/file"));
+  request.OnProgress = [&](int64_t received, int64_t total) { notices.emplace_back(received, total); };
+
+  const net::THttpResult result = HttpGetToFile(request, dir / "target.bin");
+
+  EXPECT_TRUE(result.Ok) << result.Error;
+  EXPECT_EQ(result.Body, "");
+  EXPECT_EQ(ReadBytes(dir / "target.bin"), body);
+  ASSERT_FALSE(notices.empty());
+  const auto size = static_cast<int64_t>(body.size());
+  EXPECT_EQ(notices.back(), std::make_pair(size, size));
+  for (size_t i = 1; i < notices.size(); ++i) EXPECT_GE(notices[i].first, notices[i - 1].first);
+}
+
+TEST(HttpTest, FileThatCannotBeWrittenFailsWithoutARequest) {
+  THttpPeer peer;
+  peer.Page("/file", "body");
+  peer.Start();
+  TempDir dir;
+  const net::THttpResult result = HttpGetToFile(RequestFor(peer.Url("/file")), dir / "missing/target.bin");
+  EXPECT_FALSE(result.Ok);
+  EXPECT_TRUE(peer.Requests().empty());
+}
+
+}  // namespace

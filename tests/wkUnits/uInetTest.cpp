@@ -1,0 +1,321 @@
+#include "wkUnits/uInet.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/rtl/Files.h"
+#include "tests/HttpPeer.h"
+#include "tests/TestSupport.h"
+#include "wkUnits/wkGlobals.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1";
+const char* const kContentType = "application/x-www-form-urlencoded..";
+
+TEST(ReadHTTPParamsTest, ReadsEntriesByName) {
+  struct Case {
+    std::string params;
+    THTTPParams expected;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"   ", {}},
+      {"UseProxySet=1;ProxyServer=proxy.lan;ProxyPort=8080;ProxyUserName=user;ProxyPwd=secret",
+       {true, "proxy.lan", 8080, "user", "secret", "", ""}},
+      // The proxy entries count only with UseProxySet 1.
+      {"UseProxySet=0;ProxyServer=proxy.lan;ProxyPort=8080;ProxyUserName=user;ProxyPwd=secret", {}},
+      {"UseProxySet=yes;ProxyServer=proxy.lan", {}},
+      {"ProxyServer=proxy.lan;ProxyPort=8080", {}},
+      {"useproxyset=1;PROXYSERVER=proxy.lan;proxyport=abc", {true, "proxy.lan", 0, "", "", "", ""}},
+      {"UseProxySet=1;ProxyServer=a;ProxyServer=b;ProxyPort=1;ProxyPort=2", {true, "a", 1, "", "", "", ""}},
+      {"CustomHeaders=X-A: 1\r\nX-B: a=b", {false, "", 0, "", "", "X-A: 1\r\nX-B: a=b", ""}},
+      {"UseProxySet=0;CustomHeaders=X-A: 1;SaveFileName=Data/x.ini", {false, "", 0, "", "", "X-A: 1", "Data/x.ini"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    const THTTPParams got = ReadHTTPParams(c.params);
+    EXPECT_EQ(got.UseProxy, c.expected.UseProxy);
+    EXPECT_EQ(got.ProxyServer, c.expected.ProxyServer);
+    EXPECT_EQ(got.ProxyPort, c.expected.ProxyPort);
+    EXPECT_EQ(got.ProxyUserName, c.expected.ProxyUserName);
+    EXPECT_EQ(got.ProxyPwd, c.expected.ProxyPwd);
+    EXPECT_EQ(got.CustomHeaders, c.expected.CustomHeaders);
+    EXPECT_EQ(got.SaveFileName, c.expected.SaveFileName);
+  }
+}
+
+// The program folder and the time limit of one test.
+class InetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedAppPath_ = g_AppPath;
+    savedLimit_ = g_HTTPTimeLimit;
+    g_AppPath = app_.Path();
+    g_HTTPTimeLimit = 5s;
+  }
+  void TearDown() override {
+    g_AppPath = savedAppPath_;
+    g_HTTPTimeLimit = savedLimit_;
+  }
+
+  // Everything in the program folder, by relative name.
+  std::vector<std::string> AppFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(app_.Path()))
+      names.push_back(std::filesystem::relative(entry.path(), app_.Path()).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir app_;
+  // The proxies a machine's environment may name, kept away.
+  ScopedEnv httpProxy_{"http_proxy", nullptr}, allProxy_{"all_proxy", nullptr}, allProxyUpper_{"ALL_PROXY", nullptr};
+
+ private:
+  std::string savedAppPath_;
+  std::chrono::milliseconds savedLimit_{};
+};
+
+using TFetch = std::function<std::string(const std::string&, const std::string&)>;
+const std::vector<std::pair<std::string, TFetch>> kFetchers = {
+    {"GetIDHTTPStr", [](const std::string& u, const std::string& p) { return GetIDHTTPStr(u, p); }},
+    {"GetIDHTTPStrNoThread", [](const std::string& u, const std::string& p) { return GetIDHTTPStrNoThread(u, p); }},
+};
+
+TEST_F(InetTest, FetchersSendFixedTextsAndCustomHeaders) {
+  for (const auto& [name, fetch] : kFetchers) {
+    SCOPED_TRACE(name);
+    THttpPeer peer;
+    peer.Page("/page", "中文 page");
+    peer.Start();
+    EXPECT_EQ(fetch(peer.Url("/page"), "CustomHeaders=X-One: 1\r\nX-Two: two"), "中文 page");
+    ASSERT_EQ(peer.Requests().size(), 1u);
+    const THttpPeer::TRequest got = peer.Requests()[0];
+    EXPECT_EQ(got.Header("User-Agent"), kUserAgent);
+    EXPECT_EQ(got.Header("Content-Type"), kContentType);
+    EXPECT_EQ(got.Header("X-One"), "1");
+    EXPECT_EQ(got.Header("X-Two"), "two");
+  }
+}
+
+TEST_F(InetTest, FetchersGiveEmptyTextOnFailure) {
+  std::string closed;
+  {
+    THttpPeer gone;
+    gone.Start();
+    closed = gone.Url("/page");
+  }
+  THttpPeer peer;
+  peer.Page("/missing", "not found", 404);
+  peer.Page("/broken", "error page", 500);
+  peer.Start();
+  for (const auto& [name, fetch] : kFetchers) {
+    for (const std::string& url : {peer.Url("/missing"), peer.Url("/broken"), closed, std::string("not a url")}) {
+      SCOPED_TRACE(name + " " + url);
+      EXPECT_EQ(fetch(url, ""), "");
+    }
+  }
+}
+
+TEST_F(InetTest, ProxyParameters) {
+  THttpPeer server, proxy;
+  server.Page("/page", "direct");
+  proxy.ActAsProxy("user", "secret");
+  server.Start();
+  proxy.Start();
+  const std::string via = "ProxyServer=127.0.0.1;ProxyPort=" + std::to_string(proxy.Port());
+  struct Case {
+    std::string params, expected;
+    size_t serverRequests, proxyRequests;
+    bool credentialsSent;
+  };
+  const std::vector<Case> cases = {
+      {"UseProxySet=1;" + via + ";ProxyUserName=user;ProxyPwd=secret", "proxied " + server.Url("/page"), 0, 1, true},
+      {"UseProxySet=1;" + via + ";ProxyUserName=user;ProxyPwd=", "", 0, 1, false},
+      {"UseProxySet=1;" + via + ";ProxyPwd=secret", "", 0, 1, false},
+      {"UseProxySet=0;" + via + ";ProxyUserName=user;ProxyPwd=secret", "direct", 1, 0, false},
+      {via + ";ProxyUserName=user;ProxyPwd=secret", "direct", 1, 0, false},
+      // A port that is no number is 0, where no proxy can be.
+      {"UseProxySet=1;ProxyServer=127.0.0.1;ProxyPort=abc;ProxyUserName=user;ProxyPwd=secret", "", 0, 0, false},
+  };
+  for (const auto& [name, fetch] : kFetchers) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(name + " " + c.params);
+      const size_t serverBefore = server.Requests().size(), proxyBefore = proxy.Requests().size();
+      EXPECT_EQ(fetch(server.Url("/page"), c.params), c.expected);
+      EXPECT_EQ(server.Requests().size() - serverBefore, c.serverRequests);
+      ASSERT_EQ(proxy.Requests().size() - proxyBefore, c.proxyRequests);
+      if (c.proxyRequests) {
+        EXPECT_EQ(proxy.Requests().back().Header("Proxy-Authorization"),
+                  c.credentialsSent ? "Basic " + Base64("user:secret") : "");
+      }
+    }
+  }
+}
+
+TEST_F(InetTest, TimeLimitGivesEmptyTextAndLeavesLaterCallsAlone) {
+  g_HTTPTimeLimit = 500ms;
+  THttpPeer peer;
+  peer.HeldPage("/slow", "late");
+  peer.Page("/page", "own page");
+  peer.Start();
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(GetIDHTTPStr(peer.Url("/slow")), "");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, 500ms);
+  EXPECT_LT(took, 3s);
+
+  EXPECT_EQ(GetIDHTTPStr(peer.Url("/page")), "own page");
+  peer.Release();  // the first request ends now, late
+  EXPECT_EQ(GetIDHTTPStr(peer.Url("/page")), "own page");
+  EXPECT_EQ(GetHTTPStrNoThread(peer.Url("/page")), "own page");
+}
+
+TEST_F(InetTest, CallFromTimerDuringAnotherCallsWait) {
+  THttpPeer peer;
+  peer.HeldPage("/outer", "outer page");
+  peer.Page("/inner", "inner page");
+  peer.Start();
+  std::string inner;
+  bool innerDone = false;
+  QTimer::singleShot(20, [&] {
+    ASSERT_TRUE(peer.WaitForRequests(1));  // the outer request is in flight
+    inner = GetIDHTTPStr(peer.Url("/inner"));
+    innerDone = true;
+    peer.Release();
+  });
+  EXPECT_EQ(GetIDHTTPStr(peer.Url("/outer")), "outer page");
+  EXPECT_TRUE(innerDone);
+  EXPECT_EQ(inner, "inner page");
+}
+
+TEST_F(InetTest, CallsFromWorkerThreads) {
+  THttpPeer peer;
+  peer.Page("/a", "page a");
+  peer.Page("/b", "page b");
+  peer.Start();
+  std::string a, b;
+  std::thread first([&] { a = GetIDHTTPStr(peer.Url("/a")); });
+  std::thread second([&] { b = GetHTTPStrNoThread(peer.Url("/b")); });
+  first.join();
+  second.join();
+  EXPECT_EQ(a, "page a");
+  EXPECT_EQ(b, "page b");
+}
+
+TEST_F(InetTest, GetHTTPStrNoThreadTakesTheSystemProxy) {
+  THttpPeer server, proxy;
+  server.Page("/page", "direct");
+  server.Page("/empty", "");
+  proxy.ActAsProxy();
+  server.Start();
+  proxy.Start();
+  EXPECT_EQ(GetHTTPStrNoThread(server.Url("/page")), "direct");
+  EXPECT_EQ(GetHTTPStrNoThread(server.Url("/empty")), "");
+
+  const ScopedEnv httpProxy("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str());
+  const ScopedEnv noProxy("no_proxy", nullptr), noProxyUpper("NO_PROXY", nullptr);
+  EXPECT_EQ(GetHTTPStrNoThread(server.Url("/page")), "proxied " + server.Url("/page"));
+  // The parameter string alone decides for the others.
+  EXPECT_EQ(GetIDHTTPStr(server.Url("/page")), "direct");
+  EXPECT_EQ(GetIDHTTPStrNoThread(server.Url("/page")), "direct");
+}
+
+TEST_F(InetTest, GetIDHTTPFileReplacesFileOnSuccess) {
+  THttpPeer peer;
+  peer.Page("/file", "new content");
+  peer.Start();
+  ASSERT_TRUE(ForceDirectories(app_ / "Data"));
+  struct Case {
+    std::string saveFileName, file;
+  };
+  const std::vector<Case> cases = {
+      {"Data/info.ini", app_ / "Data/info.ini"},
+      {"Data\\INFO.ini", app_ / "Data/info.ini"},  // as written on the original platform
+      {app_ / "Data/../top.ini", app_ / "top.ini"},
+      {"new.ini", app_ / "new.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saveFileName);
+    WriteBytes(app_ / "Data/info.ini", "old");
+    EXPECT_TRUE(GetIDHTTPFile(peer.Url("/file"), "UseProxySet=0;SaveFileName=" + c.saveFileName));
+    EXPECT_EQ(ReadBytes(c.file), "new content");
+  }
+  EXPECT_EQ(AppFiles(), (std::vector<std::string>{"Data", "Data/info.ini", "new.ini", "top.ini"}));
+}
+
+TEST_F(InetTest, GetIDHTTPFileFailureKeepsTheOldFile) {
+  THttpPeer peer;
+  peer.Page("/broken", "error page", 500);
+  peer.Start();
+  WriteBytes(app_ / "info.ini", "old");
+  EXPECT_FALSE(GetIDHTTPFile(peer.Url("/broken"), "SaveFileName=info.ini"));
+  EXPECT_FALSE(GetIDHTTPFile(peer.Url("/file"), ""));  // no SaveFileName
+  EXPECT_FALSE(GetIDHTTPFile(peer.Url("/file"), "SaveFileName=missing/info.ini"));
+  EXPECT_EQ(ReadBytes(app_ / "info.ini"), "old");
+  EXPECT_EQ(AppFiles(), std::vector<std::string>{"info.ini"});
+  EXPECT_EQ(peer.Requests().size(), 1u);
+}
+
+TEST_F(InetTest, GetIDHTTPFileAfterTimeLimitKeepsTheOldFile) {
+  g_HTTPTimeLimit = 300ms;
+  THttpPeer peer;
+  peer.HeldPage("/slow", "late content");
+  peer.Start();
+  WriteBytes(app_ / "info.ini", "old");
+  EXPECT_FALSE(GetIDHTTPFile(peer.Url("/slow"), "SaveFileName=info.ini"));
+  ASSERT_EQ(peer.Requests().size(), 1u);
+  peer.Release();
+  // The late worker receives the whole body, and throws it away.
+  EXPECT_TRUE(ProcessEventsUntil([&] { return AppFiles() == std::vector<std::string>{"info.ini"}; }));
+  EXPECT_EQ(ReadBytes(app_ / "info.ini"), "old");
+}
+
+TEST_F(InetTest, GetIDHTTPFileStaysInTheProgramFolder) {
+  THttpPeer peer;
+  peer.Page("/file", "new content");
+  peer.Start();
+  TempDir outside;
+  WriteBytes(outside / "victim.ini", "outside");
+  ASSERT_EQ(::symlink(outside.Path().c_str(), (app_ / "out").c_str()), 0);
+  ASSERT_EQ(::symlink((outside / "victim.ini").c_str(), (app_ / "link.ini").c_str()), 0);
+  ASSERT_EQ(::symlink((outside / "gone.ini").c_str(), (app_ / "dangling.ini").c_str()), 0);
+  const std::string leaf = std::filesystem::path(outside.Path()).parent_path().filename().string();
+  for (const std::string& name : {outside / "victim.ini", "../" + leaf + "/victim.ini", "..\\" + leaf + "\\victim.ini",
+                                  std::string("out/victim.ini"), std::string("out/new.ini"), std::string("link.ini"),
+                                  std::string("dangling.ini"), std::string("../x.ini"), std::string("Data/")}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(GetIDHTTPFile(peer.Url("/file"), "SaveFileName=" + name));
+  }
+  EXPECT_TRUE(peer.Requests().empty());
+  EXPECT_EQ(ReadBytes(outside / "victim.ini"), "outside");
+  EXPECT_FALSE(FileExists(outside / "new.ini"));
+  EXPECT_FALSE(FileExists(outside / "gone.ini"));
+}
+
+TEST_F(InetTest, GetIDHTTPFileThroughALinkInsideTheFolder) {
+  THttpPeer peer;
+  peer.Page("/file", "new content");
+  peer.Start();
+  ASSERT_TRUE(ForceDirectories(app_ / "Data"));
+  WriteBytes(app_ / "Data/real.ini", "old");
+  ASSERT_EQ(::symlink("Data/real.ini", (app_ / "alias.ini").c_str()), 0);
+  EXPECT_TRUE(GetIDHTTPFile(peer.Url("/file"), "SaveFileName=alias.ini"));
+  EXPECT_EQ(ReadBytes(app_ / "Data/real.ini"), "new content");
+  EXPECT_TRUE(std::filesystem::is_symlink(app_ / "alias.ini"));
+}
+
+}  // namespace

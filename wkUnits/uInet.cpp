@@ -1,0 +1,214 @@
+#include "wkUnits/uInet.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Threads.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkStrings.h"
+
+std::chrono::milliseconds g_HTTPTimeLimit{15000};
+
+namespace {
+
+const char* const kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1";
+const char* const kContentType = "application/x-www-form-urlencoded..";
+
+// A worker whose caller stopped waiting still gets this long for its answer
+// (which is then dropped) before it gives the request up.
+constexpr std::chrono::milliseconds kWorkerGrace{15000};
+
+// One call's state, shared by the waiting call and its worker; whichever
+// finishes last frees it.
+struct TRequestRecord {
+  std::mutex Lock;
+  int Status = 1;  // 1 running, 100 done, -2 failed
+  std::string Text;
+  bool Abandoned = false;  // the caller stopped waiting: the worker's outcome is dropped
+  std::optional<std::pair<int64_t, int64_t>> Progress;  // the latest notice not yet delivered
+};
+using TRecordPtr = std::shared_ptr<TRequestRecord>;
+
+net::THttpRequest RequestFor(const std::string& aUrl, const THTTPParams& params) {
+  net::THttpRequest request;
+  request.Url = aUrl;
+  request.UserAgent = kUserAgent;
+  request.ContentType = kContentType;
+  request.CustomHeaders = params.CustomHeaders;
+  if (params.UseProxy)
+    request.Proxy = net::THttpProxy{params.ProxyServer, params.ProxyPort, params.ProxyUserName, params.ProxyPwd};
+  return request;
+}
+
+void LimitWorker(net::THttpRequest& request, std::chrono::milliseconds limit) {
+  request.TimeoutMs = static_cast<int>((limit + kWorkerGrace).count());
+  request.ConnectTimeoutMs = request.TimeoutMs;
+}
+
+// A worker's request; nothing escapes its thread.
+net::THttpResult RequestSafely(const std::function<net::THttpResult()>& request) {
+  try {
+    return request();
+  } catch (...) {
+    return {};
+  }
+}
+
+// Stops waiting for the record; the status it had then: 1 when the worker
+// still runs (its outcome is now dropped), else its outcome.
+int Abandon(TRequestRecord& record) {
+  const std::lock_guard lock(record.Lock);
+  record.Abandoned = true;
+  return record.Status;
+}
+
+// Waits while the record runs, at most limit, handing its progress notices to
+// onProgress; then abandons it and returns its status.
+int Await(TRequestRecord& record, std::chrono::milliseconds limit, const THTTPProgress& onProgress) {
+  auto deliver = [&] {
+    std::optional<std::pair<int64_t, int64_t>> notice;
+    {
+      const std::lock_guard lock(record.Lock);
+      notice.swap(record.Progress);
+    }
+    if (notice && onProgress) onProgress(notice->first, notice->second);
+  };
+  try {
+    vcl::WaitUntil(
+        [&] {
+          deliver();
+          const std::lock_guard lock(record.Lock);
+          return record.Status != 1;
+        },
+        limit);
+    deliver();  // the last one, noted before the status changed
+  } catch (...) {
+    Abandon(record);
+    throw;
+  }
+  return Abandon(record);
+}
+
+// The body of request fetched on a worker thread, or nothing.
+std::optional<std::string> FetchOnWorker(net::THttpRequest request, std::chrono::milliseconds limit) {
+  LimitWorker(request, limit);
+  const TRecordPtr record = std::make_shared<TRequestRecord>();
+  std::thread([record, request = std::move(request)] {
+    net::THttpResult result = RequestSafely([&] { return net::HttpGet(request); });
+    const std::lock_guard lock(record->Lock);
+    if (record->Abandoned) return;
+    record->Text = std::move(result.Body);
+    record->Status = result.Ok ? 100 : -2;
+  }).detach();
+  if (Await(*record, limit, {}) != 100) return std::nullopt;
+  const std::lock_guard lock(record->Lock);
+  return std::move(record->Text);
+}
+
+}  // namespace
+
+THTTPParams ReadHTTPParams(const std::string& aParams) {
+  THTTPParams params;
+  if (Trim(aParams).empty()) return params;
+  TStringList list;
+  StrToStrings(aParams, &list, ";");
+  params.UseProxy = list.Values("UseProxySet") == "1";
+  if (params.UseProxy) {
+    params.ProxyServer = list.Values("ProxyServer");
+    params.ProxyPort = StrToIntDef(list.Values("ProxyPort"), 0);
+    params.ProxyUserName = list.Values("ProxyUserName");
+    params.ProxyPwd = list.Values("ProxyPwd");
+  }
+  params.CustomHeaders = list.Values("CustomHeaders");
+  params.SaveFileName = list.Values("SaveFileName");
+  return params;
+}
+
+std::string GetIDHTTPStr(const std::string& aUrl, const std::string& aParams) {
+  try {
+    return FetchOnWorker(RequestFor(aUrl, ReadHTTPParams(aParams)), g_HTTPTimeLimit).value_or("");
+  } catch (...) {
+    return "";
+  }
+}
+
+bool GetIDHTTPFile(const std::string& aUrl, const std::string& aParams) {
+  try {
+    const THTTPParams params = ReadHTTPParams(aParams);
+    // The name may come from a downloaded plug-in: it stays in the program's tree.
+    const std::string target = ConfinedFileName(g_AppPath, params.SaveFileName);
+    return !target.empty() && DownloadToFile(RequestFor(aUrl, params), target, g_HTTPTimeLimit);
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string GetIDHTTPStrNoThread(const std::string& aUrl, const std::string& aParams) {
+  try {
+    net::THttpResult result = net::HttpGet(RequestFor(aUrl, ReadHTTPParams(aParams)));
+    return result.Ok ? std::move(result.Body) : "";
+  } catch (...) {
+    return "";
+  }
+}
+
+std::string GetHTTPStrNoThread(const std::string& aUrl) {
+  try {
+    net::THttpRequest request;
+    request.Url = aUrl;
+    request.UserAgent = kUserAgent;
+    request.UseSystemProxy = true;
+    return FetchOnWorker(std::move(request), g_HTTPTimeLimit).value_or("");
+  } catch (...) {
+    return "";
+  }
+}
+
+bool DownloadToFile(net::THttpRequest Request, const std::string& FileName, std::chrono::milliseconds Limit,
+                    const THTTPProgress& OnProgress) {
+  std::string temp;
+  try {
+    temp = CreateTemporaryFile(FileName);
+  } catch (const Exception&) {
+    return false;
+  }
+  LimitWorker(Request, Limit);
+  const TRecordPtr record = std::make_shared<TRequestRecord>();
+  Request.OnProgress = [record](int64_t received, int64_t total) {
+    const std::lock_guard lock(record->Lock);
+    record->Progress.emplace(received, total);
+  };
+  // The temporary file belongs to the worker until it has ended, then to the
+  // waiting call; a worker that ends after its caller gave up removes it.
+  try {
+    std::thread([record, request = std::move(Request), temp] {
+      const net::THttpResult result = RequestSafely([&] { return net::HttpGetToFile(request, temp); });
+      const std::lock_guard lock(record->Lock);
+      if (record->Abandoned) {
+        DeleteFile(temp);
+        return;
+      }
+      record->Status = result.Ok ? 100 : -2;
+    }).detach();
+  } catch (...) {
+    DeleteFile(temp);
+    throw;
+  }
+  int status;
+  try {
+    status = Await(*record, Limit, OnProgress);
+  } catch (...) {
+    if (Abandon(*record) != 1) DeleteFile(temp);
+    throw;
+  }
+  if (status == 1) return false;
+  if (status == 100 && RenameFile(temp, FileName)) return true;
+  DeleteFile(temp);
+  return false;
+}
