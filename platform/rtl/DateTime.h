@@ -2,6 +2,7 @@
 // TDateTime: days since 1899-12-30 00:00 local time; the fraction is the time
 // of day. Now() reads a clock that tests replace and step.
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/rtl/Exceptions.h"
@@ -41,6 +42,10 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec);  // raises EConvertE
 void DecodeDate(TDateTime date, int& year, int& month, int& day);
 void DecodeTime(TDateTime time, int& hour, int& min, int& sec, int& msec);
 int DayOfWeek(TDateTime date);  // 1 = Sunday .. 7 = Saturday
+// Date-time arithmetic on the time line, also across and before 1899-12-30
+// (where the fraction is the time of day, not a signed part of the value).
+TDateTime IncMilliSecond(TDateTime value, int64_t count);
+int CompareDateTime(TDateTime a, TDateTime b);  // -1, 0 or 1, to the millisecond
 
 TDateTime Now();
 TDateTime Date();
