@@ -113,8 +113,8 @@ TEST(wkGanZhiTest, DayOfficersFollowTheTigerDaysFromSpringStart) {
   EXPECT_EQ(DayOfficerIndex(Day(2024, 2, 9)), 2);
   EXPECT_EQ(DayOfficerIndex(Day(2024, 2, 20)), 1);
   // On 卯 days in March, on 丑 days in January.
-  ASSERT_EQ(GanZhiText(IndicesOf(Day(2024, 3, 9)).DayIndex).substr(2), "卯");
-  EXPECT_EQ(DayOfficerIndex(Day(2024, 3, 9)), 1);
+  ASSERT_EQ(GanZhiText(IndicesOf(Day(2024, 3, 16)).DayIndex).substr(2), "卯");
+  EXPECT_EQ(DayOfficerIndex(Day(2024, 3, 16)), 1);
   ASSERT_EQ(GanZhiText(IndicesOf(Day(2024, 1, 26)).DayIndex).substr(2), "丑");
   EXPECT_EQ(DayOfficerIndex(Day(2024, 1, 26)), 1);
   // The day of 立春 takes the new cycle from its instant: the officer of the
