@@ -58,16 +58,17 @@ std::string GanZhiText(int index) {
 int DayOfficerIndex(TDateTime date) {
   int year, month, day;
   DecodeDate(date, year, month, day);
+  // Officer 1 falls on 寅 days from 立春 to the end of February and one branch
+  // further each month after; before 立春 the year before's cycle goes on.
   TDateTime springStart = SolarTermTime(year, 1, true);
-  int a = month - 1;
+  int branchShift = month - 2;
   if (CompareDateTime(date, springStart) < 0) {
     springStart = SolarTermTime(year - 1, 1, true);
-    a = 12;
+    branchShift = 11;
   }
-  // The first 寅 day from the day of 立春 on.
-  int64_t firstTiger = Trunc(springStart);
+  int64_t firstTiger = Trunc(springStart);  // the first 寅 day from the day of 立春 on
   while (FloorMod(DayIndexOf(firstTiger), 12) != 2) ++firstTiger;
-  return static_cast<int>(FloorMod(Trunc(date) - firstTiger - (a - 1), 12)) + 1;
+  return static_cast<int>(FloorMod(Trunc(date) - firstTiger - branchShift, 12)) + 1;
 }
 
 int LeapMonthOfYear(int year) {
