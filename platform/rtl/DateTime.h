@@ -3,6 +3,7 @@
 // of day. Now() reads a clock that tests replace and step.
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "platform/rtl/Exceptions.h"
@@ -42,6 +43,10 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec);  // raises EConvertE
 void DecodeDate(TDateTime date, int& year, int& month, int& day);
 void DecodeTime(TDateTime time, int& hour, int& min, int& sec, int& msec);
 int DayOfWeek(TDateTime date);  // 1 = Sunday .. 7 = Saturday
+// Date-time arithmetic on the time line, also across and before 1899-12-30
+// (where the fraction is the time of day, not a signed part of the value).
+TDateTime IncMilliSecond(TDateTime value, int64_t count);
+int CompareDateTime(TDateTime a, TDateTime b);  // -1, 0 or 1, to the millisecond
 
 TDateTime Now();
 TDateTime Date();

@@ -197,6 +197,38 @@ TEST(DateTimeTest, NegativeValuesCarryTheTimeOfDayInTheFraction) {
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", -2 + 0.2 / MSecsPerDay), "1899-12-28 00:00:00.000");
 }
 
+TEST(DateTimeTest, IncMilliSecondStepsAlongTheTimeLine) {
+  struct Case {
+    double value;
+    int64_t msec;
+    std::string text;
+  };
+  const int64_t hour = 3600000;
+  const std::vector<Case> cases = {
+      {EncodeDate(2024, 2, 4) + EncodeTime(20, 0, 0, 0), 8 * hour, "2024-02-05 04:00:00.000"},
+      {-1.25, 6 * hour, "1899-12-29 12:00:00.000"},
+      {-1.25, -7 * hour, "1899-12-28 23:00:00.000"},
+      {-0.25, 24 * hour, "1899-12-31 06:00:00.000"},
+      {0.25, -12 * hour, "1899-12-29 18:00:00.000"},
+      {-1.75, 6 * hour, "1899-12-30 00:00:00.000"},
+      {EncodeDate(1864, 6, 1), -1, "1864-05-31 23:59:59.999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", IncMilliSecond(c.value, c.msec)), c.text);
+  }
+}
+
+TEST(DateTimeTest, CompareDateTimeOrdersTheTimeLine) {
+  // -1.75 (1899-12-29 18:00) is later than -1.25 (06:00 of that day).
+  EXPECT_EQ(CompareDateTime(-1.75, -1.25), 1);
+  EXPECT_EQ(CompareDateTime(-1.25, -1.75), -1);
+  EXPECT_EQ(CompareDateTime(-0.5, 0.5), 0);
+  EXPECT_EQ(CompareDateTime(-1.99, 0.01), -1);
+  EXPECT_EQ(CompareDateTime(45000.5, 45000.5 + 0.3 / MSecsPerDay), 0);
+  EXPECT_EQ(CompareDateTime(45000.5, 45000.5 + 1.0 / MSecsPerDay), -1);
+}
+
 class DateTimeFormat : public testing::Test {
  protected:
   // Tuesday 2024-03-05 14:07:09.045.
