@@ -3,10 +3,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/Math.h"
-#include "wkUnits/wkError.h"
-#if __has_include("wkUnits/MOON.h")
 #include "wkUnits/MOON.h"
-#endif
 
 // Made by tools/MakeLunarYearTable.py.
 const std::array<TLunarYearEntry, LunarTableLastYear - LunarTableFirstYear + 1> LunarYearTable{{
@@ -61,7 +58,6 @@ struct TLunarDay {
 int Code(const TLunarDay& d) { return d.leap ? -(d.month * 100 + d.day) : d.month * 100 + d.day; }
 
 // The astronomical calendar, for the days the table does not hold.
-#if __has_include("wkUnits/MOON.h")
 TLunarDay AstroLunarDay(int64_t day) {
   TChineseDate chinese;
   AstroChineseDate(chinese, static_cast<TDateTime>(day));
@@ -69,11 +65,6 @@ TLunarDay AstroLunarDay(int64_t day) {
 }
 
 TDateTime TermInstantUT(int year, int angleIndex) { return SolarTermInstantUT(year, angleIndex); }
-#else
-[[noreturn]] void AstronomyMissing() { throw EwkError("The astronomical calendar is not built in"); }
-TLunarDay AstroLunarDay(int64_t) { AstronomyMissing(); }
-TDateTime TermInstantUT(int, int) { AstronomyMissing(); }
-#endif
 
 // The last day outside the table that LunarDateCode computed.
 struct TLunarDayCache {

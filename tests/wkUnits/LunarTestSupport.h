@@ -12,14 +12,6 @@
 #include "platform/rtl/DateTime.h"
 #include "tests/TestSupport.h"
 
-// Days outside 1901..2050 and the solar-term instants need the astronomy units.
-#if __has_include("wkUnits/MOON.h")
-constexpr bool kAstronomyBuiltIn = true;
-#else
-constexpr bool kAstronomyBuiltIn = false;
-#endif
-constexpr const char* kNoAstronomy = "the astronomical calendar is not built in";
-
 struct TReferenceMonth {
   TDateTime firstDay;
   int lunarYear, month;

@@ -106,7 +106,6 @@ TEST(wkGanZhiTest, LeapMonthOfYear) {
 }
 
 TEST(wkGanZhiTest, DayOfficersFollowTheTigerDaysFromSpringStart) {
-  if (!kAstronomyBuiltIn) GTEST_SKIP() << kNoAstronomy;
   // 立春 of 2024: 16:27 Beijing time on 4 February; 8 February is the first 寅 day.
   ASSERT_EQ(GanZhiText(IndicesOf(Day(2024, 2, 8)).DayIndex).substr(2), "寅");
   EXPECT_EQ(DayOfficerIndex(Day(2024, 2, 8)), 1);

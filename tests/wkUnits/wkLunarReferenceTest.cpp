@@ -65,7 +65,6 @@ TEST(wkLunarReferenceTest, LeapMonthsMatchTheReference) {
 }
 
 TEST(wkLunarReferenceTest, DaysOutsideTheTableComeFromTheAstronomy) {
-  if (!kAstronomyBuiltIn) GTEST_SKIP() << kNoAstronomy;
   // 1900 from its new year (leap 8th month) and 2099 (leap 2nd month).
   EXPECT_EQ(Differences(EncodeDate(1900, 1, 31), EncodeDate(1900, 12, 31)), std::vector<std::string>{});
   EXPECT_EQ(Differences(EncodeDate(2099, 1, 1), EncodeDate(2099, 12, 31)), std::vector<std::string>{});
@@ -78,7 +77,6 @@ TEST(wkLunarReferenceTest, DaysOutsideTheTableComeFromTheAstronomy) {
 }
 
 TEST(wkLunarReferenceTest, SolarTermTimesMatchTheReference) {
-  if (!kAstronomyBuiltIn) GTEST_SKIP() << kNoAstronomy;
   // The astronomy takes its instants as universal time without the difference
   // to dynamical time (up to about 100 s in these years), so the instants
   // agree within 3 minutes, and their days wherever the term is not within

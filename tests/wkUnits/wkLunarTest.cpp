@@ -148,7 +148,6 @@ TEST(wkLunarTest, SolarTermTimeOfAnUnknownTermIsZero) {
 }
 
 TEST(wkLunarTest, SolarTermTimeTakesTheColdTermsOfEitherJanuary) {
-  if (!kAstronomyBuiltIn) GTEST_SKIP() << kNoAstronomy;
   int y, m, d;
   DecodeDate(SolarTermTime(2024, 23, false), y, m, d);
   EXPECT_EQ(y * 100 + m, 202501);
