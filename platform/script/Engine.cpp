@@ -491,9 +491,7 @@ void FillPosition(Runtime& rt, Error& e) {
 
 Value CoerceValue(Runtime& rt, Value v, TypeP t) {
   switch (t->kind) {
-    case TK::Integer:
-      if (v.type == VarType::Integer) return v;
-      return Value(WrapInt(VarToInt(v), t));
+    case TK::Integer: return Value(WrapInt(v.type == VarType::Integer ? v.i : VarToInt(v), t));
     case TK::Enum:
       if (v.type == VarType::Integer) return v;
       return Value(VarToInt(v));
