@@ -94,7 +94,12 @@ void AddRoutines(Library& lib) {
   lib.AddFunction("function StrToIntDef(const S: string; Default: Integer): Integer",
                   [](Call& c) { c.Result = StrToIntDef(c.Args[0].AsString(), Int(c.Args[1])); });
   lib.AddFunction("function IntToHex(Value: Int64; Digits: Integer): string",
-                  [](Call& c) { c.Result = IntToHex(c.Args[0].AsInteger(), std::clamp(Int(c.Args[1]), 0, 32)); });
+                  [](Call& c) {
+                    // A value in the Integer range is shown in its 32 bits, as Integer's overload does.
+                    int64_t v = c.Args[0].AsInteger();
+                    if (v < 0 && v >= INT32_MIN) v = static_cast<uint32_t>(v);
+                    c.Result = IntToHex(v, std::clamp(Int(c.Args[1]), 0, 32));
+                  });
   lib.AddFunction("function FloatToStr(Value: Extended): string", [](Call& c) { c.Result = FloatToStr(Float(c, 0)); });
   lib.AddFunction("function StrToFloat(const S: string): Extended", [](Call& c) {
     double d;
