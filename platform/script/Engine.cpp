@@ -638,7 +638,8 @@ Value CallHost::Eval(Frame& f) {
   }
   void* selfPtr = nullptr;
   if (self) {
-    selfPtr = self->Eval(f).AsObject();
+    const Value* held = self->Ref(f);
+    selfPtr = held ? held->AsObject() : self->Eval(f).AsObject();
     if (!selfPtr) Raise("EAccessViolation", "Access violation: the object is nil or freed");
   }
   const std::string& name = fn ? fn->upper : prop->upper;

@@ -39,7 +39,13 @@ struct Slots {
   }
 };
 
-Value Run(Runtime& rt, const Routine& r, Value* slots, Frame* up) {
+// A local slot's initial value.
+void InitSlot(const Routine& r, size_t i, Value* slot) {
+  if (r.slotFresh[i]) new (slot) Value(MakeDefault(r.slotTypes[i]));
+  else new (slot) Value(r.slotInit[i]);
+}
+
+inline Value Run(Runtime& rt, const Routine& r, Value* slots, Frame* up) {
   const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   if (rt.stackBase > here && rt.stackBase - here > rt.stackLimit) Raise("EStackOverflow", "Stack overflow");
   ++rt.depth;
@@ -88,7 +94,11 @@ int64_t ConstExpr::Int(Frame&) { return v.type == VarType::String ? CharCode(v) 
 
 Expr* MakeVar(Program& p, Where where, int idx, int hops, TypeP type) {
   VarExpr* e;
-  switch (where) {
+  const bool ordinal = type->kind == TK::Integer || type->kind == TK::Enum || type->kind == TK::Boolean;
+  if (ordinal && where == Where::Local) e = p.Make<OrdVar<Where::Local>>();
+  else if (ordinal && where == Where::Global) e = p.Make<OrdVar<Where::Global>>();
+  else if (ordinal && where == Where::Param) e = p.Make<OrdVar<Where::Param>>();
+  else switch (where) {
     case Where::Local: e = p.Make<Var<Where::Local>>(); break;
     case Where::Global: e = p.Make<Var<Where::Global>>(); break;
     case Where::Param: e = p.Make<Var<Where::Param>>(); break;
@@ -151,8 +161,7 @@ const std::string& IndexExpr::StrRef(Frame& f, std::string& tmp) {
 Value* IndexExpr::Ref(Frame& f) {
   Value holder;
   Value* v = Item(f, holder);
-  if (v == &holder || holder.h) Raise("Exception", "Left side cannot be assigned to");
-  return v;
+  return v == &holder || holder.h ? nullptr : v;
 }
 
 int64_t StrIndexExpr::Int(Frame& f) {
@@ -488,11 +497,12 @@ Value Invoke(Runtime& rt, const Routine& r, Value* args, size_t count, Frame* up
   const size_t n = r.slotTypes.size();
   Slots slots{static_cast<Value*>(alloca(n * sizeof(Value)))};
   for (; slots.built < count; ++slots.built) new (slots.v + slots.built) Value(std::move(args[slots.built]));
-  for (; slots.built < n; ++slots.built) new (slots.v + slots.built) Value(MakeDefault(r.slotTypes[slots.built]));
+  for (; slots.built < n; ++slots.built) InitSlot(r, slots.built, slots.v + slots.built);
   return Run(rt, r, slots.v, up);
 }
 
-Value CallScript::Eval(Frame& f) {
+template <class Take>
+auto CallScript::Perform(Frame& f, Take take) {
   Runtime& rt = *f.rt;
   rt.Step();
   const Routine& r = *routine;
@@ -511,13 +521,45 @@ Value CallScript::Eval(Frame& f) {
       new (slot) Value(args[slots.built]->Eval(f));
     }
   }
-  for (; slots.built < n; ++slots.built) new (slots.v + slots.built) Value(MakeDefault(r.slotTypes[slots.built]));
+  for (; slots.built < n; ++slots.built) InitSlot(r, slots.built, slots.v + slots.built);
   Frame* up = nullptr;
   if (hops >= 0) {
     up = &f;
     for (int i = 0; i < hops; ++i) up = up->up;
   }
-  return Run(rt, r, slots.v, up);
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  if (rt.stackBase > here && rt.stackBase - here > rt.stackLimit) Raise("EStackOverflow", "Stack overflow");
+  ++rt.depth;
+  struct Depth {
+    Runtime& rt;
+    ~Depth() { --rt.depth; }
+  } depth{rt};
+  Frame frame{slots.v, up, &rt};
+  const Node* saved = rt.pos;
+  r.body->Exec(frame);
+  rt.pos = saved;
+  return take(slots.v[r.resultSlot >= 0 ? r.resultSlot : 0]);
+}
+
+Value CallScript::Eval(Frame& f) {
+  if (routine->resultSlot < 0) return Perform(f, [](Value&) { return Value(); });
+  return Perform(f, [](Value& v) { return std::move(v); });
+}
+
+int64_t CallScript::Int(Frame& f) {
+  return Perform(f, [](Value& v) { return v.type == VarType::String ? CharCode(v) : v.i; });
+}
+
+double CallScript::Float(Frame& f) {
+  return Perform(f, [](Value& v) { return v.type == VarType::Float ? v.f : static_cast<double>(v.i); });
+}
+
+bool CallScript::Bool(Frame& f) {
+  return Perform(f, [](Value& v) { return v.type == VarType::Boolean ? v.i != 0 : VarToBool(v); });
+}
+
+std::string CallScript::Str(Frame& f) {
+  return Perform(f, [](Value& v) { return v.type == VarType::String ? std::move(v.s) : VarToStr(v); });
 }
 
 // ---- statements ----

@@ -58,6 +58,12 @@ struct Var : VarExpr {
   Value* Ref(Frame& f) override { return &Slot(f); }
 };
 
+// A variable of an integer, enumeration or Boolean type: read without a check.
+template <Where W>
+struct OrdVar : Var<W> {
+  int64_t Int(Frame& f) override { return this->Slot(f).i; }
+};
+
 Expr* MakeVar(Program& p, Where where, int idx, int hops, TypeP type);
 
 // a[i] on arrays (static, dynamic, open)
@@ -71,7 +77,7 @@ struct IndexExpr : Expr {
   const std::string& StrRef(Frame& f, std::string& tmp) override;
   std::string Str(Frame& f) override;
   Value* Ref(Frame& f) override;
-  bool Assignable() const override { return base->Assignable() || base->type->kind == TK::DynArray; }
+  bool Assignable() const override { return base->Assignable(); }
 };
 
 // s[i]: a Char of a string
@@ -121,6 +127,24 @@ struct IntOp : IntBinary {
   }
 };
 
+// An integer operation with a constant right operand (never a zero divisor).
+template <Tok Op>
+struct IntOpConst : Expr {
+  Expr* l;
+  int64_t c;
+  IntOpConst(Expr* a, int64_t b) : l(a), c(b) {}
+  Value Eval(Frame& f) override { return Value(Int(f)); }
+  double Float(Frame& f) override { return static_cast<double>(Int(f)); }
+  int64_t Int(Frame& f) override {
+    const int64_t a = l->Int(f);
+    if constexpr (Op == Tok::Plus) return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(c));
+    else if constexpr (Op == Tok::Minus) return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(c));
+    else if constexpr (Op == Tok::Star) return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(c));
+    else if constexpr (Op == Tok::Div) return a / c;
+    else return a % c;
+  }
+};
+
 struct FloatBinary : Expr {
   Tok op;
   Expr *l, *r;
@@ -158,6 +182,24 @@ struct IntCompare : Expr {
     else return a >= b;
   }
   bool IsConst() const override { return l->IsConst() && r->IsConst(); }
+};
+
+template <Tok Op>
+struct IntCompareConst : Expr {
+  Expr* l;
+  int64_t c;
+  IntCompareConst(Expr* a, int64_t b) : l(a), c(b) {}
+  Value Eval(Frame& f) override { return Value(Bool(f)); }
+  int64_t Int(Frame& f) override { return Bool(f); }
+  bool Bool(Frame& f) override {
+    const int64_t a = l->Int(f);
+    if constexpr (Op == Tok::Equal) return a == c;
+    else if constexpr (Op == Tok::NotEqual) return a != c;
+    else if constexpr (Op == Tok::Less) return a < c;
+    else if constexpr (Op == Tok::LessEqual) return a <= c;
+    else if constexpr (Op == Tok::Greater) return a > c;
+    else return a >= c;
+  }
 };
 
 struct BoolBinary : Expr {
@@ -273,6 +315,15 @@ struct CallScript : Expr {
   std::vector<Expr*> args;  // defaults filled in
   int hops = -1;            // static link: frames up from the caller; -1 for top-level routines
   Value Eval(Frame& f) override;
+  int64_t Int(Frame& f) override;
+  double Float(Frame& f) override;
+  bool Bool(Frame& f) override;
+  std::string Str(Frame& f) override;
+
+ private:
+  // Runs the call and hands its result slot to take before the slots go.
+  template <class Take>
+  auto Perform(Frame& f, Take take);
 };
 
 // A call into the host: function, constructor, method or property access.
@@ -310,6 +361,22 @@ struct AssignInt : Stmt {
   Expr *target, *value;
   AssignInt(Expr* t, Expr* v) : target(t), value(v) {}
   Flow Exec(Frame& f) override;
+};
+
+// An integer assigned straight into a local or global variable.
+template <Where W>
+struct AssignIntVar : Stmt {
+  Expr* value;
+  int idx;
+  TypeP type;
+  AssignIntVar(Expr* v, int i, TypeP t) : value(v), idx(i), type(t) {}
+  Flow Exec(Frame& f) override {
+    f.rt->pos = this;
+    const int64_t v = value->Int(f);
+    Value& slot = W == Where::Local ? f.slots[idx] : f.rt->globals[idx];
+    slot.i = type->bits == 64 ? v : WrapInt(v, type);
+    return Flow::Next;
+  }
 };
 
 struct AssignFloat : Stmt {

@@ -743,17 +743,24 @@ struct Parser::Impl {
     if (!Is(Tok::Begin)) Fail("'begin' expected but " + Describe(b) + " found");
     r->body = ParseCompound();
     Expect(Tok::Semicolon);
+    for (TypeP t : r->slotTypes) {
+      const bool fresh = t->kind == TK::Record || t->kind == TK::Array;
+      r->slotFresh.push_back(fresh);
+      r->slotInit.push_back(fresh ? Value() : MakeDefault(t));
+    }
     ctx.pop_back();
     scopes.pop_back();
   }
 
   // ---- statements ----
 
-  Block* ParseCompound() {
+  // A compound statement; one holding a single statement is that statement.
+  Stmt* ParseCompound() {
     const Token& at = Expect(Tok::Begin);
     Block* b = Make<Block>(at);
     ParseStatementList(b, Tok::EndKw);
     Expect(Tok::EndKw);
+    if (b->body.size() == 1) return b->body[0];
     return b;
   }
 
@@ -1032,7 +1039,12 @@ struct Parser::Impl {
     switch (t->kind) {
       case TK::Integer:
       case TK::Enum:
-      case TK::Boolean: return Make<AssignInt>(at, target, value);
+      case TK::Boolean:
+        if (auto* v = dynamic_cast<VarExpr*>(target)) {
+          if (v->where == Where::Local) return Make<AssignIntVar<Where::Local>>(at, value, v->idx, t);
+          if (v->where == Where::Global) return Make<AssignIntVar<Where::Global>>(at, value, v->idx, t);
+        }
+        return Make<AssignInt>(at, target, value);
       case TK::Float: return Make<AssignFloat>(at, target, value);
       case TK::Char: return Make<AssignStr>(at, target, value);
       case TK::String: {
@@ -1222,6 +1234,17 @@ struct Parser::Impl {
     const TypeP a = l->type, b = r->type;
     Expr* e = nullptr;
     auto ints = [&]() -> Expr* {
+      if (auto* c = dynamic_cast<ConstExpr*>(r); c && !l->IsConst() && a->kind != TK::Char) {
+        const int64_t v = c->v.i;
+        switch (op.kind) {
+          case Tok::Equal: return Make<IntCompareConst<Tok::Equal>>(op, l, v);
+          case Tok::NotEqual: return Make<IntCompareConst<Tok::NotEqual>>(op, l, v);
+          case Tok::Less: return Make<IntCompareConst<Tok::Less>>(op, l, v);
+          case Tok::LessEqual: return Make<IntCompareConst<Tok::LessEqual>>(op, l, v);
+          case Tok::Greater: return Make<IntCompareConst<Tok::Greater>>(op, l, v);
+          default: return Make<IntCompareConst<Tok::GreaterEqual>>(op, l, v);
+        }
+      }
       switch (op.kind) {
         case Tok::Equal: return Make<IntCompare<Tok::Equal>>(op, l, r);
         case Tok::NotEqual: return Make<IntCompare<Tok::NotEqual>>(op, l, r);
@@ -1360,7 +1383,19 @@ struct Parser::Impl {
       return e;
     }
     if (a->kind == TK::Integer && b->kind == TK::Integer && k != Tok::Slash) {
-      Expr* e;
+      Expr* e = nullptr;
+      if (auto* c = dynamic_cast<ConstExpr*>(r); c && !l->IsConst()) {
+        const int64_t v = c->v.i;
+        if (k == Tok::Plus) e = Make<IntOpConst<Tok::Plus>>(op, l, v);
+        else if (k == Tok::Minus) e = Make<IntOpConst<Tok::Minus>>(op, l, v);
+        else if (k == Tok::Star) e = Make<IntOpConst<Tok::Star>>(op, l, v);
+        else if (k == Tok::Div && v != 0 && v != -1) e = Make<IntOpConst<Tok::Div>>(op, l, v);
+        else if (k == Tok::Mod && v != 0 && v != -1) e = Make<IntOpConst<Tok::Mod>>(op, l, v);
+      }
+      if (e) {
+        e->type = IntResult(a, b);
+        return e;
+      }
       if (k == Tok::Plus) e = Make<IntOp<Tok::Plus>>(op, k, l, r);
       else if (k == Tok::Minus) e = Make<IntOp<Tok::Minus>>(op, k, l, r);
       else if (k == Tok::Star) e = Make<IntOp<Tok::Star>>(op, k, l, r);

@@ -66,7 +66,8 @@ class Value {
   int64_t AsInteger() const;
   double AsFloat() const;
   bool AsBoolean() const;
-  std::string AsString() const;
+  std::string AsString() const&;
+  std::string AsString() &&;  // moves the text out of a string value
   // nullptr for nil, a freed object or a value that is no object.
   void* AsObject() const;
   template <class T>

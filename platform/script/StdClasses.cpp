@@ -11,7 +11,7 @@ namespace {
 TStringList& List(Call& c) { return *static_cast<TStringList*>(c.Self); }
 win::TIniFile& Ini(Call& c) { return *static_cast<win::TIniFile*>(c.Self); }
 int Int(const Value& v) { return static_cast<int>(v.AsInteger()); }
-std::string Str(Call& c, size_t i) { return c.Args[i].AsString(); }
+std::string Str(Call& c, size_t i) { return std::move(c.Args[i]).AsString(); }
 
 // A string list argument; nil raises.
 TStringList& ListArg(Call& c, size_t i) {

@@ -29,6 +29,8 @@ std::function<void(const std::string&)>& Hook() {
 int Int(const Value& v) { return static_cast<int>(v.AsInteger()); }
 
 double Float(Call& c, size_t i) { return c.Args[i].AsFloat(); }
+// Arguments are the call's own copies: their texts can be moved out.
+std::string Str(Call& c, size_t i) { return std::move(c.Args[i]).AsString(); }
 
 // A float argument that must fit an integer result.
 int64_t ToInt64(double x) {
@@ -63,36 +65,36 @@ TDateTime IncMonth(TDateTime date, int months) {
 void AddRoutines(Library& lib) {
   // strings
   lib.AddFunction("function Copy(S: string; Index, Count: Integer): string",
-                  [](Call& c) { c.Result = Copy(c.Args[0].AsString(), Int(c.Args[1]), Int(c.Args[2])); });
+                  [](Call& c) { c.Result = Copy(Str(c, 0), Int(c.Args[1]), Int(c.Args[2])); });
   lib.AddFunction("function Pos(Substr: string; S: string): Integer",
-                  [](Call& c) { c.Result = Pos(c.Args[0].AsString(), c.Args[1].AsString()); });
+                  [](Call& c) { c.Result = Pos(Str(c, 0), Str(c, 1)); });
   lib.AddFunction("procedure Delete(var S: string; Index, Count: Integer)", [](Call& c) {
-    std::string s = c.Args[0].AsString();
+    std::string s = Str(c, 0);
     const int index = Int(c.Args[1]), count = Int(c.Args[2]);
     if (index >= 1 && count > 0 && static_cast<size_t>(index) <= s.size()) s.erase(static_cast<size_t>(index - 1), static_cast<size_t>(count));
     c.Args[0] = s;
   });
   lib.AddFunction("procedure Insert(Source: string; var S: string; Index: Integer)", [](Call& c) {
-    std::string s = c.Args[1].AsString();
+    std::string s = Str(c, 1);
     int index = Int(c.Args[2]);
     index = std::clamp(index, 1, static_cast<int>(s.size()) + 1);
-    s.insert(static_cast<size_t>(index - 1), c.Args[0].AsString());
+    s.insert(static_cast<size_t>(index - 1), Str(c, 0));
     c.Args[1] = s;
   });
-  lib.AddFunction("function Trim(const S: string): string", [](Call& c) { c.Result = Trim(c.Args[0].AsString()); });
+  lib.AddFunction("function Trim(const S: string): string", [](Call& c) { c.Result = Trim(Str(c, 0)); });
   lib.AddFunction("function TrimLeft(const S: string): string",
-                  [](Call& c) { c.Result = TrimLeft(c.Args[0].AsString()); });
+                  [](Call& c) { c.Result = TrimLeft(Str(c, 0)); });
   lib.AddFunction("function TrimRight(const S: string): string",
-                  [](Call& c) { c.Result = TrimRight(c.Args[0].AsString()); });
+                  [](Call& c) { c.Result = TrimRight(Str(c, 0)); });
   lib.AddFunction("function UpperCase(const S: string): string",
-                  [](Call& c) { c.Result = UpperCase(c.Args[0].AsString()); });
+                  [](Call& c) { c.Result = UpperCase(Str(c, 0)); });
   lib.AddFunction("function LowerCase(const S: string): string",
-                  [](Call& c) { c.Result = LowerCase(c.Args[0].AsString()); });
+                  [](Call& c) { c.Result = LowerCase(Str(c, 0)); });
   // numbers
   lib.AddFunction("function IntToStr(Value: Int64): string", [](Call& c) { c.Result = IntToStr(c.Args[0].AsInteger()); });
-  lib.AddFunction("function StrToInt(const S: string): Integer", [](Call& c) { c.Result = StrToInt(c.Args[0].AsString()); });
+  lib.AddFunction("function StrToInt(const S: string): Integer", [](Call& c) { c.Result = StrToInt(Str(c, 0)); });
   lib.AddFunction("function StrToIntDef(const S: string; Default: Integer): Integer",
-                  [](Call& c) { c.Result = StrToIntDef(c.Args[0].AsString(), Int(c.Args[1])); });
+                  [](Call& c) { c.Result = StrToIntDef(Str(c, 0), Int(c.Args[1])); });
   lib.AddFunction("function IntToHex(Value: Int64; Digits: Integer): string",
                   [](Call& c) {
                     // A value in the Integer range is shown in its 32 bits, as Integer's overload does.
@@ -103,19 +105,19 @@ void AddRoutines(Library& lib) {
   lib.AddFunction("function FloatToStr(Value: Extended): string", [](Call& c) { c.Result = FloatToStr(Float(c, 0)); });
   lib.AddFunction("function StrToFloat(const S: string): Extended", [](Call& c) {
     double d;
-    const std::string s = c.Args[0].AsString();
+    const std::string s = Str(c, 0);
     if (!TryStrToFloat(s, d)) throw EConvertError("'" + s + "' is not a valid floating point value");
     c.Result = d;
   });
   lib.AddFunction("function StrToFloatDef(const S: string; const Default: Extended): Extended",
-                  [](Call& c) { c.Result = StrToFloatDef(c.Args[0].AsString(), Float(c, 1)); });
+                  [](Call& c) { c.Result = StrToFloatDef(Str(c, 0), Float(c, 1)); });
   lib.AddFunction("function Format(const Format: string; const Args: array of const): string", [](Call& c) {
     std::vector<TVarRec> args;
     for (const Value& v : c.Args[1].Items()) args.push_back(ToVarRec(v));
-    c.Result = Format(c.Args[0].AsString(), std::span<const TVarRec>(args));
+    c.Result = Format(Str(c, 0), std::span<const TVarRec>(args));
   });
   lib.AddFunction("function FormatFloat(const Format: string; Value: Extended): string",
-                  [](Call& c) { c.Result = FormatFloat(c.Args[0].AsString(), Float(c, 1)); });
+                  [](Call& c) { c.Result = FormatFloat(Str(c, 0), Float(c, 1)); });
   lib.AddFunction("function Int(X: Extended): Extended", [](Call& c) { c.Result = std::trunc(Float(c, 0)); });
   lib.AddFunction("function Frac(X: Extended): Extended", [](Call& c) { c.Result = Frac(Float(c, 0)); });
   lib.AddFunction("function Sqrt(X: Extended): Extended", [](Call& c) {
@@ -156,22 +158,22 @@ void AddRoutines(Library& lib) {
   lib.AddFunction("function IncMonth(const DateTime: TDateTime; NumberOfMonths: Integer = 1): TDateTime",
                   [](Call& c) { c.Result = IncMonth(Float(c, 0), Int(c.Args[1])); });
   lib.AddFunction("function FormatDateTime(const Format: string; DateTime: TDateTime): string",
-                  [](Call& c) { c.Result = FormatDateTime(c.Args[0].AsString(), Float(c, 1)); });
+                  [](Call& c) { c.Result = FormatDateTime(Str(c, 0), Float(c, 1)); });
   // Variants
-  lib.AddFunction("function VarToStr(const V: Variant): string", [](Call& c) { c.Result = c.Args[0].AsString(); });
+  lib.AddFunction("function VarToStr(const V: Variant): string", [](Call& c) { c.Result = Str(c, 0); });
   lib.AddFunction("function VarIsNull(const V: Variant): Boolean", [](Call& c) { c.Result = c.Args[0].IsNull(); });
   lib.AddFunction("function VarIsEmpty(const V: Variant): Boolean", [](Call& c) { c.Result = c.Args[0].IsEmpty(); });
   lib.AddFunction("function Null: Variant", [](Call& c) { c.Result = Value::Null(); });
   lib.AddFunction("function Unassigned: Variant", [](Call& c) { c.Result = Value(); });
   // files
   lib.AddFunction("function FileExists(const FileName: string): Boolean",
-                  [](Call& c) { c.Result = FileExists(c.Args[0].AsString()); });
+                  [](Call& c) { c.Result = FileExists(Str(c, 0)); });
   lib.AddFunction("function ExtractFilePath(const FileName: string): string",
-                  [](Call& c) { c.Result = ExtractFilePath(c.Args[0].AsString()); });
+                  [](Call& c) { c.Result = ExtractFilePath(Str(c, 0)); });
   lib.AddFunction("function ExtractFileName(const FileName: string): string",
-                  [](Call& c) { c.Result = ExtractFileName(c.Args[0].AsString()); });
+                  [](Call& c) { c.Result = ExtractFileName(Str(c, 0)); });
   lib.AddFunction("function ChangeFileExt(const FileName, Extension: string): string",
-                  [](Call& c) { c.Result = ChangeFileExt(c.Args[0].AsString(), c.Args[1].AsString()); });
+                  [](Call& c) { c.Result = ChangeFileExt(Str(c, 0), Str(c, 1)); });
   lib.AddFunction("procedure ShowMessage(const Msg: string)", [](Call& c) {
     if (!vcl::IsMainThread()) return;
     std::function<void(const std::string&)> hook;
@@ -179,7 +181,7 @@ void AddRoutines(Library& lib) {
       std::lock_guard<std::mutex> lock(HookMutex());
       hook = Hook();
     }
-    if (hook) hook(c.Args[0].AsString());
+    if (hook) hook(Str(c, 0));
   });
 }
 

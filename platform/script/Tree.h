@@ -187,6 +187,8 @@ struct Routine {
   int depth = 1;  // 1: declared at the top level
   int resultSlot = -1;
   std::vector<TypeP> slotTypes;  // parameters, then Result, then locals
+  std::vector<Value> slotInit;   // initial values of scalar slots
+  std::vector<bool> slotFresh;   // slots made anew each call (records, static arrays)
   Stmt* body = nullptr;
   bool defined = false;
   int line = 0, col = 0;

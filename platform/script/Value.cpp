@@ -39,7 +39,8 @@ Value Value::Array(std::vector<Value> items) {
 int64_t Value::AsInteger() const { return VarToInt(*this); }
 double Value::AsFloat() const { return VarToFloat(*this); }
 bool Value::AsBoolean() const { return VarToBool(*this); }
-std::string Value::AsString() const { return VarToStr(*this); }
+std::string Value::AsString() const& { return VarToStr(*this); }
+std::string Value::AsString() && { return type == VarType::String ? std::move(s) : VarToStr(*this); }
 
 void* Value::AsObject() const {
   if (type != VarType::Object || !h) return nullptr;
