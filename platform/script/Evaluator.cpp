@@ -147,14 +147,15 @@ double IndexExpr::Float(Frame& f) {
 
 std::string IndexExpr::Str(Frame& f) {
   Value holder;
-  return Item(f, holder)->s;
+  const Value* v = Item(f, holder);
+  return v->type == VarType::String ? v->s : VarToStr(*v);
 }
 
 const std::string& IndexExpr::StrRef(Frame& f, std::string& tmp) {
   Value holder;
   Value* v = Item(f, holder);
-  if (v != &holder && !holder.h) return v->s;
-  tmp = v->s;
+  if (v->type == VarType::String && v != &holder && !holder.h) return v->s;
+  tmp = v->type == VarType::String ? v->s : VarToStr(*v);
   return tmp;
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 // The nodes of the resolved tree and how they run. Each node is typed by the
 // parser, so integer, real and string work runs on plain C++ values.
-#include <functional>
-
 #include "platform/script/Tree.h"
 
 namespace script::detail {
@@ -53,8 +51,16 @@ struct Var : VarExpr {
     return v.type == VarType::Float ? v.f : static_cast<double>(v.i);
   }
   bool Bool(Frame& f) override { return Slot(f).i != 0; }
-  std::string Str(Frame& f) override { return Slot(f).s; }
-  const std::string& StrRef(Frame& f, std::string&) override { return Slot(f).s; }
+  std::string Str(Frame& f) override {
+    const Value& v = Slot(f);
+    return v.type == VarType::String ? v.s : VarToStr(v);
+  }
+  const std::string& StrRef(Frame& f, std::string& tmp) override {
+    const Value& v = Slot(f);
+    if (v.type == VarType::String) return v.s;
+    tmp = VarToStr(v);
+    return tmp;
+  }
   Value* Ref(Frame& f) override { return &Slot(f); }
 };
 

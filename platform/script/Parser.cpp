@@ -393,8 +393,7 @@ struct Parser::Impl {
         std::vector<std::pair<int64_t, int64_t>> ranges;
         do {
           const Token& r = Cur();
-          TypeP it = ParseOrdinalRange(ranges);
-          (void)it;
+          ParseOrdinalRange(ranges);
           if (ranges.back().second < ranges.back().first) Fail("Low bound exceeds high bound", r);
           if (ranges.back().second - ranges.back().first >= (1 << 24)) Fail("Data type too large", r);
         } while (Accept(Tok::Comma));
@@ -1649,7 +1648,7 @@ struct Parser::Impl {
           if (t->kind == TK::Class) {
             HostProp* prop = FindDefaultProp(t->cls);
             if (!prop) Fail("Class does not have a default property", at);
-            e = PropertyAccess(at, e, prop, true);
+            e = PropertyAccess(at, e, prop);
             break;
           }
           Expr* index = ParseExpr();
@@ -1730,18 +1729,17 @@ struct Parser::Impl {
     if (HostProp* prop = FindProp(t->cls, m.upper)) {
       if (!prop->index.empty()) {
         Expect(Tok::LBracket);
-        Expr* r = PropertyAccess(m, e, prop, false);
+        Expr* r = PropertyAccess(m, e, prop);
         Expect(Tok::RBracket);
         return r;
       }
-      return PropertyAccess(m, e, prop, false);
+      return PropertyAccess(m, e, prop);
     }
     Fail("Undeclared identifier: '" + m.text + "'", m);
   }
 
   // A property read; its indices follow when the property has them.
-  Expr* PropertyAccess(const Token& at, Expr* self, HostProp* prop, bool bracketOpen) {
-    (void)bracketOpen;
+  Expr* PropertyAccess(const Token& at, Expr* self, HostProp* prop) {
     auto* call = Make<CallHost>(at);
     call->prop = prop;
     call->kind = CallKind::GetProperty;

@@ -122,7 +122,6 @@ struct HostFunc {
   CallKind kind = CallKind::Function;
   Signature sig;
   const Dispatch* dispatch = nullptr;
-  ClassRT* cls = nullptr;  // constructors: the class they build
 };
 
 struct HostProp {
