@@ -98,6 +98,7 @@ TEST(HostApiTest, ABrokenHostDeclarationIsReportedWhenAScriptUsesIt) {
 }
 
 TEST(HostApiTest, VariablesAreSharedWithTheHostAndKeepTheirValues) {
+  script::RegisterStandardLibrary();
   script::Engine e;
   e.AddVariable("SkinName", "String", "clock");
   e.AddVariable("Counter", "Integer", 5);
@@ -265,6 +266,7 @@ end.)"));
 }
 
 TEST(HostApiTest, CallsNestFromScriptToHostToScript) {
+  script::RegisterStandardLibrary();
   script::Engine e;
   auto lib = std::make_shared<script::Library>();
   lib->AddFunction("function HostTwice(const S: string): string", [](Call& c) {
