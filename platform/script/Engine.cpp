@@ -349,6 +349,7 @@ struct EngineState : std::enable_shared_from_this<EngineState> {
           fn->kind = m->kind == 0 ? CallKind::Constructor : CallKind::Method;
           fn->sig = std::move(h.sig);
           fn->dispatch = d;
+          fn->owner = def;
           cls->methods[m->upper] = std::move(fn);
         }
       } catch (const Error& e) {
@@ -359,11 +360,12 @@ struct EngineState : std::enable_shared_from_this<EngineState> {
 
   // ---- objects ----
 
-  Value Own(Value v, ClassRT* cls) {
+  Value Own(Value v, ClassRT* cls, const ClassDef* maker) {
     void* ptr = v.AsObject();
     if (!ptr) Raise("Exception", "The constructor of " + cls->def->Name() + " made no object");
     auto* box = static_cast<ObjectBox*>(v.h.get());
     if (!box->cls) box->cls = cls->def;
+    box->maker = maker;
     box->owned = true;
     box->serial = ++serial;
     owned[ptr] = std::static_pointer_cast<ObjectBox>(v.h);
@@ -374,7 +376,7 @@ struct EngineState : std::enable_shared_from_this<EngineState> {
     void* ptr = box.ptr;
     box.ptr = nullptr;
     owned.erase(ptr);
-    for (const ClassDef* c = box.cls; c;) {
+    for (const ClassDef* c = box.maker ? box.maker : box.cls; c;) {
       if (c->destroy_) {
         c->destroy_(ptr);
         return;
@@ -577,7 +579,8 @@ void FreeObjectValue(Runtime& rt, const Value& v) {
 Value ExceptionObject(Runtime& rt, RaisedError& e) {
   if (e.object.type == VarType::Object) return e.object;
   ClassRT* cls = ClassOfError(rt, e);
-  Value v = rt.engine->Own(Value::Object(new ScriptException{e.Message}, cls->def), cls);
+  Value v = rt.engine->Own(Value::Object(new ScriptException{e.Message}, cls->def), cls,
+                           rt.engine->ClassByName("Exception")->def);
   e.object = v;
   return v;
 }
@@ -668,7 +671,7 @@ Value CallHost::Eval(Frame& f) {
   }
   for (size_t i = 0; i < n; ++i)
     if (byRef[i]) *args[i]->Ref(f) = CoerceValue(rt, std::move(a.v[i]), args[i]->type);
-  if (kind == CallKind::Constructor) return es.Own(CoerceValue(rt, std::move(result), type), type->cls);
+  if (kind == CallKind::Constructor) return es.Own(CoerceValue(rt, std::move(result), type), type->cls, fn->owner);
   if (kind == CallKind::SetProperty || (fn && !fn->sig.result)) return Value();
   return CoerceValue(rt, std::move(result), fn ? fn->sig.result : prop->type);
 }
@@ -681,22 +684,19 @@ namespace {
 
 const Library& Core() {
   static const Library* core = [] {
-    auto* lib = new Library([](Call& c) {
-      if (c.Kind == CallKind::Constructor) {
-        if (c.ClassName == "TOBJECT") c.Result = Value::Object(new char);
-        else c.Result = Value::Object(new ScriptException{c.Args.empty() ? "" : c.Args[0].AsString()});
-      } else if (c.Name == "MESSAGE") {
-        auto* e = static_cast<ScriptException*>(c.Self);
-        if (c.Kind == CallKind::GetProperty) c.Result = e->Message;
-        else e->Message = c.Args[0].AsString();
-      }
-    });
-    lib->AddClass("TObject", "").AddConstructor("constructor Create").SetDestroy([](void* p) {
-      delete static_cast<char*>(p);
-    });
+    auto* lib = new Library();
+    lib->AddClass("TObject", "")
+        .AddConstructor("constructor Create", [](Call& c) { c.Result = Value::Object(new char); })
+        .SetDestroy([](void* p) { delete static_cast<char*>(p); });
     lib->AddClass("Exception", "TObject")
-        .AddConstructor("constructor Create(const Msg: string)")
-        .AddProperty("property Message: string")
+        .AddConstructor("constructor Create(const Msg: string)",
+                        [](Call& c) { c.Result = Value::Object(new ScriptException{c.Args[0].AsString()}); })
+        .AddProperty("property Message: string",
+                     [](Call& c) {
+                       auto* e = static_cast<ScriptException*>(c.Self);
+                       if (c.Kind == CallKind::GetProperty) c.Result = e->Message;
+                       else e->Message = c.Args[0].AsString();
+                     })
         .SetDestroy([](void* p) { delete static_cast<ScriptException*>(p); });
     const std::pair<const char*, const char*> family[] = {
         {"EAbort", "Exception"}, {"EConvertError", "Exception"}, {"EStringListError", "Exception"},

@@ -1585,6 +1585,7 @@ struct Parser::Impl {
           Next();
           HostFunc* fn = FindMethod(s.type->cls, m.upper);
           if (!fn || fn->kind != CallKind::Constructor) Fail("Undeclared identifier: '" + m.text + "'", m);
+          CheckConstructible(m, s.type->cls, fn);
           auto* call = Make<CallHost>(at);
           call->fn = fn;
           call->kind = CallKind::Constructor;
@@ -1718,6 +1719,7 @@ struct Parser::Impl {
       return i;
     }
     if (HostFunc* fn = FindMethod(t->cls, m.upper)) {
+      if (fn->kind == CallKind::Constructor) CheckConstructible(m, t->cls, fn);
       auto* call = Make<CallHost>(m);
       call->fn = fn;
       call->kind = fn->kind == CallKind::Constructor ? CallKind::Constructor : CallKind::Method;
@@ -1736,6 +1738,16 @@ struct Parser::Impl {
       return PropertyAccess(m, e, prop);
     }
     Fail("Undeclared identifier: '" + m.text + "'", m);
+  }
+
+  // An inherited constructor makes an object of its own class: it builds only
+  // classes that add no members of their own on the way.
+  void CheckConstructible(const Token& at, ClassRT* cls, HostFunc* fn) {
+    for (ClassRT* c = cls; c && c->def != fn->owner; c = c->parent) {
+      env.Resolve(c);
+      if (!c->methods.empty() || !c->props.empty())
+        Fail("Cannot create an instance of '" + TypeName(cls->type) + "': it has no constructor of its own", at);
+    }
   }
 
   // A property read; its indices follow when the property has them.

@@ -82,6 +82,7 @@ struct SetData : Heap {
 struct ObjectBox : Heap {
   void* ptr = nullptr;
   const ClassDef* cls = nullptr;
+  const ClassDef* maker = nullptr;  // the class whose constructor made it: its destroy frees it
   bool owned = false;  // created by the script; the engine frees what it leaves
   uint64_t serial = 0;
 };
@@ -122,6 +123,7 @@ struct HostFunc {
   CallKind kind = CallKind::Function;
   Signature sig;
   const Dispatch* dispatch = nullptr;
+  const ClassDef* owner = nullptr;  // the class that declares a method or constructor
 };
 
 struct HostProp {

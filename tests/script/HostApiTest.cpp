@@ -198,7 +198,7 @@ var Root, Kid: TNode; Changes: Integer; Last: string;
 procedure Changed(Sender: TObject);
 begin
   Inc(Changes);
-  Last := TNode(Sender).Name;
+  Last := (Sender as TNode).Name;
 end;
 begin
   Root := TNode.Create('root');
@@ -219,9 +219,14 @@ begin
   except
     on E: Exception do WriteLn(E.Message);
   end;
+  try
+    WriteLn((Kid as TLeaf).Name);
+  except
+    on E: EInvalidCast do WriteLn(E.Message);
+  end;
   Root.Free;
 end.)"),
-            "2 b a b1\nroot TRUE TRUE FALSE\nTRUE FALSE TNode\n2 top renamed\ntop 2\nNo item 7\n");
+            "2 b a b1\nroot TRUE TRUE FALSE\nTRUE FALSE TNode\n2 top renamed\ntop 2\nNo item 7\nInvalid class typecast\n");
   EXPECT_EQ(Node::alive, 0);
 }
 
@@ -236,6 +241,24 @@ TEST(HostApiTest, ObjectsTheScriptLeavesAreFreedWithTheEngine) {
     EXPECT_EQ(Node::alive, 2);
   }
   EXPECT_EQ(Node::alive, 0);
+}
+
+TEST(HostApiTest, ObjectsMadeByAnInheritedConstructorAreFreedByItsClass) {
+  script::RegisterStandardLibrary();
+  script::Engine e;
+  ASSERT_TRUE(e.Compile(R"(
+var p: TPersistent; x: EConvertError; o: TObject;
+begin
+  p := TPersistent.Create;
+  x := EConvertError.Create('made');
+  o := TObject.Create;
+  p.Free;
+  x.Free;
+end.)"));
+  EXPECT_TRUE(e.Execute()) << e.LastError().Message;
+  // TStrings adds members that an inherited constructor's object would not have.
+  EXPECT_FALSE(e.Compile("var o: TStrings; begin o := TStrings.Create; o.Add('x'); end."));
+  EXPECT_EQ(e.LastError().Message, "Cannot create an instance of 'TStrings': it has no constructor of its own");
 }
 
 TEST(HostApiTest, AHostObjectUnderANameAndEventsAfterTheEngineIsGone) {

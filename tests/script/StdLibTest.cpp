@@ -114,6 +114,29 @@ TEST_F(StdLibTest, NowReadsTheRuntimeClock) {
   InstallClock(nullptr);
 }
 
+TEST_F(StdLibTest, RandomNumbersStayInRangeAndRepeatWithoutRandomize) {
+  const char* text = R"(
+var i, r: Integer; x: Double; inRange: Boolean; seq: string;
+begin
+  inRange := True;
+  for i := 1 to 1000 do
+  begin
+    r := Random(6);
+    x := Random;
+    inRange := inRange and (r >= 0) and (r < 6) and (x >= 0) and (x < 1);
+    if i <= 5 then seq := seq + IntToStr(r);
+  end;
+end.)";
+  script::Engine other;
+  ASSERT_TRUE(e.Compile(text) && e.Execute() && other.Compile(text) && other.Execute());
+  EXPECT_TRUE(e.GetVariable("inRange").AsBoolean());
+  EXPECT_EQ(e.GetVariable("seq").AsString(), other.GetVariable("seq").AsString());
+  ASSERT_TRUE(other.Compile(std::string(text).replace(std::string(text).find("inRange := True;"), 16,
+                                                       "Randomize; inRange := True;")));
+  ASSERT_TRUE(other.Execute());
+  EXPECT_TRUE(other.GetVariable("inRange").AsBoolean());
+}
+
 TEST_F(StdLibTest, ShowMessageGoesToTheHookOnTheGuiThreadOnly) {
   std::vector<std::string> shown;
   script::SetShowMessageHook([&](const std::string& s) { shown.push_back(s); });

@@ -1,4 +1,8 @@
 program control;
+{ a brace comment }
+(* a parenthesis-star comment
+   over two lines *)
+// a line comment
 var
   i, j, n: Integer;
   b: Boolean;
@@ -10,7 +14,8 @@ begin
     if i > 7 then Break;
     n := n + i;
   end;
-  WriteLn('odd sum ', n);
+  WriteLn('odd sum ', n); // after a statement { not nested }
+  WriteLn('a { in a string } (* too *) // and this');
   for i := 5 downto 1 do Write(i, ' ');
   WriteLn;
   i := 0;
