@@ -183,6 +183,7 @@ struct EngineState : std::enable_shared_from_this<EngineState> {
 
   // what a compile made
   std::unique_ptr<Program> program;
+  uint64_t programSerial = 0;  // counts compiles, so procedures of an old one are known
   std::vector<std::shared_ptr<const Library>> seen;
   std::unordered_map<const Library::Entry*, Symbol> resolved;
   std::unordered_map<const ClassDef*, ClassRT*> classes;
@@ -601,6 +602,7 @@ Value MakeProc(Runtime& rt, Routine* r) {
   v.type = VarType::Proc;
   auto p = std::make_shared<ProcData>();
   p->engine = rt.engine->weak_from_this();
+  p->program = rt.engine->programSerial;
   p->routine = r;
   v.h = std::move(p);
   return v;
@@ -723,14 +725,16 @@ const Library& Core() {
 
 Event::operator bool() const {
   auto* p = static_cast<ProcData*>(proc_.get());
-  return p && !p->engine.expired();
+  if (!p) return false;
+  std::shared_ptr<EngineState> es = p->engine.lock();
+  return es && es->program && es->programSerial == p->program;
 }
 
 Value Event::operator()(std::span<Value> args) const {
   auto* p = static_cast<ProcData*>(proc_.get());
   if (!p) return Value();
   std::shared_ptr<EngineState> es = p->engine.lock();
-  if (!es || !es->program) return Value();
+  if (!es || !es->program || es->programSerial != p->program) return Value();
   return es->CallRoutine(*p->routine, args);
 }
 
@@ -772,6 +776,7 @@ bool Engine::Compile(const std::string& text) {
   try {
     std::vector<Token> tokens = Tokenize(text);
     es.program = std::make_unique<Program>();
+    ++es.programSerial;
     es.env = std::make_unique<EngineState::EnvImpl>(es);
     Parser parser(*es.program, *es.env, std::move(tokens));
     for (auto& v : es.hostVars) {

@@ -85,6 +85,11 @@ class Lexer {
             p_ += brace ? 1 : 2;
             break;
           }
+          // A double-byte character's trail byte may read as '}'.
+          if (static_cast<unsigned char>(s_[p_]) >= 0x80 && p_ + 1 < s_.size() && s_[p_ + 1] != '\n') {
+            p_ += 2;
+            continue;
+          }
           if (s_[p_++] == '\n') NewLine();
         }
       } else {

@@ -89,6 +89,7 @@ struct ObjectBox : Heap {
 struct Routine;
 struct ProcData : Heap {
   std::weak_ptr<EngineState> engine;
+  uint64_t program = 0;  // the compile the routine belongs to
   Routine* routine = nullptr;
 };
 

@@ -48,6 +48,16 @@ TEST(ErrorsTest, CompileErrorsGiveMessageAndPosition) {
   }
 }
 
+TEST(ErrorsTest, DoubleByteTextInCommentsAndStringsIsKeptWhole) {
+  // 皚 is B0 7D in GBK: its trail byte reads as '}'.
+  script::Engine e;
+  ASSERT_TRUE(e.Compile("var s: string; n: Integer;\nbegin { 皚 } s := '皚''膤'; (* 皚 *) n := Length(s); end."))
+      << e.LastError().Message;
+  ASSERT_TRUE(e.Execute());
+  EXPECT_EQ(e.GetVariable("s").AsString(), "皚'膤");
+  EXPECT_EQ(e.GetVariable("n").AsInteger(), 5);
+}
+
 TEST(ErrorsTest, RunTimeErrorsReachTheHostWithClassAndPosition) {
   const ErrorCase cases[] = {
       {"var i: Integer;\nbegin\n  i := 0;\n  i := 10 div i;\nend.", "EDivByZero: Division by zero", 4, 3},

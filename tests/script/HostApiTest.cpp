@@ -281,6 +281,10 @@ end.)"));
     ASSERT_TRUE(e.Execute()) << e.LastError().Message;
     EXPECT_EQ(e.GetVariable("Seen").AsString(), "first;");
     EXPECT_EQ(panel.name, "first");  // Free leaves the host's own object alone
+    // A handler of an earlier compile is not called into the new one.
+    ASSERT_TRUE(e.Compile("var Seen: string; begin end."));
+    Value sender[] = {Value::Object(&panel)};
+    EXPECT_TRUE(panel.onChange(sender).IsEmpty());
   }
   panel.name = "later";
   Value sender[] = {Value::Object(&panel)};
