@@ -163,22 +163,32 @@ void LuaRun(benchmark::State& state) {
 BENCHMARK(Script)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(LuaRun)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration to print the ratios at the end.
+// Adds up the time per iteration of every run (of every repetition) to print
+// the ratios of the means at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      (r.benchmark_name().rfind("Script", 0) == 0 ? script_ : lua_)[r.report_label] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+        Mean& m = (r.benchmark_name().rfind("Script", 0) == 0 ? script_ : lua_)[r.report_label];
+        m.sum += r.real_accumulated_time / static_cast<double>(r.iterations);
+        ++m.count;
+      }
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
     std::printf("\nscript time / Lua time\n");
     for (const auto& [name, t] : script_)
-      if (lua_.count(name)) std::printf("  %-12s %.2f\n", name.c_str(), t / lua_.at(name));
+      if (lua_.count(name)) std::printf("  %-12s %.2f\n", name.c_str(), t.Value() / lua_.at(name).Value());
   }
 
  private:
-  std::map<std::string, double> script_, lua_;
+  struct Mean {
+    double sum = 0;
+    int count = 0;
+    double Value() const { return sum / count; }
+  };
+  std::map<std::string, Mean> script_, lua_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <alloca.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
@@ -612,6 +613,10 @@ void WriteOut(Runtime& rt, const std::string& text) {
   if (rt.engine->output) rt.engine->output(text);
 }
 
+void Randomize(Runtime& rt) {
+  rt.engine->randState = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
+}
+
 double RandomFloat(Runtime& rt) {
   uint64_t& x = rt.engine->randState;
   x ^= x >> 12;
@@ -709,10 +714,6 @@ const Library& Core() {
         {"EOSError", "Exception"}};
     for (auto [name, parent] : family) lib->AddClass(name, parent);
     lib->AddType("TNotifyEvent = procedure(Sender: TObject) of object");
-    lib->AddFunction("procedure Randomize", [](Call& c) {
-      c.Engine.State().randState =
-          static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
-    });
     lib->Freeze();
     return lib;
   }();

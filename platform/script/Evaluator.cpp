@@ -822,6 +822,11 @@ Flow IncludeStmt::Exec(Frame& f) {
   return Flow::Next;
 }
 
+Flow RandomizeStmt::Exec(Frame& f) {
+  Randomize(*f.rt);
+  return Flow::Next;
+}
+
 Value FreeExpr::Eval(Frame& f) {
   FreeObjectValue(*f.rt, obj->Eval(f));
   return Value();

@@ -508,6 +508,10 @@ struct FreeExpr : Expr {
   Value Eval(Frame& f) override;
 };
 
+struct RandomizeStmt : Stmt {
+  Flow Exec(Frame& f) override;
+};
+
 struct WriteStmt : Stmt {
   struct Item {
     Expr* e;
@@ -530,6 +534,7 @@ Value MakeProc(Runtime& rt, Routine* r);
 [[noreturn]] void RaiseObject(Runtime& rt, const Value& object);
 void WriteOut(Runtime& rt, const std::string& text);
 double RandomFloat(Runtime& rt);
+void Randomize(Runtime& rt);
 void FillPosition(Runtime& rt, Error& e);
 
 }  // namespace script::detail

@@ -1,7 +1,7 @@
 #include "platform/script/Lexer.h"
 
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "platform/script/Script.h"

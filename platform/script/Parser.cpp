@@ -1,7 +1,5 @@
 #include "platform/script/Parser.h"
 
-#include <stdexcept>
-
 namespace script::detail {
 
 namespace {
@@ -193,7 +191,7 @@ struct Parser::Impl {
         {"LOW", Builtin::Low}, {"SETLENGTH", Builtin::SetLength}, {"ABS", Builtin::Abs},
         {"ASSIGNED", Builtin::Assigned}, {"ODD", Builtin::Odd}, {"EXIT", Builtin::Exit},
         {"BREAK", Builtin::Break}, {"CONTINUE", Builtin::Continue}, {"INCLUDE", Builtin::Include},
-        {"EXCLUDE", Builtin::Exclude}, {"RANDOM", Builtin::Random}, {"ROUND", Builtin::Round},
+        {"EXCLUDE", Builtin::Exclude}, {"RANDOM", Builtin::Random}, {"RANDOMIZE", Builtin::Randomize}, {"ROUND", Builtin::Round},
         {"TRUNC", Builtin::Trunc}, {"WRITE", Builtin::Write}, {"WRITELN", Builtin::WriteLn}};
     auto k = builtins.find(upper);
     if (k != builtins.end() && (env.HasOutput() || (k->second != Builtin::Write && k->second != Builtin::WriteLn))) {
@@ -1131,6 +1129,9 @@ struct Parser::Impl {
         blk->body = {assign, j};
         return blk;
       }
+      case Builtin::Randomize:
+        Next();
+        return Make<RandomizeStmt>(at);
       case Builtin::Break:
       case Builtin::Continue: {
         Next();

@@ -8,7 +8,7 @@ namespace script::detail {
 
 enum class Builtin : uint8_t {
   Inc, Dec, Ord, Chr, Succ, Pred, Length, High, Low, SetLength, Abs, Assigned, Odd, Exit, Break, Continue,
-  Include, Exclude, Random, Round, Trunc, Write, WriteLn
+  Include, Exclude, Random, Randomize, Round, Trunc, Write, WriteLn
 };
 
 struct Symbol {

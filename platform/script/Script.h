@@ -3,13 +3,11 @@
 // functions, constants, types and classes registered by their declaration text.
 // Strings are GBK bytes like every string of the system. One engine is used by
 // one thread at a time; engines on different threads do not interfere.
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -23,7 +21,6 @@ class Value;
 namespace detail {
 struct Heap;
 struct EngineState;
-struct ObjectBox;
 }  // namespace detail
 
 enum class VarType : uint8_t { Empty, Null, Integer, Float, Boolean, String, Object, Array, Record, Set, Proc, Ref };
@@ -225,8 +222,6 @@ class Engine {
   void SetStackLimit(size_t bytes);
   // Frees what the script created and forgets the compiled text.
   void Clear();
-
-  detail::EngineState& State() { return *state_; }
 
  private:
   std::shared_ptr<detail::EngineState> state_;

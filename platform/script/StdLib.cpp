@@ -32,12 +32,6 @@ double Float(Call& c, size_t i) { return c.Args[i].AsFloat(); }
 // Arguments are the call's own copies: their texts can be moved out.
 std::string Str(Call& c, size_t i) { return std::move(c.Args[i]).AsString(); }
 
-// A float argument that must fit an integer result.
-int64_t ToInt64(double x) {
-  if (!(std::fabs(x) < 9.2e18)) throw EConvertError("Invalid floating point operation");
-  return Trunc(x);
-}
-
 TVarRec ToVarRec(const Value& v) {
   switch (v.Type()) {
     case VarType::Integer:
