@@ -1,5 +1,6 @@
 // The host API: libraries, classes, the global unit and the engine.
 #include <alloca.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -149,6 +150,20 @@ std::mutex& GlobalMutex() {
 std::vector<std::shared_ptr<const Library>>& GlobalLibraries() {
   static std::vector<std::shared_ptr<const Library>> libs;
   return libs;
+}
+
+// The lowest address of the calling thread's stack (0 when unknown).
+uintptr_t StackLow() {
+  thread_local const uintptr_t low = [] {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t{0};
+    void* addr = nullptr;
+    size_t size = 0;
+    pthread_attr_getstack(&attr, &addr, &size);
+    pthread_attr_destroy(&attr);
+    return reinterpret_cast<uintptr_t>(addr);
+  }();
+  return low;
 }
 
 // The exception object of scripts.
@@ -418,6 +433,12 @@ struct EngineState : std::enable_shared_from_this<EngineState> {
       es.terminated = false;
       es.rt.depth = 0;
       es.rt.stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+      // A thread with less stack than the limit stops its script earlier.
+      constexpr uintptr_t kMargin = 128 * 1024;
+      const uintptr_t low = StackLow();
+      es.rt.stackRoom = es.rt.stackLimit;
+      if (low && es.rt.stackBase > low + kMargin)
+        es.rt.stackRoom = std::min<uintptr_t>(es.rt.stackLimit, es.rt.stackBase - low - kMargin);
       es.stepsLeft = es.budget;
       es.rt.tick = -1;
       es.rt.handling.clear();

@@ -47,7 +47,7 @@ void InitSlot(const Routine& r, size_t i, Value* slot) {
 
 inline Value Run(Runtime& rt, const Routine& r, Value* slots, Frame* up) {
   const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  if (rt.stackBase > here && rt.stackBase - here > rt.stackLimit) Raise("EStackOverflow", "Stack overflow");
+  if (rt.stackBase > here && rt.stackBase - here > rt.stackRoom) Raise("EStackOverflow", "Stack overflow");
   ++rt.depth;
   struct Depth {
     Runtime& rt;
@@ -529,7 +529,7 @@ auto CallScript::Perform(Frame& f, Take take) {
     for (int i = 0; i < hops; ++i) up = up->up;
   }
   const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  if (rt.stackBase > here && rt.stackBase - here > rt.stackLimit) Raise("EStackOverflow", "Stack overflow");
+  if (rt.stackBase > here && rt.stackBase - here > rt.stackRoom) Raise("EStackOverflow", "Stack overflow");
   ++rt.depth;
   struct Depth {
     Runtime& rt;

@@ -203,7 +203,8 @@ struct Runtime {
   int64_t tick = 0;
   int depth = 0;
   uintptr_t stackBase = 0;
-  size_t stackLimit = 1 << 20;
+  size_t stackLimit = 1 << 20;  // what the host allows
+  size_t stackRoom = 1 << 20;   // what this run may take: the limit, or less on a small stack
   const Node* pos = nullptr;  // the statement being run
   std::vector<RaisedError*> handling;  // exceptions whose handlers run
   void Poll();                // Terminate and the step budget

@@ -3,6 +3,8 @@
 // the stack limit.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <thread>
 
@@ -143,6 +145,25 @@ TEST(ErrorsTest, RunawayRecursionIsAnErrorNotACrash) {
   EXPECT_FALSE(e.Execute());
   EXPECT_EQ(e.LastError().ClassName, "EStackOverflow");
   EXPECT_GT(e.GetVariable("depth").AsInteger(), 50);
+}
+
+TEST(ErrorsTest, RunawayRecursionOnAThreadWithASmallStackIsAnError) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 512 * 1024);
+  std::string cls;
+  pthread_t thread;
+  auto body = [](void* out) -> void* {
+    script::Engine e;
+    e.SetStackLimit(64 << 20);  // more than the thread has
+    if (e.Compile("procedure R; begin R; end;\nbegin R; end.") && !e.Execute())
+      *static_cast<std::string*>(out) = e.LastError().ClassName;
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, &cls), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(cls, "EStackOverflow");
 }
 
 TEST(ErrorsTest, AStackOverflowCanBeCaughtByTheScript) {
