@@ -77,9 +77,10 @@ std::string NonFinite(double value) {
 
 }  // namespace
 
-std::string FloatToStrF_Fixed(double value, int decimals, bool thousands) {
-  if (!std::isfinite(value)) return NonFinite(value);
-  Decimal d = ToDecimal(value);
+namespace {
+
+// The digits of d in fixed notation with the given decimals.
+std::string FixedText(Decimal d, int decimals, bool thousands) {
   std::string intPart, fracPart;
   if (d.digits != "0") {
     RoundDigits(d, d.exponent + 1 + decimals);
@@ -103,6 +104,13 @@ std::string FloatToStrF_Fixed(double value, int decimals, bool thousands) {
   if (decimals > 0) r += "." + fracPart;
   if (d.negative && !AllZero(r)) r.insert(0, "-");
   return r;
+}
+
+}  // namespace
+
+std::string FloatToStrF_Fixed(double value, int decimals, bool thousands) {
+  if (!std::isfinite(value)) return NonFinite(value);
+  return FixedText(ToDecimal(value), decimals, thousands);
 }
 
 std::string FloatToStrF_Exponent(double value, int precision) {
@@ -383,7 +391,10 @@ std::string Digits(const Picture& p, double magnitude) {
     if (static_cast<int>(e.size()) < p.expDigits) e.insert(0, static_cast<size_t>(p.expDigits) - e.size(), '0');
     return r + e;
   }
-  std::string fixed = FloatToStrF_Fixed(magnitude, p.maxFrac);
+  // The value is taken to 15 significant digits first: 1.005 shows as 1.01.
+  Decimal d = ToDecimal(magnitude);
+  if (d.digits != "0") RoundDigits(d, 15);
+  std::string fixed = FixedText(d, p.maxFrac, false);
   std::string intPart = fixed.substr(0, fixed.find('.'));
   std::string frac = p.maxFrac > 0 ? fixed.substr(fixed.find('.') + 1) : "";
   while (static_cast<int>(frac.size()) > p.minFrac && frac.back() == '0') frac.pop_back();
