@@ -485,6 +485,8 @@ struct EngineState : std::enable_shared_from_this<EngineState> {
       throw Failure(e);
     } catch (const std::bad_alloc&) {
       throw Error("Out of memory", rt.pos ? rt.pos->line : 0, rt.pos ? rt.pos->col : 0, "EOutOfMemory");
+    } catch (const std::exception& e) {
+      throw Error(e.what(), rt.pos ? rt.pos->line : 0, rt.pos ? rt.pos->col : 0);
     }
   }
 };
@@ -836,7 +838,10 @@ bool Engine::Execute() {
     es.lastError = entry.top ? es.Failure(e) : Error(e.Message, e.Line, e.Col, e.ClassName);
   } catch (const std::bad_alloc&) {
     es.lastError = Error("Out of memory", 0, 0, "EOutOfMemory");
+  } catch (const std::exception& e) {
+    es.lastError = Error(e.what());
   }
+  FillPosition(es.rt, es.lastError);
   return false;
 }
 
