@@ -110,6 +110,10 @@ begin
   Inc(Calls);
   Result := SkinName + ':' + IntToStr(Counter);
 end;
+procedure Fill(var s: string; n: Integer = 3);
+begin
+  s := s + IntToStr(n);
+end;
 begin
   SkinName := SkinName + '!';
 end.)"));
@@ -120,6 +124,9 @@ end.)"));
   e.SetVariable("Counter", Value("40"));
   EXPECT_EQ(e.CallFunction("bump", args).AsString(), "clock!:42");
   EXPECT_EQ(e.GetVariable("Calls").AsInteger(), 2);
+  Value fill[] = {Value("n=")};
+  e.CallFunction("Fill", fill);
+  EXPECT_EQ(fill[0].AsString(), "n=3");  // a var parameter comes back in the arguments
   EXPECT_TRUE(e.FunctionExists("bUmP"));
   EXPECT_FALSE(e.FunctionExists("SkinOnClose"));
   EXPECT_THROW(e.CallFunction("SkinOnClose"), script::Error);
