@@ -224,6 +224,24 @@ TEST_F(AdjustClockTest, SetsTheServersTimePlusHalfTheRoundTripAndReturnsTheOffse
   }
 }
 
+TEST_F(AdjustClockTest, TheHourThatSummerTimeRepeatsIsSetToTheServersMoment) {
+  using namespace std::chrono;
+  const TimeZoneOverride cet("CET-1CEST,M3.5.0,M10.5.0/3");
+  // 2024-10-27 00:30 and 01:30 UTC both read 02:30 on the local clock.
+  for (const int64_t unix : {int64_t{1729989000}, int64_t{1729992600}}) {
+    SCOPED_TRACE(unix);
+    server.Serve([unix](const std::string& request) { return std::vector{SntpReply(request, unix)}; });
+    const TDateTime t0 = EncodeDate(2024, 10, 27) + EncodeTime(2, 30, 0, 0);
+    const SteppingClock readings({t0, t0 + 2 * OneSecond});
+    InstallClock(&readings);
+    clock.Moments.clear();
+    const TDateTime offset = AdjustClockFromNet("");
+    ASSERT_EQ(clock.Moments.size(), 1u);
+    EXPECT_EQ(clock.Moments[0], system_clock::time_point(seconds(unix + 1)));
+    EXPECT_NEAR(offset, OneSecond, 1e-3 * OneSecond);
+  }
+}
+
 TEST_F(AdjustClockTest, AClockThatCannotBeSetRaises) {
   AnswerRightly();
   clock.Accept = false;
