@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/SystemRoots.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkWindows.h"
 
@@ -121,6 +122,22 @@ TEST_F(KillTest, AScriptIsFoundByItsOwnName) {
   const pid_t child = Start(dir / script);
   EXPECT_TRUE(KillProcessByName(UpperCase(script)));
   EXPECT_TRUE(Killed(child));
+}
+
+// The signal goes to the process whose entry was read, never to whatever
+// holds its number: here an entry of a fixture table names a live child.
+TEST_F(KillTest, AnEntryThatIsNotTheProcessItselfEndsNothing) {
+  const pid_t child = Start(program);
+  TempDir table;
+  const std::string entry = table / std::to_string(child);
+  std::filesystem::create_directories(entry);
+  WriteBytes(entry + "/comm", "tprobe\n");
+  std::filesystem::create_symlink(program, entry + "/exe");
+  win::SetProcRoot(table.Path());
+  const bool killed = KillProcessByName("tprobe") || KillProcessByName(name);
+  win::SetProcRoot("");
+  EXPECT_FALSE(killed);
+  EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "still running";
 }
 
 TEST_F(KillTest, ANameNoProcessHasEndsNothing) {
