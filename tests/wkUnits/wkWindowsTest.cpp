@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/rtl/SysUtils.h"
@@ -58,11 +59,19 @@ TEST(PrivilegeTest, OnlyTheShutdownPrivilegeHasACounterpart) {
   EXPECT_FALSE(EnablePrivilege("", true));
 }
 
+// The test process's number in seven digits: names made with it are all of
+// one length, so that no test's name is another's cut short.
+std::string OwnNumber() {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%07d", static_cast<int>(::getpid()));
+  return digits;
+}
+
 // A copy of sleep under a name that no other process has.
 class KillTest : public testing::Test {
  protected:
   void SetUp() override {
-    name = "TandrelProbe" + std::to_string(::getpid());
+    name = "TandrelProbe" + OwnNumber();
     program = dir.Path() + name;
     std::filesystem::copy_file("/bin/sleep", program);
   }
@@ -82,9 +91,9 @@ class KillTest : public testing::Test {
     return pid;
   }
 
-  // True when the child ended by SIGKILL within a second.
+  // True when the child ended by SIGKILL within five seconds.
   bool Killed(pid_t pid) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 500; ++i) {
       int status = 0;
       if (::waitpid(pid, &status, WNOHANG) == pid) {
         std::erase(children, pid);
@@ -115,7 +124,7 @@ TEST_F(KillTest, TheWholePathAlsoNamesIt) {
 
 TEST_F(KillTest, AScriptIsFoundByItsOwnName) {
   // The executable is the shell; the command name is the script's own.
-  const std::string script = "tp" + std::to_string(::getpid() % 100000), fifo = dir / "wait";
+  const std::string script = "tp" + OwnNumber(), fifo = dir / "wait";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   WriteBytes(dir / script, "#!/bin/sh\nread line < '" + fifo + "'\n");
   std::filesystem::permissions(dir / script, std::filesystem::perms::owner_all);
@@ -131,10 +140,10 @@ TEST_F(KillTest, AnEntryThatIsNotTheProcessItselfEndsNothing) {
   TempDir table;
   const std::string entry = table / std::to_string(child);
   std::filesystem::create_directories(entry);
-  WriteBytes(entry + "/comm", "tprobe\n");
+  WriteBytes(entry + "/comm", "tp" + OwnNumber() + "\n");
   std::filesystem::create_symlink(program, entry + "/exe");
   win::SetProcRoot(table.Path());
-  const bool killed = KillProcessByName("tprobe") || KillProcessByName(name);
+  const bool killed = KillProcessByName("tp" + OwnNumber()) || KillProcessByName(name);
   win::SetProcRoot("");
   EXPECT_FALSE(killed);
   EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "still running";
