@@ -71,7 +71,11 @@ TFakeTimeServer::TFakeTimeServer() {
 }
 
 TFakeTimeServer::~TFakeTimeServer() {
-  stop_ = true;
+  {
+    std::lock_guard<std::mutex> lock(guard_);
+    stop_ = true;
+  }
+  stopping_.notify_all();
   thread_.join();
   ::close(fd_);
 }
@@ -99,14 +103,13 @@ void TFakeTimeServer::Run() {
     if (got < 0) continue;
     const std::string request(buffer, static_cast<size_t>(got));
     std::function<std::vector<std::string>(const std::string&)> answer;
-    std::chrono::milliseconds delay;
     {
-      std::lock_guard<std::mutex> lock(guard_);
+      std::unique_lock<std::mutex> lock(guard_);
       requests_.push_back(request);
       answer = answer_;
-      delay = delay_;
+      // The end of the test cuts the delay short.
+      if (stopping_.wait_for(lock, delay_, [this] { return stop_.load(); })) return;
     }
-    std::this_thread::sleep_for(delay);
     if (!answer) continue;
     for (const std::string& reply : answer(request))
       ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), size);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -62,7 +63,7 @@ class TRecordingLoginManager : public win::TLoginManager {
 };
 
 // A time server on 127.0.0.1 for one test. Each request gets the packets that
-// the answer made of it, after the delay.
+// the answer made of it, after the delay; requests wait their turn.
 class TFakeTimeServer {
  public:
   TFakeTimeServer();
@@ -85,6 +86,7 @@ class TFakeTimeServer {
   std::chrono::milliseconds delay_{0};
   std::vector<std::string> requests_;
   std::atomic<bool> stop_{false};
+  std::condition_variable stopping_;
   std::thread thread_;
 };
 

@@ -137,13 +137,17 @@ TEST_F(NetTimeTest, TheServersTimeAsALocalDateTime) {
   EXPECT_EQ(server.Requests().size(), 2u);
 }
 
+// A refused reply comes at once, and the query waits well past it; a late
+// one comes only after the query has given up (the server answers in turn,
+// so the late one comes last).
 TEST_F(NetTimeTest, NoValidAnswerIsZero) {
-  g_NetTimeReceiveTimeout = 100;
-  server.Serve([](const std::string& request) { return std::vector{SntpReply(request, kServerUnix)}; },
-               std::chrono::milliseconds(300));
-  EXPECT_EQ(QueryNetTime(""), 0);
+  g_NetTimeReceiveTimeout = 500;
   server.Serve([](const std::string& request) { return std::vector{SntpReply(request, kServerUnix, 0, 0x24, 0)}; });
   EXPECT_EQ(QueryNetTime(""), 0) << "kiss-o'-death";
+  g_NetTimeReceiveTimeout = 100;
+  server.Serve([](const std::string& request) { return std::vector{SntpReply(request, kServerUnix)}; },
+               std::chrono::milliseconds(3000));
+  EXPECT_EQ(QueryNetTime(""), 0) << "too late";
 }
 
 // The local clock read before and after the query: the second reading is
@@ -249,13 +253,14 @@ TEST_F(AdjustClockTest, AClockThatCannotBeSetRaises) {
   EXPECT_EQ(clock.Moments.size(), 1u);
 }
 
-TEST_F(AdjustClockTest, NoAnswerRaisesAndLeavesTheClockAlone) {
-  g_NetTimeReceiveTimeout = 100;
-  server.Serve([](const std::string& request) { return std::vector{SntpReply(request, kServerUnix)}; },
-               std::chrono::milliseconds(300));
-  EXPECT_EQ(Failure(), "Internet time adjust failed!");
+TEST_F(AdjustClockTest, NoValidAnswerRaisesAndLeavesTheClockAlone) {
+  g_NetTimeReceiveTimeout = 500;
   server.Serve([](const std::string& request) { return std::vector{SntpReply(request, kServerUnix, 0, 0xE4)}; });
   EXPECT_EQ(Failure(), "Internet time adjust failed!") << "a server in alarm";
+  g_NetTimeReceiveTimeout = 100;
+  server.Serve([](const std::string& request) { return std::vector{SntpReply(request, kServerUnix)}; },
+               std::chrono::milliseconds(3000));
+  EXPECT_EQ(Failure(), "Internet time adjust failed!") << "too late";
   EXPECT_TRUE(clock.Moments.empty());
 }
 
