@@ -12,7 +12,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
-#include "tests/TestSupport.h"
+#include "tests/ScopedProcessState.h"
 
 namespace {
 

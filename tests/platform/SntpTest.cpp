@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/net/Sntp.h"
-#include "tests/TestSupport.h"
+#include "tests/FakeTimeServer.h"
 
 namespace {
 

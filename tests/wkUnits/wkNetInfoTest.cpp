@@ -9,6 +9,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/win/Clock.h"
 #include "platform/win/SystemRoots.h"
+#include "tests/FakeTimeServer.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkError.h"
 #include "wkUnits/wkMsgLangRes.h"

@@ -10,6 +10,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/SystemRoots.h"
+#include "tests/RecordingLoginManager.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkWindows.h"
 
