@@ -52,11 +52,9 @@ TDateTime Now();
 TDateTime Date();
 TDateTime Time();
 
-// A moment of the system clock as a local date-time (milliseconds kept), and
-// back, through the system's time zone. The reverse raises EConvertError for
-// a value the time zone cannot place or the system clock cannot hold.
+// A moment of the system clock as a local date-time (milliseconds kept),
+// through the system's time zone.
 TDateTime SystemTimeToDateTime(std::chrono::system_clock::time_point moment);
-std::chrono::system_clock::time_point DateTimeToSystemTime(TDateTime local);
 
 std::string FormatDateTime(const std::string& format, TDateTime value,
                            const TFormatSettings& settings = FormatSettings);

@@ -12,7 +12,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
-#include "tests/TestSupport.h"
+#include "tests/ScopedProcessState.h"
 
 namespace {
 
@@ -431,10 +431,9 @@ TEST(DateTimeTest, ValuesOutsideTheCalendarRaiseEConvertError) {
   EXPECT_EQ(y, 1);
 }
 
-
-// Moments of the system clock and local date-times, through the time zone's
+// Moments of the system clock as local date-times, through the time zone's
 // rules (a fixed offset, and one with summer time).
-TEST(DateTimeTest, SystemTimesBecomeLocalDateTimesAndBack) {
+TEST(DateTimeTest, SystemTimesBecomeLocalDateTimes) {
   using namespace std::chrono;
   struct Case {
     const char* zone;
@@ -454,9 +453,7 @@ TEST(DateTimeTest, SystemTimesBecomeLocalDateTimesAndBack) {
     const TimeZoneOverride zone(c.zone);
     const system_clock::time_point moment(seconds(c.unixSeconds) + milliseconds(c.msec));
     EXPECT_NEAR(SystemTimeToDateTime(moment), c.local, 0.5 / MSecsPerDay);
-    EXPECT_EQ(DateTimeToSystemTime(c.local), moment);
   }
-  EXPECT_THROW(DateTimeToSystemTime(EncodeDate(9999, 12, 31)), EConvertError) << "beyond the system clock";
 }
 
 }  // namespace

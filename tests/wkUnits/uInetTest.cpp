@@ -14,6 +14,7 @@
 
 #include "platform/rtl/Files.h"
 #include "tests/HttpPeer.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkGlobals.h"
 
