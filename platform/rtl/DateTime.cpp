@@ -154,6 +154,27 @@ TDateTime SystemTimeToDateTime(std::chrono::system_clock::time_point moment) {
   return date < 0 ? date - time : date + time;
 }
 
+std::chrono::system_clock::time_point DateTimeToSystemTime(TDateTime local) {
+  int year, month, day, hour, min, sec, msec;
+  DecodeDate(local, year, month, day);
+  DecodeTime(local, hour, min, sec, msec);
+  tm fields{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = min;
+  fields.tm_sec = sec;
+  fields.tm_isdst = -1;  // the zone's own rule for that day
+  errno = 0;
+  const time_t secs = mktime(&fields);
+  using namespace std::chrono;
+  constexpr auto kLimit = duration_cast<seconds>(system_clock::duration::max()).count() - 1;
+  if ((secs == static_cast<time_t>(-1) && errno != 0) || secs > kLimit || secs < -kLimit)
+    throw EConvertError("Invalid date-time value");
+  return system_clock::time_point(seconds(secs) + milliseconds(msec));
+}
+
 TDateTime IncMilliSecond(TDateTime value, int64_t count) {
   return FromLinearMilliseconds(LinearMilliseconds(value) + count);
 }

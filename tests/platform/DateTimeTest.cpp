@@ -431,9 +431,9 @@ TEST(DateTimeTest, ValuesOutsideTheCalendarRaiseEConvertError) {
   EXPECT_EQ(y, 1);
 }
 
-// Moments of the system clock as local date-times, through the time zone's
+// Moments of the system clock and local date-times, through the time zone's
 // rules (a fixed offset, and one with summer time).
-TEST(DateTimeTest, SystemTimesBecomeLocalDateTimes) {
+TEST(DateTimeTest, SystemTimesBecomeLocalDateTimesAndBack) {
   using namespace std::chrono;
   struct Case {
     const char* zone;
@@ -453,7 +453,9 @@ TEST(DateTimeTest, SystemTimesBecomeLocalDateTimes) {
     const TimeZoneOverride zone(c.zone);
     const system_clock::time_point moment(seconds(c.unixSeconds) + milliseconds(c.msec));
     EXPECT_NEAR(SystemTimeToDateTime(moment), c.local, 0.5 / MSecsPerDay);
+    EXPECT_EQ(DateTimeToSystemTime(c.local), moment);
   }
+  EXPECT_THROW(DateTimeToSystemTime(EncodeDate(9999, 12, 31)), EConvertError) << "beyond the system clock";
 }
 
 }  // namespace
