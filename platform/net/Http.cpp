@@ -1,6 +1,7 @@
 #include "platform/net/Http.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -164,7 +165,8 @@ THttpResult HttpGetToFile(const THttpRequest& Request, const std::string& FileNa
   THttpResult result = Perform(Request, [&](const char* data, size_t size) {
     return std::fwrite(data, 1, size, file.get()) == size;
   });
-  if (std::fflush(file.get()) != 0 && result.Ok) {
+  // On the disk when it succeeded, so that it can take another file's place.
+  if (result.Ok && (std::fflush(file.get()) != 0 || ::fsync(::fileno(file.get())) != 0)) {
     result.Ok = false;
     result.Error = "cannot write " + FileName;
   }
