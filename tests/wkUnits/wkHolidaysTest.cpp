@@ -1,6 +1,6 @@
 // The holiday lists, what falls on a day and in the days ahead, the year's
 // solar terms, the lunar words and the date texts of the languages; and the
-// lunar words and month names of res/Lang.
+// lunar words, month names and holiday files of res/Lang.
 #include "wkUnits/wkHolidays.h"
 
 #include <QWidget>
@@ -375,13 +375,13 @@ TEST_F(HolidaysTest, FreeListObjectsFreesAndClears) {
 struct TLanguageCase {
   std::string folder;
   const char* lunarWords;
-  std::string march;
+  std::string march, mothersDay, fathersDay, thanksgiving, midAutumn;
 };
 
 const std::vector<TLanguageCase> kLanguages = {
-    {"Chinese", kSimplifiedWords, "三月"},
-    {"Chinese Traditional", kTraditionalWords, "三月"},
-    {"English", kSimplifiedWords, "March"},
+    {"Chinese", kSimplifiedWords, "三月", "母亲节", "父亲节", "感恩节", "中秋节"},
+    {"Chinese Traditional", kTraditionalWords, "三月", "母親節", "父親節", "感恩節", "中秋節"},
+    {"English", kSimplifiedWords, "March", "Mother's Day", "Father's Day", "Thanksgiving Day", "Mid-Autumn Festival"},
 };
 
 bool LinesEndInCrLf(const std::string& bytes) {
@@ -407,6 +407,34 @@ TEST_F(HolidaysTest, LanguageFilesHoldTheLunarWordsAndMonthNames) {
     for (int m = 1; m <= 12; ++m) EXPECT_NE(LongMonthName(m), "") << m;
     EXPECT_EQ(LongMonthName(3), c.march);
   }
+}
+
+TEST_F(HolidaysTest, HolidayFilesOfTheLanguagesAgreeAndFallOnTheirDays) {
+  std::vector<std::string> shapes;
+  for (const TLanguageCase& c : kLanguages) {
+    SCOPED_TRACE(c.folder);
+    const std::string file = ResourceFile("Lang/" + c.folder + "/Holidays.dat");
+    EXPECT_TRUE(LinesEndInCrLf(ReadBytes(file)));
+    LoadHolidays(file);
+    EXPECT_EQ(DaysShowing(2024, c.mothersDay), std::vector<std::string>{"2024-05-12"});
+    EXPECT_EQ(DaysShowing(2025, c.mothersDay), std::vector<std::string>{"2025-05-11"});
+    EXPECT_EQ(DaysShowing(2024, c.fathersDay), std::vector<std::string>{"2024-06-16"});
+    EXPECT_EQ(DaysShowing(2024, c.thanksgiving), std::vector<std::string>{"2024-11-28"});
+    EXPECT_EQ(DaysShowing(2025, c.thanksgiving), std::vector<std::string>{"2025-11-27"});
+    EXPECT_EQ(HolidayTextForDay(2, Day(2024, 9, 17)), c.midAutumn + "*\r\n");
+    // Every language holds the same definitions: only the captions differ.
+    TStringList lines;
+    lines.LoadFromFile(file);
+    std::string shape;
+    for (int i = 0; i < lines.Count(); ++i) {
+      const std::string& line = lines[i];
+      const size_t caption = line.find("Caption="), end = line.find(',', caption);
+      shape += line.substr(0, caption) + line.substr(end) + "\n";
+    }
+    shapes.push_back(shape);
+  }
+  EXPECT_EQ(shapes[1], shapes[0]);
+  EXPECT_EQ(shapes[2], shapes[0]);
 }
 
 }  // namespace
