@@ -37,6 +37,8 @@ std::string ReadBytes(const std::string& fileName) {
 // The folder's name is a narrow literal, so GBK already.
 std::string TestDataFile(const std::string& name) { return TANDREL_TEST_DATA + name; }
 
+std::string ResourceFile(const std::string& name) { return TANDREL_RESOURCES + name; }
+
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs) {
   QElapsedTimer clock;
   clock.start();

@@ -25,6 +25,8 @@ std::string ReadBytes(const std::string& fileName);
 
 // A fixture file of tests/data (GBK path).
 std::string TestDataFile(const std::string& name);
+// A file of the program's resources in res/ (GBK path).
+std::string ResourceFile(const std::string& name);
 
 // Runs the GUI thread's event loop until done() or the time is up.
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);
