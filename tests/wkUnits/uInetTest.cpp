@@ -286,10 +286,10 @@ TEST_F(InetTest, GetIDHTTPFileAfterTimeLimitKeepsTheOldFile) {
   peer.Start();
   WriteBytes(app_ / "info.ini", "old");
   EXPECT_FALSE(GetIDHTTPFile(peer.Url("/slow"), "SaveFileName=info.ini"));
-  ASSERT_TRUE(peer.WaitForRequests(1));  // on a busy machine it may come after the limit
+  ASSERT_TRUE(peer.WaitForRequests(1, 20000));  // on a busy machine it may come after the limit
   peer.Release();
   // The late worker receives the whole body, and throws it away.
-  EXPECT_TRUE(ProcessEventsUntil([&] { return AppFiles() == std::vector<std::string>{"info.ini"}; }));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return AppFiles() == std::vector<std::string>{"info.ini"}; }, 20000));
   EXPECT_EQ(ReadBytes(app_ / "info.ini"), "old");
 }
 
