@@ -74,6 +74,12 @@ TEST(ErrorsTest, RunTimeErrorsReachTheHostWithClassAndPosition) {
       {"var L: TStringList;\nbegin\n  L := TStringList.Create;\n  WriteLn(L[5]);\nend.",
        "EStringListError: List index out of bounds (5)", 4, 3},
       {"var x: Double;\nbegin\n  x := 0;\n  x := 1 / x;\nend.", "EZeroDivide: Floating point division by zero", 4, 3},
+      // Texts and arrays that would take the host's memory stop at a bound.
+      {"var s: string; i: Integer;\nbegin\n  s := 'abcdefgh';\n  for i := 1 to 40 do\n    s := s + s;\nend.",
+       "EOutOfMemory: Out of memory", 5, 5},
+      {"var s: string; i: Integer;\nbegin\n  s := 'abcdefgh';\n  for i := 1 to 40 do\n    s := s + s + '';\nend.",
+       "EOutOfMemory: Out of memory", 5, 5},
+      {"var a: array of Integer;\nbegin\n  SetLength(a, 200000000);\nend.", "EOutOfMemory: Out of memory", 3, 3},
   };
   script::RegisterStandardLibrary();
   for (const ErrorCase& c : cases) {
