@@ -187,4 +187,24 @@ TEST(ErrorsTest, DeeplyNestedTextIsACompileErrorNotACrash) {
   EXPECT_EQ(e.LastError().Message, "Nesting too deep");
 }
 
+TEST(ErrorsTest, AnOverlongExpressionIsACompileErrorNotAHangOrCrash) {
+  // Each operator of a chain is one level more for its evaluation.
+  std::string terms = "x";
+  for (int i = 0; i < 100000; ++i) terms += " + x";
+  script::Engine e;
+  EXPECT_FALSE(e.Compile("var x: Integer; begin x := " + terms + "; end."));
+  EXPECT_EQ(e.LastError().Message, "Expression too complex");
+  // Long texts, folded constants and chains of a sensible length are fine.
+  std::string texts = "s", ones = "1", sum = "x";
+  for (int i = 0; i < 100000; ++i) texts += " + s", ones += " + 1";
+  for (int i = 0; i < 300; ++i) sum += " + x";
+  ASSERT_TRUE(e.Compile("var s: string; n, x: Integer; begin s := 'a'; s := " + texts + "; n := " + ones +
+                        "; x := 1; x := " + sum + "; end."))
+      << e.LastError().Message;
+  ASSERT_TRUE(e.Execute()) << e.LastError().Message;
+  EXPECT_EQ(e.GetVariable("s").AsString().size(), 100001u);
+  EXPECT_EQ(e.GetVariable("n").AsInteger(), 100001);
+  EXPECT_EQ(e.GetVariable("x").AsInteger(), 301);
+}
+
 }  // namespace
