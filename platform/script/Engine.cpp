@@ -137,7 +137,8 @@ ClassDef& Library::AddClass(const std::string& name, const std::string& parent, 
 }
 
 void Library::Freeze() const {
-  contents_->frozen = true;
+  // Only the first freeze writes: engines on other threads may be adding the same library.
+  if (contents_->frozen.exchange(true)) return;
   for (auto& c : contents_->classes) c->frozen_ = true;
 }
 

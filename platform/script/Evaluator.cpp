@@ -293,7 +293,11 @@ bool BoolBinary::Bool(Frame& f) {
 
 std::string Concat::Str(Frame& f) {
   std::string out, tmp;
-  for (Expr* p : parts) out += p->StrRef(f, tmp);
+  for (Expr* p : parts) {
+    const std::string& part = p->StrRef(f, tmp);
+    CheckLength(out.size() + part.size());
+    out += part;
+  }
   return out;
 }
 
@@ -613,12 +617,20 @@ Flow AppendStr::Exec(Frame& f) {
   std::string tmp;
   if (parts.size() == 1) {
     const std::string& part = parts[0]->StrRef(f, tmp);
-    target->Ref(f)->s += part;
+    std::string& s = target->Ref(f)->s;
+    CheckLength(s.size() + part.size());
+    s += part;
     return Flow::Next;
   }
   std::string all;
-  for (Expr* p : parts) all += p->StrRef(f, tmp);
-  target->Ref(f)->s += all;
+  for (Expr* p : parts) {
+    const std::string& part = p->StrRef(f, tmp);
+    CheckLength(all.size() + part.size());
+    all += part;
+  }
+  std::string& s = target->Ref(f)->s;
+  CheckLength(s.size() + all.size());
+  s += all;
   return Flow::Next;
 }
 
@@ -792,7 +804,8 @@ Flow SetLengthStmt::Exec(Frame& f) {
   f.rt->pos = this;
   const int64_t n = length->Int(f);
   if (n < 0) RangeError();
-  if (n > (int64_t{1} << 28)) Raise("EOutOfMemory", "Out of memory");
+  const size_t itemSize = elem ? sizeof(Value) : 1;
+  if (static_cast<uint64_t>(n) > kMaxLength / itemSize) Raise("EOutOfMemory", "Out of memory");
   Value* p = target->Ref(f);
   if (!elem) {
     p->s.resize(static_cast<size_t>(n), '\0');

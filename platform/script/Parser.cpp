@@ -5,6 +5,8 @@ namespace script::detail {
 namespace {
 
 constexpr int kMaxNesting = 200;
+// How deep an expression's tree may grow: its evaluation recurses that far.
+constexpr int kMaxHeight = 1000;
 
 bool SameType(TypeP a, TypeP b) {
   if (a == b) return true;
@@ -32,6 +34,7 @@ struct Parser::Impl {
   std::vector<Token> toks;
   size_t p = 0;
   int nesting = 0;
+  int height = 0;  // nesting plus the operators of the chains being parsed
 
   struct Scope {
     std::unordered_map<std::string, Symbol> names;
@@ -133,8 +136,25 @@ struct Parser::Impl {
     Impl& i;
     explicit Nest(Impl& im) : i(im) {
       if (++i.nesting > kMaxNesting) i.Fail("Nesting too deep");
+      ++i.height;
     }
-    ~Nest() { --i.nesting; }
+    ~Nest() {
+      --i.nesting;
+      --i.height;
+    }
+  };
+  // The operators of one chain ("a + b - c"): each puts what is left of it one level deeper.
+  struct Chain {
+    Impl& i;
+    int links = 0;
+    explicit Chain(Impl& im) : i(im) {}
+    Expr* Link(Expr* e, const Token& at) {
+      if (dynamic_cast<ConstExpr*>(e) || dynamic_cast<Concat*>(e)) return e;  // folded or flat
+      ++links;
+      if (++i.height > kMaxHeight) i.Fail("Expression too complex", at);
+      return e;
+    }
+    ~Chain() { i.height -= links; }
   };
 
   template <class T, class... A>
@@ -1191,6 +1211,7 @@ struct Parser::Impl {
 
   Expr* ParseExpr(TypeP hint = nullptr) {
     Nest nest(*this);
+    Chain chain(*this);
     Expr* l = ParseSimple(hint);
     for (;;) {
       const Token& op = Cur();
@@ -1203,7 +1224,7 @@ struct Parser::Impl {
         case Tok::GreaterEqual: {
           Next();
           Expr* r = ParseSimple(l->type);
-          l = Fold(Comparison(op, l, r));
+          l = chain.Link(Fold(Comparison(op, l, r)), op);
           break;
         }
         case Tok::In: {
@@ -1213,7 +1234,7 @@ struct Parser::Impl {
           if (!IsOrdinal(l->type)) Fail("Ordinal type required", op);
           l = Make<InSet>(op, l, r);
           l->type = tBool;
-          l = Fold(l);
+          l = chain.Link(Fold(l), op);
           break;
         }
         case Tok::Is: {
@@ -1292,12 +1313,13 @@ struct Parser::Impl {
       Accept(Tok::Plus);
       l = ParseTerm(hint);
     }
+    Chain chain(*this);
     for (;;) {
       const Token& op = Cur();
       if (op.kind != Tok::Plus && op.kind != Tok::Minus && op.kind != Tok::Or && op.kind != Tok::Xor) return l;
       Next();
       Expr* r = ParseTerm(l->type->kind == TK::Set ? l->type : hint);
-      l = Fold(Arith(op, l, r));
+      l = chain.Link(Fold(Arith(op, l, r)), op);
     }
   }
 
@@ -1315,6 +1337,7 @@ struct Parser::Impl {
   }
 
   Expr* ParseTerm(TypeP hint) {
+    Chain chain(*this);
     Expr* l = ParseFactor(hint);
     for (;;) {
       const Token& op = Cur();
@@ -1328,7 +1351,7 @@ struct Parser::Impl {
         case Tok::Shr: {
           Next();
           Expr* r = ParseFactor(l->type->kind == TK::Set ? l->type : hint);
-          l = Fold(Arith(op, l, r));
+          l = chain.Link(Fold(Arith(op, l, r)), op);
           break;
         }
         case Tok::As: {

@@ -12,6 +12,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Threads.h"
 #include "platform/script/StdClasses.h"
+#include "platform/script/Tree.h"
 
 namespace script {
 
@@ -72,7 +73,9 @@ void AddRoutines(Library& lib) {
     std::string s = Str(c, 1);
     int index = Int(c.Args[2]);
     index = std::clamp(index, 1, static_cast<int>(s.size()) + 1);
-    s.insert(static_cast<size_t>(index - 1), Str(c, 0));
+    const std::string source = Str(c, 0);
+    detail::CheckLength(s.size() + source.size());
+    s.insert(static_cast<size_t>(index - 1), source);
     c.Args[1] = s;
   });
   lib.AddFunction("function Trim(const S: string): string", [](Call& c) { c.Result = Trim(Str(c, 0)); });

@@ -117,6 +117,11 @@ class RaisedError : public Error {
 };
 [[noreturn]] void Raise(const std::string& className, const std::string& message);
 
+// The most bytes one text or array of a script may take.
+constexpr size_t kMaxLength = size_t{1} << 26;
+// Raises EOutOfMemory for a text of more than kMaxLength bytes.
+void CheckLength(size_t length);
+
 // ---- classes seen by one engine ----
 
 struct HostFunc {

@@ -68,6 +68,10 @@ namespace detail {
 
 void Raise(const std::string& className, const std::string& message) { throw RaisedError(message, 0, 0, className); }
 
+void CheckLength(size_t length) {
+  if (length > kMaxLength) Raise("EOutOfMemory", "Out of memory");
+}
+
 namespace {
 
 [[noreturn]] void CannotConvert(const Value& v, const char* to) {
@@ -195,7 +199,10 @@ int64_t WrapInt(int64_t v, TypeP t) {
 
 Value VarBinary(Tok op, const Value& a, const Value& b) {
   if (a.type == VarType::Null || b.type == VarType::Null) return Value::Null();
-  if (op == Tok::Plus && a.type == VarType::String && b.type == VarType::String) return Value(a.s + b.s);
+  if (op == Tok::Plus && a.type == VarType::String && b.type == VarType::String) {
+    CheckLength(a.s.size() + b.s.size());
+    return Value(a.s + b.s);
+  }
   if (op == Tok::And || op == Tok::Or || op == Tok::Xor) {
     if (a.type == VarType::Boolean || b.type == VarType::Boolean) {
       bool x = VarToBool(a), y = VarToBool(b);

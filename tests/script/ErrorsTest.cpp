@@ -74,6 +74,12 @@ TEST(ErrorsTest, RunTimeErrorsReachTheHostWithClassAndPosition) {
       {"var L: TStringList;\nbegin\n  L := TStringList.Create;\n  WriteLn(L[5]);\nend.",
        "EStringListError: List index out of bounds (5)", 4, 3},
       {"var x: Double;\nbegin\n  x := 0;\n  x := 1 / x;\nend.", "EZeroDivide: Floating point division by zero", 4, 3},
+      // Texts and arrays that would take the host's memory stop at a bound.
+      {"var s: string; i: Integer;\nbegin\n  s := 'abcdefgh';\n  for i := 1 to 40 do\n    s := s + s;\nend.",
+       "EOutOfMemory: Out of memory", 5, 5},
+      {"var s: string; i: Integer;\nbegin\n  s := 'abcdefgh';\n  for i := 1 to 40 do\n    s := s + s + '';\nend.",
+       "EOutOfMemory: Out of memory", 5, 5},
+      {"var a: array of Integer;\nbegin\n  SetLength(a, 200000000);\nend.", "EOutOfMemory: Out of memory", 3, 3},
   };
   script::RegisterStandardLibrary();
   for (const ErrorCase& c : cases) {
@@ -179,6 +185,26 @@ TEST(ErrorsTest, DeeplyNestedTextIsACompileErrorNotACrash) {
   std::string text = "var i: Integer; begin i := " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; end.";
   EXPECT_FALSE(e.Compile(text));
   EXPECT_EQ(e.LastError().Message, "Nesting too deep");
+}
+
+TEST(ErrorsTest, AnOverlongExpressionIsACompileErrorNotAHangOrCrash) {
+  // Each operator of a chain is one level more for its evaluation.
+  std::string terms = "x";
+  for (int i = 0; i < 100000; ++i) terms += " + x";
+  script::Engine e;
+  EXPECT_FALSE(e.Compile("var x: Integer; begin x := " + terms + "; end."));
+  EXPECT_EQ(e.LastError().Message, "Expression too complex");
+  // Long texts, folded constants and chains of a sensible length are fine.
+  std::string texts = "s", ones = "1", sum = "x";
+  for (int i = 0; i < 100000; ++i) texts += " + s", ones += " + 1";
+  for (int i = 0; i < 300; ++i) sum += " + x";
+  ASSERT_TRUE(e.Compile("var s: string; n, x: Integer; begin s := 'a'; s := " + texts + "; n := " + ones +
+                        "; x := 1; x := " + sum + "; end."))
+      << e.LastError().Message;
+  ASSERT_TRUE(e.Execute()) << e.LastError().Message;
+  EXPECT_EQ(e.GetVariable("s").AsString().size(), 100001u);
+  EXPECT_EQ(e.GetVariable("n").AsInteger(), 100001);
+  EXPECT_EQ(e.GetVariable("x").AsInteger(), 301);
 }
 
 }  // namespace
