@@ -148,6 +148,16 @@ class TEventDB {
   void MonthRemindLinks(TStringList& List, TDateTime Date);
   void MonthTodoLinks(TStringList& List, TDateTime Date);
 
+  // One-line text forms: the fields joined by character 5; line breaks in
+  // texts travel as the characters 11, 11, 9. The readers raise EConvertError
+  // (or EListError for too few fields) for a line that does not parse.
+  std::string RemindToText(const TRemindRec& Remind) const;
+  // ID is a fresh one; an action that the action runner does not know itself
+  // is dropped (an import must not bring a program to run).
+  TRemindRec TextToRemind(const std::string& Text) const;
+  std::string TodoToText(const TTodoRec& Todo) const;
+  TTodoRec TextToTodo(const std::string& Text) const;
+
  private:
   enum TKind { kTodo, kRemind };
 
