@@ -1,6 +1,8 @@
 #include "events/uRemindList.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "events/uEventTime.h"
@@ -9,7 +11,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
-#include "wkUnits/wkStrings.h"
 
 TRemindList* g_RemindList = nullptr;
 
@@ -34,11 +35,13 @@ int64_t DayStart(TDateTime date) { return DayOfSeconds(DateTimeToSeconds(date ==
 bool LiesInDay(int64_t moment, int64_t dayStart) { return moment >= dayStart && moment < dayStart + kDay; }
 
 // "[hh:mm] " for a moment with a time of day, else nothing.
-std::string TimePrefix(int64_t moment) {
+void AppendTimePrefix(std::string& text, int64_t moment) {
   const int64_t timeOfDay = TimeOfDaySeconds(moment);
-  if (timeOfDay == 0) return "";
-  return "[" + IntToStrZeroPad(static_cast<int>(timeOfDay / 3600), 2) + ":" +
-         IntToStrZeroPad(static_cast<int>(timeOfDay / 60 % 60), 2) + "] ";
+  if (timeOfDay == 0) return;
+  const int hour = static_cast<int>(timeOfDay / 3600), minute = static_cast<int>(timeOfDay / 60 % 60);
+  const char prefix[] = {'[', static_cast<char>('0' + hour / 10), static_cast<char>('0' + hour % 10), ':',
+                         static_cast<char>('0' + minute / 10), static_cast<char>('0' + minute % 10), ']', ' '};
+  text.append(prefix, sizeof prefix);
 }
 
 TRemindType* NewEntry(const TRemindRec& remind) {
@@ -51,7 +54,9 @@ TRemindType* NewEntry(const TRemindRec& remind) {
 
 std::string RemindDisplayText(const TRemindRec& Remind, bool Overdue) {
   if (Overdue) return "[" + GetLangString("rsOverdue") + "] " + Remind.Caption;
-  return TimePrefix(DateTimeToSeconds(Remind.RemindTime)) + Remind.Caption;
+  std::string text;
+  AppendTimePrefix(text, DateTimeToSeconds(Remind.RemindTime));
+  return text + Remind.Caption;
 }
 
 int RemindState(const TRemindRec& Remind) {
@@ -186,25 +191,39 @@ bool TEventDB::DropFromPendingList(const std::string& ID) {
 namespace {
 
 // Every day of Date's month (0: today) on which a reminder that is not
-// finished has its alarm, reminder by reminder in store order.
+// finished has its alarm, reminder by reminder in store order. Every day up
+// to that of the occurrence a day's alarm stands for has the same alarm, so
+// those days are not asked again.
 template <typename F>
 void ForEachMonthAlarm(const TEventDB& db, TDateTime date, F onAlarm) {
   int year, month, day;
   DecodeDate(date == 0 ? Now() : date, year, month, day);
-  const TDateTime first = EncodeDate(year, month, 1);
-  const int days = DaysInAMonth(year, month);
+  const int64_t firstDay = DayOfSeconds(DateTimeToSeconds(EncodeDate(year, month, 1)));
+  const int64_t days = DaysInAMonth(year, month);
   TRemindRec remind;
   for (int i = 0; i < db.RemindCount(); ++i) {
     db.GetRemindByIndex(i, remind);
     if (remind.isFinished) continue;
-    for (int d = 1; d <= days; ++d) {
-      const int64_t alarm = DateTimeToSeconds(NextRemindTime(remind, true, first + d - 1));
-      if (LiesInDay(alarm, DateTimeToSeconds(first + d - 1))) onAlarm(remind, month, d, alarm);
+    const int64_t lead = LeadSeconds(remind);
+    for (int64_t d = 1; d <= days;) {
+      const int64_t dayStart = (firstDay + d - 1) * kDay;
+      const int64_t alarm = DateTimeToSeconds(NextRemindTime(remind, true, SecondsToDateTime(dayStart)));
+      const int64_t same = std::max(d + 1, DayOfSeconds(alarm + lead) - firstDay + 2);
+      const int64_t alarmDay = DayOfSeconds(alarm) - firstDay + 1;
+      if (alarmDay >= d && alarmDay < same && alarmDay <= days)
+        onAlarm(remind, month, static_cast<int>(alarmDay), alarm);
+      d = same;
     }
   }
 }
 
-std::string DayKey(int month, int day) { return IntToStr(month) + "." + IntToStr(day) + "="; }
+// "M.D=" and then the parts.
+std::string DayLine(int month, int day, std::initializer_list<std::string_view> parts, int64_t alarm = 0) {
+  std::string line = std::to_string(month) + "." + std::to_string(day) + "=";
+  AppendTimePrefix(line, alarm);
+  for (std::string_view part : parts) line += part;
+  return line;
+}
 
 }  // namespace
 
@@ -212,7 +231,7 @@ void TEventDB::BuildMonthMarks(TStringList& List, TDateTime Date) {
   List.Clear();
   List.BeginUpdate();
   ForEachMonthAlarm(*this, Date, [&](const TRemindRec& remind, int month, int day, int64_t alarm) {
-    List.Add(DayKey(month, day) + TimePrefix(alarm) + remind.Caption);
+    List.Add(DayLine(month, day, {remind.Caption}, alarm));
   });
   List.EndUpdate();
 }
@@ -221,7 +240,7 @@ void TEventDB::MonthRemindLinks(TStringList& List, TDateTime Date) {
   List.Clear();
   List.BeginUpdate();
   ForEachMonthAlarm(*this, Date, [&](const TRemindRec& remind, int month, int day, int64_t) {
-    List.Add(DayKey(month, day) + "Caption=" + remind.Caption + ",Url=ID=" + remind.ID);
+    List.Add(DayLine(month, day, {"Caption=", remind.Caption, ",Url=ID=", remind.ID}));
   });
   List.EndUpdate();
 }
@@ -236,7 +255,7 @@ void TEventDB::MonthTodoLinks(TStringList& List, TDateTime Date) {
     GetTodoByIndex(i, todo);
     int y, m, d;
     DecodeDate(todo.CreateDate, y, m, d);
-    if (y == year && m == month) List.Add(DayKey(m, d) + "Caption=" + todo.Caption + ",Url=TaskID=" + todo.ID);
+    if (y == year && m == month) List.Add(DayLine(m, d, {"Caption=", todo.Caption, ",Url=TaskID=", todo.ID}));
   }
   List.EndUpdate();
 }

@@ -28,15 +28,6 @@ TSeries SeriesOf(const TRemindRec& r, int64_t start) {
   return {start, lastDay * kDay + TimeOfDaySeconds(start), r.RecurringNum};
 }
 
-int64_t LeadSeconds(const TRemindRec& r) {
-  switch (r.AheadType) {
-    case 0: return r.AheadMinutes * int64_t{60};
-    case 1: return r.AheadMinutes * int64_t{3600};
-    case 2: return r.AheadMinutes * kDay;
-    default: return 0;
-  }
-}
-
 // 1 Monday .. 7 Sunday; day 0, 1899-12-30, was a Saturday.
 int IsoWeekday(int64_t day) {
   int64_t w = (day + 5) % 7;
@@ -88,14 +79,19 @@ int64_t StepArithmetic(const TSeries& s, int64_t unit, int64_t d) {
   return s.start + k * step;
 }
 
-// Months and years of the civil calendar, from occurrence to occurrence.
+// Months and years of the civil calendar, from occurrence to occurrence. While
+// no month can clamp the day (a day up to the 28th, or whole years outside
+// February), the steps before the moment's month are taken at once.
 int64_t StepCalendar(const TSeries& s, int64_t months, int64_t d) {
   int64_t t = s.start;
   if (t >= d || t > s.limit) return t;
   const int64_t timeOfDay = TimeOfDaySeconds(t);
-  int year, month, mday;
+  int year, month, mday, dYear, dMonth, dDay;
   DecodeDate(SecondsToDateTime(t), year, month, mday);
+  DecodeDate(SecondsToDateTime(d), dYear, dMonth, dDay);
   int64_t index = year * int64_t{12} + month - 1;
+  const int64_t skip = (dYear * int64_t{12} + dMonth - 1 - index) / months - 1;
+  if (skip > 0 && (mday <= 28 || (months % 12 == 0 && month != 2))) index += skip * months;
   while (t < d && t <= s.limit) {
     index += months;
     if (index / 12 > 9999) return kBeyond;
@@ -108,6 +104,15 @@ int64_t StepCalendar(const TSeries& s, int64_t months, int64_t d) {
 }
 
 }  // namespace
+
+int64_t LeadSeconds(const TRemindRec& Remind) {
+  switch (Remind.AheadType) {
+    case 0: return Remind.AheadMinutes * int64_t{60};
+    case 1: return Remind.AheadMinutes * int64_t{3600};
+    case 2: return Remind.AheadMinutes * kDay;
+    default: return 0;
+  }
+}
 
 TDateTime NextRemindTime(const TRemindRec& Remind, bool DayOnly, TDateTime Date) {
   int64_t d = CeilDateTimeToSeconds(Date == 0 ? Now() : Date);

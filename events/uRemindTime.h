@@ -4,6 +4,8 @@
 // yearly series step from occurrence to occurrence, so a day of month that
 // was clamped (31 to 30, 29 February to 28) stays clamped. All in whole
 // seconds.
+#include <cstdint>
+
 #include "events/uXml.h"
 
 // The first occurrence of the series that is not before Date (0: now), less
@@ -18,3 +20,7 @@ TDateTime NextRemindTime(const TRemindRec& Remind, bool DayOnly, TDateTime Date)
 // StartTime. With StopPastLimit, a day of T's week beyond the series' end is
 // returned at once. 0 when WeekN lists no weekday.
 TDateTime NextWeeklyTime(const TRemindRec& Remind, bool StopPastLimit, TDateTime T, TDateTime Date);
+
+// The lead time in seconds: AheadMinutes in the unit of AheadType (0 minutes,
+// 1 hours, 2 days; none for another unit).
+int64_t LeadSeconds(const TRemindRec& Remind);

@@ -66,7 +66,13 @@ std::array<const std::string*, N> FieldTexts(const TXmlElem* record, const std::
   return texts;
 }
 
-std::string TextOf(const std::string* text) { return text ? *text : std::string(); }
+// Into the record's own string, whose room is used again.
+void AssignText(std::string& field, const std::string* text) {
+  if (text)
+    field.assign(*text);
+  else
+    field.clear();
+}
 int IntegerOf(const std::string* text) { return text ? XmlTextToInteger(*text) : 0; }
 bool FlagOf(const std::string* text) { return text && XmlTextToBool(*text); }
 TDateTime DateTimeOf(const std::string* text) { return text ? RoundToSecond(XmlTextToFloat(*text)) : 0; }
@@ -76,9 +82,9 @@ std::string DateTimeText(TDateTime value) { return FloatToStr(RoundToSecond(valu
 
 void FillTodo(const TXmlElem* record, TTodoRec& todo) {
   const auto t = FieldTexts(record, kTodoFields);
-  todo.ID = record->Name();
-  todo.Caption = TextOf(t[tfCaption]);
-  todo.Desc = TextOf(t[tfDesc]);
+  todo.ID.assign(record->Name());
+  AssignText(todo.Caption, t[tfCaption]);
+  AssignText(todo.Desc, t[tfDesc]);
   todo.Priority = IntegerOf(t[tfPriority]);
   todo.Status = IntegerOf(t[tfStatus]);
   todo.CreateDate = DateTimeOf(t[tfCreateDate]);
@@ -88,9 +94,9 @@ void FillTodo(const TXmlElem* record, TTodoRec& todo) {
 
 void FillRemind(const TXmlElem* record, TRemindRec& remind) {
   const auto t = FieldTexts(record, kRemindFields);
-  remind.ID = record->Name();
-  remind.Caption = TextOf(t[rfCaption]);
-  remind.Desc = TextOf(t[rfDesc]);
+  remind.ID.assign(record->Name());
+  AssignText(remind.Caption, t[rfCaption]);
+  AssignText(remind.Desc, t[rfDesc]);
   remind.StartTime = DateTimeOf(t[rfStartTime]);
   remind.RemindTime = DateTimeOf(t[rfRemindTime]);
   remind.LastModifiedTime = DateTimeOf(t[rfLastModifiedTime]);
@@ -99,9 +105,9 @@ void FillRemind(const TXmlElem* record, TRemindRec& remind) {
   remind.isLunar = FlagOf(t[rfisLunar]);
   remind.isFinished = FlagOf(t[rfisFinished]);
   remind.isOverdueRemind = FlagOf(t[rfisOverdueRemind]);
-  remind.Params = TextOf(t[rfParams]);
+  AssignText(remind.Params, t[rfParams]);
   remind.EndTime = DateTimeOf(t[rfEndTime]);
-  remind.WeekN = TextOf(t[rfWeekN]);
+  AssignText(remind.WeekN, t[rfWeekN]);
   remind.isEmail = FlagOf(t[rfisEmail]);
   remind.isSMS = FlagOf(t[rfisSMS]);
   remind.AheadMinutes = IntegerOf(t[rfAheadMinutes]);

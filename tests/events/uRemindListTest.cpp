@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "events/uRemindTime.h"
 #include "tests/events/EventsTestSupport.h"
 #include "wkUnits/wkMsgLangRes.h"
 
@@ -207,6 +208,40 @@ TEST_F(RemindListTest, MonthMarksAndLinks) {
   TStringList tasks;
   store->MonthTodoLinks(tasks, DT(2024, 5, 31));
   EXPECT_EQ(Lines(tasks), (std::vector<std::string>{"5.7=Caption=plan,Url=TaskID=1"}));
+}
+
+TEST_F(RemindListTest, MarksAreThoseOfAskingDayByDay) {
+  // Reminders of every kind, with leads before and after, ends and weekdays;
+  // the marks must be what asking for each day of the month one by one gives.
+  int n = 0;
+  for (TRecurringType type : {srkNone, srkMinute, srkHourly, srkDaily, srkWeekly, srkMonthly, srkYearly})
+    for (int lead : {0, 90, 2 * 1440, -300}) {
+      const int every = 1 + n % 3 * (type == srkMinute ? 300 : 1);
+      TRemindRec r = MakeRemind(type, every, DT(2024, 1, 1 + n % 28, n % 24, n * 7 % 60), "r" + std::to_string(n));
+      if (type == srkDaily && n % 3 == 0) r.StartTime = DT(2024, 3, 1 + n % 28);  // all day
+      r.AheadMinutes = lead;
+      r.WeekN = n % 2 ? "2,4" : "0";
+      r.isHaveFinishTime = n % 5 < 2;
+      r.EndTime = DT(2024, 3, 10 + n % 20);
+      r.RemindTime = DT(2024, 3, 1 + n % 30, 12, 0);
+      Add(r);
+      ++n;
+    }
+  TStringList marks;
+  store->BuildMonthMarks(marks, DT(2024, 3, 15));
+  std::vector<std::string> expected;
+  TRemindRec r;
+  for (int i = 0; i < store->RemindCount(); ++i) {
+    store->GetRemindByIndex(i, r);
+    for (int day = 1; day <= 31; ++day) {
+      const TDateTime alarm = NextRemindTime(r, true, DT(2024, 3, day));
+      if (alarm >= DT(2024, 3, day) && alarm < DT(2024, 3, day) + 1)
+        expected.push_back("3." + std::to_string(day) + "=" +
+                           (alarm == DT(2024, 3, day) ? "" : FormatDateTime("[hh:nn] ", alarm)) + r.Caption);
+    }
+  }
+  EXPECT_GT(expected.size(), 150u);
+  EXPECT_EQ(Lines(marks), expected);
 }
 
 TEST_F(RemindListTest, MarksOfTodaysMonthByDefault) {

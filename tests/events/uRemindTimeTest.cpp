@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -159,6 +160,35 @@ TEST(NextRemindTimeTest, MonthsAndYearsKeepAClampedDay) {
       {"still Feb 28 in a leap year", feb29, DT(2027, 3, 1), DT(2028, 2, 28, 7, 0)},
       {"every 4 years stays on Feb 29", MakeRemind(srkYearly, 4, DT(2024, 2, 29)), DT(2024, 3, 1), DT(2028, 2, 29)},
   });
+}
+
+TEST(NextRemindTimeTest, MonthlyAndYearlyJumpsMatchSteppingOneByOne) {
+  for (int every : {1, 2, 5, 12, 24, 25})
+    for (int startDay : {1, 15, 28, 29, 30, 31})
+      for (int startMonth : {1, 2, 3, 8, 12}) {
+        TDateTime start;
+        if (!TryEncodeDate(2001, startMonth, startDay, start)) continue;
+        start += EncodeTime(6, 15, 0, 0);
+        for (TDateTime moment : {DT(2001, 1, 1), DT(2003, 3, 1, 6, 15), DT(2016, 2, 29, 7, 0), DT(2024, 12, 31)}) {
+          // One month after another, the day clamped and kept clamped.
+          int year = 2001, month = startMonth, day = startDay;
+          TDateTime t = start;
+          while (t < moment) {
+            month += every;
+            year += (month - 1) / 12;
+            month = (month - 1) % 12 + 1;
+            day = std::min(day, DaysInAMonth(year, month));
+            t = EncodeDate(year, month, day) + EncodeTime(6, 15, 0, 0);
+          }
+          EXPECT_EQ(Text(NextRemindTime(MakeRemind(srkMonthly, every, start), false, moment)), Text(t))
+              << "every " << every << " from " << Text(start) << " at " << Text(moment);
+          if (every % 12 == 0) {
+            TRemindRec yearly = MakeRemind(srkYearly, every / 12, start);
+            EXPECT_EQ(Text(NextRemindTime(yearly, false, moment)), Text(t))
+                << "yearly " << every / 12 << " from " << Text(start) << " at " << Text(moment);
+          }
+        }
+      }
 }
 
 TEST(NextRemindTimeTest, Weekdays) {
