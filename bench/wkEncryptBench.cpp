@@ -5,10 +5,12 @@
 #include <nettle/sha2.h>
 #include <nettle/twofish.h>
 
+#include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,17 +21,21 @@ namespace {
 
 constexpr size_t kPlainSize = 1 << 20;
 
+// The file lies in a folder of its own, so that no other run or user's link
+// is in its place.
 struct Fixture {
-  std::string fileName, plain, file;
+  std::string folder, fileName, plain, file;
   Fixture() {
-    fileName = (std::filesystem::temp_directory_path() / "tandrel-encrypt-bench.dat").string();
+    folder = (std::filesystem::temp_directory_path() / "tandrel-encrypt-bench.XXXXXX").string();
+    if (!::mkdtemp(folder.data())) throw std::runtime_error("cannot make a temporary folder");
+    fileName = folder + "/data.dat";
     const std::string line = "晴转多云 12~18℃ 东北风3-4级\r\n";
     while (plain.size() < kPlainSize) plain += line;
     plain.resize(kPlainSize);
     EncryptTextToFile(fileName, plain, g_DataPassPhrase);
     file = ReadFileBytes(fileName);
   }
-  ~Fixture() { std::filesystem::remove(fileName); }
+  ~Fixture() { std::filesystem::remove_all(folder); }
 };
 
 const Fixture& Data() {

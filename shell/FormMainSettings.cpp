@@ -12,6 +12,7 @@
 #include "shell/PubLib.h"
 #include "wkUnits/wkFormLangRes.h"
 #include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkHolidays.h"
 #include "wkUnits/wkMenuLangRes.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkNetInfo.h"
@@ -42,8 +43,8 @@ void TFrmMain::SelectLanguage(const std::string& Name) {
   for (TwkLangRes* res : std::initializer_list<TwkLangRes*>{LangFrm, langMenu, LangRes}) res->SetLangFileName(file);
   g_LangName = LowerCase(language);
   g_LangPath = g_AppPath + "lang/" + g_LangName + "/";
-  // The lunar numeral words and this year's solar terms follow the language
-  // once the calendar texts are part of the program.
+  LoadLunarChars();
+  LoadSolarTermsOfYear(0);
 }
 
 void TFrmMain::LoadTrayHintTemplate() {
@@ -106,6 +107,7 @@ void TFrmMain::LoadSettings() {
   CoolTrayIcon->SetVisible(true);
 
   CopyFirstStartFiles();
+  LoadHolidays(g_DataPath + "Holidays.dat");
   ReadSettingKeys(ini, {"ShowTrayIcon"});
   CoolTrayIcon->SetVisible(ShowTrayIcon);
   CoolTrayIcon->SetEnabled(ShowTrayIcon);

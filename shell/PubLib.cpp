@@ -25,7 +25,6 @@
 std::string g_DataPath, g_SkinsPath, g_ResPath, g_WeatherIconPath, g_WinRemindPath, g_SkinIniFile, g_RadioIniFile,
     g_NetTVIniFile, g_ShortNoteFile, g_ManyWeatherPath, g_ClassTableFile, g_NoteSkinsPath, g_ManagePath,
     g_NavImagePath;
-std::string g_LangName, g_LangPath;
 TDateTime g_CurDate = 0, g_TodayDate = 0;
 int64_t g_TickCount = 0;
 TFormatSettings g_FormatSettings;
@@ -78,7 +77,7 @@ uint16_t AlphaBlendValue, SelAlphaBlendValue, ZoomSize;
 bool ZoomEnable;
 int FrmManage_Left, FrmManage_Top, FrmManage_Width, FrmManage_Height, FrmTVProgram_Left, FrmTVProgram_Top;
 bool ShowTodoList, ShowHolidayList, ShowRemindList, HideFinishedTodoOrRemind;
-int ShowHolidayDays, ShowRemindDays;
+int ShowRemindDays;
 std::string FDownFile_ver;
 bool SysAutoUpdateWeather, PlayVoiceTime, PlaySelectClock, PlayVoiceTimeHalf, PlayVoiceTimeF9, isOpenMainform;
 uint16_t PlayVoiceTimeHotKey, OpenMainformHotKey;

@@ -3,7 +3,8 @@
 // dates, stores and lists, account state, window skin, panel state and one
 // variable per key of the main settings file (named after its key, holding
 // the key's default until the settings are loaded). The common library's own
-// paths live in wkUnits/wkGlobals.h.
+// paths and the language live in wkUnits/wkGlobals.h, the calendar lists and
+// ShowHolidayDays in wkUnits/wkHolidays.h.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "platform/db/Database.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateTime.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkHolidays.h"
 
 class QWidget;
 namespace vcl {
@@ -23,9 +26,6 @@ class TListView;
 extern std::string g_DataPath, g_SkinsPath, g_ResPath, g_WeatherIconPath, g_WinRemindPath, g_SkinIniFile,
     g_RadioIniFile, g_NetTVIniFile, g_ShortNoteFile, g_ManyWeatherPath, g_ClassTableFile, g_NoteSkinsPath,
     g_ManagePath, g_NavImagePath;
-
-// Language (set by TFrmMain::SelectLanguage).
-extern std::string g_LangName, g_LangPath;
 
 // Dates and the main loop's tick counter.
 extern TDateTime g_CurDate, g_TodayDate;
@@ -82,7 +82,7 @@ extern uint16_t AlphaBlendValue, SelAlphaBlendValue, ZoomSize;
 extern bool ZoomEnable;
 extern int FrmManage_Left, FrmManage_Top, FrmManage_Width, FrmManage_Height, FrmTVProgram_Left, FrmTVProgram_Top;
 extern bool ShowTodoList, ShowHolidayList, ShowRemindList, HideFinishedTodoOrRemind;
-extern int ShowHolidayDays, ShowRemindDays;
+extern int ShowRemindDays;
 extern std::string FDownFile_ver;
 extern bool SysAutoUpdateWeather, PlayVoiceTime, PlaySelectClock, PlayVoiceTimeHalf, PlayVoiceTimeF9, isOpenMainform;
 extern uint16_t PlayVoiceTimeHotKey, OpenMainformHotKey;

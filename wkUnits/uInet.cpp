@@ -13,7 +13,7 @@
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkStrings.h"
 
-std::chrono::milliseconds g_HTTPTimeLimit{15000};
+std::chrono::milliseconds g_HTTPTimeLimit{16000};
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "platform/net/Http.h"
 
 // How long GetIDHTTPStr, GetIDHTTPFile and GetHTTPStrNoThread wait for their
-// worker (15 s). Set it before fetches start.
+// worker: until more than 15 whole seconds have passed, so 16 s. Set it
+// before fetches start.
 extern std::chrono::milliseconds g_HTTPTimeLimit;
 
 // The body of a GET of aUrl made on a worker thread while the caller waits

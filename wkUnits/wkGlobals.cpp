@@ -26,6 +26,7 @@ std::string g_LogFile;
 std::string g_CheckUpdateExe;
 std::string g_WeatherZipFile;
 bool g_AutoLog = false;
+std::string g_LangName, g_LangPath;
 std::string g_MakerSiteURL = "https://www.vellora.example";
 
 namespace {

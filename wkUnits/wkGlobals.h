@@ -10,6 +10,9 @@ extern std::string g_LogFile;         // the executable's name with ".log"
 extern std::string g_CheckUpdateExe;  // the outside updater
 extern std::string g_WeatherZipFile;  // download target of the weather plug-ins
 extern bool g_AutoLog;                // [System] AutoLog
+// The language, lower-cased ("chinese"), and its folder, ending in '/' (set
+// by TFrmMain::SelectLanguage).
+extern std::string g_LangName, g_LangPath;
 // The maker's site, which serves the update information and the weather
 // plug-ins (no trailing '/').
 extern std::string g_MakerSiteURL;

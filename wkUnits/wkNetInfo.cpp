@@ -1,6 +1,9 @@
 #include "wkUnits/wkNetInfo.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "platform/net/Sntp.h"
 #include "platform/rtl/Exceptions.h"
@@ -29,6 +32,15 @@ int HexValue(char c) {
   return -1;
 }
 
+// The server's time; nothing when no valid answer came.
+std::optional<std::chrono::system_clock::time_point> QueryServerTime(const std::string& Host) {
+  net::TSntpClient client;
+  client.Host = Host.empty() ? g_NetTimeServer : Host;
+  client.Port = g_NetTimePort;
+  client.ReceiveTimeout = g_NetTimeReceiveTimeout;
+  return client.QueryTime();
+}
+
 }  // namespace
 
 std::string GetMacAddress(std::string& Mac) {
@@ -43,21 +55,21 @@ std::string GetMacAddress(std::string& Mac) {
 }
 
 TDateTime QueryNetTime(const std::string& Host) {
-  net::TSntpClient client;
-  client.Host = Host.empty() ? g_NetTimeServer : Host;
-  client.Port = g_NetTimePort;
-  client.ReceiveTimeout = g_NetTimeReceiveTimeout;
-  const auto time = client.QueryTime();
+  const auto time = QueryServerTime(Host);
   return time ? SystemTimeToDateTime(*time) : 0;
 }
 
 TDateTime AdjustClockFromNet(const std::string& Host) {
   try {
     const TDateTime t0 = Now();
-    const TDateTime T = QueryNetTime(Host);
+    const auto T = QueryServerTime(Host);
     const TDateTime t1 = Now();
-    const TDateTime corrected = T + (t1 - t0) / 2;
-    if (T != 0 && win::SetLocalTime(corrected)) return t1 - corrected;
+    // Set as a moment, not as a local time, which repeats an hour when summer
+    // time ends.
+    if (T) {
+      const auto corrected = *T + std::chrono::milliseconds(std::llround((t1 - t0) / 2 * MSecsPerDay));
+      if (win::SetSystemTime(corrected)) return t1 - SystemTimeToDateTime(corrected);
+    }
   } catch (const std::exception&) {  // reported below like every other failure
   }
   throw EwkError(GetLangString("rsNetTimeAdjustFailed"));

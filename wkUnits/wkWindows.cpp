@@ -1,12 +1,14 @@
 #include "wkUnits/wkWindows.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
@@ -26,31 +28,47 @@ pid_t ProcessId(const std::string& name) {
 // The kernel keeps only the first 15 bytes of a command name.
 constexpr size_t kCommandNameKept = 15;
 
-// The command name (a script's own name, where the executable is its
-// interpreter); '' for a name of 15 bytes, which may have been cut short.
-std::string CommandName(const std::string& processDir) {
-  std::ifstream in(processDir + "/comm");
-  std::string name;
-  std::getline(in, name);
-  return name.size() < kCommandNameKept ? Utf8ToGbk(name) : "";
+// The command name of the process whose folder is open as dir (a script's own
+// name, where the executable is its interpreter); '' for a name of 15 bytes,
+// which may have been cut short.
+std::string CommandName(int dir) {
+  const int fd = ::openat(dir, "comm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  char name[kCommandNameKept + 2];
+  const ssize_t got = ::read(fd, name, sizeof name);
+  ::close(fd);
+  if (got <= 0 || name[got - 1] != '\n') return "";
+  return static_cast<size_t>(got - 1) < kCommandNameKept ? Utf8ToGbk(std::string(name, static_cast<size_t>(got - 1))) : "";
 }
 
-// The executable's path; '' when it cannot be read (another user's process, a
+// Its executable's path; '' when it cannot be read (another user's process, a
 // kernel thread).
-std::string ExecutablePath(const std::string& processDir) {
-  std::error_code error;
-  std::string path = std::filesystem::read_symlink(processDir + "/exe", error).string();
+std::string ExecutablePath(int dir) {
+  char path[PATH_MAX];
+  const ssize_t got = ::readlinkat(dir, "exe", path, sizeof path);
+  if (got <= 0 || got == static_cast<ssize_t>(sizeof path)) return "";
+  std::string text(path, static_cast<size_t>(got));
   const std::string deleted = " (deleted)";
-  if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
-    path.resize(path.size() - deleted.size());
-  return Utf8ToGbk(path);
+  if (text.size() > deleted.size() && text.compare(text.size() - deleted.size(), deleted.size(), deleted) == 0)
+    text.resize(text.size() - deleted.size());
+  return Utf8ToGbk(text);
 }
 
-bool NameMatches(const std::string& processDir, const std::string& wanted) {
-  const std::string command = CommandName(processDir);
+bool NameMatches(int dir, const std::string& wanted) {
+  const std::string command = CommandName(dir);
   if (!command.empty() && UpperCase(command) == wanted) return true;
-  const std::string path = ExecutablePath(processDir);
+  const std::string path = ExecutablePath(dir);
   return !path.empty() && (UpperCase(ExtractFileName(path)) == wanted || UpperCase(path) == wanted);
+}
+
+// Ends the process of the open folder dir when it is this user's and has the
+// name. The folder stands for the process itself: what is read through it is
+// that process's, and the signal sent through it reaches no later process that
+// took the same number.
+bool KillMatching(int dir, const std::string& wanted) {
+  struct stat owner {};
+  return ::fstat(dir, &owner) == 0 && owner.st_uid == ::getuid() && NameMatches(dir, wanted) &&
+         ::syscall(SYS_pidfd_send_signal, dir, SIGKILL, nullptr, 0) == 0;
 }
 
 }  // namespace
@@ -69,17 +87,15 @@ bool ShutdownWindows(int Mode, bool Force) {
 
 bool KillProcessByName(const std::string& ExeName) {
   const std::string wanted = UpperCase(ExeName);
-  const std::string root = win::ProcRoot() + "/";
-  const uid_t me = ::getuid();
   bool killed = false;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
-    const std::string dir = entry.path().string();
+  for (const auto& entry : std::filesystem::directory_iterator(win::ProcRoot(), error)) {
     const pid_t pid = ProcessId(entry.path().filename().string());
     if (pid == 0 || pid == ::getpid()) continue;
-    struct stat owner {};
-    if (::stat(dir.c_str(), &owner) != 0 || owner.st_uid != me || !NameMatches(dir, wanted)) continue;
-    if (::kill(pid, SIGKILL) == 0) killed = true;
+    const int dir = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) continue;
+    if (KillMatching(dir, wanted)) killed = true;
+    ::close(dir);
   }
   return killed;
 }

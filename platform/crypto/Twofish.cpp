@@ -27,11 +27,13 @@ void Twofish::Encrypt(uint8_t* dst, const uint8_t* src, size_t length) const {
 }
 
 void Twofish::CbcEncrypt(uint8_t* iv, uint8_t* dst, const uint8_t* src, size_t length) const {
-  cbc_encrypt(Context(context_), reinterpret_cast<nettle_cipher_func*>(twofish_encrypt), kBlockSize, iv, length, dst, src);
+  cbc_encrypt(Context(context_), reinterpret_cast<nettle_cipher_func*>(twofish_encrypt), kBlockSize, iv, length, dst,
+              src);
 }
 
 void Twofish::CbcDecrypt(uint8_t* iv, uint8_t* dst, const uint8_t* src, size_t length) const {
-  cbc_decrypt(Context(context_), reinterpret_cast<nettle_cipher_func*>(twofish_decrypt), kBlockSize, iv, length, dst, src);
+  cbc_decrypt(Context(context_), reinterpret_cast<nettle_cipher_func*>(twofish_decrypt), kBlockSize, iv, length, dst,
+              src);
 }
 
 }  // namespace crypto

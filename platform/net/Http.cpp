@@ -1,6 +1,7 @@
 #include "platform/net/Http.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -27,22 +28,32 @@ struct TTransfer {
   const THttpRequest* Request;
   int64_t Received = -1, Total = -1;  // last figures reported
 
-  void Report(int64_t received, int64_t total) {
-    if (received == Received && total == Total) return;
+  // False when the handler raised.
+  bool Report(int64_t received, int64_t total) {
+    if (received == Received && total == Total) return true;
     Received = received;
     Total = total;
-    Request->OnProgress(received, total);
+    try {
+      Request->OnProgress(received, total);
+      return true;
+    } catch (...) {
+      return false;
+    }
   }
 };
 
+// No exception may pass through libcurl: one stops the transfer instead.
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   const size_t bytes = size * count;
-  return (*static_cast<TTransfer*>(user)->Sink)(data, bytes) ? bytes : 0;
+  try {
+    return (*static_cast<TTransfer*>(user)->Sink)(data, bytes) ? bytes : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 int ReportProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
-  static_cast<TTransfer*>(user)->Report(dlNow, dlTotal);
-  return 0;
+  return static_cast<TTransfer*>(user)->Report(dlNow, dlTotal) ? 0 : 1;
 }
 
 // Header lines at CR LF (a lone CR or LF also ends one), blank ones left out.
@@ -124,12 +135,10 @@ THttpResult Perform(const THttpRequest& request, const TBodySink& sink) {
   } else if (status >= 400) {
     result.Error = "HTTP status " + std::to_string(status);
   } else {
-    result.Ok = true;
-    if (request.OnProgress) {
-      curl_off_t received = 0;
-      curl_easy_getinfo(h, CURLINFO_SIZE_DOWNLOAD_T, &received);
-      transfer.Report(received, received);
-    }
+    curl_off_t received = 0;
+    curl_easy_getinfo(h, CURLINFO_SIZE_DOWNLOAD_T, &received);
+    result.Ok = !request.OnProgress || transfer.Report(received, received);
+    if (!result.Ok) result.Error = "stopped by the progress handler";
   }
   return result;
 }
@@ -156,7 +165,8 @@ THttpResult HttpGetToFile(const THttpRequest& Request, const std::string& FileNa
   THttpResult result = Perform(Request, [&](const char* data, size_t size) {
     return std::fwrite(data, 1, size, file.get()) == size;
   });
-  if (std::fflush(file.get()) != 0 && result.Ok) {
+  // On the disk when it succeeded, so that it can take another file's place.
+  if (result.Ok && (std::fflush(file.get()) != 0 || ::fsync(::fileno(file.get())) != 0)) {
     result.Ok = false;
     result.Error = "cannot write " + FileName;
   }

@@ -29,6 +29,7 @@ struct THttpRequest {
   int IdleTimeoutSeconds = 60;  // gives up when nothing arrives for this long; 0 never
   // Bytes received so far and the expected total (0 while unknown), on the
   // requesting thread; after a complete answer it names all of its bytes.
+  // When it raises, the request stops and fails.
   std::function<void(int64_t Received, int64_t Total)> OnProgress;
 };
 

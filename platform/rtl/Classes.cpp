@@ -132,8 +132,11 @@ int TStringList::IndexOf(const std::string& s) const {
     int index;
     return Find(s, index) ? index : -1;
   }
-  for (int i = 0; i < Count(); ++i)
-    if (Compare(items_[static_cast<size_t>(i)].text, s) == 0) return i;
+  // Texts of other lengths never compare equal, with or without case.
+  for (int i = 0; i < Count(); ++i) {
+    const std::string& text = items_[static_cast<size_t>(i)].text;
+    if (text.size() == s.size() && Compare(text, s) == 0) return i;
+  }
   return -1;
 }
 

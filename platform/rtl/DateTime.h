@@ -58,7 +58,8 @@ TDateTime Time();
 
 // A moment of the system clock as a local date-time (milliseconds kept), and
 // back, through the system's time zone. The reverse raises EConvertError for
-// a value the time zone cannot place or the system clock cannot hold.
+// a value the time zone cannot place or the system clock cannot hold; in the
+// hour that summer time repeats it names the first of the two moments.
 TDateTime SystemTimeToDateTime(std::chrono::system_clock::time_point moment);
 std::chrono::system_clock::time_point DateTimeToSystemTime(TDateTime local);
 

@@ -1,7 +1,9 @@
 #include "platform/rtl/Format.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -75,9 +77,10 @@ std::string NonFinite(double value) {
 
 }  // namespace
 
-std::string FloatToStrF_Fixed(double value, int decimals, bool thousands) {
-  if (!std::isfinite(value)) return NonFinite(value);
-  Decimal d = ToDecimal(value);
+namespace {
+
+// The digits of d in fixed notation with the given decimals.
+std::string FixedText(Decimal d, int decimals, bool thousands) {
   std::string intPart, fracPart;
   if (d.digits != "0") {
     RoundDigits(d, d.exponent + 1 + decimals);
@@ -101,6 +104,13 @@ std::string FloatToStrF_Fixed(double value, int decimals, bool thousands) {
   if (decimals > 0) r += "." + fracPart;
   if (d.negative && !AllZero(r)) r.insert(0, "-");
   return r;
+}
+
+}  // namespace
+
+std::string FloatToStrF_Fixed(double value, int decimals, bool thousands) {
+  if (!std::isfinite(value)) return NonFinite(value);
+  return FixedText(ToDecimal(value), decimals, thousands);
 }
 
 std::string FloatToStrF_Exponent(double value, int precision) {
@@ -289,4 +299,132 @@ std::string Format(const std::string& format, std::span<const TVarRec> args) {
     out += text;
   }
   return out;
+}
+
+namespace {
+
+// One section of a FormatFloat picture, read into its parts.
+struct Picture {
+  std::string prefix, suffix;
+  int minInt = 0, minFrac = 0, maxFrac = 0;
+  bool thousands = false, scientific = false, expPlus = false;
+  char expChar = 'E';
+  int expDigits = 0;
+};
+
+Picture ReadPicture(const std::string& s) {
+  Picture p;
+  bool seenDigit = false, afterPoint = false, done = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"' || c == '\'') {
+      size_t end = s.find(c, i + 1);
+      if (end == std::string::npos) end = s.size();
+      (seenDigit ? p.suffix : p.prefix) += s.substr(i + 1, end - i - 1);
+      i = end;
+    } else if (!done && (c == '0' || c == '#')) {
+      if (!p.suffix.empty()) continue;  // text between placeholders is dropped
+      seenDigit = true;
+      if (afterPoint) {
+        ++p.maxFrac;
+        if (c == '0') p.minFrac = p.maxFrac;
+      } else if (c == '0') {
+        ++p.minInt;
+      }
+    } else if (!done && c == '.' && !afterPoint) {
+      afterPoint = seenDigit = true;
+    } else if (!done && c == ',') {
+      p.thousands = true;
+    } else if (!done && seenDigit && (c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
+      p.scientific = true;
+      p.expChar = c;
+      p.expPlus = s[i + 1] == '+';
+      i += 2;
+      while (i < s.size() && s[i] == '0') ++p.expDigits, ++i;
+      --i;
+      done = true;
+    } else {
+      (seenDigit ? p.suffix : p.prefix) += c;
+    }
+  }
+  return p;
+}
+
+std::vector<std::string> Sections(const std::string& format) {
+  std::vector<std::string> out(1);
+  char quote = 0;
+  for (char c : format) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ';') {
+      out.emplace_back();
+      continue;
+    }
+    out.back() += c;
+  }
+  return out;
+}
+
+std::string Digits(const Picture& p, double magnitude) {
+  if (p.scientific) {
+    const int precision = std::max(1, p.minInt + p.maxFrac);
+    Decimal d = ToDecimal(magnitude);
+    int exponent = 0;
+    std::string digits(static_cast<size_t>(precision), '0');
+    if (d.digits != "0") {
+      RoundDigits(d, precision);
+      d.digits.resize(static_cast<size_t>(precision));
+      digits = d.digits;
+      exponent = d.exponent - (std::max(1, p.minInt) - 1);
+    }
+    const size_t intLen = static_cast<size_t>(std::max(1, p.minInt));
+    std::string r = digits.substr(0, intLen);
+    std::string frac = digits.substr(intLen);
+    while (static_cast<int>(frac.size()) > p.minFrac && frac.back() == '0') frac.pop_back();
+    if (!frac.empty()) r += "." + frac;
+    r += p.expChar;
+    if (exponent < 0) r += '-';
+    else if (p.expPlus) r += '+';
+    std::string e = std::to_string(std::abs(exponent));
+    if (static_cast<int>(e.size()) < p.expDigits) e.insert(0, static_cast<size_t>(p.expDigits) - e.size(), '0');
+    return r + e;
+  }
+  // The value is taken to 15 significant digits first: 1.005 shows as 1.01.
+  Decimal d = ToDecimal(magnitude);
+  if (d.digits != "0") RoundDigits(d, 15);
+  std::string fixed = FixedText(d, p.maxFrac, false);
+  std::string intPart = fixed.substr(0, fixed.find('.'));
+  std::string frac = p.maxFrac > 0 ? fixed.substr(fixed.find('.') + 1) : "";
+  while (static_cast<int>(frac.size()) > p.minFrac && frac.back() == '0') frac.pop_back();
+  if (intPart == "0" && p.minInt == 0) intPart.clear();
+  if (static_cast<int>(intPart.size()) < p.minInt) intPart.insert(0, static_cast<size_t>(p.minInt) - intPart.size(), '0');
+  if (p.thousands) intPart = GroupThousands(intPart);
+  std::string r = intPart;
+  if (!frac.empty()) r += "." + frac;
+  return r;
+}
+
+}  // namespace
+
+std::string FormatFloat(const std::string& format, double value) {
+  if (!std::isfinite(value)) return NonFinite(value);
+  if (format.empty()) return FloatToStrF_General(value, 15);
+  const std::vector<std::string> sections = Sections(format);
+  Picture p = ReadPicture(sections[0]);
+  std::string digits = Digits(p, std::fabs(value));
+  const bool zero = AllZero(digits.substr(0, digits.find_first_of("eE")));
+  if (zero && sections.size() >= 3 && !sections[2].empty()) {
+    p = ReadPicture(sections[2]);
+    return p.prefix + Digits(p, 0) + p.suffix;
+  }
+  if (value < 0 && !zero) {
+    if (sections.size() >= 2 && !sections[1].empty()) {
+      p = ReadPicture(sections[1]);
+      return p.prefix + Digits(p, std::fabs(value)) + p.suffix;
+    }
+    return "-" + p.prefix + digits + p.suffix;
+  }
+  return p.prefix + digits + p.suffix;
 }

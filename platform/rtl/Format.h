@@ -52,3 +52,9 @@ inline std::string Format(const std::string& format, std::initializer_list<TVarR
 std::string FloatToStrF_Fixed(double value, int decimals, bool thousands = false);
 std::string FloatToStrF_Exponent(double value, int precision);
 std::string FloatToStrF_General(double value, int precision);
+
+// A number by a picture: '0' a digit, '#' a digit when needed, '.' the
+// decimal point, ',' thousands grouping, "E+00"/"E-00" an exponent, quoted
+// text kept; up to three sections "positive;negative;zero". The last digit
+// is rounded half away from zero.
+std::string FormatFloat(const std::string& format, double value);

@@ -42,12 +42,6 @@ std::atomic<TSystemClock*> g_clock{&g_computerClock};
 
 void InstallSystemClock(TSystemClock* clock) { g_clock.store(clock ? clock : &g_computerClock); }
 
-bool SetLocalTime(TDateTime local) {
-  try {
-    return g_clock.load()->Set(DateTimeToSystemTime(local));
-  } catch (const EConvertError&) {
-    return false;
-  }
-}
+bool SetSystemTime(std::chrono::system_clock::time_point moment) { return g_clock.load()->Set(moment); }
 
 }  // namespace win

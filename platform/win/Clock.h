@@ -3,8 +3,6 @@
 // sets the real one.
 #include <chrono>
 
-#include "platform/rtl/DateTime.h"
-
 namespace win {
 
 // The computer's clock as something that can be set.
@@ -20,8 +18,7 @@ class TSystemClock {
 // user without asking. It refuses while network time synchronisation is on.
 void InstallSystemClock(TSystemClock* clock);
 
-// Sets the clock to a local date-time; false when it could not be set (a time
-// that the time zone cannot place included).
-bool SetLocalTime(TDateTime local);
+// Sets the clock to moment; false when it could not be set.
+bool SetSystemTime(std::chrono::system_clock::time_point moment);
 
 }  // namespace win

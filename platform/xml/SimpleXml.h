@@ -6,10 +6,11 @@
 // such as <32766> included); bytes are kept as they are (GBK); a text that
 // holds a bare "&" or a "<" that starts no tag reads as text. Text made of
 // blanks only is dropped. An element with child nodes takes its text runs,
-// trimmed and joined by a blank, as its value (written before the children). Comments, CDATA sections and processing
-// instructions are kept as nodes in their places; comments after the root
-// are dropped. Anything that is no document (no root, an unclosed element,
-// a wrong end tag, text outside the root) raises EXmlError.
+// trimmed and joined by a blank, as its value (written before the
+// children). Comments, CDATA sections and processing instructions are kept
+// as nodes in their places; comments after the root are dropped. Anything
+// that is no document (no root, an unclosed element, a wrong end tag, text
+// outside the root) raises EXmlError.
 //
 // Writing: each prolog item on its own line, then the root and its
 // descendants one node per line, indented by two spaces per level; an

@@ -12,7 +12,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
-#include "tests/TestSupport.h"
+#include "tests/ScopedProcessState.h"
 
 namespace {
 
@@ -444,7 +444,6 @@ TEST(DateTimeTest, ValuesOutsideTheCalendarRaiseEConvertError) {
   DecodeDate(EncodeDate(1, 1, 1), y, m, d);
   EXPECT_EQ(y, 1);
 }
-
 
 // Moments of the system clock and local date-times, through the time zone's
 // rules (a fixed offset, and one with summer time).

@@ -12,6 +12,7 @@
 
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 
 namespace {

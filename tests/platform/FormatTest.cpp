@@ -279,3 +279,25 @@ TEST(FormatTest, StarWidthOrPrecisionBeyondTheLimitRaises) {
 }
 
 }  // namespace
+
+TEST(FormatTest, FormatFloatByPicture) {
+  const struct {
+    const char* format;
+    double value;
+    const char* expected;
+  } cases[] = {
+      {"0.00", 3.14159, "3.14"},         {"#,##0.0", 1234567.891, "1,234,567.9"},
+      {"000", 7, "007"},                 {"#.##", 0.5, ".5"},
+      {"0.0", -2.25, "-2.3"},            {"0.###", 2.1, "2.1"},
+      {"0", 2.5, "3"},                   {"00.00", 1.005, "01.01"},
+      {"#0.0#", 12.345, "12.35"},        {"#0.0#", 12, "12.0"},
+      {"0.00;(0.00)", -4.5, "(4.50)"},   {"0.0;-0.0;zero", 0, "zero"},
+      {"'T'0", 3, "T3"},                 {"#,##0", 999999.5, "1,000,000"},
+      {"0.00E+00", 12345, "1.23E+04"},   {"0.0E-0", 0.00123, "1.2E-3"},
+      {"", 1.5, "1.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(FormatFloat(c.format, c.value), c.expected);
+  }
+}

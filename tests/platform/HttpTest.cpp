@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tests/HttpPeer.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -202,6 +204,26 @@ TEST(HttpTest, BodyToFileWithProgress) {
   const auto size = static_cast<int64_t>(body.size());
   EXPECT_EQ(notices.back(), std::make_pair(size, size));
   for (size_t i = 1; i < notices.size(); ++i) EXPECT_GE(notices[i].first, notices[i - 1].first);
+}
+
+TEST(HttpTest, AProgressHandlerThatRaisesStopsTheRequest) {
+  THttpPeer peer;
+  peer.Page("/file", std::string(200000, 'x'));
+  peer.Start();
+  TempDir dir;
+  THttpRequest request = RequestFor(peer.Url("/file"));
+  int calls = 0;
+  request.OnProgress = [&](int64_t, int64_t) {
+    ++calls;
+    throw std::runtime_error("handler failed");
+  };
+  net::THttpResult result;
+  EXPECT_NO_THROW(result = HttpGet(request));
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.Body, "");
+  EXPECT_NO_THROW(result = HttpGetToFile(request, dir / "target.bin"));
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(HttpTest, FileThatCannotBeWrittenFailsWithoutARequest) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/Power.h"
-#include "tests/TestSupport.h"
+#include "tests/RecordingLoginManager.h"
 
 namespace {
 

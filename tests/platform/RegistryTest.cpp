@@ -13,7 +13,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Registry.h"
-#include "tests/TestSupport.h"
+#include "tests/ScopedProcessState.h"
 
 namespace {
 

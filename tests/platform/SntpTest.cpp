@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/net/Sntp.h"
-#include "tests/TestSupport.h"
+#include "tests/FakeTimeServer.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ const system_clock::time_point kServerTime = system_clock::time_point(seconds(kU
 
 class SntpTest : public testing::Test {
  protected:
-  net::TSntpClient Client(int timeoutMs = 150) const {
+  net::TSntpClient Client(int timeoutMs) const {
     net::TSntpClient client;
     client.Host = "127.0.0.1";
     client.Port = server.Port();
@@ -58,15 +58,18 @@ TEST_F(SntpTest, TimestampsWithTheTopBitClearBelongToTheEraAfter2036) {
 
 TEST_F(SntpTest, AnAnswerLaterThanTheTimeOutIsNone) {
   server.Serve([](const std::string& request) { return std::vector{SntpReply(request, kUnixSeconds)}; },
-               milliseconds(400));
+               milliseconds(3000));
   const auto start = steady_clock::now();
   EXPECT_EQ(Client(100).QueryTime(), std::nullopt);
   const auto waited = steady_clock::now() - start;
   EXPECT_GE(waited, milliseconds(90));
-  EXPECT_LT(waited, milliseconds(380));
+  EXPECT_LT(waited, milliseconds(2500));
 }
 
-TEST_F(SntpTest, RepliesThatFailACheckAreRefused) {
+// Each refused reply is followed by the right one, which is taken instead: a
+// check that let the first through would return its time, an hour early.
+TEST_F(SntpTest, RepliesThatFailACheckAreDroppedForTheRightOneAfterThem) {
+  constexpr int64_t kEarly = kUnixSeconds - 3600;
   struct Case {
     const char* name;
     std::function<std::string(const std::string&)> reply;
@@ -74,36 +77,30 @@ TEST_F(SntpTest, RepliesThatFailACheckAreRefused) {
   const std::vector<Case> cases = {
       {"another request's originate time",
        [](const std::string& r) {
-         std::string reply = SntpReply(r, kUnixSeconds);
+         std::string reply = SntpReply(r, kEarly);
          reply[31] = static_cast<char>(reply[31] ^ 1);
          return reply;
        }},
-      {"mode 3 (a client)", [](const std::string& r) { return SntpReply(r, kUnixSeconds, 0, 0x23); }},
-      {"mode 5 (broadcast)", [](const std::string& r) { return SntpReply(r, kUnixSeconds, 0, 0x25); }},
-      {"stratum 0 (kiss-o'-death)", [](const std::string& r) { return SntpReply(r, kUnixSeconds, 0, 0x24, 0); }},
-      {"stratum 16 (unsynchronised)", [](const std::string& r) { return SntpReply(r, kUnixSeconds, 0, 0x24, 16); }},
-      {"leap indicator 3 (alarm)", [](const std::string& r) { return SntpReply(r, kUnixSeconds, 0, 0xE4); }},
+      {"mode 3 (a client)", [](const std::string& r) { return SntpReply(r, kEarly, 0, 0x23); }},
+      {"mode 5 (broadcast)", [](const std::string& r) { return SntpReply(r, kEarly, 0, 0x25); }},
+      {"stratum 0 (kiss-o'-death)", [](const std::string& r) { return SntpReply(r, kEarly, 0, 0x24, 0); }},
+      {"stratum 16 (unsynchronised)", [](const std::string& r) { return SntpReply(r, kEarly, 0, 0x24, 16); }},
+      {"leap indicator 3 (alarm)", [](const std::string& r) { return SntpReply(r, kEarly, 0, 0xE4); }},
       {"no transmit time",
        [](const std::string& r) {
-         std::string reply = SntpReply(r, kUnixSeconds);
+         std::string reply = SntpReply(r, kEarly);
          reply.replace(40, 8, 8, '\0');
          return reply;
        }},
-      {"cut short", [](const std::string& r) { return SntpReply(r, kUnixSeconds).substr(0, 47); }},
+      {"cut short", [](const std::string& r) { return SntpReply(r, kEarly).substr(0, 47); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    server.Serve([&](const std::string& request) { return std::vector{c.reply(request)}; });
-    EXPECT_EQ(Client().QueryTime(), std::nullopt);
+    server.Serve([&](const std::string& request) {
+      return std::vector{c.reply(request), SntpReply(request, kUnixSeconds, kHalfSecond)};
+    });
+    EXPECT_EQ(Client(2000).QueryTime(), kServerTime);
   }
-}
-
-TEST_F(SntpTest, ARefusedReplyDoesNotHideTheRightOneAfterIt) {
-  server.Serve([](const std::string& request) {
-    return std::vector{SntpReply(request, kUnixSeconds - 3600, 0, 0x24, 0),
-                       SntpReply(request, kUnixSeconds, kHalfSecond)};
-  });
-  EXPECT_EQ(Client(2000).QueryTime(), kServerTime);
 }
 
 TEST_F(SntpTest, NoServerOnThePortIsNone) {

@@ -10,7 +10,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
-#include "tests/TestSupport.h"
+#include "tests/ScopedProcessState.h"
 
 namespace {
 

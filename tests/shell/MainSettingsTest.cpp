@@ -190,6 +190,30 @@ TEST_F(MainSettingsTest, HolidaysComeFromTheLanguageFolderWhenItHasThem) {
   EXPECT_EQ(ReadBytes(g_DataPath + "Holidays.dat"), "chinese");
 }
 
+TEST_F(MainSettingsTest, TheHolidayListsAreLoadedFromTheDataFolder) {
+  ForceDirectories(g_DataPath);
+  WriteBytes(g_DataPath + "Holidays.dat",
+             "1.1=Caption=New Year,Enabled=1\r\n8.15=Caption=Moon,isLunar=1,Enabled=1\r\n5.1=Caption=Off,Enabled=0\r\n");
+  Load("");
+  EXPECT_EQ(SolarHolidayList.Text(), "1.1=Caption=New Year,Enabled=1\r\n");
+  EXPECT_EQ(LunarHolidayList.Text(), "8.15=Caption=Moon,isLunar=1,Enabled=1\r\n");
+}
+
+TEST_F(MainSettingsTest, SelectingALanguageLoadsItsLunarWordsAndThisYearsSolarTerms) {
+  ForceDirectories(dir / "Lang/Chinese Traditional");
+  WriteBytes(dir / "Lang/Chinese Traditional/language.ini",
+             "[TFrmMain]\r\nrsLunarChar=初一二三四五六七八九十冬臘月廿日年閏立春雨水驚蟄分清明谷夏小滿芒種至暑大秋處白露寒霜降冬雪\r\n");
+  TFakeClock clock(EncodeDate(2024, 6, 1));
+  InstallClock(&clock);
+  TFrmMain form;
+  form.SelectLanguage("Chinese Traditional");
+  InstallClock(nullptr);
+  EXPECT_EQ(LunarChars[12], "臘");
+  ASSERT_EQ(SolarTermList.Count(), 24);
+  EXPECT_EQ(SolarTermList.Names(2), "3.5");  // 驚蟄 of 2024
+  EXPECT_EQ(SolarTermList.ValueFromIndex(2).substr(0, 4), "驚蟄");
+}
+
 TEST_F(MainSettingsTest, DefaultNotesAreCopiedOnceUnderTheirNames) {
   ForceDirectories(g_ResPath + "Note/default");
   WriteBytes(g_ResPath + "Note/default/default.ini", "[copy]\r\nskin=note-skin.ini\r\nscript=\r\nextra=paper.png\r\n");

@@ -20,6 +20,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Components.h"
 #include "shell/PubLib.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -1,16 +1,11 @@
 #pragma once
-// The astronomical reference of the Chinese calendar in tests/data/lunar,
-// made by tools/MakeLunarReference.py (see there): PyEphem's new moons and
-// solar terms, months numbered by the rules of GB/T 33661-2017 in China time
-// (UT+8 from 1929, Beijing mean time UT+7h45m40s before).
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
+// The Chinese months and solar terms of the astronomical reference in
+// tests/data/astro (see AstroTestData.h), in the shape the lunar calendar's
+// tests compare with.
 #include <string>
 #include <vector>
 
-#include "platform/rtl/DateTime.h"
-#include "tests/TestSupport.h"
+#include "tests/wkUnits/AstroTestData.h"
 
 struct TReferenceMonth {
   TDateTime firstDay;
@@ -23,49 +18,27 @@ struct TReferenceTerm {
   TDateTime instantUT;
 };
 
-inline std::vector<std::string> ReferenceLines(const std::string& name) {
-  std::ifstream in(TestDataFile("lunar/" + name));
-  if (!in) throw std::runtime_error("missing reference file " + name);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#') lines.push_back(line);
-  return lines;
-}
-
-inline TDateTime ParseDate(const std::string& iso) {
-  return EncodeDate(std::stoi(iso.substr(0, 4)), std::stoi(iso.substr(5, 2)), std::stoi(iso.substr(8, 2)));
-}
-
-inline TDateTime ParseTime(const std::string& hms) {
-  return EncodeTime(std::stoi(hms.substr(0, 2)), std::stoi(hms.substr(3, 2)), std::stoi(hms.substr(6, 2)), 0);
-}
-
-// Lunar months of the lunar years 1900..2100, and the 1st month of 2101.
+// Every Chinese month of 1849-10..2151-11, each with the lunar year it
+// belongs to: a lunar year begins with its (not leap) 1st month.
 inline std::vector<TReferenceMonth> ReferenceMonths() {
   std::vector<TReferenceMonth> months;
-  for (const std::string& line : ReferenceLines("LunarMonths.txt")) {
-    std::istringstream fields(line);
-    std::string first;
-    int leap;
-    TReferenceMonth m{};
-    fields >> first >> m.lunarYear >> m.month >> leap;
-    m.firstDay = ParseDate(first);
-    m.leap = leap != 0;
+  int lunarYear = 0;
+  for (const TAstroRow& r : ReadAstroTable("chinese_months.txt")) {
+    TReferenceMonth m{ParseInstant(r[0]), 0, std::stoi(r[1]), r.size() > 2};
+    const int year = std::stoi(r[0].substr(0, 4));
+    if (months.empty() || (m.month == 1 && !m.leap)) lunarYear = year;  // the file begins in a 9th month
+    m.lunarYear = lunarYear;
     months.push_back(m);
   }
   return months;
 }
 
-// The 24 terms of every Gregorian year 1901..2050.
-inline std::vector<TReferenceTerm> ReferenceTerms() {
+// The 24 terms of every Gregorian year from firstYear to lastYear.
+inline std::vector<TReferenceTerm> ReferenceTerms(int firstYear, int lastYear) {
   std::vector<TReferenceTerm> terms;
-  for (const std::string& line : ReferenceLines("SolarTerms.txt")) {
-    std::istringstream fields(line);
-    std::string date, time;
-    TReferenceTerm t{};
-    fields >> t.year >> t.angleIndex >> date >> time;
-    t.instantUT = ParseDate(date) + ParseTime(time);
-    terms.push_back(t);
+  for (const TAstroRow& r : ReadAstroTable("solar_terms.txt")) {
+    const int year = std::stoi(r[0]);
+    if (year >= firstYear && year <= lastYear) terms.push_back({year, std::stoi(r[1]), ParseInstant(r[2], r[3])});
   }
   return terms;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/HttpPeer.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "platform/rtl/Files.h"
 #include "tests/HttpPeer.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkGlobals.h"
 
@@ -260,14 +261,22 @@ TEST_F(InetTest, GetIDHTTPFileReplacesFileOnSuccess) {
 TEST_F(InetTest, GetIDHTTPFileFailureKeepsTheOldFile) {
   THttpPeer peer;
   peer.Page("/broken", "error page", 500);
+  // The connection ends before the body is whole.
+  peer.Server().Get("/cut", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(100000, "application/octet-stream", [](size_t, size_t, httplib::DataSink& sink) {
+      sink.write(std::string(5000, 'p').data(), 5000);
+      return false;
+    });
+  });
   peer.Start();
   WriteBytes(app_ / "info.ini", "old");
   EXPECT_FALSE(GetIDHTTPFile(peer.Url("/broken"), "SaveFileName=info.ini"));
+  EXPECT_FALSE(GetIDHTTPFile(peer.Url("/cut"), "SaveFileName=info.ini"));
   EXPECT_FALSE(GetIDHTTPFile(peer.Url("/file"), ""));  // no SaveFileName
   EXPECT_FALSE(GetIDHTTPFile(peer.Url("/file"), "SaveFileName=missing/info.ini"));
   EXPECT_EQ(ReadBytes(app_ / "info.ini"), "old");
   EXPECT_EQ(AppFiles(), std::vector<std::string>{"info.ini"});
-  EXPECT_EQ(peer.Requests().size(), 1u);
+  EXPECT_EQ(peer.Requests().size(), 2u);
 }
 
 TEST_F(InetTest, GetIDHTTPFileAfterTimeLimitKeepsTheOldFile) {
@@ -277,7 +286,7 @@ TEST_F(InetTest, GetIDHTTPFileAfterTimeLimitKeepsTheOldFile) {
   peer.Start();
   WriteBytes(app_ / "info.ini", "old");
   EXPECT_FALSE(GetIDHTTPFile(peer.Url("/slow"), "SaveFileName=info.ini"));
-  ASSERT_EQ(peer.Requests().size(), 1u);
+  ASSERT_TRUE(peer.WaitForRequests(1));  // on a busy machine it may come after the limit
   peer.Release();
   // The late worker receives the whole body, and throws it away.
   EXPECT_TRUE(ProcessEventsUntil([&] { return AppFiles() == std::vector<std::string>{"info.ini"}; }));

@@ -11,6 +11,7 @@
 #include "platform/crypto/Random.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkEncrypt.h"
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/wkUnits/LunarTestSupport.h"
 #include "wkUnits/wkLunar.h"
 
 namespace {

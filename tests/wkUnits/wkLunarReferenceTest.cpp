@@ -1,11 +1,8 @@
 // Every day of the lunar year table, the leap-month table and the solar-term
-// instants against an independent astronomical reference.
-//
-// The reference files in tests/data/lunar were made by
-// tools/MakeLunarReference.py with Debian's python3-ephem (PyEphem 4.1.4): new
-// moons from PyEphem, the sun's apparent longitude from its astrometric
-// position with nutation and aberration, and the months numbered by the rules
-// of GB/T 33661-2017 (days in China time, UT+8 from 1929 and Beijing mean time
+// instants against an independent astronomical reference: the Chinese months
+// and solar terms of tests/data/astro, made by tools/astro_reference.py with
+// Debian's python3-ephem (PyEphem 4.1.4), the months numbered by the rules of
+// GB/T 33661-2017 (days in China time, UT+8 from 1929 and Beijing mean time
 // UT+7h45m40s before; a month begins on the day of its new moon; the winter
 // solstice lies in the 11th month; in a year of 13 months the first month
 // without a principal term is the leap month).
@@ -54,7 +51,7 @@ TEST(wkLunarReferenceTest, EveryDayOfTheTableYearsMatchesTheReference) {
 TEST(wkLunarReferenceTest, LeapMonthsMatchTheReference) {
   std::vector<int> leap(LeapMonthTableLastYear + 1, 0);
   for (const TReferenceMonth& m : ReferenceMonths())
-    if (m.leap) leap[m.lunarYear] = m.month;
+    if (m.leap && m.lunarYear <= LeapMonthTableLastYear) leap[m.lunarYear] = m.month;
   for (int year = LeapMonthTableFirstYear; year <= LeapMonthTableLastYear; ++year) {
     SCOPED_TRACE(year);
     EXPECT_EQ(LeapMonthOfYear(year), leap[year]);
@@ -82,7 +79,7 @@ TEST(wkLunarReferenceTest, SolarTermTimesMatchTheReference) {
   // agree within 3 minutes, and their days wherever the term is not within
   // those 3 minutes of midnight.
   const double tolerance = 3.0 / 1440;
-  for (const TReferenceTerm& t : ReferenceTerms()) {
+  for (const TReferenceTerm& t : ReferenceTerms(1901, 2050)) {
     const int term = (t.angleIndex + 3) % 24 + 1;
     const TDateTime expected = t.instantUT + 8.0 / 24, got = SolarTermTime(t.year, term, true);
     SCOPED_TRACE(std::to_string(t.year) + " term " + std::to_string(term) + " " +

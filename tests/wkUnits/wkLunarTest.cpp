@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/wkUnits/LunarTestSupport.h"
-
 namespace {
 
 TDateTime Day(int y, int m, int d) { return EncodeDate(y, m, d); }

@@ -9,6 +9,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/win/Clock.h"
 #include "platform/win/SystemRoots.h"
+#include "tests/FakeTimeServer.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkError.h"
 #include "wkUnits/wkMsgLangRes.h"
@@ -137,13 +139,17 @@ TEST_F(NetTimeTest, TheServersTimeAsALocalDateTime) {
   EXPECT_EQ(server.Requests().size(), 2u);
 }
 
+// A refused reply comes at once, and the query waits well past it; a late
+// one comes only after the query has given up (the server answers in turn,
+// so the late one comes last).
 TEST_F(NetTimeTest, NoValidAnswerIsZero) {
-  g_NetTimeReceiveTimeout = 100;
-  server.Serve([](const std::string& request) { return std::vector{SntpReply(request, kServerUnix)}; },
-               std::chrono::milliseconds(300));
-  EXPECT_EQ(QueryNetTime(""), 0);
+  g_NetTimeReceiveTimeout = 500;
   server.Serve([](const std::string& request) { return std::vector{SntpReply(request, kServerUnix, 0, 0x24, 0)}; });
   EXPECT_EQ(QueryNetTime(""), 0) << "kiss-o'-death";
+  g_NetTimeReceiveTimeout = 100;
+  server.Serve([](const std::string& request) { return std::vector{SntpReply(request, kServerUnix)}; },
+               std::chrono::milliseconds(3000));
+  EXPECT_EQ(QueryNetTime(""), 0) << "too late";
 }
 
 // The local clock read before and after the query: the second reading is
@@ -224,6 +230,24 @@ TEST_F(AdjustClockTest, SetsTheServersTimePlusHalfTheRoundTripAndReturnsTheOffse
   }
 }
 
+TEST_F(AdjustClockTest, TheHourThatSummerTimeRepeatsIsSetToTheServersMoment) {
+  using namespace std::chrono;
+  const TimeZoneOverride cet("CET-1CEST,M3.5.0,M10.5.0/3");
+  // 2024-10-27 00:30 and 01:30 UTC both read 02:30 on the local clock.
+  for (const int64_t unix : {int64_t{1729989000}, int64_t{1729992600}}) {
+    SCOPED_TRACE(unix);
+    server.Serve([unix](const std::string& request) { return std::vector{SntpReply(request, unix)}; });
+    const TDateTime t0 = EncodeDate(2024, 10, 27) + EncodeTime(2, 30, 0, 0);
+    const SteppingClock readings({t0, t0 + 2 * OneSecond});
+    InstallClock(&readings);
+    clock.Moments.clear();
+    const TDateTime offset = AdjustClockFromNet("");
+    ASSERT_EQ(clock.Moments.size(), 1u);
+    EXPECT_EQ(clock.Moments[0], system_clock::time_point(seconds(unix + 1)));
+    EXPECT_NEAR(offset, OneSecond, 1e-3 * OneSecond);
+  }
+}
+
 TEST_F(AdjustClockTest, AClockThatCannotBeSetRaises) {
   AnswerRightly();
   clock.Accept = false;
@@ -231,13 +255,14 @@ TEST_F(AdjustClockTest, AClockThatCannotBeSetRaises) {
   EXPECT_EQ(clock.Moments.size(), 1u);
 }
 
-TEST_F(AdjustClockTest, NoAnswerRaisesAndLeavesTheClockAlone) {
-  g_NetTimeReceiveTimeout = 100;
-  server.Serve([](const std::string& request) { return std::vector{SntpReply(request, kServerUnix)}; },
-               std::chrono::milliseconds(300));
-  EXPECT_EQ(Failure(), "Internet time adjust failed!");
+TEST_F(AdjustClockTest, NoValidAnswerRaisesAndLeavesTheClockAlone) {
+  g_NetTimeReceiveTimeout = 500;
   server.Serve([](const std::string& request) { return std::vector{SntpReply(request, kServerUnix, 0, 0xE4)}; });
   EXPECT_EQ(Failure(), "Internet time adjust failed!") << "a server in alarm";
+  g_NetTimeReceiveTimeout = 100;
+  server.Serve([](const std::string& request) { return std::vector{SntpReply(request, kServerUnix)}; },
+               std::chrono::milliseconds(3000));
+  EXPECT_EQ(Failure(), "Internet time adjust failed!") << "too late";
   EXPECT_TRUE(clock.Moments.empty());
 }
 

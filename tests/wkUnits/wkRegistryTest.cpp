@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/rtl/Classes.h"
@@ -16,6 +15,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/win/Registry.h"
 #include "platform/win/SystemRoots.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -25,23 +25,13 @@ using Commands = std::vector<std::vector<std::string>>;
 // Config and data folders of the test's own, so no test sees another's files.
 class PrivateXdgTest : public testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? value : "");
-    }
-    ASSERT_TRUE(ForceDirectories(xdg / "config") && ForceDirectories(xdg / "data"));
-    ::setenv("XDG_CONFIG_HOME", (xdg / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (xdg / "data").c_str(), 1);
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
-  }
+  void SetUp() override { ASSERT_TRUE(ForceDirectories(xdg / "config") && ForceDirectories(xdg / "data")); }
 
   TempDir xdg;
 
  private:
-  std::vector<std::pair<std::string, std::string>> saved_;
+  ScopedEnv config_{"XDG_CONFIG_HOME", (xdg / "config").c_str()};
+  ScopedEnv data_{"XDG_DATA_HOME", (xdg / "data").c_str()};
 };
 
 // ---- registry strings
@@ -283,13 +273,13 @@ TEST_F(FileTypeToolsTest, CachesLearnTheTypeAndItsHandler) {
 
 class ProxyTest : public testing::Test {
  protected:
-  void SetUp() override { Set({}, {}); }
-  void TearDown() override { Set({}, {}); }
-
   static void Set(const std::optional<std::string>& lower, const std::optional<std::string>& upper) {
     lower ? ::setenv("http_proxy", lower->c_str(), 1) : ::unsetenv("http_proxy");
     upper ? ::setenv("HTTP_PROXY", upper->c_str(), 1) : ::unsetenv("HTTP_PROXY");
   }
+
+ private:
+  ScopedEnv lower_{"http_proxy", nullptr}, upper_{"HTTP_PROXY", nullptr};
 };
 
 TEST_F(ProxyTest, HostAndPortFromTheSessionProxy) {

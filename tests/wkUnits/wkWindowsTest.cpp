@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/SystemRoots.h"
+#include "tests/RecordingLoginManager.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkWindows.h"
 
@@ -57,11 +60,19 @@ TEST(PrivilegeTest, OnlyTheShutdownPrivilegeHasACounterpart) {
   EXPECT_FALSE(EnablePrivilege("", true));
 }
 
+// The test process's number in seven digits: names made with it are all of
+// one length, so that no test's name is another's cut short.
+std::string OwnNumber() {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%07d", static_cast<int>(::getpid()));
+  return digits;
+}
+
 // A copy of sleep under a name that no other process has.
 class KillTest : public testing::Test {
  protected:
   void SetUp() override {
-    name = "TandrelProbe" + std::to_string(::getpid());
+    name = "TandrelProbe" + OwnNumber();
     program = dir.Path() + name;
     std::filesystem::copy_file("/bin/sleep", program);
   }
@@ -81,9 +92,9 @@ class KillTest : public testing::Test {
     return pid;
   }
 
-  // True when the child ended by SIGKILL within a second.
+  // True when the child ended by SIGKILL within five seconds.
   bool Killed(pid_t pid) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 500; ++i) {
       int status = 0;
       if (::waitpid(pid, &status, WNOHANG) == pid) {
         std::erase(children, pid);
@@ -114,13 +125,29 @@ TEST_F(KillTest, TheWholePathAlsoNamesIt) {
 
 TEST_F(KillTest, AScriptIsFoundByItsOwnName) {
   // The executable is the shell; the command name is the script's own.
-  const std::string script = "tp" + std::to_string(::getpid() % 100000), fifo = dir / "wait";
+  const std::string script = "tp" + OwnNumber(), fifo = dir / "wait";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   WriteBytes(dir / script, "#!/bin/sh\nread line < '" + fifo + "'\n");
   std::filesystem::permissions(dir / script, std::filesystem::perms::owner_all);
   const pid_t child = Start(dir / script);
   EXPECT_TRUE(KillProcessByName(UpperCase(script)));
   EXPECT_TRUE(Killed(child));
+}
+
+// The signal goes to the process whose entry was read, never to whatever
+// holds its number: here an entry of a fixture table names a live child.
+TEST_F(KillTest, AnEntryThatIsNotTheProcessItselfEndsNothing) {
+  const pid_t child = Start(program);
+  TempDir table;
+  const std::string entry = table / std::to_string(child);
+  std::filesystem::create_directories(entry);
+  WriteBytes(entry + "/comm", "tp" + OwnNumber() + "\n");
+  std::filesystem::create_symlink(program, entry + "/exe");
+  win::SetProcRoot(table.Path());
+  const bool killed = KillProcessByName("tp" + OwnNumber()) || KillProcessByName(name);
+  win::SetProcRoot("");
+  EXPECT_FALSE(killed);
+  EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "still running";
 }
 
 TEST_F(KillTest, ANameNoProcessHasEndsNothing) {

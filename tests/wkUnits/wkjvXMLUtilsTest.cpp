@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/TestSupport.h"
+#include "tests/ScopedProcessState.h"
 
 using xml::TXmlElem;
 
