@@ -26,20 +26,21 @@ std::string Child(const char* name, const std::string& value) {
 std::string Child(const char* name, double value) { return Child(name, FloatToStr(value)); }
 
 // One reminder element in the store's layout. The kinds cycle through
-// one-offs and every unit; starts spread over the last ten years, some with
-// an end date, a lead time, or finished.
+// one-offs, every unit and lunar months and years; starts spread over the
+// last ten years, some with an end date, a lead time, or finished.
 std::string RemindElement(int i) {
-  static const int kinds[] = {0, 5, 6, 1, 1, 2, 2, 3, 4, 0};  // the file's coding
+  static const int kinds[] = {0, 5, 6, 1, 3, 2, 2, 3, 4, 4};  // the file's coding
   const int kind = kinds[i % 10];
+  const bool lunar = i % 10 == 4 || i % 10 == 9;
   const int every = kind == 5 ? 15 * (1 + i % 4) : 1 + i % 3;
   TDateTime start = Moment(2014, 6, 1, 8, 30) + (i * 37) % 3650 + (i % 48) / 48.0;
-  if (kind == 0) start += 1000;  // one-offs also lie ahead
+  if (kind == 0) start += 3000;  // one-offs lie ahead
   const bool hasEnd = i % 7 == 0;
   const std::string id = std::to_string(i + 1);
   return "    <" + id + ">\r\n" + Child("Caption", "提醒 " + id) +
          Child("Desc", "第一行\r\n第二行 with &lt;some&gt; &amp; text") + Child("StartTime", start) +
          Child("RemindTime", 0.0) + Child("RecurringType", kind) + Child("RecurringNum", every) +
-         Child("isLunar", 0) + Child("isFinished", i % 25 == 0) +
+         Child("isLunar", lunar) + Child("isFinished", i % 25 == 0) +
          Child("Params", "SkinFile=default\x01PlaySound=ring.wav") +
          Child("isOverdueRemind", i % 4 == 0) + Child("EndTime", hasEnd ? start + 400 : 0) +
          Child("WeekN", i % 2 ? "1,3,5" : "0,6") + Child("isEmail", 0) + Child("isSMS", 0) +

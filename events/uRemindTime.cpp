@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "events/uEventTime.h"
+#include "wkUnits/wkDateUtils.h"
 
 namespace {
 
@@ -28,13 +29,6 @@ TSeries SeriesOf(const TRemindRec& r, int64_t start) {
   return {start, lastDay * kDay + TimeOfDaySeconds(start), r.RecurringNum};
 }
 
-// 1 Monday .. 7 Sunday; day 0, 1899-12-30, was a Saturday.
-int IsoWeekday(int64_t day) {
-  int64_t w = (day + 5) % 7;
-  if (w < 0) w += 7;
-  return static_cast<int>(w) + 1;
-}
-
 // Bit d set for each listed ISO weekday d: a digit of the list names its
 // day, and 0 also names Sunday (7). None when the list holds a "/".
 unsigned ListedWeekdays(const std::string& weekN) {
@@ -52,7 +46,7 @@ int64_t CeilDiv(int64_t a, int64_t b) { return a / b + (a % b > 0); }
 std::optional<int64_t> NextWeekly(const TSeries& s, unsigned days, bool stopPastLimit, int64_t t, int64_t d) {
   if (days == 0) return std::nullopt;
   const int64_t day = DayOfSeconds(t), timeOfDay = TimeOfDaySeconds(t);
-  const int weekday = IsoWeekday(day);
+  const int weekday = IsoDayOfWeek(SecondsToDateTime(day * kDay));
   const int64_t floor = std::max(d, s.start);
   for (int w = weekday; w <= 7; ++w) {
     if (!(days >> w & 1)) continue;
@@ -103,6 +97,37 @@ int64_t StepCalendar(const TSeries& s, int64_t months, int64_t d) {
   return t;
 }
 
+// Lunar months and years, from occurrence to occurrence. A lunar day up to
+// the 29th is never clamped, so from such a day on the steps that surely lie
+// before the moment are taken in one. Nothing when a step does not move on.
+std::optional<int64_t> StepLunar(const TSeries& s, bool years, int64_t d) {
+  auto step = [&](int64_t from, int64_t count) {
+    const TDateTime at = SecondsToDateTime(from);
+    const int n = static_cast<int>(count * s.every);
+    return DateTimeToSeconds(years ? IncLunarYears(at, n) : IncLunarMonths(at, n));
+  };
+  // A lunar year is 354 to 384 days, 365.24 on average; so are 12 months.
+  const double stepDays = s.every * (years ? 365.24 : 30.44);
+  int64_t t = s.start;
+  bool jumpTried = false;
+  while (t < d && t <= s.limit) {
+    if (!jumpTried) {
+      uint16_t year, month, day;
+      DecodeLunarDate(SecondsToDateTime(t), year, month, day);
+      jumpTried = day <= 29;
+      const int64_t count = static_cast<int64_t>(static_cast<double>(d - t) / kDay / stepDays) - 1;
+      if (jumpTried && count > 0 && count * s.every <= INT32_MAX) {
+        const int64_t far = step(t, count);
+        if (far > t && far < d) t = far;
+      }
+    }
+    const int64_t next = step(t, 1);
+    if (next <= t) return std::nullopt;
+    t = next;
+  }
+  return t;
+}
+
 }  // namespace
 
 int64_t LeadSeconds(const TRemindRec& Remind) {
@@ -136,8 +161,18 @@ TDateTime NextRemindTime(const TRemindRec& Remind, bool DayOnly, TDateTime Date)
       t = *next;
       break;
     }
-    case srkMonthly: t = StepCalendar(s, s.every, d); break;
-    case srkYearly: t = StepCalendar(s, 12 * s.every, d); break;
+    case srkMonthly:
+    case srkYearly: {
+      const bool years = Remind.RecurringType == srkYearly;
+      if (!Remind.isLunar) {
+        t = StepCalendar(s, years ? 12 * s.every : s.every, d);
+        break;
+      }
+      const std::optional<int64_t> next = StepLunar(s, years, d);
+      if (!next) return 0;
+      t = *next;
+      break;
+    }
     default:
       if (t < d && t <= s.limit) return 0;
   }

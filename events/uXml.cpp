@@ -49,19 +49,25 @@ bool SameName(const std::string& a, std::string_view b) {
 }
 
 // The text of each field's first child in one pass over the record's
-// children; nullptr for a missing child.
+// children; nullptr for a missing child. Children mostly stand in the order
+// they are written, so each name is first tried against the field after the
+// one before.
 template <size_t N>
 std::array<const std::string*, N> FieldTexts(const TXmlElem* record, const std::array<std::string_view, N>& names) {
   std::array<const std::string*, N> texts{};
   const xml::TXmlElems& items = record->Items();
+  size_t expected = 0;
   for (int i = 0; i < items.Count(); ++i) {
     const TXmlElem* child = items.Item(i);
     if (child->Kind() != xml::TXmlNodeKind::Element) continue;
-    for (size_t f = 0; f < N; ++f)
+    for (size_t k = 0; k < N; ++k) {
+      const size_t f = (expected + k) % N;
       if (SameName(child->Name(), names[f])) {
         if (!texts[f]) texts[f] = &child->Value();
+        expected = f + 1;
         break;
       }
+    }
   }
   return texts;
 }

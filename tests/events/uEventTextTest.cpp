@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/rtl/Files.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/events/EventsTestSupport.h"
 
 namespace {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/rtl/Classes.h"
+#include "wkUnits/wkDateUtils.h"
+#include "wkUnits/wkLunar.h"
 #include "tests/events/EventsTestSupport.h"
 
 namespace {
@@ -189,6 +191,59 @@ TEST(NextRemindTimeTest, MonthlyAndYearlyJumpsMatchSteppingOneByOne) {
           }
         }
       }
+}
+
+TRemindRec Lunar(TRecurringType type, int every, TDateTime start) {
+  TRemindRec r = MakeRemind(type, every, start);
+  r.isLunar = true;
+  return r;
+}
+
+TEST(NextRemindTimeTest, LunarMonthsAndYears) {
+  const TDateTime newYear = DT(2023, 1, 22, 10, 30);  // 正月初一
+  Check({
+      {"a lunar month on", Lunar(srkMonthly, 1, newYear), DT(2023, 1, 23), DT(2023, 2, 20, 10, 30)},
+      {"twelve lunar months on", Lunar(srkMonthly, 12, newYear), DT(2023, 1, 23), DT(2024, 2, 10, 10, 30)},
+      {"a lunar year on", Lunar(srkYearly, 1, newYear), DT(2023, 2, 1), DT(2024, 2, 10, 10, 30)},
+      {"the start", Lunar(srkYearly, 1, newYear), DT(2023, 1, 1), newYear},
+      // 2023 has a leap second month from 2023-03-22; the series skips it.
+      {"over the leap month", Lunar(srkMonthly, 1, DT(2023, 2, 20)), DT(2023, 3, 1), DT(2023, 4, 20)},
+  });
+}
+
+TEST(NextRemindTimeTest, ALunarThirtiethKeepsTheTwentyNinth) {
+  // A year whose first lunar month has 30 days and whose second has 29.
+  for (int year = 2000; year < 2040; ++year) {
+    const TDateTime thirtieth = LunarToSolarDate(year, 1, 30), secondEnd = LunarToSolarDate(year, 2, 30);
+    if (LunarDateCode(thirtieth) != 130 || LunarDateCode(secondEnd) != 229) continue;
+    const TRemindRec r = Lunar(srkMonthly, 1, thirtieth + EncodeTime(8, 0, 0, 0));
+    TDateTime at = NextRemindTime(r, false, thirtieth + 1);
+    EXPECT_EQ(Text(at), Text(secondEnd + EncodeTime(8, 0, 0, 0)));
+    for (int month = 3; month <= 12; ++month) {  // the 29th from then on, also in 30-day months
+      at = NextRemindTime(r, false, at + 1);
+      EXPECT_EQ(LunarDateCode(at), month * 100 + 29) << Text(at);
+    }
+    return;
+  }
+  FAIL() << "no such year";
+}
+
+TEST(NextRemindTimeTest, LunarJumpsMatchSteppingOneByOne) {
+  const TDateTime starts[] = {DT(2001, 1, 24, 7, 0) /* 正月初一 */, DT(2006, 4, 27, 9, 0), DT(2012, 5, 21) /* 闰四月 */,
+                              DT(2020, 2, 22, 23, 59) /* 正月廿九 */, DT(2019, 3, 6, 12, 0), DT(1999, 2, 15)};
+  for (TRecurringType type : {srkMonthly, srkYearly})
+    for (int every : {1, 2, 13})
+      for (TDateTime start : starts)
+        for (int years : {0, 3, 11, 24}) {
+          const TDateTime moment = start + years * 365.25 + 17.3;
+          TDateTime t = start;
+          while (CompareDateTime(t, moment) < 0)
+            t = type == srkMonthly ? IncLunarMonths(t, every) : IncLunarYears(t, every);
+          const TDateTime got = NextRemindTime(Lunar(type, every, start), false, moment);
+          EXPECT_EQ(Text(got), Text(t)) << type << " every " << every << " from " << Text(start) << " at "
+                                        << Text(moment);
+          EXPECT_GT(LunarDateCode(got), 0) << "in a leap month: " << Text(got);
+        }
 }
 
 TEST(NextRemindTimeTest, Weekdays) {

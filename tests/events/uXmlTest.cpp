@@ -11,6 +11,7 @@
 
 #include "platform/rtl/Files.h"
 #include "platform/win/Profile.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/events/EventsTestSupport.h"
 
 namespace {
