@@ -10,6 +10,7 @@
 
 #include "events/uRemindTime.h"
 #include "tests/events/EventsTestSupport.h"
+#include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
 
 namespace {
@@ -143,6 +144,28 @@ TEST_F(RemindListTest, AppliedChangesKeepTheOrderAndTheNextEntry) {
   fired.isFinished = true;  // a one-off that has fired stays listed for the day
   EXPECT_TRUE(pending.ApplyRemind(fired, 0));
   EXPECT_EQ(pending.Count(), 1);
+}
+
+TEST_F(RemindListTest, ChangesAreLoggedWhenLoggingIsOn) {
+  clock.Set(DT(2024, 5, 20, 7, 0));
+  TRemindRec nine = AddOneOff("nine", DT(2024, 5, 20, 9, 0));
+  g_AutoLog = true;
+  g_LogFile = dir / "Tandrel.log";
+  pending.Rebuild(0);
+  nine.RemindTime = DT(2024, 5, 20, 8, 0);
+  pending.ApplyRemind(nine, 0);
+  nine.RemindTime = DT(2024, 5, 21, 8, 0);
+  pending.ApplyRemind(nine, 0);
+  g_AutoLog = false;
+  const std::string log = ReadBytes(g_LogFile);
+  g_LogFile.clear();
+  for (const char* line : {" : Refresh Reminds count:1\r\n",
+                           " : RemindTime List Index:0, 2024-05-20 09:00:00  : [09:00] nine\r\n",
+                           " : Set RemindTime:2024-05-20 09:00:00; Index:0\r\n",
+                           " : delete remind from list for add new:[09:00] nine\r\n",
+                           " : add remind to list first:[08:00] nine\r\n",
+                           " : delete remind from list:[08:00] nine\r\n", " : Refresh Reminds count:0\r\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 TEST_F(RemindListTest, DeletingTheNextReminderMakesTheFollowingOneNext) {
