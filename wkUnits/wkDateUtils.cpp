@@ -1,5 +1,6 @@
 #include "wkUnits/wkDateUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -85,19 +86,12 @@ TDateTime LunarToSolarDate(int Year, int LunarMonth, int LunarDay) {
     date += month >= LunarMonth && month - LunarMonth < 5 ? -28 : 28;
     month = LunarDateCode(date) / 100;
   }
-  int day = LunarDayAt(date);
-  while (day != LunarDay) {
-    if (day < LunarDay) {
-      const int next = LunarDayAt(date + 1);
-      if (next < day) return date;  // the month ends before LunarDay
-      date += 1;
-      day = next;
-    } else {
-      date -= 1;
-      day = LunarDayAt(date);
-    }
-  }
-  return date;
+  // The days of a month run on one by one: the wanted day lies as many days
+  // away; past the end of a 29-day month lies the next month's first day,
+  // and then the month's last day is meant.
+  const int wanted = std::min(LunarDay, 30);
+  date += wanted - LunarDayAt(date);
+  return LunarDayAt(date) == wanted ? date : date - 1;
 }
 
 void DecodeLunarDate(TDateTime Date, uint16_t& Year, uint16_t& Month, uint16_t& Day) {

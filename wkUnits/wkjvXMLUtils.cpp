@@ -23,21 +23,27 @@ std::string ReadXmlString(xml::TXmlElem* Elem, const std::string& Name, const st
 }
 
 int ReadXmlInteger(xml::TXmlElem* Elem, const std::string& Name, int Default) {
-  return ReadChild(Elem, Name, Default, [](const std::string& text) {
-    int64_t value;
-    return TryStrToInt64(text, value) ? static_cast<int32_t>(static_cast<uint32_t>(value)) : -1;
-  });
+  return ReadChild(Elem, Name, Default, XmlTextToInteger);
 }
 
 double ReadXmlFloat(xml::TXmlElem* Elem, const std::string& Name, double Default) {
-  return ReadChild(Elem, Name, Default, [](const std::string& text) { return StrToFloatDef(text, 0); });
+  return ReadChild(Elem, Name, Default, XmlTextToFloat);
 }
 
 bool ReadXmlBool(xml::TXmlElem* Elem, const std::string& Name, bool Default) {
-  return ReadChild(Elem, Name, Default, [](const std::string& text) {
-    int64_t value;
-    return TryStrToInt64(text, value) && value == 1;
-  });
+  return ReadChild(Elem, Name, Default, XmlTextToBool);
+}
+
+int XmlTextToInteger(const std::string& Text) {
+  int64_t value;
+  return TryStrToInt64(Text, value) ? static_cast<int32_t>(static_cast<uint32_t>(value)) : -1;
+}
+
+double XmlTextToFloat(const std::string& Text) { return StrToFloatDef(Text, 0); }
+
+bool XmlTextToBool(const std::string& Text) {
+  int64_t value;
+  return TryStrToInt64(Text, value) && value == 1;
 }
 
 bool WriteXmlString(xml::TXmlElem* Elem, const std::string& Name, const std::string& Value) {

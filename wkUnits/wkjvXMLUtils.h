@@ -16,6 +16,11 @@ double ReadXmlFloat(xml::TXmlElem* Elem, const std::string& Name, double Default
 // True exactly when the text is the integer 1 ("1", "01").
 bool ReadXmlBool(xml::TXmlElem* Elem, const std::string& Name, bool Default);
 
+// The readers' conversions of a child's text, for a text already at hand.
+int XmlTextToInteger(const std::string& Text);
+double XmlTextToFloat(const std::string& Text);
+bool XmlTextToBool(const std::string& Text);
+
 bool WriteXmlString(xml::TXmlElem* Elem, const std::string& Name, const std::string& Value);
 bool WriteXmlInteger(xml::TXmlElem* Elem, const std::string& Name, int Value);
 bool WriteXmlBool(xml::TXmlElem* Elem, const std::string& Name, bool Value);  // "1" or "0"

@@ -54,24 +54,6 @@ void SplitDateTime(TDateTime value, int64_t& day, int64_t& msec) {
   // -0.25 is 1899-12-30 06:00 in the same convention, like 0.25.
 }
 
-// Milliseconds since 1899-12-30 00:00 on the time line, and back.
-int64_t LinearMilliseconds(TDateTime value) {
-  int64_t day, msec;
-  SplitDateTime(value, day, msec);
-  return day * static_cast<int64_t>(MSecsPerDay) + msec;
-}
-
-TDateTime FromLinearMilliseconds(int64_t linear) {
-  const int64_t perDay = static_cast<int64_t>(MSecsPerDay);
-  int64_t day = linear / perDay, msec = linear % perDay;
-  if (msec < 0) {
-    msec += perDay;
-    --day;
-  }
-  const double fraction = static_cast<double>(msec) / MSecsPerDay;
-  return day < 0 ? static_cast<double>(day) - fraction : static_cast<double>(day) + fraction;
-}
-
 class SystemClock : public TClock {
  public:
   TDateTime Now() const override { return SystemTimeToDateTime(std::chrono::system_clock::now()); }
@@ -175,12 +157,29 @@ std::chrono::system_clock::time_point DateTimeToSystemTime(TDateTime local) {
   return system_clock::time_point(seconds(secs) + milliseconds(msec));
 }
 
+int64_t DateTimeToMilliseconds(TDateTime value) {
+  int64_t day, msec;
+  SplitDateTime(value, day, msec);
+  return day * static_cast<int64_t>(MSecsPerDay) + msec;
+}
+
+TDateTime MillisecondsToDateTime(int64_t milliseconds) {
+  const int64_t perDay = static_cast<int64_t>(MSecsPerDay);
+  int64_t day = milliseconds / perDay, msec = milliseconds % perDay;
+  if (msec < 0) {
+    msec += perDay;
+    --day;
+  }
+  const double fraction = static_cast<double>(msec) / MSecsPerDay;
+  return day < 0 ? static_cast<double>(day) - fraction : static_cast<double>(day) + fraction;
+}
+
 TDateTime IncMilliSecond(TDateTime value, int64_t count) {
-  return FromLinearMilliseconds(LinearMilliseconds(value) + count);
+  return MillisecondsToDateTime(DateTimeToMilliseconds(value) + count);
 }
 
 int CompareDateTime(TDateTime a, TDateTime b) {
-  const int64_t x = LinearMilliseconds(a), y = LinearMilliseconds(b);
+  const int64_t x = DateTimeToMilliseconds(a), y = DateTimeToMilliseconds(b);
   return x < y ? -1 : x > y ? 1 : 0;
 }
 

@@ -46,6 +46,10 @@ int DayOfWeek(TDateTime date);  // 1 = Sunday .. 7 = Saturday
 // Date-time arithmetic on the time line, also across and before 1899-12-30
 // (where the fraction is the time of day, not a signed part of the value).
 TDateTime IncMilliSecond(TDateTime value, int64_t count);
+// Milliseconds on the time line from 1899-12-30 00:00 (negative before it),
+// and back; the first raises EConvertError outside the years 1..9999.
+int64_t DateTimeToMilliseconds(TDateTime value);
+TDateTime MillisecondsToDateTime(int64_t milliseconds);
 int CompareDateTime(TDateTime a, TDateTime b);  // -1, 0 or 1, to the millisecond
 
 TDateTime Now();

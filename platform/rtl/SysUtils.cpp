@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Text.h"
@@ -106,7 +107,7 @@ bool TryStrToFloat(const std::string& text, double& value) {
   // Blanks around the number are allowed, nothing else.
   size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
   if (b == std::string::npos) return false;
-  const std::string s = text.substr(b, e - b + 1);
+  const std::string_view s(text.data() + b, e - b + 1);
   size_t i = 0, n = s.size();
   if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
   size_t digits = 0;

@@ -18,7 +18,14 @@ constexpr int MaxDepth = 1000;
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-bool IsNameByte(char c) { return !IsBlank(c) && !std::strchr("<>/=\"'", c); }
+bool IsNameByte(char c) {
+  switch (c) {
+    case '<': case '>': case '/': case '=': case '"': case '\'':
+      return false;
+    default:
+      return !IsBlank(c);
+  }
+}
 
 bool IsBlankText(const std::string& s) { return std::all_of(s.begin(), s.end(), IsBlank); }
 

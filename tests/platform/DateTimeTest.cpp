@@ -219,6 +219,20 @@ TEST(DateTimeTest, IncMilliSecondStepsAlongTheTimeLine) {
   }
 }
 
+TEST(DateTimeTest, MillisecondsCountAlongTheTimeLine) {
+  const std::pair<double, int64_t> cases[] = {{0, 0},
+                                              {1.5, 129600000},
+                                              {-1.25, -64800000},  // 1899-12-29 06:00
+                                              {-0.25, 21600000},   // 1899-12-30 06:00, like 0.25
+                                              {-2 + 0.2 / MSecsPerDay, -172800000}};
+  for (const auto& [value, msec] : cases) {
+    EXPECT_EQ(DateTimeToMilliseconds(value), msec) << value;
+    EXPECT_EQ(DateTimeToMilliseconds(MillisecondsToDateTime(msec)), msec) << value;
+  }
+  EXPECT_EQ(MillisecondsToDateTime(-64800000), -1.25);
+  EXPECT_THROW(DateTimeToMilliseconds(3e6), EConvertError);
+}
+
 TEST(DateTimeTest, CompareDateTimeOrdersTheTimeLine) {
   // -1.75 (1899-12-29 18:00) is later than -1.25 (06:00 of that day).
   EXPECT_EQ(CompareDateTime(-1.75, -1.25), 1);

@@ -1,0 +1,261 @@
+#include "events/uRemindList.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "events/uEventTime.h"
+#include "events/uRemindTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/SysUtils.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkMsgLangRes.h"
+
+TRemindList* g_RemindList = nullptr;
+
+namespace {
+
+constexpr int64_t kDay = SecsPerDayInt;
+
+// A log line when logging is on; a log that cannot be written is no error here.
+void Log(const std::string& line) {
+  try {
+    WriteLog(line);
+  } catch (const std::exception&) {
+  }
+}
+
+const TRemindRec& EntryRecord(const TStringList& list, int index) {
+  return static_cast<const TRemindType*>(list.Objects(index))->Remind;
+}
+
+int64_t DayStart(TDateTime date) { return DayOfSeconds(DateTimeToSeconds(date == 0 ? Now() : date)) * kDay; }
+
+bool LiesInDay(int64_t moment, int64_t dayStart) { return moment >= dayStart && moment < dayStart + kDay; }
+
+// "[hh:mm] " for a moment with a time of day, else nothing.
+void AppendTimePrefix(std::string& text, int64_t moment) {
+  const int64_t timeOfDay = TimeOfDaySeconds(moment);
+  if (timeOfDay == 0) return;
+  const int hour = static_cast<int>(timeOfDay / 3600), minute = static_cast<int>(timeOfDay / 60 % 60);
+  const char prefix[] = {'[', static_cast<char>('0' + hour / 10), static_cast<char>('0' + hour % 10), ':',
+                         static_cast<char>('0' + minute / 10), static_cast<char>('0' + minute % 10), ']', ' '};
+  text.append(prefix, sizeof prefix);
+}
+
+TRemindType* NewEntry(const TRemindRec& remind) {
+  auto* entry = new TRemindType;
+  entry->Remind = remind;
+  return entry;
+}
+
+}  // namespace
+
+std::string RemindDisplayText(const TRemindRec& Remind, bool Overdue) {
+  if (Overdue) return "[" + GetLangString("rsOverdue") + "] " + Remind.Caption;
+  std::string text;
+  AppendTimePrefix(text, DateTimeToSeconds(Remind.RemindTime));
+  return text + Remind.Caption;
+}
+
+int RemindState(const TRemindRec& Remind) {
+  if (Remind.isFinished) return 1;
+  if (Remind.RecurringType != srkNone) return CompareDateTime(Remind.RemindTime, Date()) < 0 ? 2 : 3;
+  return CompareDateTime(Remind.RemindTime, Now()) < 0 ? 2 : 0;
+}
+
+void FreeListObjects(TStringList& List) {
+  for (int i = 0; i < List.Count(); ++i) {
+    delete List.Objects(i);
+    List.SetObject(i, nullptr);
+  }
+  List.Clear();
+}
+
+// TRemindList
+
+TRemindList::TRemindList() { List.OwnsObjects = true; }
+
+void TRemindList::GetRemind(int Index, TRemindRec& Remind) const {
+  if (Index >= 0 && Index < Count())
+    Remind = EntryRecord(List, Index);
+  else
+    ClearRemind(Remind);
+}
+
+void TRemindList::SetRemind(int Index, const TRemindRec& Remind) {
+  if (Index >= 0 && Index < Count()) static_cast<TRemindType*>(List.Objects(Index))->Remind = Remind;
+}
+
+void TRemindList::GetCaption(int Index, std::string& Caption) const {
+  Caption = Index >= 0 && Index < Count() ? List[Index] : std::string();
+}
+
+void TRemindList::Rebuild(TDateTime Date) {
+  if (g_EventDB)
+    g_EventDB->BuildPendingList(List, Date);
+  else
+    FreeListObjects(List);
+  FindNext(Date);
+}
+
+bool TRemindList::ApplyRemind(const TRemindRec& Remind, TDateTime Date) {
+  const int64_t dayStart = DayStart(Date);
+  int listed = -1;
+  for (int i = 0; i < Count() && listed < 0; ++i)
+    if (EntryRecord(List, i).ID == Remind.ID) listed = i;
+  const int64_t alarm = DateTimeToSeconds(Remind.RemindTime);
+  if (!LiesInDay(alarm, dayStart)) {
+    if (listed < 0) return false;
+    Log("delete remind from list:" + List[listed]);
+    List.Delete(listed);
+    FindNext(Date);
+    return true;
+  }
+  if (listed >= 0) {
+    Log("delete remind from list for add new:" + List[listed]);
+    List.Delete(listed);
+  }
+  int at = 0;
+  while (at < Count() && DateTimeToSeconds(EntryRecord(List, at).RemindTime) <= alarm) ++at;
+  const std::string text = RemindDisplayText(Remind, false);
+  if (at == 0) Log("add remind to list first:" + text);
+  List.InsertObject(at, text, NewEntry(Remind));
+  FindNext(Date);
+  return true;
+}
+
+void TRemindList::FindNext(TDateTime Date) {
+  NextIndex = -1;
+  NextTime = 0;
+  const TDateTime moment = Date == 0 ? Now() : Date;
+  Log("Refresh Reminds count:" + IntToStr(Count()));
+  for (int i = 0; i < Count(); ++i) {
+    const TDateTime alarm = EntryRecord(List, i).RemindTime;
+    Log(Format("RemindTime List Index:%d, %s  : %s", {i, DateTimeToStr(alarm), List[i]}));
+    if (CompareDateTime(alarm, moment) > 0) {
+      NextIndex = i;
+      NextTime = alarm;
+      Log(Format("Set RemindTime:%s; Index:%d", {DateTimeToStr(NextTime), NextIndex}));
+      return;
+    }
+  }
+}
+
+// TEventDB: the pending list and the month lists
+
+void TEventDB::BuildPendingList(TStringList& List, TDateTime Date) {
+  FreeListObjects(List);
+  const int64_t dayStart = DayStart(Date);
+  const TDateTime now = Now();
+  std::vector<TRemindType*> overdue;  // newest first
+  std::vector<std::pair<int64_t, TRemindType*>> today;
+  bool changed = false;
+  TRemindRec remind;
+  for (int i = 0; i < RemindCount(); ++i) {
+    GetRemindByIndex(i, remind);
+    if (remind.isFinished) continue;
+    const TDateTime next = NextRemindTime(remind, false, now);
+    if (DateTimeToSeconds(next) != DateTimeToSeconds(remind.RemindTime)) {
+      remind.RemindTime = next;
+      SetRemindTimeAt(i, next);
+      changed = true;
+    }
+    const int64_t alarm = DateTimeToSeconds(remind.RemindTime);
+    if (LiesInDay(alarm, dayStart))
+      today.emplace_back(alarm, NewEntry(remind));
+    else if (remind.isOverdueRemind && alarm < dayStart)
+      overdue.insert(overdue.begin(), NewEntry(remind));
+  }
+  std::stable_sort(today.begin(), today.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  List.BeginUpdate();
+  for (TRemindType* entry : overdue) List.AddObject(RemindDisplayText(entry->Remind, true), entry);
+  for (const auto& [alarm, entry] : today) List.AddObject(RemindDisplayText(entry->Remind, false), entry);
+  List.EndUpdate();
+  if (changed) Commit();
+}
+
+bool TEventDB::DropFromPendingList(const std::string& ID) {
+  if (Trim(ID).empty() || !g_RemindList) return false;
+  TStringList& list = g_RemindList->List;
+  for (int i = 0; i < list.Count(); ++i)
+    if (EntryRecord(list, i).ID == ID) {
+      list.Delete(i);
+      g_RemindList->FindNext(0);
+      return true;
+    }
+  return false;
+}
+
+namespace {
+
+// Every day of Date's month (0: today) on which a reminder that is not
+// finished has its alarm, reminder by reminder in store order. Every day up
+// to that of the occurrence a day's alarm stands for has the same alarm, so
+// those days are not asked again.
+template <typename F>
+void ForEachMonthAlarm(const TEventDB& db, TDateTime date, F onAlarm) {
+  int year, month, day;
+  DecodeDate(date == 0 ? Now() : date, year, month, day);
+  const int64_t firstDay = DayOfSeconds(DateTimeToSeconds(EncodeDate(year, month, 1)));
+  const int64_t days = DaysInAMonth(year, month);
+  TRemindRec remind;
+  for (int i = 0; i < db.RemindCount(); ++i) {
+    db.GetRemindByIndex(i, remind);
+    if (remind.isFinished) continue;
+    const int64_t lead = LeadSeconds(remind);
+    for (int64_t d = 1; d <= days;) {
+      const int64_t dayStart = (firstDay + d - 1) * kDay;
+      const int64_t alarm = DateTimeToSeconds(NextRemindTime(remind, true, SecondsToDateTime(dayStart)));
+      const int64_t same = std::max(d + 1, DayOfSeconds(alarm + lead) - firstDay + 2);
+      const int64_t alarmDay = DayOfSeconds(alarm) - firstDay + 1;
+      if (alarmDay >= d && alarmDay < same && alarmDay <= days)
+        onAlarm(remind, month, static_cast<int>(alarmDay), alarm);
+      d = same;
+    }
+  }
+}
+
+// "M.D=" and then the parts.
+std::string DayLine(int month, int day, std::initializer_list<std::string_view> parts, int64_t alarm = 0) {
+  std::string line = std::to_string(month) + "." + std::to_string(day) + "=";
+  AppendTimePrefix(line, alarm);
+  for (std::string_view part : parts) line += part;
+  return line;
+}
+
+}  // namespace
+
+void TEventDB::BuildMonthMarks(TStringList& List, TDateTime Date) {
+  List.Clear();
+  List.BeginUpdate();
+  ForEachMonthAlarm(*this, Date, [&](const TRemindRec& remind, int month, int day, int64_t alarm) {
+    List.Add(DayLine(month, day, {remind.Caption}, alarm));
+  });
+  List.EndUpdate();
+}
+
+void TEventDB::MonthRemindLinks(TStringList& List, TDateTime Date) {
+  List.Clear();
+  List.BeginUpdate();
+  ForEachMonthAlarm(*this, Date, [&](const TRemindRec& remind, int month, int day, int64_t) {
+    List.Add(DayLine(month, day, {"Caption=", remind.Caption, ",Url=ID=", remind.ID}));
+  });
+  List.EndUpdate();
+}
+
+void TEventDB::MonthTodoLinks(TStringList& List, TDateTime Date) {
+  List.Clear();
+  int year, month, day;
+  DecodeDate(Date == 0 ? Now() : Date, year, month, day);
+  TTodoRec todo;
+  List.BeginUpdate();
+  for (int i = 0; i < TodoCount(); ++i) {
+    GetTodoByIndex(i, todo);
+    int y, m, d;
+    DecodeDate(todo.CreateDate, y, m, d);
+    if (y == year && m == month) List.Add(DayLine(m, d, {"Caption=", todo.Caption, ",Url=TaskID=", todo.ID}));
+  }
+  List.EndUpdate();
+}

@@ -1,0 +1,507 @@
+#include "events/uXml.h"
+
+#include <array>
+#include <string_view>
+
+#include "events/ItemMgr.h"
+#include "events/uEventTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
+#include "wkUnits/wkEncrypt.h"
+#include "wkUnits/wkjvXMLUtils.h"
+
+TEventDB* g_EventDB = nullptr;
+std::function<void()> g_FillRemindList;
+
+namespace {
+
+using xml::TXmlElem;
+
+const char* const kSectionNames[] = {"ToDo", "Remind"};
+// The names a missing section is created under.
+const char* const kNewSectionNames[] = {"Todo", "Remind"};
+const char* const kCounterNames[] = {"ToDo_AutoID", "Remind_AutoID"};
+
+// The children of a record, in the order a new record is written.
+enum TTodoField { tfCaption, tfDesc, tfPriority, tfStatus, tfCreateDate, tfPlanDate, tfFinallyDate, tfCount };
+constexpr std::array<std::string_view, tfCount> kTodoFields = {
+    "Caption", "Desc", "Priority", "Status", "CreateDate", "PlanDate", "FinallyDate"};
+
+enum TRemindField {
+  rfCaption, rfDesc, rfStartTime, rfRemindTime, rfRecurringType, rfRecurringNum, rfisLunar,
+  rfisFinished, rfParams, rfisOverdueRemind, rfEndTime, rfWeekN, rfisEmail, rfisSMS,
+  rfAheadMinutes, rfAheadType, rfisHaveFinishTime, rfisNoSyncData, rfLastModifiedTime, rfCount
+};
+constexpr std::array<std::string_view, rfCount> kRemindFields = {
+    "Caption", "Desc", "StartTime", "RemindTime", "RecurringType", "RecurringNum", "isLunar",
+    "isFinished", "Params", "isOverdueRemind", "EndTime", "WeekN", "isEmail", "isSMS",
+    "AheadMinutes", "AheadType", "isHaveFinishTime", "isNoSyncData", "LastModifiedTime"};
+
+bool SameName(const std::string& a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The text of each field's first child in one pass over the record's
+// children; nullptr for a missing child. Children mostly stand in the order
+// they are written, so each name is first tried against the field after the
+// one before.
+template <size_t N>
+std::array<const std::string*, N> FieldTexts(const TXmlElem* record, const std::array<std::string_view, N>& names) {
+  std::array<const std::string*, N> texts{};
+  const xml::TXmlElems& items = record->Items();
+  size_t expected = 0;
+  for (int i = 0; i < items.Count(); ++i) {
+    const TXmlElem* child = items.Item(i);
+    if (child->Kind() != xml::TXmlNodeKind::Element) continue;
+    for (size_t k = 0; k < N; ++k) {
+      const size_t f = (expected + k) % N;
+      if (SameName(child->Name(), names[f])) {
+        if (!texts[f]) texts[f] = &child->Value();
+        expected = f + 1;
+        break;
+      }
+    }
+  }
+  return texts;
+}
+
+// Into the record's own string, whose room is used again.
+void AssignText(std::string& field, const std::string* text) {
+  if (text)
+    field.assign(*text);
+  else
+    field.clear();
+}
+int IntegerOf(const std::string* text) { return text ? XmlTextToInteger(*text) : 0; }
+bool FlagOf(const std::string* text) { return text && XmlTextToBool(*text); }
+TDateTime DateTimeOf(const std::string* text) { return text ? RoundToSecond(XmlTextToFloat(*text)) : 0; }
+
+std::string FlagText(bool value) { return value ? "1" : "0"; }
+std::string DateTimeText(TDateTime value) { return FloatToStr(RoundToSecond(value)); }
+
+void FillTodo(const TXmlElem* record, TTodoRec& todo) {
+  const auto t = FieldTexts(record, kTodoFields);
+  todo.ID.assign(record->Name());
+  AssignText(todo.Caption, t[tfCaption]);
+  AssignText(todo.Desc, t[tfDesc]);
+  todo.Priority = IntegerOf(t[tfPriority]);
+  todo.Status = IntegerOf(t[tfStatus]);
+  todo.CreateDate = DateTimeOf(t[tfCreateDate]);
+  todo.PlanDate = DateTimeOf(t[tfPlanDate]);
+  todo.FinallyDate = DateTimeOf(t[tfFinallyDate]);
+}
+
+void FillRemind(const TXmlElem* record, TRemindRec& remind) {
+  const auto t = FieldTexts(record, kRemindFields);
+  remind.ID.assign(record->Name());
+  AssignText(remind.Caption, t[rfCaption]);
+  AssignText(remind.Desc, t[rfDesc]);
+  remind.StartTime = DateTimeOf(t[rfStartTime]);
+  remind.RemindTime = DateTimeOf(t[rfRemindTime]);
+  remind.LastModifiedTime = DateTimeOf(t[rfLastModifiedTime]);
+  remind.RecurringType = RecurringFromFile(IntegerOf(t[rfRecurringType]));
+  remind.RecurringNum = IntegerOf(t[rfRecurringNum]);
+  remind.isLunar = FlagOf(t[rfisLunar]);
+  remind.isFinished = FlagOf(t[rfisFinished]);
+  remind.isOverdueRemind = FlagOf(t[rfisOverdueRemind]);
+  AssignText(remind.Params, t[rfParams]);
+  remind.EndTime = DateTimeOf(t[rfEndTime]);
+  AssignText(remind.WeekN, t[rfWeekN]);
+  remind.isEmail = FlagOf(t[rfisEmail]);
+  remind.isSMS = FlagOf(t[rfisSMS]);
+  remind.AheadMinutes = IntegerOf(t[rfAheadMinutes]);
+  remind.AheadType = IntegerOf(t[rfAheadType]);
+  remind.isHaveFinishTime = FlagOf(t[rfisHaveFinishTime]);
+  remind.isNoSyncData = FlagOf(t[rfisNoSyncData]);
+}
+
+std::array<std::string, tfCount> TodoTexts(const std::string& caption, const std::string& desc, int priority,
+                                           int status, TDateTime createDate, TDateTime planDate,
+                                           TDateTime finallyDate) {
+  return {caption, desc, IntToStr(priority), IntToStr(status), DateTimeText(createDate), DateTimeText(planDate),
+          DateTimeText(finallyDate)};
+}
+
+std::array<std::string, rfCount> RemindTexts(const TRemindRec& r, TDateTime lastModified) {
+  std::array<std::string, rfCount> t;
+  t[rfCaption] = r.Caption;
+  t[rfDesc] = r.Desc;
+  t[rfStartTime] = DateTimeText(r.StartTime);
+  t[rfRemindTime] = DateTimeText(r.RemindTime);
+  t[rfRecurringType] = IntToStr(RecurringToFile(r.RecurringType));
+  t[rfRecurringNum] = IntToStr(r.RecurringNum);
+  t[rfisLunar] = FlagText(r.isLunar);
+  t[rfisFinished] = FlagText(r.isFinished);
+  t[rfParams] = r.Params;
+  t[rfisOverdueRemind] = FlagText(r.isOverdueRemind);
+  t[rfEndTime] = DateTimeText(r.EndTime);
+  t[rfWeekN] = r.WeekN;
+  t[rfisEmail] = FlagText(r.isEmail);
+  t[rfisSMS] = FlagText(r.isSMS);
+  t[rfAheadMinutes] = IntToStr(r.AheadMinutes);
+  t[rfAheadType] = IntToStr(r.AheadType);
+  t[rfisHaveFinishTime] = FlagText(r.isHaveFinishTime);
+  t[rfisNoSyncData] = FlagText(r.isNoSyncData);
+  t[rfLastModifiedTime] = DateTimeText(lastModified == 0 ? Now() : lastModified);
+  return t;
+}
+
+template <size_t N>
+void AddChildren(TXmlElem* record, const std::array<std::string_view, N>& names,
+                 const std::array<std::string, N>& texts) {
+  for (size_t f = 0; f < N; ++f) record->Items().AddStr(std::string(names[f]), texts[f]);
+}
+
+template <size_t N>
+void WriteChildren(TXmlElem* record, const std::array<std::string_view, N>& names,
+                   const std::array<std::string, N>& texts) {
+  for (size_t f = 0; f < N; ++f) WriteXmlString(record, std::string(names[f]), texts[f]);
+}
+
+// The value of a plain decimal number, -1 for any other text.
+int PlainNumber(const std::string& text) {
+  if (text.empty() || text.size() > 10) return -1;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value <= INT32_MAX ? static_cast<int>(value) : -1;
+}
+
+std::string NowText() { return FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()); }
+
+}  // namespace
+
+void ClearTodo(TTodoRec& Todo) {
+  Todo.ID.clear();
+  Todo.Caption.clear();
+  Todo.Desc.clear();
+  Todo.Priority = 0;
+  Todo.Status = -1;
+}
+
+void ClearRemind(TRemindRec& Remind) {
+  const bool overdue = Remind.isOverdueRemind;
+  Remind = TRemindRec();
+  Remind.LastModifiedTime = RoundToSecond(Now());
+  Remind.isOverdueRemind = overdue;
+}
+
+int RecurringToFile(TRecurringType Value) {
+  static const int codes[] = {0, 5, 6, 1, 2, 3, 4};
+  return Value <= srkYearly ? codes[Value] : 0;
+}
+
+TRecurringType RecurringFromFile(int Value) {
+  static const TRecurringType units[] = {srkNone, srkDaily, srkWeekly, srkMonthly, srkYearly, srkMinute, srkHourly};
+  return Value >= 0 && Value <= 6 ? units[Value] : srkNone;
+}
+
+// TEventDB: loading and saving
+
+TEventDB::TEventDB(const std::string& FileName) : fileName_(FileName) {
+  doc_.Options.AutoIndent = true;
+  doc_.Options.AutoEncodeValue = true;
+  doc_.Options.AutoEncodeEntity = false;
+  Load();
+}
+
+std::string TEventDB::BuildDefaultDocument() {
+  return "<?xml version=\"1.0\" encoding=\"UNICODE\"?>\r\n"
+         "<!--Tandrel data: tasks and reminders-->\r\n"
+         "<Data ver=\"1.0\">\r\n"
+         "  <ToDo_AutoID>1</ToDo_AutoID>\r\n"
+         "  <Remind_AutoID>1</Remind_AutoID>\r\n"
+         "  <ToDo>\r\n"
+         "  </ToDo>\r\n"
+         "  <Remind>\r\n"
+         "  </Remind>\r\n"
+         "  <note>\r\n"
+         "  </note>\r\n"
+         "</Data>\r\n";
+}
+
+void TEventDB::Load() {
+  savedText_ = BuildDefaultDocument();
+  doc_.LoadFromString(savedText_);
+  if (!FileExists(fileName_)) return;
+  std::string text;
+  try {
+    DecryptFileToText(fileName_, g_DataPassPhrase, text);
+  } catch (const std::exception& e) {
+    // Perhaps readable later: it stays where it is, and nothing replaces it.
+    saveBlocked_ = true;
+    loadError_ = fileName_ + ": " + e.what() + "; nothing is saved over it";
+    return;
+  }
+  try {
+    if (text.empty()) throw xml::EXmlError("the file holds no document");
+    doc_.LoadFromString(text);
+    if (!SameText(doc_.Root()->Name(), "Data")) throw xml::EXmlError("the document holds no event data");
+    savedText_ = std::move(text);
+  } catch (const xml::EXmlError& e) {
+    doc_.LoadFromString(savedText_);
+    KeepAside(e.Message);
+  }
+}
+
+void TEventDB::KeepAside(const std::string& reason) {
+  const std::string stem = fileName_ + "." + FormatDateTime("yyyymmdd-hhnnss", Now());
+  std::string aside = stem + ".unreadable";
+  for (int n = 2; FileExists(aside); ++n) aside = stem + "-" + IntToStr(n) + ".unreadable";
+  if (RenameFile(fileName_, aside)) {
+    keptAsideAs_ = aside;
+    loadError_ = fileName_ + ": " + reason + "; kept as " + aside;
+  } else {
+    saveBlocked_ = true;
+    loadError_ = fileName_ + ": " + reason + "; it cannot be moved aside, so nothing is saved over it";
+  }
+}
+
+bool TEventDB::Save() {
+  if (saveBlocked_) return false;
+  try {
+    std::string text = doc_.SaveToString();
+    if (!EncryptTextToFile(fileName_, text, g_DataPassPhrase)) return false;
+    savedText_ = std::move(text);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TEventDB::Commit() {
+  if (Save()) return true;
+  doc_.LoadFromString(savedText_);
+  ForgetIndex();
+  return false;
+}
+
+// TEventDB: sections and records
+
+xml::TXmlElem* TEventDB::Section(TKind kind) const {
+  const xml::TXmlElems& items = doc_.Root()->Items();
+  for (int i = 0; i < items.Count(); ++i) {
+    TXmlElem* e = items.Item(i);
+    if (e->Kind() == xml::TXmlNodeKind::Element && SameName(e->Name(), kSectionNames[kind])) return e;
+  }
+  return nullptr;
+}
+
+xml::TXmlElem* TEventDB::SectionOrNew(TKind kind) {
+  if (TXmlElem* section = Section(kind)) return section;
+  ForgetIndex();
+  return doc_.Root()->Items().Add(kNewSectionNames[kind]);
+}
+
+xml::TXmlElem* TEventDB::Record(TKind kind, const std::string& id) const {
+  TNameIndex& index = index_[kind];
+  if (!index.valid) {
+    index.byName.clear();
+    if (const TXmlElem* section = Section(kind)) {
+      index.byName.reserve(static_cast<size_t>(section->ChildsCount()));
+      for (int i = 0; i < section->ChildsCount(); ++i) {
+        TXmlElem* e = section->Items().Item(i);
+        if (e->Kind() == xml::TXmlNodeKind::Element) index.byName.emplace(LowerCase(e->Name()), e);
+      }
+    }
+    index.valid = true;
+  }
+  auto it = index.byName.find(LowerCase(id));
+  return it == index.byName.end() ? nullptr : it->second;
+}
+
+void TEventDB::RemoveRecord(xml::TXmlElem* record) {
+  xml::TXmlElems& items = record->Parent()->Items();
+  for (int i = 0; i < items.Count(); ++i)
+    if (items.Item(i) == record) {
+      items.Delete(i);
+      break;
+    }
+  ForgetIndex();
+}
+
+int TEventDB::TodoCount() const {
+  const TXmlElem* section = Section(kTodo);
+  return section ? section->ChildsCount() : 0;
+}
+
+int TEventDB::RemindCount() const {
+  const TXmlElem* section = Section(kRemind);
+  return section ? section->ChildsCount() : 0;
+}
+
+void TEventDB::GetTodoByIndex(int Index, TTodoRec& Todo) const {
+  const TXmlElem* section = Section(kTodo);
+  if (const TXmlElem* record = section ? section->Items().Item(Index) : nullptr)
+    FillTodo(record, Todo);
+  else
+    ClearTodo(Todo);
+}
+
+void TEventDB::GetRemindByIndex(int Index, TRemindRec& Remind) const {
+  const TXmlElem* section = Section(kRemind);
+  if (const TXmlElem* record = section ? section->Items().Item(Index) : nullptr)
+    FillRemind(record, Remind);
+  else
+    ClearRemind(Remind);
+}
+
+void TEventDB::GetTodo(const std::string& ID, TTodoRec& Todo) const {
+  if (const TXmlElem* record = Record(kTodo, ID))
+    FillTodo(record, Todo);
+  else
+    ClearTodo(Todo);
+}
+
+void TEventDB::GetRemind(const std::string& ID, TRemindRec& Remind) const {
+  if (const TXmlElem* record = Record(kRemind, ID))
+    FillRemind(record, Remind);
+  else
+    ClearRemind(Remind);
+}
+
+bool TEventDB::RemindExists(const std::string& ID) const { return Record(kRemind, ID) != nullptr; }
+
+bool TEventDB::IdExists(const std::string& Section, int Number) const {
+  for (TKind kind : {kTodo, kRemind})
+    if (SameText(Section, kSectionNames[kind])) return Record(kind, IntToStr(Number)) != nullptr;
+  return false;
+}
+
+int TEventDB::NextFreeId(TKind kind, int start) const {
+  int id = start == 0 ? nextId_[kind] : start;
+  while (Record(kind, IntToStr(id))) ++id;
+  return id;
+}
+
+int TEventDB::NextFreeTodoId(int Start) const { return NextFreeId(kTodo, Start); }
+int TEventDB::NextFreeRemindId(int Start) const { return NextFreeId(kRemind, Start); }
+
+void TEventDB::BumpCounter(TKind kind) {
+  ++nextId_[kind];
+  if (TXmlElem* counter = doc_.Root()->Items().ItemNamed(kCounterNames[kind]))
+    counter->SetValue(IntToStr(nextId_[kind]));
+}
+
+bool TEventDB::BumpTodoAutoID() {
+  BumpCounter(kTodo);
+  return Commit();
+}
+
+bool TEventDB::BumpRemindAutoID() {
+  BumpCounter(kRemind);
+  return Commit();
+}
+
+// TEventDB: tasks
+
+int TEventDB::AddTodo(const TTodoRec& Todo) {
+  return AddTodoFields(Todo.Caption, Todo.Desc, Todo.Priority, Todo.Status, Todo.CreateDate, Todo.PlanDate,
+                       Todo.FinallyDate);
+}
+
+int TEventDB::AddTodoFields(const std::string& Caption, const std::string& Desc, int Priority, int Status,
+                            TDateTime CreateDate, TDateTime PlanDate, TDateTime FinallyDate) {
+  if (CreateDate == 0) CreateDate = PlanDate = FinallyDate = Now();
+  TXmlElem* section = SectionOrNew(kTodo);
+  const int id = nextId_[kTodo] = NextFreeId(kTodo, 0);
+  TXmlElem* record = section->Items().Add(IntToStr(id));
+  AddChildren(record, kTodoFields,
+              TodoTexts(Caption, Desc, Priority, Status, CreateDate, PlanDate, FinallyDate));
+  if (index_[kTodo].valid) index_[kTodo].byName.emplace(record->Name(), record);
+  BumpCounter(kTodo);
+  return Commit() ? id : 0;
+}
+
+bool TEventDB::UpdateTodo(const TTodoRec& Todo) {
+  TXmlElem* record = Record(kTodo, Todo.ID);
+  if (!record) return false;
+  WriteChildren(record, kTodoFields,
+                TodoTexts(Todo.Caption, Todo.Desc, Todo.Priority, Todo.Status, Todo.CreateDate, Todo.PlanDate,
+                          Todo.FinallyDate));
+  return Commit();
+}
+
+bool TEventDB::DeleteTodo(const std::string& ID) {
+  TXmlElem* record = Record(kTodo, ID);
+  if (!record) return false;
+  const std::string name = record->Name();
+  RemoveRecord(record);
+  if (!Commit()) return false;
+  if (g_TodoItemMgr) g_TodoItemMgr->AddItem(name, NowText());
+  return true;
+}
+
+// TEventDB: reminders
+
+int TEventDB::AddRemind(TRemindRec& Remind) {
+  const int id = AddRemindFields(Remind, 0);
+  if (id > 0) Remind.ID = IntToStr(id);
+  return id;
+}
+
+int TEventDB::AddRemindWithId(const TRemindRec& Remind, const std::string& ID) {
+  const int id = ID.empty() ? 0 : PlainNumber(ID);
+  return id < 0 ? 0 : AddRemindFields(Remind, id);
+}
+
+int TEventDB::AddRemindFields(const TRemindRec& Fields, int ID) {
+  if (ID < 0 || (ID > 0 && Record(kRemind, IntToStr(ID)))) return 0;
+  TXmlElem* section = SectionOrNew(kRemind);
+  const int id = nextId_[kRemind] = ID != 0 ? ID : NextFreeId(kRemind, 0);
+  TXmlElem* record = section->Items().Add(IntToStr(id));
+  AddChildren(record, kRemindFields, RemindTexts(Fields, Fields.LastModifiedTime));
+  if (index_[kRemind].valid) index_[kRemind].byName.emplace(record->Name(), record);
+  BumpCounter(kRemind);
+  return Commit() ? id : 0;
+}
+
+bool TEventDB::UpdateRemind(const TRemindRec& Remind, TDateTime LastModified) {
+  TXmlElem* record = Record(kRemind, Remind.ID);
+  if (!record) return false;
+  WriteChildren(record, kRemindFields, RemindTexts(Remind, LastModified));
+  return Commit();
+}
+
+bool TEventDB::UpdateRemindTime(const TRemindRec& Remind) {
+  TXmlElem* record = Record(kRemind, Remind.ID);
+  if (!record) return false;
+  WriteXmlString(record, "RemindTime", DateTimeText(Remind.RemindTime));
+  return Commit();
+}
+
+void TEventDB::SetRemindTimeAt(int Index, TDateTime RemindTime) {
+  if (TXmlElem* section = Section(kRemind))
+    WriteXmlString(section->Items().Item(Index), "RemindTime", DateTimeText(RemindTime));
+}
+
+bool TEventDB::DeleteRemind(const std::string& ID) {
+  TXmlElem* record = Record(kRemind, ID);
+  if (!record) return false;
+  const std::string name = record->Name();
+  RemoveRecord(record);
+  if (!Commit()) return false;
+  DropFromPendingList(name);
+  if (g_RemindItemMgr) g_RemindItemMgr->AddItem(name, NowText());
+  return true;
+}
+
+bool TEventDB::RenameRemind(const TRemindRec& Remind, const std::string& NewID) {
+  TXmlElem* record = Record(kRemind, Remind.ID);
+  const int id = PlainNumber(NewID);
+  if (!record || id <= 0) return false;
+  const TXmlElem* holder = Record(kRemind, IntToStr(id));
+  if (holder && holder != record) return false;
+  record->SetName(IntToStr(id));
+  ForgetIndex();
+  return Commit();
+}

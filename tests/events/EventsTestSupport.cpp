@@ -1,0 +1,55 @@
+#include "tests/events/EventsTestSupport.h"
+
+#include "wkUnits/wkEncrypt.h"
+
+std::string StoreText(const std::string& fileName) {
+  std::string text;
+  DecryptFileToText(fileName, g_DataPassPhrase, text);
+  return text;
+}
+
+void WriteStoreText(const std::string& fileName, const std::string& text) {
+  EncryptTextToFile(fileName, text, g_DataPassPhrase);
+}
+
+TRemindRec MakeRemind(TRecurringType type, int every, TDateTime start, const std::string& caption) {
+  TRemindRec r;
+  r.Caption = caption;
+  r.RecurringType = type;
+  r.RecurringNum = every;
+  r.StartTime = start;
+  return r;
+}
+
+std::string Fields(const TRemindRec& r) {
+  auto time = [](TDateTime t) { return FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", t); };
+  return "ID=" + r.ID + " Caption=" + r.Caption + " Desc=" + r.Desc + " Start=" + time(r.StartTime) +
+         " Remind=" + time(r.RemindTime) + " Modified=" + time(r.LastModifiedTime) +
+         " Type=" + std::to_string(r.RecurringType) + " Num=" + std::to_string(r.RecurringNum) +
+         " Lunar=" + std::to_string(r.isLunar) + " Finished=" + std::to_string(r.isFinished) +
+         " Overdue=" + std::to_string(r.isOverdueRemind) + " Params=" + r.Params + " End=" + time(r.EndTime) +
+         " WeekN=" + r.WeekN + " Email=" + std::to_string(r.isEmail) + " SMS=" + std::to_string(r.isSMS) +
+         " Ahead=" + std::to_string(r.AheadMinutes) + "/" + std::to_string(r.AheadType) +
+         " HasEnd=" + std::to_string(r.isHaveFinishTime) + " NoSync=" + std::to_string(r.isNoSyncData);
+}
+
+StoreTest::StoreTest() {
+  InstallClock(&clock);
+  g_RemindItemMgr = &remindLog;
+  g_TodoItemMgr = &todoLog;
+  g_RemindList = &pending;
+}
+
+StoreTest::~StoreTest() {
+  g_EventDB = nullptr;
+  g_RemindList = nullptr;
+  g_RemindItemMgr = g_TodoItemMgr = nullptr;
+  InstallClock(nullptr);
+}
+
+TEventDB& StoreTest::Open() {
+  g_EventDB = nullptr;
+  store = std::make_unique<TEventDB>(DataFile());
+  g_EventDB = store.get();
+  return *store;
+}
