@@ -65,14 +65,6 @@ int RemindState(const TRemindRec& Remind) {
   return CompareDateTime(Remind.RemindTime, Now()) < 0 ? 2 : 0;
 }
 
-void FreeListObjects(TStringList& List) {
-  for (int i = 0; i < List.Count(); ++i) {
-    delete List.Objects(i);
-    List.SetObject(i, nullptr);
-  }
-  List.Clear();
-}
-
 // TRemindList
 
 TRemindList::TRemindList() { List.OwnsObjects = true; }

@@ -5,6 +5,7 @@
 
 #include "events/uXml.h"
 #include "platform/rtl/Classes.h"
+#include "wkUnits/wkHolidays.h"  // FreeListObjects
 
 // The object of a pending entry and of the panels' reminder lists: a copy of
 // the reminder as it was when the entry was made.
@@ -48,9 +49,6 @@ std::string RemindDisplayText(const TRemindRec& Remind, bool Overdue);
 // The list icon of a reminder: 1 finished; recurring: 2 when its alarm lies
 // before today, else 3; one-off: 2 when its alarm has passed, else 0.
 int RemindState(const TRemindRec& Remind);
-
-// Frees every object of the list and clears it.
-void FreeListObjects(TStringList& List);
 
 // The program's pending list, created by the main window; nullptr before.
 extern TRemindList* g_RemindList;
