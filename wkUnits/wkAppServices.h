@@ -1,0 +1,20 @@
+#pragma once
+// What lower units ask of the main window: the tray balloon and the reminder
+// sound player. The main window installs itself; until then (tools, tests)
+// the calls do nothing.
+#include <string>
+
+class TAppServices {
+ public:
+  virtual ~TAppServices() = default;
+  // An information balloon at the tray icon, shown for Seconds.
+  virtual void ShowBalloon(const std::string& Title, const std::string& Text, int Seconds) = 0;
+  // Plays FileName on the main window's player; it starts again whenever it
+  // reaches its end, until StopSound. Errors are ignored.
+  virtual void PlaySoundFile(const std::string& FileName) = 0;
+  virtual void StopSound() = 0;
+};
+
+TAppServices& AppServices();
+// nullptr goes back to the silent default.
+void InstallAppServices(TAppServices* Services);
