@@ -4,12 +4,10 @@
 
 #include <algorithm>
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QProcess>
 #include <QTemporaryFile>
-#include <QUrl>
 
 #include "online/DM.h"
 #include "platform/rtl/Files.h"
@@ -18,6 +16,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Components.h"
 #include "platform/win/DataProtection.h"
+#include "platform/win/Shell.h"
 #include "platform/xlsx/Workbook.h"
 #include "shell/MainSettings.h"
 #include "wkUnits/wkNetInfo.h"
@@ -221,10 +220,6 @@ std::string QueryDefaultApplication(const std::string& MimeType) {
   return FromQ(answer.section(QLatin1Char('\n'), 0, 0).trimmed());
 }
 
-bool OpenWithDesktop(const std::string& FileName) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(NativePath(FileName))));
-}
-
 std::string AskWithFileDialog(const TSaveDialogRequest& Request) {
   return FromQ(QFileDialog::getSaveFileName(Request.Parent, ToQ(Request.Title), ToQ(Request.FileName),
                                             ToQ(Request.Filter)));
@@ -233,7 +228,6 @@ std::string AskWithFileDialog(const TSaveDialogRequest& Request) {
 }  // namespace
 
 std::function<std::string(const std::string&)> g_DefaultApplicationFor = QueryDefaultApplication;
-std::function<bool(const std::string&)> g_OpenDocument = OpenWithDesktop;
 std::function<std::string(const TSaveDialogRequest&)> g_AskSaveFileName = AskWithFileDialog;
 
 bool ExcelInstalled() {
@@ -285,7 +279,7 @@ void ExportToWorkbook(const vcl::TListView& View) {
     DeleteFile(fileName);
     throw;
   }
-  if (!g_OpenDocument(fileName)) throw Exception("Cannot open " + fileName);
+  if (!win::ShellOpen(fileName)) throw Exception("Cannot open " + fileName);
 }
 
 // "___" between the fields of a line, CR LF between lines; every sub-item

@@ -149,8 +149,6 @@ struct TSaveDialogRequest {
 // The desktop's side of the export, replaced by tests:
 // the .desktop file of the application that opens a MIME type ('' for none),
 extern std::function<std::string(const std::string& MimeType)> g_DefaultApplicationFor;
-// opening a document with the desktop's opener (false when it cannot),
-extern std::function<bool(const std::string& FileName)> g_OpenDocument;
 // and the save dialog's answer: the chosen path, '' for Cancel.
 extern std::function<std::string(const TSaveDialogRequest& Request)> g_AskSaveFileName;
 

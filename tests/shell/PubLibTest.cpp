@@ -19,6 +19,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Components.h"
+#include "platform/win/Shell.h"
 #include "shell/PubLib.h"
 #include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
@@ -239,16 +240,15 @@ class ExportTest : public testing::Test {
  protected:
   void SetUp() override {
     savedDefaultApp = g_DefaultApplicationFor;
-    savedOpen = g_OpenDocument;
     savedAsk = g_AskSaveFileName;
     g_DefaultApplicationFor = [this](const std::string& mimeType) {
       askedMimeTypes.push_back(mimeType);
       return spreadsheetApp;
     };
-    g_OpenDocument = [this](const std::string& fileName) {
+    win::InstallShellOpener([this](const std::string& fileName) {
       opened.push_back(fileName);
       return openSucceeds;
-    };
+    });
     g_AskSaveFileName = [this](const TSaveDialogRequest& request) {
       requests.push_back(request);
       return dialogAnswer;
@@ -263,7 +263,7 @@ class ExportTest : public testing::Test {
   void TearDown() override {
     InstallClock(nullptr);
     g_DefaultApplicationFor = savedDefaultApp;
-    g_OpenDocument = savedOpen;
+    win::InstallShellOpener(nullptr);
     g_AskSaveFileName = savedAsk;
   }
 
@@ -286,7 +286,6 @@ class ExportTest : public testing::Test {
   std::vector<TSaveDialogRequest> requests;
   TFakeClock clock;
   std::function<std::string(const std::string&)> savedDefaultApp;
-  std::function<bool(const std::string&)> savedOpen;
   std::function<std::string(const TSaveDialogRequest&)> savedAsk;
 };
 
