@@ -21,7 +21,7 @@
 #include "shell/MainSettings.h"
 #include "wkUnits/wkNetInfo.h"
 
-std::string g_DataPath, g_SkinsPath, g_ResPath, g_WeatherIconPath, g_WinRemindPath, g_SkinIniFile, g_RadioIniFile,
+std::string g_DataPath, g_SkinsPath, g_WeatherIconPath, g_SkinIniFile, g_RadioIniFile,
     g_NetTVIniFile, g_ShortNoteFile, g_ManyWeatherPath, g_ClassTableFile, g_NoteSkinsPath, g_ManagePath,
     g_NavImagePath;
 TDateTime g_CurDate = 0, g_TodayDate = 0;

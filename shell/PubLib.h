@@ -22,8 +22,9 @@ namespace vcl {
 class TListView;
 }
 
-// Data and resource paths (set by the main window's creation).
-extern std::string g_DataPath, g_SkinsPath, g_ResPath, g_WeatherIconPath, g_WinRemindPath, g_SkinIniFile,
+// Data and resource paths (set by the main window's creation; g_ResPath and
+// g_WinRemindPath are in wkGlobals).
+extern std::string g_DataPath, g_SkinsPath, g_WeatherIconPath, g_SkinIniFile,
     g_RadioIniFile, g_NetTVIniFile, g_ShortNoteFile, g_ManyWeatherPath, g_ClassTableFile, g_NoteSkinsPath,
     g_ManagePath, g_NavImagePath;
 

@@ -27,6 +27,7 @@ std::string g_CheckUpdateExe;
 std::string g_WeatherZipFile;
 bool g_AutoLog = false;
 std::string g_LangName, g_LangPath;
+std::string g_ResPath, g_WinRemindPath;
 std::string g_MakerSiteURL = "https://www.vellora.example";
 
 namespace {

@@ -13,6 +13,9 @@ extern bool g_AutoLog;                // [System] AutoLog
 // The language, lower-cased ("chinese"), and its folder, ending in '/' (set
 // by TFrmMain::SelectLanguage).
 extern std::string g_LangName, g_LangPath;
+// The resource folder and its note-window skins, ending in '/' (set by the
+// main window's creation).
+extern std::string g_ResPath, g_WinRemindPath;
 // The maker's site, which serves the update information and the weather
 // plug-ins (no trailing '/').
 extern std::string g_MakerSiteURL;
