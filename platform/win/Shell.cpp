@@ -1,6 +1,7 @@
 #include "platform/win/Shell.h"
 
 #include <QDesktopServices>
+#include <QProcess>
 #include <QUrl>
 #include <cctype>
 
@@ -27,9 +28,19 @@ bool DesktopOpen(const std::string& target) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(NativePath(target))));
 }
 
+bool StartDetached(const std::string& program) {
+  if (!FileExists(program)) return false;
+  return QProcess::startDetached(QString::fromStdString(NativePath(program)), {});
+}
+
 TShellOpener& Opener() {
   static TShellOpener opener;
   return opener;
+}
+
+TProgramStarter& Starter() {
+  static TProgramStarter starter;
+  return starter;
 }
 
 }  // namespace
@@ -39,6 +50,13 @@ void InstallShellOpener(TShellOpener opener) { Opener() = std::move(opener); }
 bool ShellOpen(const std::string& Target) {
   if (Target.empty()) return false;
   return Opener() ? Opener()(Target) : DesktopOpen(Target);
+}
+
+void InstallProgramStarter(TProgramStarter starter) { Starter() = std::move(starter); }
+
+bool StartProgram(const std::string& Program) {
+  if (Program.empty()) return false;
+  return Starter() ? Starter()(Program) : StartDetached(Program);
 }
 
 }  // namespace win

@@ -1,7 +1,8 @@
 #pragma once
 // Opening documents, folders and addresses with the desktop's opener
-// (xdg-open semantics). Nothing is ever run through a shell. Tests install a
-// recording opener, so no test starts an application.
+// (xdg-open semantics), and starting programs by their file. Nothing is ever
+// run through a shell. Tests install recording ones, so no test starts an
+// application.
 #include <functional>
 #include <string>
 
@@ -18,5 +19,14 @@ void InstallShellOpener(TShellOpener opener);
 // stands, anything else as a path (found through NativePath). False when a
 // path does not exist or nothing opens it.
 bool ShellOpen(const std::string& Target);
+
+// Receives the program file to start; true when it started.
+using TProgramStarter = std::function<bool(const std::string& Program)>;
+// An empty starter goes back to starting the program itself.
+void InstallProgramStarter(TProgramStarter starter);
+
+// Starts the program file Program (found through NativePath) without
+// arguments, detached; false when it does not exist or does not start.
+bool StartProgram(const std::string& Program);
 
 }  // namespace win

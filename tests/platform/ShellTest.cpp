@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QObject>
 #include <QUrl>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/rtl/Files.h"
@@ -64,6 +65,18 @@ TEST_F(ShellTest, AnInstalledOpenerTakesTheTargetAsGiven) {
   EXPECT_FALSE(win::ShellOpen("D:\\文档\\a.doc"));
   EXPECT_EQ(asked, std::vector<std::string>{"D:\\文档\\a.doc"});
   EXPECT_TRUE(catcher.urls.empty());
+}
+
+TEST_F(ShellTest, ProgramsStartByTheirFileOnly) {
+  TempDir dir;
+  const std::string marker = dir / "started";
+  const std::string program = dir / "tool.sh";
+  WriteBytes(program, "#!/bin/sh\ntouch '" + NativePath(marker) + "'\n");
+  ASSERT_EQ(chmod(NativePath(program).c_str(), 0700), 0);
+  EXPECT_FALSE(win::StartProgram(dir / "missing"));
+  EXPECT_FALSE(win::StartProgram(""));
+  ASSERT_TRUE(win::StartProgram(program));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return FileExists(marker); }));
 }
 
 }  // namespace
