@@ -17,14 +17,19 @@ class TTimer : public QObject {
   void SetEnabled(bool enabled);
   int Interval() const { return interval_; }
   void SetInterval(int milliseconds);
+  // A timer of a whole number of seconds may fire just after the wall
+  // clock's second changes, instead of counting from when it started.
+  void SetAlignedToSecond(bool aligned);
 
   std::function<void()> OnTimer;
 
  private:
   void Update();
+  void Arm();
   QTimer timer_;
   int interval_;
   bool enabled_;
+  bool aligned_ = false;
 };
 
 }  // namespace vcl

@@ -152,6 +152,20 @@ TEST(VclTimerTest, OnlyIntervalChangesAndReenablingRestart) {
   for (size_t i = 0; i < cases.size(); ++i) EXPECT_GE(timers[i]->ticks, 1) << cases[i].name;
 }
 
+TEST(VclTimerTest, AlignedTimerFiresJustAfterEachWallClockSecond) {
+  using namespace std::chrono;
+  vcl::TTimer timer(nullptr, 1000, false);
+  std::vector<int64_t> firedAt;  // wall-clock milliseconds
+  timer.OnTimer = [&] {
+    firedAt.push_back(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+  };
+  timer.SetAlignedToSecond(true);
+  timer.SetEnabled(true);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return firedAt.size() >= 2; }, 3000));
+  for (int64_t at : firedAt) EXPECT_LT(at % 1000, 100) << at;
+  EXPECT_EQ(firedAt[1] / 1000 - firedAt[0] / 1000, 1);
+}
+
 // ---------------------------------------------------------------- threads
 
 TEST(VclThreadsTest, IsMainThreadOnlyOnTheGuiThread) {
