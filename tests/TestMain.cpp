@@ -1,11 +1,16 @@
 // Runs the tests with the Qt application object, in a private folder that
 // stands for the user's runtime, config and data folders, so that no test touches
-// the real ones.
+// the real ones. Built with TANDREL_TEST_DESKTOP, on a private X server and
+// message bus instead of the offscreen platform.
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#ifdef TANDREL_TEST_DESKTOP
+#include "tests/TestDesktop.h"
+#endif
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -19,6 +24,10 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   setenv("XDG_DATA_HOME", data.c_str(), 1);
 
+#ifdef TANDREL_TEST_DESKTOP
+  TTestDesktop desktop;  // before the application object, which connects to it
+  if (!desktop.Started()) return 2;
+#endif
   QApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QObject>
 #include <atomic>
 
 #include "platform/rtl/Text.h"
@@ -25,6 +26,23 @@ bool Accepted(const QString& method, const QVariantList& arguments) {
   return CallManager(method, arguments).type() == QDBusMessage::ReplyMessage;
 }
 
+// Receives the manager's PrepareForSleep signal on the system bus.
+class TSleepSignal : public QObject {
+  Q_OBJECT
+ public:
+  TSleepSignal() {
+    // Without a system bus this fails and the handler is never called.
+    QDBusConnection::systemBus().connect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this,
+                                         SLOT(PrepareForSleep(bool)));
+  }
+  std::function<void(bool)> Handler;
+
+ private slots:
+  void PrepareForSleep(bool sleeping) {
+    if (Handler) Handler(sleeping);
+  }
+};
+
 class Logind : public TLoginManager {
  public:
   // "auto": the caller's session, or else its user's graphical one.
@@ -40,6 +58,15 @@ class Logind : public TLoginManager {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return "";
     return FromQ(reply.arguments().first().value<QDBusVariant>().variant().toString());
   }
+  void WatchPrepareForSleep(std::function<void(bool)> handler) override {
+    // Made on first use, when the application object exists; kept for the
+    // whole run.
+    if (!sleepSignal_) sleepSignal_ = new TSleepSignal;
+    sleepSignal_->Handler = std::move(handler);
+  }
+
+ private:
+  TSleepSignal* sleepSignal_ = nullptr;
 };
 
 Logind g_logind;
@@ -68,4 +95,15 @@ bool SetSystemPowerState(bool suspend, bool force) {
   return manager.Suspend();
 }
 
+void SetResumeHandler(std::function<void()> OnResume) {
+  std::function<void(bool)> handler;
+  if (OnResume)
+    handler = [OnResume = std::move(OnResume)](bool sleeping) {
+      if (!sleeping) OnResume();
+    };
+  g_manager.load()->WatchPrepareForSleep(std::move(handler));
+}
+
 }  // namespace win
+
+#include "Power.moc"

@@ -1,7 +1,8 @@
 #pragma once
 // Ending the session and powering the computer down, through the login
-// manager (systemd-logind). Tests install a fake manager, so no test ever
-// shuts a machine down.
+// manager (systemd-logind), and hearing when the machine wakes. Tests install
+// a fake manager, so no test ever shuts a machine down.
+#include <functional>
 #include <string>
 
 namespace win {
@@ -23,6 +24,9 @@ class TLoginManager {
   virtual bool Suspend() = 0;
   // What applications block now, as the manager lists it ("shutdown:sleep").
   virtual std::string BlockInhibited() = 0;
+  // The manager's PrepareForSleep signal goes to handler from now on: true
+  // before the machine sleeps, false once it is back. Empty stops it.
+  virtual void WatchPrepareForSleep(std::function<void(bool sleeping)> handler) = 0;
 };
 
 // nullptr goes back to the system's manager.
@@ -37,5 +41,10 @@ bool ExitWindowsEx(unsigned flags, unsigned reason);
 // Suspends the computer (suspend false, hibernation, is refused); force as
 // for ExitWindowsEx.
 bool SetSystemPowerState(bool suspend, bool force);
+
+// OnResume runs (on the GUI thread) each time the machine comes back from
+// standby; empty stops it. Where there is no login manager nothing happens.
+// The manager installed at the time of the call is the one watched.
+void SetResumeHandler(std::function<void()> OnResume);
 
 }  // namespace win

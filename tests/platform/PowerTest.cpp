@@ -61,4 +61,18 @@ TEST_F(PowerTest, HibernationIsNotOffered) {
   EXPECT_TRUE(manager.Calls.empty());
 }
 
+TEST_F(PowerTest, ResumeHandlerRunsWhenTheMachineIsBack) {
+  int resumes = 0;
+  win::SetResumeHandler([&] { ++resumes; });
+  ASSERT_TRUE(manager.PrepareForSleep);
+  manager.PrepareForSleep(true);
+  EXPECT_EQ(resumes, 0) << "going to sleep is no resume";
+  manager.PrepareForSleep(false);
+  manager.PrepareForSleep(false);
+  EXPECT_EQ(resumes, 2);
+
+  win::SetResumeHandler(nullptr);
+  EXPECT_FALSE(manager.PrepareForSleep) << "an empty handler stops the watch";
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/vcl/Session.h"
 #include "platform/vcl/Threads.h"
 #include "platform/vcl/Timer.h"
+#include "platform/vcl/HotKeys.h"
 #include "platform/vcl/TrayIcon.h"
 #include "tests/TestSupport.h"
 
@@ -340,6 +341,16 @@ TEST_F(VclSessionTest, LaterHandlerReplacesTheEarlierOne) {
   EXPECT_TRUE(ProcessEventsUntil([&] { return second > 0; }, 3000));
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
+}
+
+// ---------------------------------------------------------------- hot keys
+
+TEST(VclHotKeyTest, NoKeyIsGrabbedWithoutX11) {
+  vcl::THotKey key;
+  key.SetHotKey(49231);
+  key.SetActive(true);
+  EXPECT_FALSE(key.Active()) << "the offscreen platform has no X server";
+  EXPECT_EQ(key.HotKey(), 49231);
 }
 
 // ---------------------------------------------------------------- tray icon
