@@ -39,6 +39,7 @@ TFrmAct_Sys_Shutdown::TFrmAct_Sys_Shutdown(QWidget* parent)
       tmr(new vcl::TTimer(this, 1000, true)),
       LangFrm(new TwkFormLangRes(this)) {
   setObjectName(QStringLiteral("FrmAct_Sys_Shutdown"));
+  setWindowTitle(QStringLiteral("Warning"));
   setFixedSize(380, 130);
   imgWarning->setObjectName(QStringLiteral("imgWarning"));
   imgWarning->setGeometry(14, 14, 32, 32);
@@ -66,6 +67,9 @@ TFrmAct_Sys_Shutdown::TFrmAct_Sys_Shutdown(QWidget* parent)
 TFrmAct_Sys_Shutdown::~TFrmAct_Sys_Shutdown() = default;
 
 void TFrmAct_Sys_Shutdown::FormCreate() {
+  // The picture has no text, and the warning's text comes with the countdown.
+  LangFrm->IgnoreControls.Add("imgWarning");
+  LangFrm->IgnoreControls.Add("lblWarning");
   if (const TwkMsgLangRes* table = MessageTable()) {
     LangFrm->SetLangFileName(table->LangFileName());
     LangFrm->SetActive(true);

@@ -66,6 +66,7 @@ class ExecuteActionTest : public testing::Test {
           "rsActionCaption_Sys_Reboot=Restart computer", "rsActionCaption_Sys_PowerStat=Power State",
           "rsNetTimeAdjustSucced=Time adjusted!", "rsNetTimeAdjustFailed=Internet time adjust failed!"})
       messages.MsgList.Add(line);
+    messages.SetLangFileName(langDir / "language.ini");
     InstallMessageTable(&messages);
   }
   void TearDown() override {
@@ -92,6 +93,7 @@ class ExecuteActionTest : public testing::Test {
     return seen;
   }
 
+  TempDir langDir;
   TRecordingLoginManager manager;
   std::vector<std::string> opened;
   RecordingServices services;
