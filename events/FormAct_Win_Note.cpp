@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "events/uExecuteAction.h"
 #include "events/uXml.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -257,6 +258,9 @@ void ShowNoteWindow(const std::string& Caption, const std::string& Title, const 
   TStringList params;
   SplitToStringList(Params, "\x01", &params);
   const std::string formState = params.Values("FormState");
+  // A power action's count-down is modal: the note comes after it.
+  const std::string action = params.Values("Action");
+  if (!action.empty()) ExecuteAction(action);
   auto* note = new TFrmAct_Win_Note(formState == "1" ? 1 : formState == "2" || formState.empty() ? 2 : 0);
 
   std::string sound = params.Values("PlaySound");

@@ -13,6 +13,7 @@
 #include "events/uXml.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Timer.h"
+#include "platform/win/Shell.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
@@ -211,11 +212,27 @@ TEST_F(NoteWindowTest, PlaysTheSoundFromItsPathOrTheSoundsFolder) {
   }
 }
 
-TEST_F(NoteWindowTest, ASecondShowOfTheSameCaptionOnlyBringsUpTheFirst) {
-  TFrmAct_Win_Note* first = Show("42", "SkinFile=card", "first");
+TEST_F(NoteWindowTest, RunsTheActionBeforeTheNoteAndOnlyOnce) {
+  // The action opens a document through the desktop (a recording opener).
+  const std::string document = dir / "agenda.txt";
+  WriteBytes(document, "agenda");
+  std::vector<std::string> opened;
+  bool noteOpenDuringAction = false;
+  win::InstallShellOpener([&](const std::string& target) {
+    opened.push_back(target);
+    noteOpenDuringAction = FindNoteWindow("42") != nullptr;
+    return true;
+  });
+  TFrmAct_Win_Note* first = Show("42", Params({"SkinFile=card", "Action=" + document}), "first");
   ASSERT_NE(first, nullptr);
+  EXPECT_EQ(opened, std::vector<std::string>{document});
+  EXPECT_FALSE(noteOpenDuringAction);
+
+  // A second show of the same caption only brings up the first note.
   WriteBytes(g_ResPath + "Sounds/ding.wav", "RIFF");
-  ShowNoteWindow("42", "second", "", "PlaySound=ding.wav");
+  ShowNoteWindow("42", "second", "", Params({"PlaySound=ding.wav", "Action=" + document}));
+  win::InstallShellOpener(nullptr);
+  EXPECT_EQ(opened.size(), 1u);
   EXPECT_EQ(OpenNotes(), 1);
   EXPECT_EQ(FindNoteWindow("42"), first);
   EXPECT_EQ(first->Title, "first");
