@@ -97,6 +97,8 @@ bool Write(const QString& fileName, const QByteArray& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // No display needed.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: makenoteskins FOLDER\n");

@@ -13,6 +13,8 @@
 #include "wkUnits/wkGlobals.h"
 
 int main(int argc, char** argv) {
+  // No display needed.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (argc != 4) {
     std::fprintf(stderr, "usage: notepreview RESFOLDER SKIN OUT.png\n");

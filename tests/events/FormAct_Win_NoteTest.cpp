@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "events/FormActCfg_Win_Note.h"
 #include "events/uXml.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Timer.h"
@@ -411,6 +412,23 @@ TEST_F(NoteWindowTest, TakesItsHintFromTheLanguageFileAndStaysEnabled) {
   EXPECT_EQ(untranslated.toolTip(), QStringLiteral("Click mouse for close window"));
   untranslated.setEnabled(false);
   EXPECT_TRUE(untranslated.isEnabled());
+}
+
+TEST_F(NoteWindowTest, TheShippedSkinsOpenWithTheirPictures) {
+  g_ResPath = ResourceFile("Res/");
+  EXPECT_EQ(NoteWindowSkins().Text(), "Blue\\Note\r\ndefault\r\n");
+  for (const std::string skin : {"default", "Blue\\Note"}) {
+    SCOPED_TRACE(skin);
+    TFrmAct_Win_Note* note = Show(skin, "SkinFile=" + skin, "Title 标题", "Text 正文");
+    ASSERT_NE(note, nullptr);
+    const QImage layer = note->Layer();
+    ASSERT_FALSE(layer.isNull());
+    EXPECT_TRUE(layer.rect().contains(note->TextRect) && layer.rect().contains(note->TitleRect));
+    EXPECT_FALSE(note->TextRect.intersects(note->TitleRect));
+    // Translucent around the card, opaque enough inside it.
+    EXPECT_EQ(qAlpha(layer.pixel(0, 0)), 0);
+    EXPECT_GT(qAlpha(layer.pixel(note->TextRect.center())), 200);
+  }
 }
 
 }  // namespace
