@@ -235,7 +235,7 @@ void TFrmAct_Win_Note::closeEvent(QCloseEvent* event) {
 }
 
 void TFrmAct_Win_Note::changeEvent(QEvent* event) {
-  // Usable while a dialog elsewhere disables the program's windows.
+  // Whoever disables the program's windows, the note stays enabled.
   if (event->type() == QEvent::EnabledChange && !isEnabled()) setEnabled(true);
   TLayeredWindow::changeEvent(event);
 }
