@@ -10,6 +10,7 @@
 
 #include "platform/vcl/LayeredWindow.h"
 
+class QTimer;
 class TwkFormLangRes;
 namespace vcl {
 class TTimer;
