@@ -4,7 +4,6 @@
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
 #include <cstdlib>
-#include <cstring>
 #include <xcb/xfixes.h>
 
 #include "platform/vcl/Xcb.h"
@@ -39,12 +38,8 @@ void TTrayWatcher::WatchTraySelection() {
   // XFixes answers only a client that has told it its version.
   free(xcb_xfixes_query_version_reply(
       connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
-  const char name[] = "_NET_SYSTEM_TRAY_S0";
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-  if (!atom) return;
-  traySelection_ = atom->atom;
-  free(atom);
+  traySelection_ = XcbAtom(connection, "_NET_SYSTEM_TRAY_S0");
+  if (traySelection_ == XCB_ATOM_NONE) return;
   selectionNotify_ = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
   xcb_xfixes_select_selection_input(connection, XcbRootWindow(connection), traySelection_,
                                     XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);

@@ -1,0 +1,65 @@
+// The X11 states of layered windows, on the test's private X server.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/vcl/LayeredWindow.h"
+
+namespace {
+
+xcb_connection_t* Connection() {
+  return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_atom_t Atom(const char* name) {
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+      xcb_intern_atom_reply(Connection(), xcb_intern_atom(Connection(), 0, std::strlen(name), name), nullptr),
+      &std::free);
+  return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The 32-bit items of a window property; empty when it is not set.
+std::vector<uint32_t> Property(const QWidget& window, const char* name) {
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const xcb_get_property_cookie_t cookie =
+      xcb_get_property(Connection(), 0, id, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64);
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(Connection(), cookie, nullptr), &std::free);
+  if (!reply || reply->format != 32) return {};
+  const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+  return std::vector<uint32_t>(data, data + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+bool Contains(const std::vector<uint32_t>& items, uint32_t item) {
+  return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+TEST(LayeredWindowX11Test, TheDesktopModeIsStickyOnEveryWorkspaceAndBelowTheOthers) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X server";
+  vcl::TLayeredWindow desktop(vcl::TLayeredMode::Desktop), onTop(vcl::TLayeredMode::StayOnTop);
+  QImage picture(20, 20, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::red);
+  for (vcl::TLayeredWindow* window : {&desktop, &onTop}) {
+    window->UpdateLayered(picture, 255, QPoint(10, 10));
+    window->show();
+  }
+  xcb_flush(Connection());
+
+  EXPECT_EQ(Property(desktop, "_NET_WM_DESKTOP"), std::vector<uint32_t>{0xFFFFFFFF});
+  const std::vector<uint32_t> states = Property(desktop, "_NET_WM_STATE");
+  EXPECT_TRUE(Contains(states, Atom("_NET_WM_STATE_STICKY")));
+  EXPECT_TRUE(Contains(states, Atom("_NET_WM_STATE_BELOW")));
+
+  EXPECT_TRUE(Property(onTop, "_NET_WM_DESKTOP").empty());
+  const std::vector<uint32_t> onTopStates = Property(onTop, "_NET_WM_STATE");
+  EXPECT_FALSE(Contains(onTopStates, Atom("_NET_WM_STATE_STICKY")));
+  EXPECT_TRUE(Contains(onTopStates, Atom("_NET_WM_STATE_ABOVE")));
+}
+
+}  // namespace
