@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -244,6 +245,18 @@ TEST(NextRemindTimeTest, LunarJumpsMatchSteppingOneByOne) {
                                         << Text(moment);
           EXPECT_GT(LunarDateCode(got), 0) << "in a leap month: " << Text(got);
         }
+}
+
+TEST(NextRemindTimeTest, StepsPastTheLastYearEndTheSeries) {
+  for (bool lunar : {false, true})
+    for (TRecurringType type : {srkMonthly, srkYearly})
+      for (int every : {INT32_MAX, 10000 * 12}) {
+        TRemindRec r = MakeRemind(type, every, DT(2023, 1, 22, 10, 30));
+        r.isLunar = lunar;
+        r.RemindTime = DT(2023, 1, 22, 10, 30);
+        EXPECT_EQ(Text(NextRemindTime(r, false, DT(2024, 1, 1))), Text(r.RemindTime))
+            << "lunar " << lunar << " type " << int{type} << " every " << every;
+      }
 }
 
 TEST(NextRemindTimeTest, Weekdays) {
