@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "events/uEventTime.h"
+#include "platform/rtl/Exceptions.h"
 #include "wkUnits/wkDateUtils.h"
 
 namespace {
@@ -172,7 +173,12 @@ TDateTime NextRemindTime(const TRemindRec& Remind, bool DayOnly, TDateTime Date)
         t = StepCalendar(s, years ? 12 * s.every : s.every, d);
         break;
       }
-      const std::optional<int64_t> next = StepLunar(s, years, d);
+      std::optional<int64_t> next;
+      try {
+        next = StepLunar(s, years, d);
+      } catch (const EConvertError&) {
+        // a day before the first lunar year
+      }
       if (!next) return 0;
       t = *next;
       break;

@@ -247,6 +247,15 @@ TEST(NextRemindTimeTest, LunarJumpsMatchSteppingOneByOne) {
         }
 }
 
+TEST(NextRemindTimeTest, ALunarSeriesFromADayWithoutALunarDateHasNoLaterOccurrence) {
+  // Lunar dates begin with the lunar year 1.
+  for (TRecurringType type : {srkMonthly, srkYearly}) {
+    const TRemindRec r = Lunar(type, 1, DT(1, 6, 1, 8, 0));
+    EXPECT_EQ(Text(NextRemindTime(r, false, DT(1, 5, 1))), Text(r.StartTime)) << int{type};
+    EXPECT_EQ(Text(NextRemindTime(r, false, DT(2024, 1, 1))), "0") << int{type};
+  }
+}
+
 TEST(NextRemindTimeTest, StepsPastTheLastYearEndTheSeries) {
   for (bool lunar : {false, true})
     for (TRecurringType type : {srkMonthly, srkYearly})
