@@ -145,9 +145,10 @@ int64_t LeadSeconds(const TRemindRec& Remind) {
 }
 
 TDateTime NextRemindTime(const TRemindRec& Remind, bool DayOnly, TDateTime Date) {
-  int64_t d = CeilDateTimeToSeconds(Date == 0 ? Now() : Date);
+  const TDateTime moment = Date == 0 ? Now() : Date;
   const int64_t start = DateTimeToSeconds(Remind.StartTime);
-  if (DayOnly && TimeOfDaySeconds(start) == 0) d = DayOfSeconds(d) * kDay;
+  const int64_t d =
+      DayOnly && TimeOfDaySeconds(start) == 0 ? DayStartSeconds(moment) : CeilDateTimeToSeconds(moment);
   if (Remind.RecurringNum < 1) return 0;
   const int64_t lead = LeadSeconds(Remind);
   if (Remind.RecurringType == srkNone) return start == 0 ? 0 : SecondsToDateTime(start - lead);

@@ -137,6 +137,8 @@ TEST(NextRemindTimeTest, AllDayRemindersByDay) {
   const TRemindRec allDay = MakeRemind(srkDaily, 1, DT(2024, 1, 1));
   Check({
       {"by day: that day", allDay, DT(2024, 1, 3, 15, 0), DT(2024, 1, 3), true},
+      {"by day in the day's last second: that day", allDay, DT(2024, 1, 3, 23, 59, 59) + 0.6 / SecsPerDay,
+       DT(2024, 1, 3), true},
       {"not by day: the next", allDay, DT(2024, 1, 3, 15, 0), DT(2024, 1, 4), false},
       {"by day with a time of day: as usual", MakeRemind(srkDaily, 1, kJan1), DT(2024, 1, 3, 15, 0),
        DT(2024, 1, 4, 9, 0), true},
