@@ -1,5 +1,7 @@
 #include "events/uEventTime.h"
 
+#include <cmath>
+
 namespace {
 
 // The time line's milliseconds, 0 outside the runtime's years.
@@ -18,6 +20,8 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b < 0); }
 int64_t DateTimeToSeconds(TDateTime Value) { return FloorDiv(Milliseconds(Value) + 500, 1000); }
 
 int64_t CeilDateTimeToSeconds(TDateTime Value) { return -FloorDiv(-Milliseconds(Value), 1000); }
+
+int64_t DayStartSeconds(TDateTime Value) { return DateTimeToSeconds(std::trunc(Value)); }
 
 TDateTime SecondsToDateTime(int64_t Seconds) { return MillisecondsToDateTime(Seconds * 1000); }
 

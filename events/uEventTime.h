@@ -15,6 +15,9 @@ TDateTime SecondsToDateTime(int64_t Seconds);
 TDateTime RoundToSecond(TDateTime Value);
 // The first whole second that is not before Value.
 int64_t CeilDateTimeToSeconds(TDateTime Value);
+// The start of Value's day (its Trunc), in seconds: a moment in the last
+// half second of a day still belongs to that day.
+int64_t DayStartSeconds(TDateTime Value);
 
 // The day number of a moment in seconds (the Trunc of its date-time) and its
 // second of the day.

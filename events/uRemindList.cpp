@@ -30,7 +30,7 @@ const TRemindRec& EntryRecord(const TStringList& list, int index) {
   return static_cast<const TRemindType*>(list.Objects(index))->Remind;
 }
 
-int64_t DayStart(TDateTime date) { return DayOfSeconds(DateTimeToSeconds(date == 0 ? Now() : date)) * kDay; }
+int64_t DayStart(TDateTime date) { return DayStartSeconds(date == 0 ? Now() : date); }
 
 bool LiesInDay(int64_t moment, int64_t dayStart) { return moment >= dayStart && moment < dayStart + kDay; }
 

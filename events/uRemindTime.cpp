@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "events/uEventTime.h"
+#include "platform/rtl/Exceptions.h"
 #include "wkUnits/wkDateUtils.h"
 
 namespace {
@@ -15,6 +16,8 @@ constexpr int64_t kDay = SecsPerDayInt;
 constexpr int64_t kNoLimitDay = 888888;
 // A moment past every series' end.
 constexpr int64_t kBeyond = std::numeric_limits<int64_t>::max();
+// The runtime's last year: a step beyond it is past every series' end.
+constexpr int64_t kLastYear = 9999;
 
 // What a series is stepped by, in seconds.
 struct TSeries {
@@ -88,7 +91,7 @@ int64_t StepCalendar(const TSeries& s, int64_t months, int64_t d) {
   if (skip > 0 && (mday <= 28 || (months % 12 == 0 && month != 2))) index += skip * months;
   while (t < d && t <= s.limit) {
     index += months;
-    if (index / 12 > 9999) return kBeyond;
+    if (index / 12 > kLastYear) return kBeyond;
     year = static_cast<int>(index / 12);
     month = static_cast<int>(index % 12) + 1;
     mday = std::min(mday, DaysInAMonth(year, month));
@@ -99,12 +102,14 @@ int64_t StepCalendar(const TSeries& s, int64_t months, int64_t d) {
 
 // Lunar months and years, from occurrence to occurrence. A lunar day up to
 // the 29th is never clamped, so from such a day on the steps that surely lie
-// before the moment are taken in one. Nothing when a step does not move on.
+// before the moment are taken in one. Nothing when a step does not move on;
+// a step beyond the last year lies past every end.
 std::optional<int64_t> StepLunar(const TSeries& s, bool years, int64_t d) {
   auto step = [&](int64_t from, int64_t count) {
+    const int64_t n = count * s.every;
+    if (n > (years ? kLastYear : 12 * kLastYear)) return kBeyond;
     const TDateTime at = SecondsToDateTime(from);
-    const int n = static_cast<int>(count * s.every);
-    return DateTimeToSeconds(years ? IncLunarYears(at, n) : IncLunarMonths(at, n));
+    return DateTimeToSeconds(years ? IncLunarYears(at, static_cast<int>(n)) : IncLunarMonths(at, static_cast<int>(n)));
   };
   // A lunar year is 354 to 384 days, 365.24 on average; so are 12 months.
   const double stepDays = s.every * (years ? 365.24 : 30.44);
@@ -116,7 +121,7 @@ std::optional<int64_t> StepLunar(const TSeries& s, bool years, int64_t d) {
       DecodeLunarDate(SecondsToDateTime(t), year, month, day);
       jumpTried = day <= 29;
       const int64_t count = static_cast<int64_t>(static_cast<double>(d - t) / kDay / stepDays) - 1;
-      if (jumpTried && count > 0 && count * s.every <= INT32_MAX) {
+      if (jumpTried && count > 0) {
         const int64_t far = step(t, count);
         if (far > t && far < d) t = far;
       }
@@ -140,9 +145,10 @@ int64_t LeadSeconds(const TRemindRec& Remind) {
 }
 
 TDateTime NextRemindTime(const TRemindRec& Remind, bool DayOnly, TDateTime Date) {
-  int64_t d = CeilDateTimeToSeconds(Date == 0 ? Now() : Date);
+  const TDateTime moment = Date == 0 ? Now() : Date;
   const int64_t start = DateTimeToSeconds(Remind.StartTime);
-  if (DayOnly && TimeOfDaySeconds(start) == 0) d = DayOfSeconds(d) * kDay;
+  const int64_t d =
+      DayOnly && TimeOfDaySeconds(start) == 0 ? DayStartSeconds(moment) : CeilDateTimeToSeconds(moment);
   if (Remind.RecurringNum < 1) return 0;
   const int64_t lead = LeadSeconds(Remind);
   if (Remind.RecurringType == srkNone) return start == 0 ? 0 : SecondsToDateTime(start - lead);
@@ -168,7 +174,12 @@ TDateTime NextRemindTime(const TRemindRec& Remind, bool DayOnly, TDateTime Date)
         t = StepCalendar(s, years ? 12 * s.every : s.every, d);
         break;
       }
-      const std::optional<int64_t> next = StepLunar(s, years, d);
+      std::optional<int64_t> next;
+      try {
+        next = StepLunar(s, years, d);
+      } catch (const EConvertError&) {
+        // a day before the first lunar year
+      }
       if (!next) return 0;
       t = *next;
       break;

@@ -176,6 +176,9 @@ int PlainNumber(const std::string& text) {
   return value <= INT32_MAX ? static_cast<int>(value) : -1;
 }
 
+// The id after id; past the largest number, ids go on from 1.
+int NextId(int id) { return id < INT32_MAX ? id + 1 : 1; }
+
 std::string NowText() { return FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()); }
 
 }  // namespace
@@ -378,8 +381,8 @@ bool TEventDB::IdExists(const std::string& Section, int Number) const {
 }
 
 int TEventDB::NextFreeId(TKind kind, int start) const {
-  int id = start == 0 ? nextId_[kind] : start;
-  while (Record(kind, IntToStr(id))) ++id;
+  int id = start > 0 ? start : nextId_[kind];
+  while (Record(kind, IntToStr(id))) id = NextId(id);
   return id;
 }
 
@@ -387,7 +390,7 @@ int TEventDB::NextFreeTodoId(int Start) const { return NextFreeId(kTodo, Start);
 int TEventDB::NextFreeRemindId(int Start) const { return NextFreeId(kRemind, Start); }
 
 void TEventDB::BumpCounter(TKind kind) {
-  ++nextId_[kind];
+  nextId_[kind] = NextId(nextId_[kind]);
   if (TXmlElem* counter = doc_.Root()->Items().ItemNamed(kCounterNames[kind]))
     counter->SetValue(IntToStr(nextId_[kind]));
 }

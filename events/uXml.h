@@ -127,7 +127,8 @@ class TEventDB {
   bool RemindExists(const std::string& ID) const;
   // Section "Todo" or "Remind" holds a record named Number.
   bool IdExists(const std::string& Section, int Number) const;
-  // The first number from Start (0: the kind's counter) with no record.
+  // The first number from Start (0: the kind's counter) with no record;
+  // past the largest number the search goes on from 1.
   int NextFreeTodoId(int Start) const;
   int NextFreeRemindId(int Start) const;
   // Counter + 1, written into the document's counter element and saved.

@@ -76,6 +76,17 @@ TEST_F(RemindListTest, TodaysAlarmsInTimeOrderAfterTheOverdueOnes) {
   EXPECT_EQ(pending.NextIndex, 1);
 }
 
+TEST_F(RemindListTest, TheLastSecondOfADayBelongsToThatDay) {
+  TRemindRec late = AddOneOff("late", DT(2024, 5, 20, 23, 59, 59));
+  AddOneOff("tomorrow", DT(2024, 5, 21, 9, 0));
+  const TDateTime lastMoment = DT(2024, 5, 20, 23, 59, 59) + 0.6 / SecsPerDay;
+  pending.Rebuild(lastMoment);
+  EXPECT_EQ(Lines(pending.List), (std::vector<std::string>{"[23:59] late"}));
+  late.RemindTime = DT(2024, 5, 20, 23, 30);
+  EXPECT_TRUE(pending.ApplyRemind(late, lastMoment));
+  EXPECT_EQ(Lines(pending.List), (std::vector<std::string>{"[23:30] late"}));
+}
+
 TEST_F(RemindListTest, TheShownTimeIsTheAlarmLessTheLead) {
   TRemindRec r = MakeRemind(srkDaily, 1, DT(2024, 5, 1, 18, 0), "dinner");
   r.AheadType = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -136,6 +137,8 @@ TEST(NextRemindTimeTest, AllDayRemindersByDay) {
   const TRemindRec allDay = MakeRemind(srkDaily, 1, DT(2024, 1, 1));
   Check({
       {"by day: that day", allDay, DT(2024, 1, 3, 15, 0), DT(2024, 1, 3), true},
+      {"by day in the day's last second: that day", allDay, DT(2024, 1, 3, 23, 59, 59) + 0.6 / SecsPerDay,
+       DT(2024, 1, 3), true},
       {"not by day: the next", allDay, DT(2024, 1, 3, 15, 0), DT(2024, 1, 4), false},
       {"by day with a time of day: as usual", MakeRemind(srkDaily, 1, kJan1), DT(2024, 1, 3, 15, 0),
        DT(2024, 1, 4, 9, 0), true},
@@ -244,6 +247,27 @@ TEST(NextRemindTimeTest, LunarJumpsMatchSteppingOneByOne) {
                                         << Text(moment);
           EXPECT_GT(LunarDateCode(got), 0) << "in a leap month: " << Text(got);
         }
+}
+
+TEST(NextRemindTimeTest, ALunarSeriesFromADayWithoutALunarDateHasNoLaterOccurrence) {
+  // Lunar dates begin with the lunar year 1.
+  for (TRecurringType type : {srkMonthly, srkYearly}) {
+    const TRemindRec r = Lunar(type, 1, DT(1, 6, 1, 8, 0));
+    EXPECT_EQ(Text(NextRemindTime(r, false, DT(1, 5, 1))), Text(r.StartTime)) << int{type};
+    EXPECT_EQ(Text(NextRemindTime(r, false, DT(2024, 1, 1))), "0") << int{type};
+  }
+}
+
+TEST(NextRemindTimeTest, StepsPastTheLastYearEndTheSeries) {
+  for (bool lunar : {false, true})
+    for (TRecurringType type : {srkMonthly, srkYearly})
+      for (int every : {INT32_MAX, 10000 * 12}) {
+        TRemindRec r = MakeRemind(type, every, DT(2023, 1, 22, 10, 30));
+        r.isLunar = lunar;
+        r.RemindTime = DT(2023, 1, 22, 10, 30);
+        EXPECT_EQ(Text(NextRemindTime(r, false, DT(2024, 1, 1))), Text(r.RemindTime))
+            << "lunar " << lunar << " type " << int{type} << " every " << every;
+      }
 }
 
 TEST(NextRemindTimeTest, Weekdays) {

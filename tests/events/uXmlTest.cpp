@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -216,6 +217,22 @@ TEST_F(EventDBTest, IdsFromOutsideMustBePlainFreeNumbers) {
   EXPECT_FALSE(db.RenameRemind(missing, "41"));
   EXPECT_TRUE(db.RenameRemind(seven, "500"));
   EXPECT_EQ(RemindIds(Open()), (std::vector<std::string>{"500", "8", "9", "12"}));
+}
+
+TEST_F(EventDBTest, PastTheLargestIdTheFreeIdsFromOneFollow) {
+  TEventDB& db = Open();
+  TRemindRec r = MakeRemind(srkNone, 1, DT(2024, 6, 1, 9, 0));
+  ASSERT_EQ(db.AddRemind(r), 1);
+  EXPECT_EQ(db.AddRemindWithId(r, "2147483646"), INT32_MAX - 1);
+  EXPECT_EQ(db.AddRemind(r), INT32_MAX);
+  EXPECT_EQ(db.AddRemind(r), 2);
+  EXPECT_EQ(db.AddRemind(r), 3);
+  EXPECT_EQ(db.NextFreeRemindId(INT32_MAX), 4);
+  EXPECT_EQ(RemindIds(Open()), (std::vector<std::string>{"1", "2147483646", "2147483647", "2", "3"}));
+
+  TTodoRec t{"", "t", "", 0, 0, DT(2024, 1, 1), 0, 0};
+  ASSERT_EQ(store->AddTodo(t), 1);
+  EXPECT_EQ(store->NextFreeTodoId(INT32_MAX), INT32_MAX);
 }
 
 TEST_F(EventDBTest, ChildrenAreFoundInAnyOrderAndLetterCase) {
