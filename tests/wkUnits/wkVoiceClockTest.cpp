@@ -87,6 +87,11 @@ std::set<std::string> AllSoundNames() {
   return names;
 }
 
+TEST(VoiceClockSequence, TheProgramsSoundsHoldEveryName) {
+  const std::string folder = ResourceFile("Res/Sounds/VoiceTime/");
+  for (const std::string& name : AllSoundNames()) EXPECT_TRUE(FileExists(folder + name + ".wav")) << name;
+}
+
 // Announcements on their threads, from a sound folder of empty files (the
 // recording device plays nothing) named with '\' and another case.
 class VoiceClockTest : public testing::Test {
