@@ -4,8 +4,10 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/win/Shell.h"
 #include "wkUnits/wkAppServices.h"
+#include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkNetInfo.h"
+#include "wkUnits/wkVoiceClock.h"
 
 namespace {
 
@@ -42,6 +44,10 @@ void ExecuteAction(const std::string& Action) {
       ShowShutdownCountdown(power.actionType, false);
       return;
     }
+  if (Action == "Action_Sys_VoiceTime") {
+    StartVoiceClock(g_ResPath + "Sounds/VoiceTime/", false, 0, 0);
+    return;
+  }
   if (Action == "Action_Net_AdjustDateTime") {
     AdjustNetTime();
     return;

@@ -9,20 +9,25 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "events/ItemMgr.h"
+#include "events/uRemindList.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/HotKeys.h"
+#include "platform/win/Power.h"
 #include "shell/FormAbout.h"
 #include "shell/FormMainMessages.h"
 #include "shell/Program.h"
 #include "shell/PubLib.h"
-#include "wkUnits/wkStrings.h"
 #include "wkUnits/wkFormLangRes.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkHolidays.h"
 #include "wkUnits/wkMenuLangRes.h"
 #include "wkUnits/wkMsgLangRes.h"
-#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkStrings.h"
 
 TFrmMain* FrmMain = nullptr;
 
@@ -34,12 +39,19 @@ TFrmMain::TFrmMain()
       actHelp_About(new QAction(this)),
       actFile_Exit(new QAction(this)),
       tmrTime(new vcl::TTimer(this, 1000, true)),
+      tmrWeather(new vcl::TTimer(this, 300, false)),
+      tmrWeatherStartDelay(new vcl::TTimer(this, 60000, false)),
+      tmrCheckNewVer(new vcl::TTimer(this, 120000, false)),
+      tmr_SendMAC(new vcl::TTimer(this, 300000, false)),
       CoolTrayIcon(new vcl::TTrayIcon(this)),
+      JvApplicationHotKey1(new vcl::THotKey(this)),
+      mp(new win::TMediaPlayer(this)),
       copyData_(new win::TCopyDataReceiver(
           MainWindowClass, [this] { return FromQ(windowTitle()); },
-          [this](const win::TCopyDataStruct& msg) { WMCopyData(msg); }, this)) {
+          [this](const win::TCopyDataStruct& msg) { WMCopyData(msg); }, this)),
+      openMainFormHotKey_(new vcl::THotKey(this)) {
   setObjectName(QStringLiteral("FrmMain"));
-  setWindowTitle(ToQ("Tandrel 4.1"));
+  setWindowTitle(ToQ(std::string("Tandrel ") + VersionText));
   pmTray->setObjectName(QStringLiteral("pmTray"));
   actHelp_About->setObjectName(QStringLiteral("actHelp_About"));
   actHelp_About->setText(QStringLiteral("&About..."));
@@ -47,19 +59,24 @@ TFrmMain::TFrmMain()
   actFile_Exit->setObjectName(QStringLiteral("actFile_Exit"));
   actFile_Exit->setText(QStringLiteral("E&xit"));
   connect(actFile_Exit, &QAction::triggered, this, [this] { actFile_ExitExecute(); });
-  // The tray menu: the Help items, then Exit.
-  QMenu* miHelp = pmTray->addMenu(QStringLiteral("&Help"));
-  miHelp->setObjectName(QStringLiteral("miHelp"));
-  miHelp->menuAction()->setObjectName(QStringLiteral("miHelp"));
-  miHelp->addAction(actHelp_About);
-  pmTray->addSeparator();
-  pmTray->addAction(actFile_Exit);
-  CoolTrayIcon->SetPopupMenu(pmTray);
+  CreateTrayMenu();
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
+
+  tmrTime->SetAlignedToSecond(true);
+  tmrTime->OnTimer = [this] { tmrTimeTimer(); };
+  tmrWeather->OnTimer = [this] { tmrWeatherTimer(); };
+  tmrWeatherStartDelay->OnTimer = [this] { tmrWeatherStartDelayTimer(); };
+  tmrCheckNewVer->OnTimer = [this] { tmrCheckNewVerTimer(); };
+  tmr_SendMAC->OnTimer = [this] { tmr_SendMACTimer(); };
+  JvApplicationHotKey1->OnHotKey = [this] { JvApplicationHotKey1HotKey(); };
+  openMainFormHotKey_->OnHotKey = [this] { OpenMainFormHotKey(); };
+  mp->OnNotify = [this](bool successful) { mpNotify(successful); };
+
   // The components are built active; they translate once a language is set.
   langMenu->SetMenu(pmTray);
   // The message table is live from the start: lower units look texts up in it.
   InstallMessageTable(LangRes);
+  InstallAppServices(this);
   CoolTrayIcon->SetVisible(true);
 }
 
@@ -67,6 +84,7 @@ TFrmMain::~TFrmMain() {
   // The program-wide objects go with the window; its place is kept.
   try {
     mutex_.reset();
+    FreeEventStores();
     for (TStringList** list : {&g_HolidayLines, &g_HolidayEnabled, &g_OpenContactCards, &g_MainButtonFlags,
                                &g_MainButtonCaptions, &g_MainButtonImages}) {
       delete *list;
@@ -77,6 +95,8 @@ TFrmMain::~TFrmMain() {
     SkinMessageBox("Destroy except!!!", GetLangString("rsWarning"), false);
   }
   if (MessageTable() == LangRes) InstallMessageTable(nullptr);
+  if (&AppServices() == this) InstallAppServices(nullptr);
+  win::SetResumeHandler(nullptr);
   if (FrmMain == this) FrmMain = nullptr;
 }
 
@@ -98,7 +118,26 @@ void TFrmMain::SetPathVariables() {
 }
 
 void TFrmMain::CreateEventStores() {
-  // The event store and its deletion logs are not part of this build yet.
+  FreeEventStores();
+  g_EventDB = new TEventDB(g_DataPath + "data.dat");
+  g_RemindItemMgr = new ItemManager(1, g_DataPath);
+  g_TodoItemMgr = new ItemManager(2, g_DataPath);
+  if (g_EventDB->LoadError().empty()) return;
+  // The store runs empty; the unreadable file was kept under another name.
+  std::string message = GetLangString("rsOpenDBFailed");
+  if (!g_EventDB->KeptAsideAs().empty()) message += "\r\n" + g_EventDB->KeptAsideAs();
+  SkinMessageBox(message, GetLangString("rsWarning"), false);
+}
+
+void TFrmMain::FreeEventStores() {
+  delete g_RemindList;
+  delete g_EventDB;
+  delete g_RemindItemMgr;
+  delete g_TodoItemMgr;
+  g_RemindList = nullptr;
+  g_EventDB = nullptr;
+  g_RemindItemMgr = nullptr;
+  g_TodoItemMgr = nullptr;
 }
 
 void TFrmMain::FormCreate() {
@@ -110,7 +149,7 @@ void TFrmMain::FormCreate() {
   FormatSettings.DateSeparator = g_FormatSettings.DateSeparator;
   endSession_ = false;
   Step("caption");
-  setWindowTitle(ToQ(std::string("Tandrel ") + "4.1" + ""));
+  setWindowTitle(ToQ(std::string("Tandrel ") + VersionText));
   Step("mutex");
   bool alreadyExists = false;
   mutex_ = win::CreateMutex(AppMutexName, alreadyExists);
@@ -134,10 +173,19 @@ void TFrmMain::FormCreate() {
   } catch (const std::exception&) {
     SkinMessageBox(GetLangString("rsOpenDBFailed"), GetLangString("rsWarning"), false);
   }
+  Step("pending list");
+  g_RemindList = new TRemindList;
   Step("settings");
   LoadSettings();
   Step("window size");
   resize(FrmManage_Width, FrmManage_Height);
+  Step("pending reminders");
+  if (g_EventDB) {
+    g_RemindList->Rebuild(0);
+    g_EventDB->BuildMonthMarks(RemindDayList, 0);
+  }
+  Step("missed reminders");
+  FireMissedReminders();
   Step("command line");
   if (ParamCount() >= 1) {
     std::string skinFile;
@@ -265,6 +313,25 @@ void TFrmMain::InstallSkinPackage(const std::string& FileName, std::string& Skin
 
 void TFrmMain::InstallResourcePackage(const std::string& FileName) {
   LogMessage("Resource packages cannot be installed yet: " + FileName, 2);
+}
+
+void TFrmMain::PlaySoundFile(const std::string& FileName) {
+  mp->SetFileName(FileName);
+  if (mp->Open()) mp->Play();
+}
+
+void TFrmMain::StopSound() { mp->Stop(); }
+
+void TFrmMain::mpNotify(bool Successful) { mp->PlayAgainAfterCompletion(Successful); }
+
+void TFrmMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // After the state change has run its course (showMinimized shows again).
+  if (event->type() == QEvent::WindowStateChange && isMinimized())
+    QTimer::singleShot(0, this, [this] {
+      setWindowState(windowState() & ~Qt::WindowMinimized);
+      hide();
+    });
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {

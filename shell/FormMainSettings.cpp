@@ -101,9 +101,9 @@ void TFrmMain::LoadSettings() {
   ReadSettingKeys(ini, {"languageFile"});
   SelectLanguage(languageFile);
   ReadSettingKeys(ini, {"AutoShowTrayIconHint", "AutoShowHint", "TrayIconIndex"});
-  // The tray icon's pictures and its day-of-month text come with the tray;
-  // until then any index reads as picture 0.
-  TrayIconIndex = 0;
+  if (TrayIconIndex < 0 || TrayIconIndex >= CoolTrayIcon->IconCount()) TrayIconIndex = 0;
+  CoolTrayIcon->SetIconIndex(TrayIconIndex);
+  UpdateTrayDayText();
   CoolTrayIcon->SetVisible(true);
 
   CopyFirstStartFiles();
@@ -124,6 +124,7 @@ void TFrmMain::LoadSettings() {
                         "PlaySelectClock", "PlayVoiceTimeHalf", "PlayVoiceTimeF9", "isOpenMainform",
                         "PlayVoiceTimeHotKey", "OpenMainformHotKey", "ReportsTimeRangeLow", "ReportsTimeRangeHigh",
                         "SendClientMACAddressTime", "ShowRemindListAtcaf", "ShowTaskListAtcaf"});
+  ArmHotKeys();
 
   const std::string voiceDefault = g_ResPath + "Sounds/VoiceTime/";
   PlayVoiceTimePath = ini.ReadString("system", "PlayVoiceTimePath", voiceDefault);
@@ -153,7 +154,17 @@ void TFrmMain::LoadSettings() {
   vcl::Application().HintPause = HintPause ? HintPauseValue : 500;
 
   CoolTrayIcon->SetEnabled(true);
-  ReadSettingKeys(ini, {"AutoCheckNewVer", "ifClosePause", "ifAdjustDateTime", "ifShowFrmSidebar"});
+  CoolTrayIcon->SetHint(GetLangString("rsAppName"));
+  ReadSettingKeys(ini, {"AutoCheckNewVer", "ifClosePause"});
+  tmrCheckNewVer->SetEnabled(true);
+  tmr_SendMAC->SetEnabled(true);
+  ReadSettingKeys(ini, {"ifAdjustDateTime", "ifShowFrmSidebar"});
+  if (ifAdjustDateTime) {
+    try {
+      AdjustClockFromNet("");
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 void TFrmMain::SaveWindowPos() {

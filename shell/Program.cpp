@@ -6,6 +6,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/System.h"
 #include "platform/vcl/Session.h"
+#include "platform/vcl/TrayIcon.h"
 #include "platform/win/Instance.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
@@ -64,7 +65,8 @@ int RunProgram(int argc, char** argv) {
   TFrmMain form;
   FrmMain = &form;
   form.FormCreate();
-  if (ifAutoOpenMainForm) form.show();
+  // Without a tray on the desktop the window is the only way in.
+  if (ifAutoOpenMainForm || !vcl::TTrayIcon::TrayAvailable()) form.show();
   const int exitCode = QApplication::exec();
   FrmMain = nullptr;
   return exitCode;

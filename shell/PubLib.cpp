@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include "events/uEventTime.h"
 #include "online/DM.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Math.h"
@@ -54,6 +55,7 @@ std::string g_TrayHintTemplate = BuiltInTrayHint;
 
 std::string g_HomePageURL = "https://www.tandrel.example/";
 std::string g_SupportMail = "support@tandrel.example";
+std::string g_WebURL = "www.tandrel.example";
 std::string g_DesignSiteURL = "https://design.tandrel.example/";
 
 bool g_ReloadSkins = false;
@@ -133,6 +135,12 @@ void ResetPubLibVariables() {
   g_SnapDistance = 20;
   g_OpeningPage = 10;
   ResetSettingVariables();
+}
+
+bool InsideSignalWindow(TDateTime Moment) {
+  const int64_t second = TimeOfDaySeconds(DateTimeToSeconds(Moment));
+  return second >= TimeOfDaySeconds(DateTimeToSeconds(ReportsTimeRangeLow)) &&
+         second <= TimeOfDaySeconds(DateTimeToSeconds(ReportsTimeRangeHigh));
 }
 
 void TrimMemory() { malloc_trim(0); }

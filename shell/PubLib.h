@@ -60,6 +60,8 @@ extern const char* const BuiltInTrayHint;
 
 // The maker's addresses: home page, support mailbox, the interface designer's site.
 extern std::string g_HomePageURL, g_SupportMail, g_DesignSiteURL;
+// The web service's host, without scheme.
+extern std::string g_WebURL;
 
 // Panels and pages.
 extern bool g_ReloadSkins;
@@ -115,6 +117,10 @@ std::string ReadStoredPassword(const std::string& stored, TOlderPasswordForm old
 
 // Every variable back to its value at process start.
 void ResetPubLibVariables();
+
+// True when Moment's time of day lies inside the time-signal window
+// (ReportsTimeRangeLow..ReportsTimeRangeHigh, to the second).
+bool InsideSignalWindow(TDateTime Moment);
 
 // Gives the heap's free memory back to the system.
 void TrimMemory();

@@ -10,14 +10,18 @@
 
 #include "events/FormAct_Sys_Shutdown.h"
 #include "events/uExecuteAction.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Shell.h"
 #include "tests/FakeTimeServer.h"
+#include "tests/RecordingSoundDevice.h"
 #include "tests/RecordingLoginManager.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkAppServices.h"
+#include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkNetInfo.h"
 
@@ -203,6 +207,23 @@ TEST_F(ExecuteActionTest, OtherTextsGoToTheOpenerWithoutACountdown) {
   EXPECT_EQ(opened, texts);
   EXPECT_TRUE(manager.Calls.empty());
   EXPECT_TRUE(services.Balloons.empty());
+}
+
+TEST_F(ExecuteActionTest, TheVoiceTimeActionSpeaksTheTimeFromTheResourceFolder) {
+  TempDir res;
+  g_ResPath = res.Path();
+  ForceDirectories(res / "Sounds/VoiceTime");
+  for (const char* name : {"timenow", "pm", "t2", "point", "t10", "min"})
+    WriteBytes(res / ("Sounds/VoiceTime/" + std::string(name) + ".wav"), "RIFF");
+  TFakeClock clock(EncodeDate(2024, 5, 20) + EncodeTime(14, 10, 0, 0));
+  InstallClock(&clock);
+  TRecordingSoundDevice sound;
+  ExecuteAction("Action_Sys_VoiceTime");
+  ASSERT_TRUE(sound.WaitForSyncPlays(6));
+  EXPECT_EQ(sound.SyncPlayedNames(), (std::vector<std::string>{"timenow", "pm", "t2", "point", "t10", "min"}));
+  EXPECT_TRUE(opened.empty());
+  InstallClock(nullptr);
+  g_ResPath.clear();
 }
 
 TEST_F(ExecuteActionTest, AMissingFileFailsSilently) {

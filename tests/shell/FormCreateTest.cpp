@@ -21,29 +21,6 @@
 
 namespace {
 
-// Answers every modal message box that appears with the button of `role`.
-class BoxAnswerer {
- public:
-  explicit BoxAnswerer(QMessageBox::ButtonRole role) {
-    QObject::connect(&timer_, &QTimer::timeout, [this, role] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || box == answered_) return;
-      answered_ = box;
-      ++count;
-      texts.push_back(box->text().toStdString());
-      for (QAbstractButton* button : box->buttons())
-        if (box->buttonRole(button) == role) button->click();
-    });
-    timer_.start(5);
-  }
-  int count = 0;
-  std::vector<std::string> texts;
-
- private:
-  QTimer timer_;
-  QMessageBox* answered_ = nullptr;
-};
-
 class FormCreateTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -71,10 +48,11 @@ TEST_F(FormCreateTest, StepsRunInTheirOrderAndTheDeferredStepFollows) {
   RecordingFrmMain form;
   FrmMain = &form;
   form.FormCreate();
-  const std::vector<std::string> expected = {"date format", "caption",  "mutex",       "dates",
-                                             "paths",       "lists",    "deferred start-up", "event stores",
-                                             "settings",    "window size", "command line", "language components",
-                                             "titles",      "position"};
+  const std::vector<std::string> expected = {
+      "date format",       "caption",      "mutex",        "dates",          "paths",
+      "lists",             "deferred start-up", "event stores", "pending list", "settings",
+      "window size",       "pending reminders", "missed reminders", "command line", "language components",
+      "titles",            "position"};
   EXPECT_EQ(form.StartupSteps, expected);
   ASSERT_TRUE(ProcessEventsUntil([&] { return form.StartupSteps.size() > expected.size(); }));
   EXPECT_EQ(form.StartupSteps.back(), "deferred: holidays");

@@ -117,26 +117,5 @@ TEST(FrmMainClose, SessionEndClosesAndEndsTheEventLoop) {
   EXPECT_FALSE(form.isVisible());
 }
 
-TEST(FrmMainTrayMenu, HoldsAboutUnderHelpAndThenExit) {
-  TempDir dir;
-  RecordingFrmMain form;
-  form.LangRes->SetLangFileName(dir / "language.ini");
-  std::vector<std::string> names;
-  for (QAction* a : form.pmTray->actions()) names.push_back(a->isSeparator() ? "-" : a->objectName().toStdString());
-  EXPECT_EQ(names, (std::vector<std::string>{"miHelp", "-", "actFile_Exit"}));
-  QMenu* help = form.pmTray->actions().front()->menu();
-  ASSERT_NE(help, nullptr);
-  ASSERT_EQ(help->actions().size(), 1);
-  EXPECT_EQ(help->actions().front(), form.actHelp_About);
-
-  bool opened = false;
-  QTimer::singleShot(0, [&] {
-    opened = FrmAbout != nullptr;
-    if (FrmAbout) FrmAbout->btnOK->click();
-  });
-  form.actHelp_About->trigger();
-  EXPECT_TRUE(opened);
-  EXPECT_EQ(FrmAbout, nullptr);
-}
 
 }  // namespace

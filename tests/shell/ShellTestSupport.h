@@ -1,6 +1,10 @@
 #pragma once
 // A main window whose package installers (not part of this build yet) only
-// record what they were handed.
+// record what they were handed, and an answerer of message boxes.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -18,4 +22,27 @@ class RecordingFrmMain : public TFrmMain {
   std::vector<std::string> skinPackages;
   std::vector<std::string> resourcePackages;
   bool trayVisibleAtInstall = false;
+};
+
+// Answers every modal message box that appears with the button of `role`.
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(QMessageBox::ButtonRole role) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, role] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box == answered_) return;
+      answered_ = box;
+      ++count;
+      texts.push_back(box->text().toStdString());
+      for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == role) button->click();
+    });
+    timer_.start(5);
+  }
+  int count = 0;
+  std::vector<std::string> texts;
+
+ private:
+  QTimer timer_;
+  QMessageBox* answered_ = nullptr;
 };

@@ -1,0 +1,215 @@
+// The main window's timers: the 1-second main loop and the one-shot jobs
+// after start.
+#include <cstdlib>
+
+#include "events/FormAct_Win_Note.h"
+#include "events/uEventTime.h"
+#include "events/uRemindList.h"
+#include "events/uRemindTime.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Math.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+#include "platform/win/Shell.h"
+#include "shell/FormMain.h"
+#include "shell/PubLib.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkHolidays.h"
+#include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wkSystem.h"
+#include "wkUnits/wkVoiceClock.h"
+
+TShellHooks g_ShellHooks;
+
+namespace {
+
+// g_TickCount is a positive multiple of the period (seconds; 0 is off).
+bool PeriodDue(bool on, int period) {
+  return on && period > 0 && g_TickCount > 0 && g_TickCount % period == 0;
+}
+
+}  // namespace
+
+void TFrmMain::tmrTimeTimer() {
+  if (g_IsLogin) {
+    setWindowTitle(ToQ(std::string("Tandrel ") + VersionText + "(" + g_NickName + ")"));
+    actLotekoni->setText(ToQ(GetLangString("rsCancelscutuser")));
+  }
+  if (!g_EventDB) {
+    tmrTime->SetEnabled(false);
+    return;
+  }
+  const TDateTime now = RoundToSecond(Now());
+  const int64_t second = DateTimeToSeconds(now);
+  const int64_t today = DayOfSeconds(second);
+  // Reminders fire for the seconds after the last tick's, up to this one.
+  const int64_t firedUpTo = lastTickSecond_ == 0 ? second - 1 : lastTickSecond_;
+  lastTickSecond_ = second;
+  g_CurDate = Trunc(g_CurDate) + static_cast<double>(TimeOfDaySeconds(second)) / SecsPerDayInt;
+
+  const int64_t lastDay = DayOfSeconds(DateTimeToSeconds(g_TodayDate));
+  if (lastDay != today) {
+    // The old day's due entries fire before its list is replaced.
+    FireDueReminders(firedUpTo, now);
+    g_CurDate = now;
+    const int64_t days = std::llabs(today - lastDay);
+    if (g_ShellHooks.WeatherDayChange) g_ShellHooks.WeatherDayChange(static_cast<int>(std::min<int64_t>(days, 10)));
+    g_TodayDate = static_cast<double>(today);
+    UpdateTrayDayText();
+    RebuildDayEvents();
+    // The new list's next entry counts from the last tick, so that alarms up
+    // to this second (the new day's midnight among them) still fire.
+    if (g_RemindList) g_RemindList->FindNext(SecondsToDateTime(firedUpTo));
+    tmrWeatherStartDelay->SetEnabled(true);
+    if (g_ShellHooks.DayChangePages) g_ShellHooks.DayChangePages();
+  }
+
+  ++g_TickCount;
+  FireDueReminders(firedUpTo, now);
+
+  if (PeriodDue(NetWeatherEnable, AutoRefreshNetWeatherTimes)) tmrWeather->SetEnabled(true);
+  if (PeriodDue(AutoClearPhyEMS, AutoClearPhyEMSValues)) TrimMemory();
+  if (PeriodDue(AutoRefreshAllSkins, AutoRefreshAllSkinsValues)) actTools_RefreshExecute();
+
+  TimeSignal(now);
+  if (AutoCleanUpMem) TrimWorkingSet();
+}
+
+void TFrmMain::FireDueReminders(int64_t FiredUpTo, TDateTime Now) {
+  const int64_t second = DateTimeToSeconds(Now);
+  TRemindList* list = g_RemindList;
+  if (!list || second <= FiredUpTo || list->NextIndex < 0 || list->NextIndex >= list->Count() ||
+      DateTimeToSeconds(list->NextTime) > second)
+    return;
+
+  // The entries as the list had them when the tick began: firing changes it.
+  struct TDue {
+    TRemindRec remind;
+    std::string caption;
+  };
+  std::vector<TDue> due;
+  for (int i = 0; i < list->Count(); ++i) {
+    TDue entry;
+    list->GetRemind(i, entry.remind);
+    const int64_t alarm = DateTimeToSeconds(entry.remind.RemindTime);
+    if (alarm <= FiredUpTo || alarm > second) continue;
+    list->GetCaption(i, entry.caption);
+    due.push_back(std::move(entry));
+  }
+  const TDateTime today = static_cast<double>(DayOfSeconds(second));
+  for (const TDue& entry : due) {
+    const TRemindRec fired = FireReminder(entry.remind, entry.caption, Now);
+    if (g_RemindList) g_RemindList->ApplyRemind(fired, today);
+  }
+  if (g_RemindList) g_RemindList->FindNext(Now);
+}
+
+TRemindRec TFrmMain::FireReminder(const TRemindRec& Remind, const std::string& Caption, TDateTime Now) {
+  ShowNoteWindow(Remind.ID, Caption, Remind.Desc, Remind.Params);
+  TRemindRec fired = Remind;
+  const TDateTime next = NextRemindTime(Remind, false, SecondsToDateTime(DateTimeToSeconds(Now) + 1));
+  if (!g_EventDB) return fired;
+  if (DateTimeToSeconds(next) != DateTimeToSeconds(Remind.RemindTime)) {
+    fired.RemindTime = next;
+    g_EventDB->UpdateRemindTime(fired);
+  } else if (DateTimeToSeconds(next) <= DateTimeToSeconds(Now)) {
+    // No alarm after this one (Now is whole seconds: the alarm is Now).
+    fired.isFinished = true;
+    g_EventDB->UpdateRemind(fired, 0);
+  }
+  return fired;
+}
+
+void TFrmMain::TimeSignal(TDateTime Now) {
+  if (!PlayVoiceTime && !PlayVoiceTimeHalf) return;
+  const int64_t second = TimeOfDaySeconds(DateTimeToSeconds(Now));
+  const int mm = static_cast<int>(second / 60 % 60), ss = static_cast<int>(second % 60);
+  if (PlaySelectClock) {
+    if (mm == 59 && ss == 45 && PlayVoiceTime && InsideSignalWindow(Now))
+      StartVoiceClock(PlayVoiceTimePath, false, 1, 0);
+    else if (mm == 30 && ss == 0 && PlayVoiceTimeHalf && InsideSignalWindow(Now))
+      StartVoiceClock(PlayVoiceTimePath, false, 2, 0);
+  } else if (ss == 0 && ((PlayVoiceTime && mm == 0) || (PlayVoiceTimeHalf && mm == 30))) {
+    actAction_VoiceTimeExecute();
+  }
+}
+
+void TFrmMain::FireMissedReminders() {
+  if (!g_RemindList) return;
+  const TDateTime now = Now();
+  const int64_t midnight = DayOfSeconds(DateTimeToSeconds(now)) * SecsPerDayInt;
+  for (int i = 0; i < g_RemindList->Count(); ++i) {
+    TRemindRec remind;
+    std::string caption;
+    g_RemindList->GetRemind(i, remind);
+    g_RemindList->GetCaption(i, caption);
+    const int64_t alarm = DateTimeToSeconds(remind.RemindTime);
+    if (alarm == midnight || (remind.isOverdueRemind && alarm < DateTimeToSeconds(now)))
+      FireReminder(remind, caption, now);
+  }
+}
+
+void TFrmMain::RebuildDayEvents() {
+  if (g_EventDB) g_EventDB->BuildMonthMarks(RemindDayList, g_CurDate);
+  if (g_RemindList) g_RemindList->Rebuild(0);
+  if (g_ShellHooks.RefreshAllPanels) g_ShellHooks.RefreshAllPanels();
+}
+
+void TFrmMain::RebuildAfterShellRestart() {
+  if (g_RemindList) g_RemindList->Rebuild(0);
+  if (g_EventDB) g_EventDB->BuildMonthMarks(RemindDayList, 0);
+  if (g_FillRemindList) g_FillRemindList();
+  if (g_ShellHooks.ReopenEmbeddedPanels) g_ShellHooks.ReopenEmbeddedPanels();
+}
+
+void TFrmMain::actTools_RefreshExecute() {
+  g_ReloadSkins = true;
+  if (g_ShellHooks.RefreshAllPanels) g_ShellHooks.RefreshAllPanels();
+  g_ReloadSkins = false;
+}
+
+void TFrmMain::actTools_RefreshWeatherExecute() {
+  if (g_ShellHooks.RunMainWeatherPlugin) g_ShellHooks.RunMainWeatherPlugin();
+}
+
+void TFrmMain::tmrWeatherTimer() {
+  tmrWeather->SetEnabled(false);
+  actTools_RefreshWeatherExecute();
+}
+
+void TFrmMain::tmrWeatherStartDelayTimer() {
+  if (DetectOnlineStatus && !IsInternetConnected()) return;
+  tmrWeatherStartDelay->SetEnabled(false);
+  actTools_RefreshWeatherExecute();
+}
+
+void TFrmMain::tmrCheckNewVerTimer() {
+  tmrCheckNewVer->SetEnabled(false);
+  g_ServiceReachable = true;
+  if (IsInternetConnected()) {
+    const std::string code = CheckNewVersion("Tandrel", "\\Software\\Vellora\\Tandrel");
+    if (code == "1") {
+      ShowBalloon(GetLangString("rsAppName"), GetLangString("rsInternetNotConnect"), 15);
+      g_ServiceReachable = false;
+    }
+    if (AutoCheckNewVer) {
+      if (code == "2") ShowBalloon(GetLangString("rsAppName"), GetLangString("rsNotFindCheckFile"), 15);
+      if (code == "4") win::StartProgram(g_CheckUpdateExe);
+    }
+    if (SysAutoUpdateWeather && g_ShellHooks.UpdateWeatherPlugins) g_ShellHooks.UpdateWeatherPlugins(false);
+  }
+  if (DayOfWeek(Date()) == 2) PurgeOldTVProgram();
+}
+
+void TFrmMain::tmr_SendMACTimer() {
+  if (g_ShellHooks.ReportClientMAC) g_ShellHooks.ReportClientMAC();
+  tmr_SendMAC->SetEnabled(false);
+  if (!g_IsLogin && g_AutoLogin && g_ShellHooks.ServiceLogin)
+    g_IsLogin = g_ShellHooks.ServiceLogin(g_NickName, g_Password);
+}
+
+void TFrmMain::UpdateTrayDayText() {
+  int year, month, day;
+  DecodeDate(Now(), year, month, day);
+  CoolTrayIcon->SetDayText(IntToStr(day));
+}

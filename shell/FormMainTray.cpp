@@ -1,0 +1,238 @@
+// The main window in the notification area: the tray icon and its menu,
+// balloons, the two global hot keys, the desktop's signals, and the shell
+// commands of the tray menu.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
+#include "events/uExecuteAction.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+#include "platform/vcl/HotKeys.h"
+#include "platform/win/Power.h"
+#include "platform/win/Shell.h"
+#include "shell/FormAbout.h"
+#include "shell/FormMain.h"
+#include "shell/PubLib.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wkVoiceClock.h"
+
+namespace {
+
+constexpr int kBalloonSeconds = 15;
+
+// Actions whose dialogs and pages come with their own units stay disabled
+// until then.
+QAction* NewAction(QObject* owner, const char* name, const char* text, int shortcut = 0) {
+  auto* action = new QAction(owner);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setText(QString::fromUtf8(text));
+  if (shortcut) action->setShortcut(QKeySequence(shortcut));
+  return action;
+}
+
+QMenu* SubMenu(QMenu* parent, const char* name, const char* text) {
+  QMenu* menu = parent->addMenu(QString::fromUtf8(text));
+  menu->setObjectName(QString::fromLatin1(name));
+  menu->menuAction()->setObjectName(QString::fromLatin1(name));
+  return menu;
+}
+
+}  // namespace
+
+void TFrmMain::CreateTrayMenu() {
+  auto action = [this](const char* name, const char* text, int shortcut, void (TFrmMain::*handler)()) {
+    QAction* a = NewAction(this, name, text, shortcut);
+    if (handler) connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    else a->setEnabled(false);
+    return a;
+  };
+  actOpenMainForm = action("actOpenMainForm", "&Open Main Window", 0, &TFrmMain::actOpenMainFormExecute);
+  actToosShowDesktop2 = action("actToosShowDesktop2", "Show &Desktop", 0, &TFrmMain::actToos_ShowDesktopExecute);
+  actTools_RefreshWeather =
+      action("actTools_RefreshWeather", "Refresh Net &Weather", 0, &TFrmMain::actTools_RefreshWeatherExecute);
+  actTools_RefreshWeather->setEnabled(static_cast<bool>(g_ShellHooks.RunMainWeatherPlugin));
+  actTools_Refresh = action("actTools_Refresh", "&Refresh All Skins", 0, &TFrmMain::actTools_RefreshExecute);
+  actLotekoni = action("actLotekoni", "&Login", 0, nullptr);
+  actLotekoni->setVisible(false);
+  actHelp_CheckNewVersion =
+      action("actHelp_CheckNewVersion", "Check &New Version", 0, &TFrmMain::actHelp_CheckNewVersionExecute);
+  actAction_VoiceTime =
+      action("actAction_VoiceTime", "&Voice Time", Qt::CTRL | Qt::Key_F1, &TFrmMain::actAction_VoiceTimeExecute);
+  actAction_NetTimeAdjust = action("actAction_NetTimeAdjust", "&Internet Time Adjust", Qt::CTRL | Qt::Key_F2,
+                                   &TFrmMain::actAction_NetTimeAdjustExecute);
+  actHelp_Help = action("actHelp_Help", "&Help", 0, &TFrmMain::actHelp_HelpExecute);
+  actHelp_Mail = action("actHelp_Mail", "Idea or &Advice", 0, &TFrmMain::actHelp_MailExecute);
+  actHelp_Homepage = action("actHelp_Homepage", "Home &Page", 0, &TFrmMain::actHelp_HomepageExecute);
+
+  pmTray->addAction(actOpenMainForm);
+  pmTray->setDefaultAction(actOpenMainForm);
+  pmTray->addAction(actToosShowDesktop2);
+  pmTray->addSeparator();
+  pmTray->addAction(action("actEdit_NewTask", "New &Task", Qt::Key_F6, nullptr));
+  pmTray->addAction(action("actEdit_NewRemind", "New &Remind", Qt::Key_F7, nullptr));
+  QMenu* miGoto = SubMenu(pmTray, "miGoto", "&Go to");
+  miGoto->addAction(action("actGoto_Today", "&Today", 0, nullptr));
+  miGoto->addAction(action("actGoto_Date", "&Date...", 0, nullptr));
+  miGoto->addSeparator();
+  miGoto->addAction(action("actGoto_PrevYear", "Previous &Year", Qt::CTRL | Qt::Key_Home, nullptr));
+  miGoto->addAction(action("actGoto_PrevMonth", "Previous &Month", 0, nullptr));
+  miGoto->addAction(action("actGoto_PrevWeek", "Previous &Week", 0, nullptr));
+  miGoto->addAction(action("actGoto_NextWeek", "Next W&eek", 0, nullptr));
+  miGoto->addAction(action("actGoto_NextMonth", "Next M&onth", 0, nullptr));
+  miGoto->addAction(action("actGoto_NextYear", "Next Y&ear", Qt::CTRL | Qt::Key_End, nullptr));
+  pmTray->addSeparator();
+  pmTray->addAction(action("miUseSkins", "&Current Skins", 0, nullptr));
+  pmTray->addAction(action("miSkins", "&Skins", 0, nullptr));
+  pmTray->addAction(action("actQuickShowVellora", "&Quick Show", 0, nullptr));
+  for (const auto& [name, text, key] : {std::tuple{"actView_TaskList", "Task List", Qt::Key_F2},
+                                        std::tuple{"actView_RemindList", "Remind List", Qt::Key_F3},
+                                        std::tuple{"actView_HolidayList", "Holiday List", Qt::Key_F4}}) {
+    QAction* hidden = action(name, text, key, nullptr);
+    hidden->setVisible(false);
+    pmTray->addAction(hidden);
+  }
+  pmTray->addSeparator();
+  pmTray->addAction(actTools_RefreshWeather);
+  pmTray->addAction(actTools_Refresh);
+  pmTray->addAction(action("actTempCloseSkinForm", "Temporary &Close", 0, nullptr));
+  pmTray->addAction(action("actCloseAllSkinform", "Close &All Skins", 0, nullptr));
+  pmTray->addSeparator();
+  pmTray->addAction(actLotekoni);
+  pmTray->addAction(action("actTools_Preference", "&Options...", Qt::Key_F8, nullptr));
+  pmTray->addAction(action("actTools_WeatherConfig", "Weather &Settings...", 0, nullptr));
+  pmTray->addAction(actHelp_CheckNewVersion);
+  pmTray->addSeparator();
+  QMenu* miTools = SubMenu(pmTray, "miTools", "&Tools");
+  miTools->addAction(actAction_VoiceTime);
+  miTools->addAction(actAction_NetTimeAdjust);
+  QMenu* miHelp = SubMenu(pmTray, "miHelp", "&Help");
+  miHelp->addAction(actHelp_Help);
+  miHelp->addAction(actHelp_Mail);
+  miHelp->addAction(actHelp_Homepage);
+  miHelp->addAction(actHelp_About);
+  pmTray->addAction(actFile_Exit);
+  // The actions' shortcuts work while the main window has the focus.
+  addActions(pmTray->actions());
+  CoolTrayIcon->SetPopupMenu(pmTray);
+
+  CoolTrayIcon->OnMouseDown = [this](Qt::MouseButton button) { CoolTrayIconMouseDown(button); };
+  CoolTrayIcon->OnTrayCreated = [this] { GuardedRebuildAfterShellRestart(); };
+  win::SetResumeHandler([this] { GuardedRebuildAfterShellRestart(); });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive && CoolTrayIcon->BalloonShown()) CoolTrayIcon->HideBalloonHint();
+  });
+}
+
+void TFrmMain::GuardedRebuildAfterShellRestart() {
+  try {
+    RebuildAfterShellRestart();
+  } catch (const std::exception&) {
+  }
+}
+
+void TFrmMain::ArmHotKeys() {
+  JvApplicationHotKey1->SetHotKey(PlayVoiceTimeHotKey);
+  JvApplicationHotKey1->SetActive(true);
+  openMainFormHotKey_->SetHotKey(OpenMainformHotKey);
+  openMainFormHotKey_->SetActive(true);
+}
+
+void TFrmMain::ShowBalloon(const std::string& Title, const std::string& Text, int Seconds) {
+  CoolTrayIcon->ShowBalloonHint(Title, Text, Seconds);
+}
+
+void TFrmMain::ShowTrayHintBalloon() {
+  if (!g_ShellHooks.ExpandTrayHint) return;
+  ShowBalloon(GetLangString("rsAppName"), g_ShellHooks.ExpandTrayHint(g_TrayHintTemplate), kBalloonSeconds);
+}
+
+void TFrmMain::CoolTrayIconMouseDown(Qt::MouseButton Button) {
+  if (Button != Qt::LeftButton) return;
+  if (ShowTrayHint && !AutoShowTrayIconHint) ShowTrayHintBalloon();
+  try {
+    if (!isVisible()) {
+      ShowFromTray();
+      return;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect place = frameGeometry();
+    if (place.left() < 0)
+      move(3, place.top());
+    else if (screen && place.left() + place.width() > screen->geometry().width())
+      move(screen->geometry().width() - place.width() - 3, place.top());
+    else if (place.top() < 0)
+      move(place.left(), 3);
+    else
+      hide();
+  } catch (const std::exception&) {
+  }
+}
+
+void TFrmMain::ShowFromTray() {
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void TFrmMain::BringToFront() {
+  if (!isVisible()) return;
+  raise();
+  activateWindow();
+}
+
+void TFrmMain::OpenMainFormHotKey() {
+  BringToFront();
+  if (isOpenMainform) ShowFromTray();
+}
+
+void TFrmMain::JvApplicationHotKey1HotKey() {
+  BringToFront();
+  if (PlayVoiceTimeF9) actAction_VoiceTimeExecute();
+}
+
+void TFrmMain::actOpenMainFormExecute() {
+  if (frameGeometry().top() < 0) move(x(), 3);
+  ShowFromTray();
+}
+
+void TFrmMain::actAction_VoiceTimeExecute() {
+  if (InsideSignalWindow(Now())) StartVoiceClock(PlayVoiceTimePath, false, 0, 0);
+}
+
+void TFrmMain::actAction_NetTimeAdjustExecute() { ExecuteAction("Action_Net_AdjustDateTime"); }
+
+void TFrmMain::actHelp_HelpExecute() { win::ShellOpen("http://" + g_WebURL + "/BBS/help/#"); }
+
+void TFrmMain::actHelp_HomepageExecute() { win::ShellOpen(g_HomePageURL); }
+
+void TFrmMain::actHelp_MailExecute() {
+  // The caption as shown: its accelerator marks would end the subject.
+  std::string caption = FromQ(actHelp_Mail->text());
+  caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+  win::ShellOpen(Format("mailto:%s?Subject=%s&Body=%s",
+                        {g_SupportMail, caption + " Tandrel " + VersionText, std::string()}));
+}
+
+void TFrmMain::actHelp_CheckNewVersionExecute() {
+  const std::string code = CheckNewVersion("Tandrel", "\\Software\\Vellora\\Tandrel");
+  if (code == "1") ShowBalloon(GetLangString("rsAppName"), GetLangString("rsInternetNotConnect"), kBalloonSeconds);
+  else if (code == "2") ShowBalloon(GetLangString("rsAppName"), GetLangString("rsNotFindCheckFile"), kBalloonSeconds);
+  else if (code == "3" || code == "4") win::StartProgram(g_CheckUpdateExe);
+}
+
+void TFrmMain::actToos_ShowDesktopExecute() {
+  const std::string tool = g_AppPath + "Brisvane.exe";
+  if (FileExists(tool))
+    win::StartProgram(tool);
+  else
+    SkinMessageBox(GetLangString("rsBrisvaneFileNotExists"), GetLangString("rsWarning"), false);
+}
+
+void TFrmMain::CheckBrisvaneTool() {
+  if (!FileExists(g_AppPath + "Brisvane.exe")) actToosShowDesktop2->setVisible(false);
+}

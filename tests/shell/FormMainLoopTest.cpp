@@ -1,0 +1,292 @@
+// The main loop on a stepped clock: the day, reminders firing at their
+// second, periodic jobs, the time signal and the start-up pass. Ticks are
+// called directly; nothing waits for the real second.
+#include <QApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "events/FormAct_Win_Note.h"
+#include "events/uEventTime.h"
+#include "events/uRemindList.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Text.h"
+#include "shell/MainSettings.h"
+#include "shell/PubLib.h"
+#include "tests/RecordingSoundDevice.h"
+#include "tests/TestSupport.h"
+#include "tests/events/EventsTestSupport.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkHolidays.h"
+
+namespace {
+
+// The captions of the open note windows, sorted.
+std::vector<std::string> OpenNotes() {
+  std::vector<std::string> captions;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("TFrmAct_Win_Note") && w->isVisible()) captions.push_back(FromQ(w->windowTitle()));
+  std::sort(captions.begin(), captions.end());
+  return captions;
+}
+
+void CloseNotes() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("TFrmAct_Win_Note")) delete w;
+}
+
+class MainLoopTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPubLibVariables();
+    ResetSettingVariables();
+    g_AppPath = dir.Path();
+    g_ResPath = dir / "Res/";
+    g_WinRemindPath = g_ResPath + "WinRemind/";
+    InstallClock(&clock);
+    g_EventDB = new TEventDB(dir / "data.dat");
+    g_RemindList = new TRemindList;
+    RemindDayList.Clear();
+    g_TodayDate = Date();
+    g_CurDate = Now();
+    PlayVoiceTime = PlayVoiceTimeHalf = false;
+    AutoCleanUpMem = false;
+  }
+  void TearDown() override {
+    CloseNotes();
+    g_ShellHooks = {};
+    InstallClock(nullptr);
+    ResetPubLibVariables();
+    ResetSettingVariables();
+  }
+
+  // Stores a reminder and rebuilds today's pending list, as a start does.
+  TRemindRec Add(TRemindRec r) {
+    g_EventDB->AddRemind(r);
+    g_RemindList->Rebuild(0);
+    return r;
+  }
+  void TickAt(TDateTime moment) {
+    clock.Set(moment);
+    form.tmrTimeTimer();
+  }
+  TRemindRec Stored(const std::string& id) {
+    TRemindRec r;
+    g_EventDB->GetRemind(id, r);
+    return r;
+  }
+
+  TempDir dir;
+  TFakeClock clock{DT(2024, 5, 20, 9, 59, 58)};
+  TRecordingSoundDevice sound;
+  RecordingFrmMain form;  // frees the stores at the end
+};
+
+TEST_F(MainLoopTest, RemindersFireAtTheirSecondEachWithItsOwnNote) {
+  const TRemindRec a = Add(MakeRemind(srkNone, 1, DT(2024, 5, 20, 10, 0, 0), "first"));
+  const TRemindRec b = Add(MakeRemind(srkNone, 1, DT(2024, 5, 20, 10, 0, 0), "second"));
+  const TRemindRec c = Add(MakeRemind(srkNone, 1, DT(2024, 5, 20, 10, 0, 5), "third"));
+  TickAt(DT(2024, 5, 20, 9, 59, 59));
+  EXPECT_TRUE(OpenNotes().empty());
+  TickAt(DT(2024, 5, 20, 10, 0, 0));
+  EXPECT_EQ(OpenNotes(), (std::vector<std::string>{a.ID, b.ID}));
+  EXPECT_EQ(FindNoteWindow(a.ID)->Title, "[10:00] first");
+  EXPECT_EQ(FindNoteWindow(b.ID)->Title, "[10:00] second");
+  EXPECT_TRUE(Stored(a.ID).isFinished);
+  EXPECT_TRUE(Stored(b.ID).isFinished);
+  EXPECT_FALSE(Stored(c.ID).isFinished);
+  TickAt(DT(2024, 5, 20, 10, 0, 1));
+  EXPECT_EQ(OpenNotes().size(), 2u) << "a second tick fires nothing again";
+}
+
+TEST_F(MainLoopTest, ALateTickFiresEverySkippedSecondOnce) {
+  const TRemindRec a = Add(MakeRemind(srkNone, 1, DT(2024, 5, 20, 10, 0, 1), "a"));
+  const TRemindRec b = Add(MakeRemind(srkNone, 1, DT(2024, 5, 20, 10, 0, 2), "b"));
+  const TRemindRec c = Add(MakeRemind(srkNone, 1, DT(2024, 5, 20, 10, 0, 9), "c"));
+  TickAt(DT(2024, 5, 20, 10, 0, 0));
+  TickAt(DT(2024, 5, 20, 10, 0, 4));  // the GUI thread was busy for four seconds
+  EXPECT_EQ(OpenNotes(), (std::vector<std::string>{a.ID, b.ID}));
+  TickAt(DT(2024, 5, 20, 10, 0, 5));
+  EXPECT_EQ(OpenNotes().size(), 2u);
+  TickAt(DT(2024, 5, 20, 10, 0, 9));
+  EXPECT_EQ(OpenNotes(), (std::vector<std::string>{a.ID, b.ID, c.ID}));
+}
+
+TEST_F(MainLoopTest, ARecurringReminderReentersTheListOnlyWhileItsNextAlarmIsToday) {
+  const TRemindRec halfHourly = Add(MakeRemind(srkMinute, 30, DT(2024, 5, 20, 8, 0), "every 30 minutes"));
+  const TRemindRec daily = Add(MakeRemind(srkDaily, 1, DT(2024, 5, 1, 10, 0), "daily"));
+  ASSERT_EQ(g_RemindList->Count(), 2) << "08:00..09:30 have passed: both next alarms are 10:00";
+  TickAt(DT(2024, 5, 20, 9, 59, 59));
+  TickAt(DT(2024, 5, 20, 10, 0, 0));
+  EXPECT_EQ(OpenNotes(), (std::vector<std::string>{halfHourly.ID, daily.ID}));
+  EXPECT_EQ(Stored(halfHourly.ID).RemindTime, DT(2024, 5, 20, 10, 30));
+  EXPECT_EQ(Stored(daily.ID).RemindTime, DT(2024, 5, 21, 10, 0));
+  ASSERT_EQ(g_RemindList->Count(), 1);
+  TRemindRec listed;
+  g_RemindList->GetRemind(0, listed);
+  EXPECT_EQ(listed.ID, halfHourly.ID);
+  EXPECT_EQ(g_RemindList->NextTime, DT(2024, 5, 20, 10, 30));
+}
+
+TEST_F(MainLoopTest, ASeriesThatEndsIsMarkedFinishedAfterItsLastAlarm) {
+  TRemindRec r = MakeRemind(srkDaily, 1, DT(2024, 5, 1, 10, 0), "ends today");
+  r.isHaveFinishTime = true;
+  r.EndTime = DT(2024, 5, 20);
+  r = Add(r);
+  TickAt(DT(2024, 5, 20, 10, 0, 0));
+  EXPECT_EQ(OpenNotes(), std::vector<std::string>{r.ID});
+  EXPECT_TRUE(Stored(r.ID).isFinished);
+}
+
+TEST_F(MainLoopTest, DayChangesMoveTheWeatherRebuildTheListsAndArmTheWeatherDelay) {
+  std::vector<int> moved;
+  int refreshes = 0;
+  g_ShellHooks.WeatherDayChange = [&](int days) { moved.push_back(days); };
+  g_ShellHooks.RefreshAllPanels = [&] { ++refreshes; };
+  const TRemindRec tomorrow = Add(MakeRemind(srkNone, 1, DT(2024, 5, 23, 9, 0), "in three days"));
+  EXPECT_EQ(g_RemindList->Count(), 0);
+
+  TickAt(DT(2024, 5, 23, 8, 0, 0));  // the clock moved forward three days
+  EXPECT_EQ(moved, std::vector<int>{3});
+  EXPECT_EQ(g_TodayDate, DT(2024, 5, 23));
+  EXPECT_EQ(DateTimeToSeconds(g_CurDate), DateTimeToSeconds(DT(2024, 5, 23, 8, 0, 0)));
+  EXPECT_EQ(g_RemindList->Count(), 1);
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_TRUE(form.tmrWeatherStartDelay->Enabled());
+  EXPECT_EQ(RemindDayList.Count(), 1);
+
+  TickAt(DT(2024, 5, 22, 8, 0, 0));  // and back by one
+  EXPECT_EQ(moved, (std::vector<int>{3, 1}));
+  EXPECT_EQ(g_TodayDate, DT(2024, 5, 22));
+  EXPECT_EQ(g_RemindList->Count(), 0);
+  TickAt(DT(2024, 5, 22, 8, 0, 1));
+  EXPECT_EQ(moved.size(), 2u) << "the same day changes nothing";
+  EXPECT_FALSE(Stored(tomorrow.ID).isFinished);
+}
+
+TEST_F(MainLoopTest, TheMidnightTickFiresTheNewDaysFirstAlarms) {
+  clock.Set(DT(2024, 5, 20, 23, 59, 58));
+  g_TodayDate = Date();
+  const TRemindRec allDay = Add(MakeRemind(srkNone, 1, DT(2024, 5, 21), "all day tomorrow"));
+  TickAt(DT(2024, 5, 20, 23, 59, 59));
+  TickAt(DT(2024, 5, 21, 0, 0, 0));
+  EXPECT_EQ(OpenNotes(), std::vector<std::string>{allDay.ID});
+}
+
+TEST_F(MainLoopTest, TheMonthShownByThePanelsKeepsItsMarksWhileTodaysRemindersFire) {
+  const TRemindRec today = Add(MakeRemind(srkNone, 1, DT(2024, 5, 20, 10, 0), "today"));
+  Add(MakeRemind(srkNone, 1, DT(2024, 6, 12, 10, 0), "next month"));
+  g_CurDate = DT(2024, 6, 20, 9, 59, 59);  // the "Go to" actions moved the panels a month on
+  form.RebuildDayEvents();
+  ASSERT_EQ(RemindDayList.Count(), 1);
+  EXPECT_EQ(RemindDayList.Names(0), "6.12");
+  TickAt(DT(2024, 5, 20, 10, 0, 0));
+  EXPECT_EQ(OpenNotes(), std::vector<std::string>{today.ID});
+  EXPECT_EQ(DateTimeToSeconds(g_CurDate), DateTimeToSeconds(DT(2024, 6, 20, 10, 0, 0)))
+      << "the panel date keeps its day and follows the time";
+}
+
+TEST_F(MainLoopTest, PeriodicJobsRunAtPositiveMultiplesOfTheirPeriods) {
+  int refreshes = 0;
+  g_ShellHooks.RefreshAllPanels = [&] { ++refreshes; };
+  AutoRefreshAllSkins = true;
+  AutoRefreshAllSkinsValues = 3 * 3600;
+  NetWeatherEnable = true;
+  AutoRefreshNetWeatherTimes = 3600;
+  std::vector<int64_t> refreshedAt;
+  for (int64_t tick = 1; tick <= 9 * 3600; ++tick) {
+    clock.StepSeconds(1);
+    form.tmrTimeTimer();
+    if (refreshes > static_cast<int>(refreshedAt.size())) refreshedAt.push_back(g_TickCount);
+    if (tick == 3600) {
+      EXPECT_TRUE(form.tmrWeather->Enabled());
+      form.tmrWeather->SetEnabled(false);
+    }
+  }
+  EXPECT_EQ(refreshedAt, (std::vector<int64_t>{3 * 3600, 6 * 3600, 9 * 3600}));
+}
+
+TEST_F(MainLoopTest, ChimesAtTheirSecondsInsideTheWindow) {
+  PlayVoiceTime = PlayVoiceTimeHalf = PlaySelectClock = true;
+  PlayVoiceTimePath = dir / "voice/";
+  ForceDirectories(PlayVoiceTimePath);
+  for (const char* name : {"westminster", "toll"}) WriteBytes(PlayVoiceTimePath + name + ".wav", "RIFF");
+  ReportsTimeRangeLow = EncodeTime(8, 0, 0, 0);
+  ReportsTimeRangeHigh = EncodeTime(22, 0, 0, 0);
+  struct Case {
+    TDateTime at;
+    std::vector<std::string> played;
+  };
+  const std::vector<std::string> hourChime = {"westminster", "toll", "toll", "toll", "toll", "toll", "toll",
+                                              "toll",        "toll", "toll", "toll", "toll", "toll"};
+  const std::vector<Case> cases = {
+      {DT(2024, 5, 20, 11, 59, 45), hourChime},  // twelve strokes for noon
+      {DT(2024, 5, 20, 11, 59, 44), {}},
+      {DT(2024, 5, 20, 10, 30, 0), {"toll"}},
+      {DT(2024, 5, 20, 10, 30, 1), {}},
+      {DT(2024, 5, 20, 22, 59, 45), {}},  // after the window's end
+      {DT(2024, 5, 20, 7, 30, 0), {}},    // before its start
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormatDateTime("hh:nn:ss", c.at));
+    const size_t before = sound.SyncPlayed().size();
+    TickAt(c.at);
+    if (!c.played.empty()) ASSERT_TRUE(sound.WaitForSyncPlays(before + c.played.size()));
+    ProcessEventsUntil([] { return false; }, 50);  // room for a wrong announcement
+    const std::vector<std::string> names = sound.SyncPlayedNames();
+    EXPECT_EQ(std::vector<std::string>(names.begin() + before, names.end()), c.played);
+  }
+}
+
+TEST_F(MainLoopTest, SpokenTimeOnlyAtTheSwitchedHalfHour) {
+  PlayVoiceTimeHalf = true;
+  PlaySelectClock = false;
+  PlayVoiceTimePath = dir / "voice/";
+  ForceDirectories(PlayVoiceTimePath);
+  for (const char* name : {"timenow", "am1", "t10", "point", "t30", "min"})
+    WriteBytes(PlayVoiceTimePath + name + ".wav", "RIFF");
+  ReportsTimeRangeLow = 0;
+  ReportsTimeRangeHigh = EncodeTime(23, 59, 59, 0);
+  TickAt(DT(2024, 5, 20, 11, 0, 0));
+  ProcessEventsUntil([] { return false; }, 50);
+  EXPECT_TRUE(sound.SyncPlayedNames().empty());
+  TickAt(DT(2024, 5, 20, 10, 30, 0));
+  ASSERT_TRUE(sound.WaitForSyncPlays(6));
+  EXPECT_EQ(sound.SyncPlayedNames(), (std::vector<std::string>{"timenow", "am1", "t10", "point", "t30", "min"}));
+}
+
+TEST_F(MainLoopTest, OverdueRemindersShowAtStartOnlyWhenTheyAskForIt) {
+  clock.Set(DT(2024, 5, 20, 8, 0, 0));
+  TRemindRec asks = MakeRemind(srkNone, 1, DT(2024, 5, 20, 7, 30), "asks");
+  asks.isOverdueRemind = true;
+  asks = Add(asks);
+  const TRemindRec silent = Add(MakeRemind(srkNone, 1, DT(2024, 5, 20, 7, 30), "silent"));
+  const int listed = g_RemindList->Count();
+  form.FireMissedReminders();
+  EXPECT_EQ(OpenNotes(), std::vector<std::string>{asks.ID});
+  EXPECT_TRUE(Stored(asks.ID).isFinished);
+  EXPECT_FALSE(Stored(silent.ID).isFinished);
+  EXPECT_EQ(g_RemindList->Count(), listed) << "the pass leaves the pending list as it is";
+}
+
+TEST_F(MainLoopTest, AStartAtMidnightShowsTheDaysAllDayReminders) {
+  clock.Set(DT(2024, 5, 20));
+  const TRemindRec allDay = Add(MakeRemind(srkDaily, 1, DT(2024, 5, 1), "all day"));
+  form.FireMissedReminders();
+  EXPECT_EQ(OpenNotes(), std::vector<std::string>{allDay.ID});
+  EXPECT_EQ(Stored(allDay.ID).RemindTime, DT(2024, 5, 21));
+}
+
+TEST(MainLoopWithoutStore, TheFirstTickStopsTheTimer) {
+  RecordingFrmMain form;
+  ASSERT_EQ(g_EventDB, nullptr);
+  form.tmrTimeTimer();
+  EXPECT_FALSE(form.tmrTime->Enabled());
+}
+
+}  // namespace

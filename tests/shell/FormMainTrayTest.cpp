@@ -1,0 +1,270 @@
+// The main window in the tray: its menu, the clicks, the hot keys' handlers,
+// the shell commands and the desktop's signals. The desktop's opener,
+// program starts, sound and login manager are recording fakes.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "events/uRemindList.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Text.h"
+#include "platform/win/Registry.h"
+#include "platform/win/Shell.h"
+#include "platform/win/SystemRoots.h"
+#include "shell/FormAbout.h"
+#include "shell/MainSettings.h"
+#include "shell/PubLib.h"
+#include "tests/HttpPeer.h"
+#include "tests/RecordingLoginManager.h"
+#include "tests/RecordingSoundDevice.h"
+#include "tests/TestSupport.h"
+#include "tests/events/EventsTestSupport.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "wkUnits/wkGlobals.h"
+
+namespace {
+
+std::vector<std::string> Names(const QMenu* menu) {
+  std::vector<std::string> names;
+  for (QAction* a : menu->actions()) names.push_back(a->isSeparator() ? "-" : a->objectName().toStdString());
+  return names;
+}
+
+QAction* Find(const QMenu* menu, const char* name) {
+  for (QAction* a : menu->findChildren<QAction*>(QString::fromLatin1(name))) return a;
+  for (QAction* a : menu->actions()) {
+    if (a->objectName() == QLatin1String(name)) return a;
+    if (a->menu())
+      if (QAction* found = Find(a->menu(), name)) return found;
+  }
+  return nullptr;
+}
+
+class TrayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPubLibVariables();
+    ResetSettingVariables();
+    g_AppPath = dir.Path();
+    win::InstallShellOpener([this](const std::string& target) {
+      opened.push_back(target);
+      return true;
+    });
+    win::InstallProgramStarter([this](const std::string& program) {
+      started.push_back(program);
+      return true;
+    });
+    InstallClock(&clock);
+  }
+  void TearDown() override {
+    InstallClock(nullptr);
+    win::InstallShellOpener(nullptr);
+    win::InstallProgramStarter(nullptr);
+    ResetPubLibVariables();
+    ResetSettingVariables();
+  }
+
+  // A folder of the spoken clock's sounds for 08:05 and 23:00.
+  void VoiceFiles() {
+    PlayVoiceTimePath = dir / "voice/";
+    ForceDirectories(PlayVoiceTimePath);
+    for (const char* name : {"timenow", "am1", "t08", "point", "t00", "t05", "min"})
+      WriteBytes(PlayVoiceTimePath + name + ".wav", "RIFF");
+    ReportsTimeRangeLow = EncodeTime(8, 0, 0, 0);
+    ReportsTimeRangeHigh = EncodeTime(22, 0, 0, 0);
+  }
+
+  TempDir dir;
+  TFakeClock clock{DT(2024, 5, 20, 8, 5, 0)};
+  std::vector<std::string> opened, started;
+  RecordingFrmMain form;
+};
+
+TEST_F(TrayTest, TheMenuHoldsEveryEntryInItsOrder) {
+  EXPECT_EQ(Names(form.pmTray),
+            (std::vector<std::string>{"actOpenMainForm", "actToosShowDesktop2", "-", "actEdit_NewTask",
+                                      "actEdit_NewRemind", "miGoto", "-", "miUseSkins", "miSkins",
+                                      "actQuickShowVellora", "actView_TaskList", "actView_RemindList",
+                                      "actView_HolidayList", "-", "actTools_RefreshWeather", "actTools_Refresh",
+                                      "actTempCloseSkinForm", "actCloseAllSkinform", "-", "actLotekoni",
+                                      "actTools_Preference", "actTools_WeatherConfig", "actHelp_CheckNewVersion",
+                                      "-", "miTools", "miHelp", "actFile_Exit"}));
+  EXPECT_EQ(form.pmTray->defaultAction(), form.actOpenMainForm);
+  EXPECT_EQ(Names(Find(form.pmTray, "miGoto")->menu()),
+            (std::vector<std::string>{"actGoto_Today", "actGoto_Date", "-", "actGoto_PrevYear", "actGoto_PrevMonth",
+                                      "actGoto_PrevWeek", "actGoto_NextWeek", "actGoto_NextMonth",
+                                      "actGoto_NextYear"}));
+  EXPECT_EQ(Names(Find(form.pmTray, "miTools")->menu()),
+            (std::vector<std::string>{"actAction_VoiceTime", "actAction_NetTimeAdjust"}));
+  EXPECT_EQ(Names(Find(form.pmTray, "miHelp")->menu()),
+            (std::vector<std::string>{"actHelp_Help", "actHelp_Mail", "actHelp_Homepage", "actHelp_About"}));
+  for (const char* hidden : {"actView_TaskList", "actView_RemindList", "actView_HolidayList", "actLotekoni"})
+    EXPECT_FALSE(Find(form.pmTray, hidden)->isVisible()) << hidden;
+  for (const char* later : {"actEdit_NewTask", "actGoto_Today", "miSkins", "actTools_Preference"})
+    EXPECT_FALSE(Find(form.pmTray, later)->isEnabled()) << later << " waits for its dialog or page";
+}
+
+TEST_F(TrayTest, ActionsCarryTheirShortcuts) {
+  const std::vector<std::pair<const char*, QKeySequence>> shortcuts = {
+      {"actTools_Preference", QKeySequence(Qt::Key_F8)},
+      {"actEdit_NewTask", QKeySequence(Qt::Key_F6)},
+      {"actEdit_NewRemind", QKeySequence(Qt::Key_F7)},
+      {"actView_TaskList", QKeySequence(Qt::Key_F2)},
+      {"actView_RemindList", QKeySequence(Qt::Key_F3)},
+      {"actView_HolidayList", QKeySequence(Qt::Key_F4)},
+      {"actGoto_PrevYear", QKeySequence(Qt::CTRL | Qt::Key_Home)},
+      {"actGoto_NextYear", QKeySequence(Qt::CTRL | Qt::Key_End)},
+      {"actAction_VoiceTime", QKeySequence(Qt::CTRL | Qt::Key_F1)},
+      {"actAction_NetTimeAdjust", QKeySequence(Qt::CTRL | Qt::Key_F2)},
+  };
+  for (const auto& [name, keys] : shortcuts) EXPECT_EQ(Find(form.pmTray, name)->shortcut(), keys) << name;
+}
+
+TEST_F(TrayTest, ALeftClickTogglesTheWindowAndFirstBringsItBackOnTheScreen) {
+  form.CoolTrayIconMouseDown(Qt::LeftButton);
+  EXPECT_TRUE(form.isVisible());
+  form.CoolTrayIconMouseDown(Qt::LeftButton);
+  EXPECT_FALSE(form.isVisible());
+
+  form.show();
+  form.move(-200, 40);
+  form.CoolTrayIconMouseDown(Qt::LeftButton);
+  EXPECT_TRUE(form.isVisible()) << "partly off the left edge: only moved";
+  EXPECT_EQ(form.frameGeometry().left(), 3);
+  form.CoolTrayIconMouseDown(Qt::RightButton);
+  EXPECT_TRUE(form.isVisible()) << "the right button opens the menu only";
+  form.CoolTrayIconMouseDown(Qt::LeftButton);
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(TrayTest, MinimisingOnlyHides) {
+  form.show();
+  form.showMinimized();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !form.isVisible(); }, 1000));
+  EXPECT_FALSE(form.isMinimized());
+}
+
+TEST_F(TrayTest, TheTimeIsSpokenOnlyInsideTheSignalWindow) {
+  VoiceFiles();
+  TRecordingSoundDevice sound;
+  clock.Set(DT(2024, 5, 20, 23, 0, 0));
+  form.actAction_VoiceTimeExecute();
+  ProcessEventsUntil([] { return false; }, 50);
+  EXPECT_TRUE(sound.SyncPlayed().empty());
+  clock.Set(DT(2024, 5, 20, 8, 5, 0));
+  form.actAction_VoiceTimeExecute();
+  ASSERT_TRUE(sound.WaitForSyncPlays(7));
+  EXPECT_EQ(sound.SyncPlayedNames(),
+            (std::vector<std::string>{"timenow", "am1", "t08", "point", "t00", "t05", "min"}));
+}
+
+TEST_F(TrayTest, HotKeysShowTheWindowAndSpeakOnlyWhenSwitchedOn) {
+  VoiceFiles();
+  TRecordingSoundDevice sound;
+  PlayVoiceTimeF9 = false;
+  form.JvApplicationHotKey1HotKey();
+  ProcessEventsUntil([] { return false; }, 50);
+  EXPECT_TRUE(sound.SyncPlayed().empty());
+  PlayVoiceTimeF9 = true;
+  form.JvApplicationHotKey1HotKey();
+  EXPECT_TRUE(sound.WaitForSyncPlays(7));
+
+  isOpenMainform = false;
+  form.OpenMainFormHotKey();
+  EXPECT_FALSE(form.isVisible());
+  isOpenMainform = true;
+  form.OpenMainFormHotKey();
+  EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(TrayTest, HelpMailAndHomePageOpenTheirAddresses) {
+  form.actHelp_HelpExecute();
+  form.actHelp_MailExecute();
+  form.actHelp_HomepageExecute();
+  EXPECT_EQ(opened, (std::vector<std::string>{
+                        "http://" + g_WebURL + "/BBS/help/#",
+                        "mailto:" + g_SupportMail + "?Subject=Idea or Advice Tandrel 4.1&Body=", g_HomePageURL}));
+}
+
+TEST_F(TrayTest, TheShowDesktopToolStartsWhenPresentElseAWarning) {
+  {
+    BoxAnswerer answer(QMessageBox::AcceptRole);
+    form.actToos_ShowDesktopExecute();
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_TRUE(started.empty());
+  }
+  form.CheckBrisvaneTool();
+  EXPECT_FALSE(form.actToosShowDesktop2->isVisible());
+  WriteBytes(dir / "Brisvane.exe", "tool");
+  form.actToos_ShowDesktopExecute();
+  EXPECT_EQ(started, std::vector<std::string>{dir / "Brisvane.exe"});
+}
+
+TEST_F(TrayTest, TheManualVersionCheckHandsOverToTheUpdater) {
+  const char* routes =
+      "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+      "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+  ForceDirectories(dir / "proc/net");
+  WriteBytes(dir / "proc/net/route", routes);
+  win::SetProcRoot(dir / "proc/");
+  g_CheckUpdateExe = dir / "CheckUpdate.exe";
+  WriteBytes(g_CheckUpdateExe, "updater");
+  win::TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Vellora\\Tandrel", true));
+  ASSERT_TRUE(reg.WriteString("Version", "4.1"));
+  THttpPeer site;
+  site.Page("/download/vellora/Tandrel/UpdateInfo.ini", "[Software]\r\nVer=4.1\r\n");
+  site.Start();
+  g_MakerSiteURL = site.Url("");
+
+  form.actHelp_CheckNewVersionExecute();  // no newer version: "3"
+  EXPECT_EQ(started, std::vector<std::string>{g_CheckUpdateExe});
+  DeleteFile(g_CheckUpdateExe);
+  form.actHelp_CheckNewVersionExecute();  // no updater: "2", a balloon only
+  EXPECT_EQ(started.size(), 1u);
+  win::SetProcRoot("");
+}
+
+TEST_F(TrayTest, ATrayThatComesBackOrAResumeRebuildsTheDay) {
+  g_EventDB = new TEventDB(dir / "data.dat");
+  g_RemindList = new TRemindList;
+  TRemindRec r = MakeRemind(srkNone, 1, DT(2024, 5, 20, 9, 0), "later today");
+  g_EventDB->AddRemind(r);
+  int reopened = 0;
+  g_ShellHooks.ReopenEmbeddedPanels = [&] { ++reopened; };
+  form.RebuildAfterShellRestart();
+  EXPECT_EQ(g_RemindList->Count(), 1);
+  EXPECT_EQ(reopened, 1);
+
+  TRecordingLoginManager manager;
+  win::InstallLoginManager(&manager);
+  RecordingFrmMain resumed;  // watches the manager installed now
+  g_RemindList->List.Clear();
+  manager.PrepareForSleep(true);
+  EXPECT_EQ(reopened, 1) << "going to sleep rebuilds nothing";
+  manager.PrepareForSleep(false);
+  EXPECT_EQ(reopened, 2);
+  EXPECT_EQ(g_RemindList->Count(), 1);
+  g_ShellHooks = {};
+  win::InstallLoginManager(nullptr);
+}
+
+TEST_F(TrayTest, AboutOpensFromTheHelpMenu) {
+  bool opened = false;
+  QTimer::singleShot(0, [&] {
+    opened = FrmAbout != nullptr;
+    if (FrmAbout) FrmAbout->btnOK->click();
+  });
+  form.actHelp_About->trigger();
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(FrmAbout, nullptr);
+}
+
+}  // namespace
