@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <algorithm>
 
+#include "events/FormAct_Win_Note.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
@@ -113,6 +114,7 @@ TFrmActCfg_Win_Note::TFrmActCfg_Win_Note(QWidget* parent)
   btnOK->setDefault(true);
   connect(tckbBlend, &QSlider::valueChanged, this, &TFrmActCfg_Win_Note::tckbBlendChange);
   connect(cbbShowPos, &QComboBox::currentIndexChanged, this, &TFrmActCfg_Win_Note::cbbShowPosChange);
+  connect(btnTest, &QPushButton::clicked, this, &TFrmActCfg_Win_Note::btnTestClick);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   FormCreate();
@@ -136,6 +138,11 @@ void TFrmActCfg_Win_Note::tckbBlendChange() { lblZoom->setText(QString::number(t
 
 void TFrmActCfg_Win_Note::cbbShowPosChange() {
   grpShowPos->resize(grpShowPos->width(), cbbShowPos->currentIndex() == kCustomShowPos ? 75 : 45);
+}
+
+void TFrmActCfg_Win_Note::btnTestClick() {
+  ShowNoteWindow(FromQ(objectName()), GetLangString("rsRemindTestCaption"), GetLangString("rsRemindTestNote"),
+                 SetDelimitedValue(GetParams(), "isTestAction", "1", kParamSep));
 }
 
 void TFrmActCfg_Win_Note::FillSkinsList() {

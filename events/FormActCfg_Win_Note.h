@@ -49,6 +49,8 @@ class TFrmActCfg_Win_Note : public QDialog {
   void LoadParams(const std::string& Params);
   // The controls' settings as a parameter string.
   std::string GetParams() const;
+  // Shows a test note with the current settings, named after the dialog.
+  void btnTestClick();
 
  private:
   void FormCreate();

@@ -12,8 +12,11 @@
 #include <filesystem>
 
 #include "events/FormActCfg_Win_Note.h"
+#include "events/FormAct_Win_Note.h"
 #include "platform/rtl/Text.h"
+#include "platform/win/Shell.h"
 #include "tests/TestSupport.h"
+#include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
 
@@ -167,6 +170,62 @@ TEST_F(NoteSettingsTest, OkGivesTheDialogsStringAndCancelKeepsTheOld) {
   }));
   EXPECT_EQ(params, Params({"WinBlendValue=50", "AutoCloseSec=20", "SkinFile=default", "FormState=2",
                             "ShowPos=BottomRight"}));
+}
+
+// The main window's player, as calls.
+class RecordingPlayer final : public TAppServices {
+ public:
+  void ShowBalloon(const std::string&, const std::string&, int) override {}
+  void PlaySoundFile(const std::string& FileName) override { calls.push_back("play " + FileName); }
+  void StopSound() override { calls.push_back("stop"); }
+  std::vector<std::string> calls;
+};
+
+std::vector<TFrmAct_Win_Note*> OpenNotes() {
+  std::vector<TFrmAct_Win_Note*> notes;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* note = qobject_cast<TFrmAct_Win_Note*>(w); note && note->isVisible()) notes.push_back(note);
+  return notes;
+}
+
+TEST_F(NoteSettingsTest, TestShowsASilentNoteWithTheCurrentSettingsOnce) {
+  RecordingPlayer player;
+  InstallAppServices(&player);
+  std::vector<std::string> opened;
+  win::InstallShellOpener([&](const std::string& target) {
+    opened.push_back(target);
+    return true;
+  });
+  QWidget owner;
+  TwkMsgLangRes messages(&owner);
+  messages.SetLangFileName(res / "language.ini");
+  messages.MsgList.Add("rsRemindTestCaption=Remind Test");
+  messages.MsgList.Add("rsRemindTestNote=This is a Test Remind Dialog!");
+  InstallMessageTable(&messages);
+  TFrmAct_Win_Note::ShakePause = 1;
+
+  dialog.LoadParams(Params({"AutoCloseSec=30", "ShowPos=Custom", "ShowPosX=40", "ShowPosY=60", "SkinFile=Zed"}));
+  dialog.btnTest->click();
+  dialog.btnTest->click();
+  const std::vector<TFrmAct_Win_Note*> notes = OpenNotes();
+  ASSERT_EQ(notes.size(), 1u) << "a second press only brings the open note up";
+  const TFrmAct_Win_Note& note = *notes[0];
+  EXPECT_EQ(FromQ(note.windowTitle()), "FrmActCfg_Win_Note");
+  EXPECT_EQ(note.Title, "Remind Test");
+  EXPECT_EQ(note.Text, "This is a Test Remind Dialog!");
+  EXPECT_TRUE(note.IsTest);
+  EXPECT_EQ(note.AutoCloseSec, 30);
+  EXPECT_EQ(note.ShowPos, "Custom");
+  EXPECT_EQ(std::make_pair(note.ShowPosX, note.ShowPosY), std::make_pair(40, 60));
+  EXPECT_EQ(note.SkinIni, res / "WinRemind/Zed.ini");
+  EXPECT_TRUE(player.calls.empty()) << "no sound";
+  EXPECT_TRUE(opened.empty()) << "no action";
+
+  for (TFrmAct_Win_Note* open : notes) delete open;
+  TFrmAct_Win_Note::ShakePause = 40;
+  InstallMessageTable(nullptr);
+  win::InstallShellOpener(nullptr);
+  InstallAppServices(nullptr);
 }
 
 TEST(NoteSettingsLanguage, TheDialogTakesTheMainWindowsLanguageFile) {
