@@ -263,6 +263,8 @@ void TFrmMain::actFile_ExitExecute() {
 int TFrmMain::SkinMessageBox(const std::string& Msg, const std::string& Title, bool OkCancel) {
   QMessageBox box(QMessageBox::Warning, ToQ(Title), ToQ(Msg), QMessageBox::NoButton, this);
   box.setObjectName(QStringLiteral("bsSkinMessage"));
+  // Only the main window waits: open notes can still be dragged and closed.
+  box.setWindowModality(Qt::WindowModal);
   QPushButton* ok = box.addButton(ToQ(GetLangString("rsOK")), QMessageBox::AcceptRole);
   if (OkCancel) box.addButton(ToQ(GetLangString("rsCancel")), QMessageBox::RejectRole);
   box.setDefaultButton(ok);

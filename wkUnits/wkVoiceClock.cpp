@@ -77,7 +77,8 @@ void TPlayClockVoiceTimeThread::Create(const std::string& SoundDir, bool Use24Ho
   TPlayClockVoiceTimeThread self;
   self.SoundDir = SoundDir;
   self.Use24Hour = Use24Hour;
-  self.Time = Time;
+  // Now is read here, on the caller's thread: the moment of the request.
+  self.Time = Time == 0 ? Now() : Time;
   self.Mode = Mode;
   std::thread([self] {
     try {
