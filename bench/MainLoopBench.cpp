@@ -38,7 +38,8 @@ void BM_IdleTick(benchmark::State& state) {
   TFrmMain form;
   PlayVoiceTime = PlayVoiceTimeHalf = false;  // no signal second in the stretch
   AutoCleanUpMem = state.range(0) != 0;
-  const auto [first, last] = QuietSeconds(store.pending, Now());
+  static const TDateTime start = Now();  // the fixture's moment, the same for every run
+  const auto [first, last] = QuietSeconds(store.pending, start);
   store.clock.Set(SecondsToDateTime(first));
   g_TodayDate = Date();
   g_CurDate = Now();

@@ -2,6 +2,7 @@
 // second, periodic jobs, the time signal and the start-up pass. Ticks are
 // called directly; nothing waits for the real second.
 #include <QApplication>
+#include <QMouseEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -280,6 +281,31 @@ TEST_F(MainLoopTest, AStartAtMidnightShowsTheDaysAllDayReminders) {
   form.FireMissedReminders();
   EXPECT_EQ(OpenNotes(), std::vector<std::string>{allDay.ID});
   EXPECT_EQ(Stored(allDay.ID).RemindTime, DT(2024, 5, 21));
+}
+
+TEST_F(MainLoopTest, AFiredRemindersSoundLoopsUntilItsNoteIsClosed) {
+  ForceDirectories(g_ResPath + "Sounds");
+  WriteBytes(g_ResPath + "Sounds/Chime.wav", "RIFF");
+  const std::string chime = NativePath(g_ResPath + "Sounds/Chime.wav");
+  TRemindRec r = MakeRemind(srkNone, 1, DT(2024, 5, 20, 10, 0), "with sound");
+  r.Params = "PlaySound=Chime.wav\x01isAutoClose=0";
+  r = Add(r);
+  TickAt(DT(2024, 5, 20, 10, 0, 0));
+  TFrmAct_Win_Note* note = FindNoteWindow(r.ID);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(sound.PlayerCalls(), (std::vector<std::string>{"open " + chime, "play " + chime}));
+  sound.FinishPlayback();  // the file played to its end: it starts again
+  sound.FinishPlayback();
+  EXPECT_EQ(sound.PlayerCalls(),
+            (std::vector<std::string>{"open " + chime, "play " + chime, "rewind " + chime, "play " + chime,
+                                      "rewind " + chime, "play " + chime}));
+  QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), note->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(note, &click);
+  EXPECT_EQ(FindNoteWindow(r.ID), nullptr);
+  EXPECT_EQ(sound.PlayerCalls().back(), "stop " + chime);
+  sound.FinishPlayback();
+  EXPECT_EQ(sound.PlayerCalls().back(), "stop " + chime) << "a stopped sound does not start again";
 }
 
 TEST(MainLoopWithoutStore, TheFirstTickStopsTheTimer) {
