@@ -15,6 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 format=(-r 16000 -b 16 -c 1 -e signed-integer)
+export SOX_OPTS=--no-dither  # the same bytes on every run
 
 calc() { awk "BEGIN { print $* }"; }
 
