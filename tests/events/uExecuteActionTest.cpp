@@ -19,6 +19,7 @@
 #include "tests/FakeTimeServer.h"
 #include "tests/RecordingSoundDevice.h"
 #include "tests/RecordingLoginManager.h"
+#include "tests/RecordingSystemClock.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
@@ -40,16 +41,6 @@ class RecordingServices : public TAppServices {
   void PlaySoundFile(const std::string&) override {}
   void StopSound() override {}
   std::vector<Balloon> Balloons;
-};
-
-class RecordingClock : public win::TSystemClock {
- public:
-  bool Set(std::chrono::system_clock::time_point moment) override {
-    Moments.push_back(moment);
-    return Accept;
-  }
-  std::vector<std::chrono::system_clock::time_point> Moments;
-  bool Accept = true;
 };
 
 // The outside world of the actions replaced: the login manager, the opener,
@@ -251,7 +242,7 @@ class NetTimeActionTest : public ExecuteActionTest {
   }
 
   TFakeTimeServer server;
-  RecordingClock clock;
+  TRecordingSystemClock clock;
   std::tuple<std::string, unsigned short, int> saved;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/win/SystemRoots.h"
 #include "tests/FakeTimeServer.h"
 #include "tests/ScopedProcessState.h"
+#include "tests/RecordingSystemClock.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkError.h"
 #include "wkUnits/wkMsgLangRes.h"
@@ -167,16 +168,6 @@ class SteppingClock : public TClock {
   mutable std::deque<TDateTime> readings_;
 };
 
-class RecordingClock : public win::TSystemClock {
- public:
-  bool Set(std::chrono::system_clock::time_point moment) override {
-    Moments.push_back(moment);
-    return Accept;
-  }
-  std::vector<std::chrono::system_clock::time_point> Moments;
-  bool Accept = true;
-};
-
 class AdjustClockTest : public NetTimeTest {
  protected:
   void SetUp() override {
@@ -202,7 +193,7 @@ class AdjustClockTest : public NetTimeTest {
     return "";
   }
 
-  RecordingClock clock;
+  TRecordingSystemClock clock;
   QWidget owner;
   TwkMsgLangRes messages{&owner};
 };
