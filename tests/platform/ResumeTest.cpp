@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
 #include "platform/win/Power.h"
@@ -11,10 +12,13 @@
 namespace {
 
 TEST(ResumeTest, LogindsPrepareForSleepFalseIsTheResume) {
-  int resumes = 0;
-  win::SetResumeHandler([&] { ++resumes; });
   QDBusConnection logind = QDBusConnection::connectToBus(QDBusConnection::SystemBus, "logind");
   ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));
+  int resumes = 0;
+  win::SetResumeHandler([&] { ++resumes; });
+  // A round trip on the listening connection: its subscription is in place
+  // at the bus before the signals are sent.
+  ASSERT_TRUE(QDBusConnection::systemBus().interface()->isServiceRegistered("org.freedesktop.login1"));
   const auto prepareForSleep = [&](bool sleeping) {
     QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
                                                      "PrepareForSleep");
