@@ -125,7 +125,8 @@ void TRemindList::FindNext(TDateTime Date) {
   Log("Refresh Reminds count:" + IntToStr(Count()));
   for (int i = 0; i < Count(); ++i) {
     const TDateTime alarm = EntryRecord(List, i).RemindTime;
-    Log(Format("RemindTime List Index:%d, %s  : %s", {i, DateTimeToStr(alarm), List[i]}));
+    // One line per entry: built only while logging is on (a day may list thousands).
+    if (g_AutoLog) Log(Format("RemindTime List Index:%d, %s  : %s", {i, DateTimeToStr(alarm), List[i]}));
     if (CompareDateTime(alarm, moment) > 0) {
       NextIndex = i;
       NextTime = alarm;
