@@ -22,12 +22,10 @@
 #include "shell/MainSettings.h"
 #include "wkUnits/wkNetInfo.h"
 
-std::string g_DataPath, g_SkinsPath, g_WeatherIconPath, g_SkinIniFile, g_RadioIniFile,
+std::string g_DataPath, g_WeatherIconPath, g_RadioIniFile,
     g_NetTVIniFile, g_ShortNoteFile, g_ManyWeatherPath, g_ClassTableFile, g_NoteSkinsPath, g_ManagePath,
     g_NavImagePath;
-TDateTime g_CurDate = 0, g_TodayDate = 0;
-int64_t g_TickCount = 0;
-TFormatSettings g_FormatSettings;
+TDateTime g_TodayDate = 0;
 TStringList* g_HolidayLines = nullptr;
 TStringList* g_HolidayEnabled = nullptr;
 TStringList* g_OpenContactCards = nullptr;
@@ -58,10 +56,8 @@ std::string g_SupportMail = "support@tandrel.example";
 std::string g_WebURL = "www.tandrel.example";
 std::string g_DesignSiteURL = "https://design.tandrel.example/";
 
-bool g_ReloadSkins = false;
 std::string g_HintKey;
 int g_NoteCount = 1, g_NoteIndex = 1;
-std::string g_LastSkinFile = "Default\\default.ini";
 std::string g_DefaultNoteSkin = "default";
 int g_SnapDistance = 20;
 int g_OpeningPage = 10;
@@ -71,11 +67,8 @@ bool ShowTrayHint;
 std::string languageFile;
 bool AutoShowTrayIconHint, AutoShowHint;
 int TrayIconIndex;
-bool ShowTrayIcon, MoveFormEnable, MousePenetrate;
-int FormShowStyle;
+bool ShowTrayIcon;
 bool AutoCleanUpMem, ifAutoOpenMainForm;
-uint16_t AlphaBlendValue, SelAlphaBlendValue, ZoomSize;
-bool ZoomEnable;
 int FrmManage_Left, FrmManage_Top, FrmManage_Width, FrmManage_Height, FrmTVProgram_Left, FrmTVProgram_Top;
 bool ShowTodoList, ShowHolidayList, ShowRemindList, HideFinishedTodoOrRemind;
 int ShowRemindDays;
@@ -92,8 +85,7 @@ bool NetWeatherEnable;
 int AutoRefreshNetWeatherTimes;
 bool AutoRefreshNetWeatherOnStartup;
 int RefreshAfterStart;
-bool SnapToScreenEdges, AutoOpenHttpBill, AllowMultiWin, AutoHideManage;
-uint16_t SkinFormAniEffect;
+bool SnapToScreenEdges, AutoOpenHttpBill, AutoHideManage;
 bool HintHidePause, HintPause;
 int HintHidePauseValue, HintPauseValue;
 bool AutoClearPhyEMS;

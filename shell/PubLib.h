@@ -4,7 +4,8 @@
 // variable per key of the main settings file (named after its key, holding
 // the key's default until the settings are loaded). The common library's own
 // paths and the language live in wkUnits/wkGlobals.h, the calendar lists and
-// ShowHolidayDays in wkUnits/wkHolidays.h.
+// ShowHolidayDays in wkUnits/wkHolidays.h, what the panels read in
+// panels/uPanelGlobals.h.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/db/Database.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateTime.h"
+#include "panels/uPanelGlobals.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
 
@@ -23,17 +25,13 @@ class TListView;
 }
 
 // Data and resource paths (set by the main window's creation; g_ResPath and
-// g_WinRemindPath are in wkGlobals).
-extern std::string g_DataPath, g_SkinsPath, g_WeatherIconPath, g_SkinIniFile,
-    g_RadioIniFile, g_NetTVIniFile, g_ShortNoteFile, g_ManyWeatherPath, g_ClassTableFile, g_NoteSkinsPath,
+// g_WinRemindPath are in wkGlobals, g_SkinsPath and g_SkinIniFile in
+// uPanelGlobals).
+extern std::string g_DataPath, g_WeatherIconPath, g_RadioIniFile, g_NetTVIniFile, g_ShortNoteFile, g_ManyWeatherPath, g_ClassTableFile, g_NoteSkinsPath,
     g_ManagePath, g_NavImagePath;
 
-// Dates and the main loop's tick counter.
-extern TDateTime g_CurDate, g_TodayDate;
-extern int64_t g_TickCount;
-
-// The program's own date format: "yyyy-mm-dd" with "-".
-extern TFormatSettings g_FormatSettings;
+// Today (g_CurDate, the panel date, is in uPanelGlobals).
+extern TDateTime g_TodayDate;
 
 // Lists the main window creates.
 extern TStringList* g_HolidayLines;
@@ -64,10 +62,8 @@ extern std::string g_HomePageURL, g_SupportMail, g_DesignSiteURL;
 extern std::string g_WebURL;
 
 // Panels and pages.
-extern bool g_ReloadSkins;
 extern std::string g_HintKey;
 extern int g_NoteCount, g_NoteIndex;
-extern std::string g_LastSkinFile;
 extern std::string g_DefaultNoteSkin;
 extern int g_SnapDistance;
 extern int g_OpeningPage;
@@ -78,11 +74,8 @@ extern bool ShowTrayHint;
 extern std::string languageFile;
 extern bool AutoShowTrayIconHint, AutoShowHint;
 extern int TrayIconIndex;
-extern bool ShowTrayIcon, MoveFormEnable, MousePenetrate;
-extern int FormShowStyle;
+extern bool ShowTrayIcon;
 extern bool AutoCleanUpMem, ifAutoOpenMainForm;
-extern uint16_t AlphaBlendValue, SelAlphaBlendValue, ZoomSize;
-extern bool ZoomEnable;
 extern int FrmManage_Left, FrmManage_Top, FrmManage_Width, FrmManage_Height, FrmTVProgram_Left, FrmTVProgram_Top;
 extern bool ShowTodoList, ShowHolidayList, ShowRemindList, HideFinishedTodoOrRemind;
 extern int ShowRemindDays;
@@ -99,8 +92,7 @@ extern bool NetWeatherEnable;
 extern int AutoRefreshNetWeatherTimes;  // seconds (the key holds hours)
 extern bool AutoRefreshNetWeatherOnStartup;
 extern int RefreshAfterStart;  // seconds
-extern bool SnapToScreenEdges, AutoOpenHttpBill, AllowMultiWin, AutoHideManage;
-extern uint16_t SkinFormAniEffect;
+extern bool SnapToScreenEdges, AutoOpenHttpBill, AutoHideManage;
 extern bool HintHidePause, HintPause;
 extern int HintHidePauseValue, HintPauseValue;
 extern bool AutoClearPhyEMS;

@@ -1,0 +1,105 @@
+#pragma once
+// A desktop panel: one frameless layered window per open skin. The skin
+// file's item sections become items (in file order, which is the drawing
+// order); the items paint into an ARGB back buffer whose dirty part is
+// pushed to the window.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "panels/uItem.h"
+#include "platform/vcl/LayeredWindow.h"
+
+class QAction;
+namespace vcl {
+class TTimer;
+}
+
+class TFrmSkin : public vcl::TLayeredWindow {
+  Q_OBJECT
+ public:
+  TFrmSkin();
+  ~TFrmSkin() override;
+
+  // Reads the skin file and rebuilds the items.
+  void InitSkin();
+  // Recompose and show the panel: Full reloads every item's keys and
+  // repaints all; otherwise only what is dirty.
+  void RefreshSkin(bool bNeedRePaint);
+  // Pushes the back buffer (or the current poof frame) to the window.
+  bool UpdateLayered();
+  void SetPanelAlpha(int Percent);
+  void SetAlphaBlendValue(int Percent);
+  void SetZoom(int Percent);
+  // Applies MousePenetrate and FormShowStyle to the window.
+  void ApplyShowStyle();
+  void SetDocked(bool Value);
+
+  // The panel state file (SkinList.ini, section SkinName).
+  void LoadPanelState();
+  void SavePanelPosition();
+  void SetShowStyle(int Style);
+  void SetMousePenetrate(bool Value);
+  void SetMoveFormEnable(bool Value);
+
+  // One value of the skin file, or of IniFile when that is not empty; a
+  // blank key reads as Default and writes nothing.
+  void ReadSkinString(const std::string& Section, const std::string& Key, std::string& Value,
+                      const std::string& IniFile, const std::string& Default);
+  void WriteSkinString(const std::string& Section, const std::string& Key, const std::string& Value,
+                       const std::string& IniFile);
+
+  // Handlers.
+  void tmrTimer();
+  void tmrFadeInTimer();
+  void tmrFadeOutTimer();
+  void actCloseSkinExecute();
+  void actTools_RefreshExecute();
+
+  std::string SkinName;      // the key: lower-cased path, skins folder taken out
+  std::string SkinFileName;  // full path of the skin file
+  std::string SkinPath;      // its folder, ending in '/'
+  int SkinWidth = 0, SkinHeight = 0;
+  std::vector<std::pair<std::string, std::unique_ptr<TItem>>> Items;  // in file order; owned
+  std::vector<std::pair<std::string, TItem*>> Buttons;                // the button items, in file order
+  TItem* EventItem = nullptr;
+  TItemKinds ItemKinds;
+  uint16_t AlphaBlendValue = 100, SelAlphaBlendValue = 100, FadeAlpha = 0, ZoomSize = 100;
+  bool MoveFormEnable = true;
+  bool MousePenetrate = false;
+  int FormShowStyle = 0;  // 0 normal, 1 embedded in the desktop, 2 stay on top
+  bool Docked = false;
+  int CloseFrame = -1;  // frame of the poof, -1 when none
+  bool Refreshing = false;
+  bool ScriptReady = false;
+  bool SettingsDialog = false;  // the panel's skin settings dialog is open
+
+  vcl::TTimer* tmr;         // the item timer
+  vcl::TTimer* tmrFadeIn;   // 10 ms
+  vcl::TTimer* tmrFadeOut;  // 10 ms
+
+  // The panel's actions that the main window's current-skins menu links to.
+  QAction *actMoveFormEnable, *actMousePenetrate, *actNormal, *actEmbedDesktop, *actStayOnTop, *actFormSetting,
+      *actCloseSkin;
+};
+
+// Opens the skin as a panel, or reloads the panel that shows it already;
+// true when it was loaded and shown. Params: Name=Value pairs joined by
+// character 1 (X, Y, MousePenetrate, FormShowStyle, AlphaBlendValue).
+bool OpenSkin(const std::string& SkinFile, bool Activate, const std::string& Params = "");
+// Replaces panel OldSkinName by skin NewSkinFile, handing over its state.
+void SwitchSkinForm(const std::string& OldSkinName, const std::string& NewSkinFile);
+// Closes the panel with that key, if open.
+void CloseSkin(const std::string& SkinName);
+
+// What the main window does when panels open and close: check and uncheck
+// the skin's entry of the skins menu, add the panel's submenu to the
+// current-skins menu at its first opening in this run. Empty until the main
+// window installs them.
+struct TSkinHooks {
+  std::function<void(TFrmSkin* Panel)> SkinOpened;
+  std::function<void(const std::string& SkinName)> SkinClosed;
+};
+extern TSkinHooks g_SkinHooks;

@@ -1,0 +1,172 @@
+#pragma once
+// The base class of every panel item, the item kinds, and the drawing
+// primitives the items share: the Rect string, the font spec string, text,
+// and cells of picture strips, all drawn onto the panel's ARGB back buffer
+// in panel pixels.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/gdiplus/GdiPlus.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Types.h"
+
+class TFrmSkin;
+
+enum TItemKind : uint8_t {
+  ikAny = 0,
+  ikText = 1,
+  ikBitmap = 2,
+  ikButton = 3,
+  ikNetWeather = 4,
+  ikClock = 5,
+  ikNumberClock = 6,
+  ikMonthCal = 7,
+  ikEvent = 8,
+  ikLabel = 9,
+  ikRemindList = 10,
+  ikRSS = 11,
+  ikEdit = 12,
+  ikPictureFrame = 13,
+  ikProgressBar = 14,
+  ikNews = 15,
+  ikAni = 16,
+  ikItemList = 17,
+  ikSMSEdit = 18,
+  ikMemoEdit = 19,
+  ikShortNote = 20,
+  ikTransparentMemoEdit = 21,
+  ikWMPPlay = 22,
+  ikWMPRadio = 23,
+  ikGoto = 24,
+  ikTimer = 25,
+  ikFlashSWF = 26,
+};
+
+// A 32-bit set of kinds; a kind above 31 is in no set.
+class TItemKinds {
+ public:
+  void Include(unsigned Kind) {
+    if (Kind < 32) bits_ |= 1u << Kind;
+  }
+  bool Contains(unsigned Kind) const { return Kind < 32 && (bits_ >> Kind & 1u); }
+  void Clear() { bits_ = 0; }
+
+ private:
+  uint32_t bits_ = 0;
+};
+
+class TItem {
+ public:
+  TItem(const std::string& IniFile, int PanelWidth, int PanelHeight);
+  virtual ~TItem() = default;
+  TItem(const TItem&) = delete;
+  TItem& operator=(const TItem&) = delete;
+
+  // The ten operations through which the panel drives every item.
+  virtual void SetSection(const std::string& Section);
+  virtual void LoadFromSkin();
+  // Graphics may be null (then nothing is drawn).
+  virtual void Paint(gdiplus::TGPGraphics* Graphics);
+  virtual void GetHint(const TPoint& Pt, std::string& Key, std::string& Hint);
+  virtual void DblClick(const TPoint& Pt);
+  virtual void Tick();
+  virtual void SetStrProp(const std::string& Name, const std::string& Value);
+  virtual void SetIntProp(const std::string& Name, int Value);
+  virtual std::string GetStrProp(const std::string& Name);
+  virtual int GetIntProp(const std::string& Name);
+
+  bool Dirty = true;
+  std::string SkinName;
+  TFrmSkin* Panel = nullptr;
+  int Left = 0, Top = 0;
+  int ExtentWidth = 0, ExtentHeight = 0;
+  int Width = 0, Height = 0;
+  uint8_t Align = 0;
+  bool Horizontal = false;
+  uint16_t DrawMode = 0;
+  uint8_t DateUnit = 0;  // 0 none, 1 year, 2 month, 3 week, 4 day, 5 hour
+  int DateCount = 0;
+  TDateTime ItemDate = 0;
+  uint16_t Interval = 0;  // seconds between ticks; 0 never ticks
+  int SectionIndex = -1;
+  std::string Hint;
+  std::string IniFile;
+  std::string SkinPath;  // folder of IniFile, ending in '/'
+  std::string Section;
+  std::string ShowMode;  // lower-cased; "active window" hides the item while the panel is inactive
+  bool Hidden = false;
+  bool NeedReload = true;
+  std::string DBClick;
+  TRect Bounds;
+};
+
+// True when Pt lies in R, all four edges included.
+inline bool PtInBounds(const TRect& R, const TPoint& Pt) {
+  return Pt.X >= R.Left && Pt.X <= R.Right && Pt.Y >= R.Top && Pt.Y <= R.Bottom;
+}
+
+// --- The item factory: each item kind registers its skin Type ---
+
+// Creates the item of one Type value (given lower-cased and trimmed) for a
+// skin file and the panel's size.
+using TItemCreator = std::function<std::unique_ptr<TItem>(const std::string& Type, const std::string& IniFile,
+                                                          int PanelWidth, int PanelHeight)>;
+struct TItemClass {
+  TItemKind Kind;
+  TItemCreator Create;  // empty for kinds that make no item of their own
+};
+// Registers Type (compared without case); a later registration replaces.
+void RegisterItemClass(const std::string& Type, TItemClass Class);
+// The class of Type (without regard to case, blanks around it trimmed);
+// nullptr for a Type no kind has registered.
+const TItemClass* FindItemClass(const std::string& Type);
+
+// --- Hooks of later units ---
+
+struct TItemHooks {
+  // Runs an item's double-click command (only "<!Run=" commands act).
+  std::function<void(const std::string& Command)> RunCommand;
+};
+extern TItemHooks g_ItemHooks;
+
+// --- Dates ---
+
+// Unit 1 adds N years, 2 N months (a missing day becomes the month's last,
+// the time of day kept), 3 N weeks, 4 N days, 5 N hours; else Date.
+TDateTime ShiftDate(uint8_t Unit, int N, TDateTime Date);
+
+// --- The Rect string: "Left/Top/Width/Height/Align/Horizontal/DrawMode" ---
+
+struct TRectRec {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  uint8_t Align = 0;
+  bool Horizontal = true;
+  uint16_t DrawMode = 1;
+};
+void ParseRect(const std::string& S, int& Left, int& Top, int& Width, int& Height, uint8_t& Align, bool& Horizontal,
+               uint16_t& DrawMode);
+void ParseRectNoMode(const std::string& S, int& Left, int& Top, int& Width, int& Height, uint8_t& Align,
+                     bool& Horizontal);
+TRectRec ParseRectRec(const std::string& S);
+
+// --- The font spec string ---
+
+// "Arial/11/clWindow/0/0/0/0/0/255".
+extern const char* const DefaultFontSpec;
+
+// Text drawn with FontSpec, aligned by Align (0..8) in Rect, or from its
+// point when Rect has no positive width and height; StrikeOut forces the
+// strike-out style.
+void DrawItemText(gdiplus::TGPGraphics* Graphics, const std::string& Text, const gdiplus::TGPRectF& Rect,
+                  const std::string& FontSpec, uint8_t Align, bool StrikeOut);
+
+// --- Picture strips of NumOfComponents equal cells ---
+
+void DrawStripFromFile(gdiplus::TGPGraphics* Graphics, const std::string& FileName, const gdiplus::TGPRectF& Rect,
+                       const std::string& IndexList, int NumOfComponents, uint8_t Align, int Separation,
+                       bool Horizontal, uint16_t DrawMode, const gdiplus::TGPImageAttributes* ImageAttributes);
+void DrawStrip(gdiplus::TGPGraphics* Graphics, const gdiplus::TGPBitmap* Image, const gdiplus::TGPRectF& Rect,
+               const std::string& IndexList, int NumOfComponents, uint8_t Align, int Separation, bool Horizontal,
+               uint16_t DrawMode, const gdiplus::TGPImageAttributes* ImageAttributes);

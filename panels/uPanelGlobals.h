@@ -1,0 +1,28 @@
+#pragma once
+// The program-wide variables that the panels read: the skins folder and the
+// panel state file, the panel date and the main loop's seconds counter, and
+// the main settings' panel defaults (named after their keys, holding the
+// keys' defaults until the settings are loaded). The shell sets them.
+#include <cstdint>
+#include <string>
+
+#include "platform/rtl/DateTime.h"
+
+// The skins folder, ending in '/', and the panel state file "SkinList.ini".
+extern std::string g_SkinsPath, g_SkinIniFile;
+// The panel date, and the main loop's seconds counter.
+extern TDateTime g_CurDate;
+extern int64_t g_TickCount;
+// The program's own date format: "yyyy-mm-dd" with "-".
+extern TFormatSettings g_FormatSettings;
+// While true every item reloads its keys at its next paint.
+extern bool g_ReloadSkins;
+// The last skin opened, relative to the skins folder.
+extern std::string g_LastSkinFile;
+
+// Keys of [system] of the main settings file.
+extern bool MoveFormEnable, MousePenetrate;
+extern int FormShowStyle;
+extern uint16_t AlphaBlendValue, SelAlphaBlendValue, ZoomSize;
+extern bool ZoomEnable, AllowMultiWin;
+extern uint16_t SkinFormAniEffect;  // closing effect: 1 fade, 2 poof, else none
