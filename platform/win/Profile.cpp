@@ -1,5 +1,11 @@
 #include "platform/win/Profile.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "platform/rtl/Files.h"
@@ -42,9 +48,8 @@ Line ParseLine(const std::string& text) {
   return line;
 }
 
-std::vector<Line> Load(const std::string& fileName) {
+std::vector<Line> Parse(const std::string& fileName) {
   std::vector<Line> lines;
-  if (!FileExists(fileName)) return lines;
   std::string data;
   try {
     data = ReadFileBytes(fileName);
@@ -57,7 +62,52 @@ std::vector<Line> Load(const std::string& fileName) {
   return lines;
 }
 
+// Parsed files, kept while the file's identity, size and time stay the
+// same, so a read costs one stat. File times are coarse: a file changed
+// less than a second before it was parsed could change again unseen within
+// the same tick, so such a copy is parsed again until the file has rested.
+struct CachedFile {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified;
+  bool settled;  // modified at least a second before it was parsed
+  std::shared_ptr<const std::vector<Line>> lines;
+};
+constexpr size_t MaxCachedFiles = 64;
+std::mutex cacheMutex;
+std::map<std::string, CachedFile> cache;
+
+bool SameFile(const CachedFile& c, const struct stat& st) {
+  return c.settled && c.device == st.st_dev && c.inode == st.st_ino && c.size == st.st_size &&
+         c.modified.tv_sec == st.st_mtim.tv_sec && c.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+std::shared_ptr<const std::vector<Line>> LoadShared(const std::string& fileName) {
+  static const auto empty = std::make_shared<const std::vector<Line>>();
+  const std::string native = NativePath(fileName);
+  struct stat st{};
+  if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return empty;
+  std::lock_guard lock(cacheMutex);
+  auto at = cache.find(native);
+  if (at != cache.end() && SameFile(at->second, st)) return at->second.lines;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const bool settled = now.tv_sec - st.st_mtim.tv_sec > 1;
+  auto lines = std::make_shared<const std::vector<Line>>(Parse(fileName));
+  if (cache.size() >= MaxCachedFiles && at == cache.end()) cache.clear();
+  cache[native] = CachedFile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, settled, lines};
+  return lines;
+}
+
+// A copy to change and save.
+std::vector<Line> Load(const std::string& fileName) { return *LoadShared(fileName); }
+
 bool Save(const std::string& fileName, const std::vector<Line>& lines) {
+  {
+    std::lock_guard lock(cacheMutex);
+    cache.erase(NativePath(fileName));
+  }
   std::string data;
   for (const Line& line : lines) {
     data += line.text;
@@ -134,7 +184,8 @@ bool WritableKey(const std::string& key) {
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key, const std::string& def,
                                     const std::string& fileName) {
-  std::vector<Line> lines = Load(fileName);
+  const auto shared = LoadShared(fileName);
+  const std::vector<Line>& lines = *shared;
   auto body = FindSection(lines, section);
   if (!body) return CapValue(def);
   auto at = FindKey(lines, *body, key);
@@ -145,7 +196,8 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(const std::string& section,
                                                                           const std::string& fileName) {
   std::vector<std::pair<std::string, std::string>> pairs;
-  std::vector<Line> lines = Load(fileName);
+  const auto shared = LoadShared(fileName);
+  const std::vector<Line>& lines = *shared;
   auto body = FindSection(lines, section);
   if (!body) return pairs;
   for (size_t i = body->first; i < body->second; ++i) {
@@ -159,7 +211,8 @@ std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(const 
 
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& fileName) {
   std::vector<std::string> keys;
-  std::vector<Line> lines = Load(fileName);
+  const auto shared = LoadShared(fileName);
+  const std::vector<Line>& lines = *shared;
   if (auto body = FindSection(lines, section))
     for (size_t i = body->first; i < body->second; ++i)
       if (lines[i].kind == Line::Key) keys.push_back(lines[i].name);
@@ -168,7 +221,7 @@ std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const
 
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& fileName) {
   std::vector<std::string> names;
-  for (const Line& line : Load(fileName))
+  for (const Line& line : *LoadShared(fileName))
     if (line.kind == Line::Section) names.push_back(line.name);
   return names;
 }

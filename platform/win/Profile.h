@@ -5,7 +5,8 @@
 // value read back at most 2,047 bytes, ';' lines are comments. A missing file
 // reads as empty and the first write creates it (its folder must exist).
 // Writing keeps every other line and comment; lines end in CR LF; bytes are
-// kept as they are (GBK). Each call reads the file; writes replace it
+// kept as they are (GBK). Each call sees the file as it is now (a parsed
+// copy is reused while the file is unchanged); writes replace it
 // atomically. A value's line breaks are written as blanks; a section name
 // with a line break or ']', or a key with a line break or '=' (or one that
 // would read as a section or comment), is refused.

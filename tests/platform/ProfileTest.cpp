@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -143,6 +144,31 @@ TEST_F(ProfileTest, ValueReadBackIsCappedOutsideDoubleByteCharacters) {
   // A default is capped the same way.
   EXPECT_EQ(win::GetPrivateProfileString("S", "missing", std::string(2046, 'e') + zhong, file),
             std::string(2046, 'e'));
+}
+
+// Reads reuse the parsed file only while it is unchanged: rewrites in
+// place by another writer, of the same size within the same second, and of
+// a long-unchanged file keeping its size, are all seen.
+TEST_F(ProfileTest, ReadsSeeEveryChangeOfTheFile) {
+  const auto rewriteInPlace = [&](const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  };
+  rewriteInPlace(CrLf({"[s]", "k=1"}));
+  EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", file), "1");
+  rewriteInPlace(CrLf({"[s]", "k=2"}));
+  EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", file), "2");
+
+  const auto setAnHourAgo = [&] {
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - 1h);
+  };
+  setAnHourAgo();
+  EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", file), "2");
+  rewriteInPlace(CrLf({"[s]", "k=3"}));
+  EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", file), "3");
+  setAnHourAgo();
+  EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", file), "3");
+  EXPECT_TRUE(win::WritePrivateProfileString("s", "k", "4", file));
+  EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", file), "4");
 }
 
 TEST_F(ProfileTest, MissingFileReadsAsEmptyAndFirstWriteCreatesIt) {
