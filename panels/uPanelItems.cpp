@@ -1,0 +1,3 @@
+#include "panels/uPanelItems.h"
+
+void RegisterPanelItems() {}
