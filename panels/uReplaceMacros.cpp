@@ -117,7 +117,7 @@ bool ArgumentOf(const std::string& Prefix, const std::string& Text, const std::s
   return true;
 }
 
-// Count whole numbers separated by Sep.
+// Reads Count whole numbers separated by Sep into Parts.
 bool ReadNumbers(const std::string& S, char Sep, std::array<int, 3>& Parts, size_t Count) {
   size_t from = 0;
   for (size_t i = 0; i < Count; ++i) {
