@@ -1,0 +1,59 @@
+// One second of a clock panel: the item timer's tick, which marks the timed
+// item dirty and repaints the dirty part (tmrTimer -> RefreshSkin(false)),
+// for each default skin that ticks every second. The clock moves one second
+// per tick, so the digits change as on the desktop.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+
+#include "panels/FormSkin.h"
+#include "panels/uPanelGlobals.h"
+#include "panels/uSkinsList.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "wkUnits/wkGlobals.h"
+
+namespace {
+
+void BM_PanelTick(benchmark::State& state, const char* skinFile) {
+  TFakeClock clock(EncodeDateTime(2026, 12, 15, 14, 5, 9, 0));
+  InstallClock(&clock);
+  g_CurDate = Now();
+  TSkinsList list;
+  g_SkinsList = &list;
+  if (!OpenSkin(skinFile, false)) {
+    state.SkipWithError("the skin did not open");
+    return;
+  }
+  TFrmSkin* panel = list.GetItem(0);
+  for (auto _ : state) {
+    clock.StepSeconds(1);
+    ++g_TickCount;
+    panel->tmrTimer();
+  }
+  state.SetLabel(std::to_string(panel->SkinWidth) + " x " + std::to_string(panel->SkinHeight) + ", timer " +
+                 std::to_string(panel->tmr->Interval()) + " ms");
+  list.Clear();
+  g_SkinsList = nullptr;
+  InstallClock(nullptr);
+}
+BENCHMARK_CAPTURE(BM_PanelTick, digital_clock, "数字时钟\\Rewind.ini")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PanelTick, default_panel, "Default\\default.ini")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const std::string data = QDir::tempPath().toStdString() + "/tandrel-panel-bench/";
+  ForceDirectories(data);
+  g_SkinsPath = TANDREL_SOURCE_RES "skins/";
+  g_ResPath = TANDREL_SOURCE_RES "Res/";
+  g_SkinIniFile = data + "SkinList.ini";
+  SkinFormAniEffect = 0;  // no fade: the panel shows at once
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
