@@ -12,12 +12,13 @@
 #include "panels/uSkinsList.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/Timer.h"
 #include "wkUnits/wkGlobals.h"
 
 namespace {
 
 void BM_PanelTick(benchmark::State& state, const char* skinFile) {
-  TFakeClock clock(EncodeDateTime(2026, 12, 15, 14, 5, 9, 0));
+  TFakeClock clock(EncodeDate(2026, 12, 15) + EncodeTime(14, 5, 9, 0));
   InstallClock(&clock);
   g_CurDate = Now();
   TSkinsList list;
