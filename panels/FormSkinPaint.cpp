@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
@@ -126,13 +127,15 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
 bool TFrmSkin::UpdateLayered() {
   if (!backBuffer_ || SkinWidth <= 0 || SkinHeight <= 0) return false;
   const int zoom = EffectiveZoom(ZoomSize);
-  gdiplus::TGPBitmap frame(ZoomedWidth(), ZoomedHeight());
   TRect dirty = dirty_;
-  {
-    gdiplus::TGPGraphics graphics(frame);
+  // Unscaled and without the poof, the back buffer is the frame itself.
+  std::optional<gdiplus::TGPBitmap> frame;
+  if (zoom != 100 || CloseFrame >= 0) {
+    frame.emplace(ZoomedWidth(), ZoomedHeight());
+    gdiplus::TGPGraphics graphics(*frame);
     if (zoom != 100) graphics.SetInterpolationMode(gdiplus::TInterpolationMode::HighQualityBilinear);
     if (CloseFrame < 0) {
-      graphics.DrawImage(*backBuffer_, {0, 0, float(frame.GetWidth()), float(frame.GetHeight())},
+      graphics.DrawImage(*backBuffer_, {0, 0, float(frame->GetWidth()), float(frame->GetHeight())},
                          {0, 0, float(SkinWidth), float(SkinHeight)});
     } else {
       // The poof covers the whole panel, whatever the last refresh touched.
@@ -146,7 +149,7 @@ bool TFrmSkin::UpdateLayered() {
   const QRect zoomedDirty(QPoint(scaled(dirty.Left), scaled(dirty.Top)),
                           QPoint(scaled(dirty.Right) - 1, scaled(dirty.Bottom) - 1));
   SetConstantAlpha(constantAlpha_);
-  UpdateLayeredRect(frame.Image(), zoomedDirty, pos());
+  UpdateLayeredRect(frame ? frame->Image() : backBuffer_->Image(), zoomedDirty, pos());
   return true;
 }
 
