@@ -41,7 +41,9 @@ constexpr qreal kRadius = 14;
 
 // The card of a panel of width × height: a translucent rounded rectangle
 // with a soft shadow below it.
-QRectF CardRect(int width, int height) { return QRectF(kShadow, kShadow - 3, width - 2 * kShadow, height - 2 * kShadow); }
+QRectF CardRect(int width, int height) {
+  return QRectF(kShadow, kShadow - 3, width - 2 * kShadow, height - 2 * kShadow);
+}
 
 QImage Card(int width, int height, const TCardStyle& style) {
   QImage image = Blank(width, height);
@@ -150,7 +152,8 @@ QImage Poofs() {
   // Puffs around the centre: direction (degrees), distance and size factors.
   const struct {
     double angle, distance, size;
-  } puffs[] = {{0, 0, 1.15}, {20, 1, 0.8}, {85, 0.9, 0.9}, {150, 1.05, 0.75}, {215, 0.95, 0.85}, {290, 1, 0.8}, {340, 0.7, 0.6}};
+  } puffs[] = {{0, 0, 1.15},      {20, 1, 0.8},  {85, 0.9, 0.9}, {150, 1.05, 0.75},
+               {215, 0.95, 0.85}, {290, 1, 0.8}, {340, 0.7, 0.6}};
   for (int frame = 0; frame < kFrames; ++frame) {
     const double t = (frame + 1.0) / kFrames;  // 0.2 .. 1
     const QPointF centre(frame * kFrame + kFrame / 2.0, kFrame / 2.0);
@@ -191,8 +194,8 @@ std::string IniText(const std::vector<TSection>& sections) {
 
 // "Left/Top/Width/Height/Align/Horizontal".
 std::string Rect(int left, int top, int width, int height, int align = 0, int horizontal = 0) {
-  return std::to_string(left) + "/" + std::to_string(top) + "/" + std::to_string(width) + "/" +
-         std::to_string(height) + "/" + std::to_string(align) + "/" + std::to_string(horizontal);
+  return std::to_string(left) + "/" + std::to_string(top) + "/" + std::to_string(width) + "/" + std::to_string(height) +
+         "/" + std::to_string(align) + "/" + std::to_string(horizontal);
 }
 
 // A font spec: face, size, colour, bold, then no italic, underline or
@@ -261,31 +264,31 @@ const std::string kWhite = "#FFFFFF";
 // The date card: the time, the date with its weekday and the lunar date.
 bool DefaultSkin(const TSkinWriter& w) {
   constexpr int kW = 260, kH = 150, kSplit = 78;
-  QImage bg = Card(kW, kH, {QColor(40, 58, 92, 205), QColor(22, 30, 52, 215), QColor(255, 255, 255, 70),
-                            QColor(255, 255, 255, 50)});
+  QImage bg = Card(
+      kW, kH, {QColor(40, 58, 92, 205), QColor(22, 30, 52, 215), QColor(255, 255, 255, 70), QColor(255, 255, 255, 50)});
   Pill(bg, QRectF(190, 26, 46, 26), QColor(255, 255, 255, 38));
   Divider(bg, kSplit, 20, kW - 20, QColor(255, 255, 255, 90));
-  return w.Picture("background.png", bg) &&
-         w.Ini("default.ini",
-               {System(kW, kH, "background.png"),
-                TextItem("Item0", 1, QRect(0, 0, kW, kSplit),
-                         {{"<#Hour>:<#Minute>", QRect(20, 10, 164, 62), 3, Font("Tahoma", 48, kWhite, true, true)},
-                          {"<#Second>", QRect(190, 26, 46, 26), 4, Font("Tahoma", 16, "#DDE6F5", true)}}),
-                TextItem("Item1", 60, QRect(0, kSplit + 1, kW, kH - kSplit - 1),
-                         {{"<#Year>年<#Month>月<#Day>日  <#Week>", QRect(22, 86, 220, 22), 3,
-                           Font("微软雅黑", 15, kWhite, false, true)},
-                          {"农历<#LunarMonth><#LunarDay>  <#LunarChineseEra>年 (<#LunarAnimal>)", QRect(22, 110, 220, 22),
-                           3, Font("微软雅黑", 13, "#C8D4EA", false)}})});
+  const std::vector<TSection> sections = {
+      System(kW, kH, "background.png"),
+      TextItem("Item0", 1, QRect(0, 0, kW, kSplit),
+               {{"<#Hour>:<#Minute>", QRect(20, 10, 164, 62), 3, Font("Tahoma", 48, kWhite, true, true)},
+                {"<#Second>", QRect(190, 26, 46, 26), 4, Font("Tahoma", 16, "#DDE6F5", true)}}),
+      TextItem("Item1", 60, QRect(0, kSplit + 1, kW, kH - kSplit - 1),
+               {{"<#Year>年<#Month>月<#Day>日  <#Week>", QRect(22, 86, 220, 22), 3,
+                 Font("微软雅黑", 15, kWhite, false, true)},
+                {"农历<#LunarMonth><#LunarDay>  <#LunarChineseEra>年 (<#LunarAnimal>)", QRect(22, 110, 220, 22), 3,
+                 Font("微软雅黑", 13, "#C8D4EA", false)}})};
+  return w.Picture("background.png", bg) && w.Ini("default.ini", sections);
 }
 
 // A clock of picture digits: hours and minutes in large cells, seconds in
 // small ones, the date below.
 bool DigitalClockSkin(const TSkinWriter& w) {
   constexpr int kW = 220, kH = 92, kBig = 28, kBigH = 44, kSmall = 15, kSmallH = 24;
-  const QImage bg = Card(kW, kH, {QColor(30, 32, 38, 200), QColor(12, 13, 16, 215), QColor(255, 255, 255, 60),
-                                  QColor(255, 255, 255, 36)});
-  const auto digits = [](const std::string& name, const std::string& strip, const std::string& index, int left,
-                         int top, int cell, int height) {
+  const QImage bg = Card(
+      kW, kH, {QColor(30, 32, 38, 200), QColor(12, 13, 16, 215), QColor(255, 255, 255, 60), QColor(255, 255, 255, 36)});
+  const auto digits = [](const std::string& name, const std::string& strip, const std::string& index, int left, int top,
+                         int cell, int height) {
     return TSection{name,
                     {{"Type", "bitmap"},
                      {"Interval", "1"},
@@ -298,34 +301,34 @@ bool DigitalClockSkin(const TSkinWriter& w) {
   };
   constexpr int kTop = 13, kHourLeft = 18, kColonLeft = kHourLeft + 2 * kBig + 2, kMinuteLeft = kColonLeft + 12,
                 kSecondLeft = kMinuteLeft + 2 * kBig + 2 + 10, kDateTop = 62;
+  const std::vector<TSection> sections = {
+      System(kW, kH, "background.png"),
+      digits("Item_Hour", "digits.png", "<#Hour>", kHourLeft, kTop, kBig, kBigH),
+      {"Item_Colon",
+       {{"Type", "bitmap"},
+        {"BitmapName", "colon.png"},
+        {"Memory", "1"},
+        {"Indexlst", "0"},
+        {"Rect", Rect(kColonLeft, kTop, 12, kBigH)}}},
+      digits("Item_Minute", "digits.png", "<#Minute>", kMinuteLeft, kTop, kBig, kBigH),
+      digits("Item_Second", "digits_small.png", "<#Second>", kSecondLeft, kTop + kBigH - kSmallH, kSmall, kSmallH),
+      TextItem("Item_Date", 60, QRect(kShadow, kDateTop, kW - 2 * kShadow, 18),
+               {{"<#Month>月<#Day>日 <#Week>", QRect(kShadow, kDateTop, kW - 2 * kShadow, 18), 4,
+                 Font("微软雅黑", 12, "#C9CED8", false)}})};
   return w.Picture("background.png", bg) && w.Picture("digits.png", DigitStrip(kBig, kBigH)) &&
          w.Picture("digits_small.png", DigitStrip(kSmall, kSmallH)) && w.Picture("colon.png", Colon(12, kBigH)) &&
-         w.Ini("Rewind.ini",
-               {System(kW, kH, "background.png"),
-                digits("Item_Hour", "digits.png", "<#Hour>", kHourLeft, kTop, kBig, kBigH),
-                {"Item_Colon",
-                 {{"Type", "bitmap"},
-                  {"BitmapName", "colon.png"},
-                  {"Memory", "1"},
-                  {"Indexlst", "0"},
-                  {"Rect", Rect(kColonLeft, kTop, 12, kBigH)}}},
-                digits("Item_Minute", "digits.png", "<#Minute>", kMinuteLeft, kTop, kBig, kBigH),
-                digits("Item_Second", "digits_small.png", "<#Second>", kSecondLeft, kTop + kBigH - kSmallH, kSmall,
-                       kSmallH),
-                TextItem("Item_Date", 60, QRect(kShadow, kDateTop, kW - 2 * kShadow, 18),
-                         {{"<#Month>月<#Day>日 <#Week>", QRect(kShadow, kDateTop, kW - 2 * kShadow, 18), 4,
-                           Font("微软雅黑", 12, "#C9CED8", false)}})});
+         w.Ini("Rewind.ini", sections);
 }
 
 // System figures: processor, memory, drive C, network and time since start.
 bool SystemInfoSkin(const TSkinWriter& w) {
   constexpr int kW = 240, kH = 176, kRow = 24, kFirst = 44, kLeft = 22, kRight = kW - 22, kLabel = 70;
-  QImage bg = Card(kW, kH, {QColor(24, 60, 64, 205), QColor(12, 32, 38, 215), QColor(255, 255, 255, 64),
-                            QColor(255, 255, 255, 40)});
+  QImage bg = Card(
+      kW, kH, {QColor(24, 60, 64, 205), QColor(12, 32, 38, 215), QColor(255, 255, 255, 64), QColor(255, 255, 255, 40)});
   Divider(bg, 36, 16, kW - 16, QColor(255, 255, 255, 90));
   const char* const labels[] = {"处理器", "内存", "C 盘可用", "下载", "上传"};
-  const char* const values[] = {"<#CPU_Usage>%", "<#MEM_MemoryLoad>%  (<#MEM_AvailPhys> MB 可用)",
-                                "<#DISK_C_FREE> GB", "<#NET_Packet_In> KB/s", "<#NET_Packet_Out> KB/s"};
+  const char* const values[] = {"<#CPU_Usage>%", "<#MEM_MemoryLoad>%  (<#MEM_AvailPhys> MB 可用)", "<#DISK_C_FREE> GB",
+                                "<#NET_Packet_In> KB/s", "<#NET_Packet_Out> KB/s"};
   std::vector<TLine> lines = {
       {"系统信息", QRect(kLeft, 10, 120, 22), 3, Font("微软雅黑", 15, kWhite, true, true)},
       {"<#OSElapsedTime>", QRect(kRight - 110, 10, 110, 22), 5, Font("微软雅黑", 11, "#A8D0CC", false)}};
@@ -335,26 +338,28 @@ bool SystemInfoSkin(const TSkinWriter& w) {
     lines.push_back(
         {values[i], QRect(kLeft + kLabel, top, kRight - kLeft - kLabel, kRow), 5, Font("Tahoma", 13, kWhite, true)});
   }
-  return w.Picture("background.png", bg) &&
-         w.Ini("SysInfo.ini", {System(kW, kH, "background.png"), TextItem("Item0", 1, QRect(0, 0, kW, kH), lines)});
+  const std::vector<TSection> sections = {System(kW, kH, "background.png"),
+                                          TextItem("Item0", 1, QRect(0, 0, kW, kH), lines)};
+  return w.Picture("background.png", bg) && w.Ini("SysInfo.ini", sections);
 }
 
 // What is left of the current year, to its last second.
 bool CountdownSkin(const TSkinWriter& w) {
   constexpr int kW = 220, kH = 132;
-  QImage bg = Card(kW, kH, {QColor(176, 44, 44, 210), QColor(112, 20, 28, 220), QColor(255, 220, 180, 90),
-                            QColor(255, 230, 200, 70)});
+  QImage bg =
+      Card(kW, kH,
+           {QColor(176, 44, 44, 210), QColor(112, 20, 28, 220), QColor(255, 220, 180, 90), QColor(255, 230, 200, 70)});
   Divider(bg, 96, 20, kW - 20, QColor(255, 230, 200, 100));
   const std::string range = "<#Range_DayTime_<#Year>-12-31 23:59:59>";
-  return w.Picture("background.png", bg) &&
-         w.Ini("NewYear.ini",
-               {System(kW, kH, "background.png"),
-                TextItem("Item0", 1, QRect(0, 0, kW, kH),
-                         {{"<#Year>年还剩", QRect(20, 10, 180, 22), 3, Font("微软雅黑", 14, "#FFE6C8", false, true)},
-                          {range + "<#CountdownDay>", QRect(20, 30, 128, 58), 8, Font("Arial", 50, kWhite, true, true)},
-                          {"天", QRect(152, 30, 40, 51), 6, Font("微软雅黑", 18, "#FFE6C8", false)},
-                          {range + "<#CountdownTimeH>:<#CountdownTimeM>:<#CountdownTimeS>", QRect(8, 100, kW - 16, 22),
-                           4, Font("Tahoma", 15, kWhite, true)}})});
+  const std::vector<TSection> sections = {
+      System(kW, kH, "background.png"),
+      TextItem("Item0", 1, QRect(0, 0, kW, kH),
+               {{"<#Year>年还剩", QRect(20, 10, 180, 22), 3, Font("微软雅黑", 14, "#FFE6C8", false, true)},
+                {range + "<#CountdownDay>", QRect(20, 30, 128, 58), 8, Font("Arial", 50, kWhite, true, true)},
+                {"天", QRect(152, 30, 40, 51), 6, Font("微软雅黑", 18, "#FFE6C8", false)},
+                {range + "<#CountdownTimeH>:<#CountdownTimeM>:<#CountdownTimeS>", QRect(8, 100, kW - 16, 22), 4,
+                 Font("Tahoma", 15, kWhite, true)}})};
+  return w.Picture("background.png", bg) && w.Ini("NewYear.ini", sections);
 }
 
 // A stopwatch (counting up) or a timer (counting down from its start).
@@ -382,23 +387,24 @@ bool TimerSkin(const TSkinWriter& w, const TTimerSkin& s) {
   p.end();
   // The fields' Rects are relative to the item.
   const auto field = [&](int i) { return Rect(i * kStep, 0, kField, kField, 4); };
-  return w.Picture("background.png", bg) &&
-         w.Ini(s.ini, {System(kW, kH, "background.png"),
-                       {"Item0",
-                        {{"Type", s.type},
-                         {"Interval", "1"},
-                         {"Hint", s.hint},
-                         {"Rect", Rect(kLeft, kTop, 3 * kStep - 16, kField)},
-                         {"RunFile", ""},
-                         {"ItemHH", s.hours},
-                         {"ItemMM", s.minutes},
-                         {"ItemSS", s.seconds},
-                         {"Font", Font("Tahoma", 30, kWhite, true, true)},
-                         {"ItemHHRect", field(0)},
-                         {"ItemMMRect", field(1)},
-                         {"ItemSSRect", field(2)}}},
-                       TextItem("Item1", 0, QRect(0, 0, kW, kTop),
-                                {{s.title, QRect(22, 10, 176, 22), 3, Font("微软雅黑", 14, kWhite, true, true)}})});
+  const std::vector<TSection> sections = {
+      System(kW, kH, "background.png"),
+      {"Item0",
+       {{"Type", s.type},
+        {"Interval", "1"},
+        {"Hint", s.hint},
+        {"Rect", Rect(kLeft, kTop, 3 * kStep - 16, kField)},
+        {"RunFile", ""},
+        {"ItemHH", s.hours},
+        {"ItemMM", s.minutes},
+        {"ItemSS", s.seconds},
+        {"Font", Font("Tahoma", 30, kWhite, true, true)},
+        {"ItemHHRect", field(0)},
+        {"ItemMMRect", field(1)},
+        {"ItemSSRect", field(2)}}},
+      TextItem("Item1", 0, QRect(0, 0, kW, kTop),
+               {{s.title, QRect(22, 10, 176, 22), 3, Font("微软雅黑", 14, kWhite, true, true)}})};
+  return w.Picture("background.png", bg) && w.Ini(s.ini, sections);
 }
 
 }  // namespace
@@ -413,16 +419,28 @@ int main(int argc, char** argv) {
   }
   const QDir res(QString::fromLocal8Bit(argv[1]));
   const QDir skins(res.filePath(QStringLiteral("skins")));
-  const bool written =
-      DefaultSkin({skins, "Default"}) && DigitalClockSkin({skins, "数字时钟"}) &&
-      SystemInfoSkin({skins, "系统信息"}) && CountdownSkin({skins, "倒计时"}) &&
-      TimerSkin({skins, "秒表"}, {"Stopwatch.ini", "timerorder+", "秒表", "右键菜单里开始、暂停和继续计时", "23", "59", "59",
-                                   {QColor(30, 120, 90, 205), QColor(14, 70, 56, 215), QColor(255, 255, 255, 64),
-                                    QColor(255, 255, 255, 44)}}) &&
-      TimerSkin({skins, "定时器"}, {"Timer.ini", "timerorder-", "定时 25 分钟", "右键菜单里开始、暂停和继续倒数", "00", "25", "00",
-                                     {QColor(196, 110, 30, 210), QColor(140, 66, 14, 220), QColor(255, 240, 210, 80),
-                                      QColor(255, 245, 225, 54)}}) &&
-      QDir().mkpath(res.filePath(QStringLiteral("Res"))) && Poofs().save(res.filePath(QStringLiteral("Res/poofs.png")));
+  const bool written = DefaultSkin({skins, "Default"}) && DigitalClockSkin({skins, "数字时钟"}) &&
+                       SystemInfoSkin({skins, "系统信息"}) && CountdownSkin({skins, "倒计时"}) &&
+                       TimerSkin({skins, "秒表"}, {"Stopwatch.ini",
+                                                   "timerorder+",
+                                                   "秒表",
+                                                   "右键菜单里开始、暂停和继续计时",
+                                                   "23",
+                                                   "59",
+                                                   "59",
+                                                   {QColor(30, 120, 90, 205), QColor(14, 70, 56, 215),
+                                                    QColor(255, 255, 255, 64), QColor(255, 255, 255, 44)}}) &&
+                       TimerSkin({skins, "定时器"}, {"Timer.ini",
+                                                     "timerorder-",
+                                                     "定时 25 分钟",
+                                                     "右键菜单里开始、暂停和继续倒数",
+                                                     "00",
+                                                     "25",
+                                                     "00",
+                                                     {QColor(196, 110, 30, 210), QColor(140, 66, 14, 220),
+                                                      QColor(255, 240, 210, 80), QColor(255, 245, 225, 54)}}) &&
+                       QDir().mkpath(res.filePath(QStringLiteral("Res"))) &&
+                       Poofs().save(res.filePath(QStringLiteral("Res/poofs.png")));
   if (!written) {
     std::fprintf(stderr, "makepanelskins: cannot write into %s\n", argv[1]);
     return 1;
