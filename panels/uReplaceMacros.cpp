@@ -152,14 +152,15 @@ bool ReadDateTime(const std::string& S, TDateTime& Moment) {
 }
 
 // Applies a countdown of Remaining days for the macro Macro: without a
-// "<#Countdown" macro the whole text becomes the countdown text.
+// "<#Countdown" macro the whole text becomes the countdown text. The parts
+// come from whole milliseconds, so a moment on the second never shows one
+// second less through rounding.
 std::string ApplyCountdown(const std::string& Text, const std::string& Macro, double Remaining) {
-  const int64_t days = Trunc(Remaining);
-  const double hoursLeft = (Remaining - static_cast<double>(days)) * 24;
-  const int64_t hours = Trunc(hoursLeft);
-  const double minutesLeft = (hoursLeft - static_cast<double>(hours)) * 60;
-  const int64_t minutes = Trunc(minutesLeft);
-  const int64_t seconds = Trunc((minutesLeft - static_cast<double>(minutes)) * 60);
+  const int64_t totalSeconds = Round(Remaining * MSecsPerDay) / 1000;
+  const int64_t days = totalSeconds / 86400;
+  const int64_t hours = totalSeconds / 3600 % 24;
+  const int64_t minutes = totalSeconds / 60 % 60;
+  const int64_t seconds = totalSeconds % 60;
   if (!Has("<#Countdown", Text)) return Format("%d天%d小时%d分%d秒", {days, hours, minutes, seconds});
   std::string s = ReplaceFirst(Macro, Text, "");
   s = ReplaceFirstFloat("<#CountdownDay>", s, static_cast<double>(days));
