@@ -1,0 +1,473 @@
+#include "panels/FormSkin.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <algorithm>
+
+#include "panels/uPanelGlobals.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/vcl/Timer.h"
+#include "platform/win/Profile.h"
+#include "tests/panels/PanelTestSupport.h"
+
+namespace {
+
+// "Item1" at 0/0/10/10 in blue and "Item2" at 20/0/10/10 in green on a red
+// 40 x 30 background, with the given extra keys per item.
+std::string TwoItems(const std::string& Extra1 = "", const std::string& Extra2 = "") {
+  return "[system]\r\nBackgroundBitmapName=bg.png\r\n"
+         "[Item1]\r\nType=fill\r\nRect=0/0/10/10\r\nColor=blue\r\n" + Extra1 +
+         "[Item2]\r\nType=fill\r\nRect=20/0/10/10\r\nColor=green\r\n" + Extra2;
+}
+
+int Count(const std::string& Call) { return static_cast<int>(std::count(g_FillCalls.begin(), g_FillCalls.end(), Call)); }
+
+TEST(FormSkinTest, ABackgroundOnlyPanelShowsItsPictureAndHasNoTimer) {
+  TPanelFixture f;
+  f.WritePicture("bg/bg.png", 40, 30, Qt::red);
+  f.WriteSkin("bg/bg.ini", "[system]\r\nBackgroundBitmapName=bg.png\r\n[items]\r\nType=fill\r\n");
+  ASSERT_TRUE(OpenSkin("bg\\bg.ini", false));
+  TFrmSkin* panel = f.Panel("bg\\bg.ini");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->Items.empty());  // lower-case "item" is no item
+  EXPECT_EQ(panel->SkinWidth, 40);
+  EXPECT_EQ(panel->SkinHeight, 30);
+  EXPECT_EQ(BufferPixel(*panel, 39, 29), QColor(Qt::red));
+  EXPECT_EQ(panel->Layer().size(), QSize(40, 30));
+  EXPECT_EQ(LayerPixel(*panel, 0, 0), QColor(Qt::red));
+  EXPECT_FALSE(panel->tmr->Enabled());
+  EXPECT_TRUE(panel->isVisible());
+
+  // A full refresh shows the whole panel again, also without items.
+  f.WritePicture("bg/bg2.png", 40, 30, Qt::yellow);
+  win::WritePrivateProfileString("system", "BackgroundBitmapName", "bg2.png", panel->SkinFileName);
+  panel->RefreshSkin(true);
+  EXPECT_EQ(LayerPixel(*panel, 20, 20), QColor(Qt::yellow));
+  EXPECT_FALSE(panel->tmr->Enabled());
+}
+
+TEST(FormSkinTest, TheZoomSizesTheWindowAndAZoomOutOfRangeCountsAs100) {
+  struct Case {
+    int width, height, zoom, wantWidth, wantHeight;
+  } cases[] = {{100, 80, 150, 150, 120}, {101, 80, 50, 50, 40}, {100, 80, 300, 300, 240},
+               {100, 80, 301, 100, 80},  {100, 80, 0, 100, 80}, {100, 80, 1, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zoom);
+    TPanelFixture f;
+    f.WriteSkin("z/z.ini", "[system]\r\nWidth=" + std::to_string(c.width) + "\r\nHeight=" +
+                               std::to_string(c.height) + "\r\n[Item1]\r\nType=fill\r\nColor=blue\r\n");
+    ASSERT_TRUE(OpenSkin("z/z.ini", false));
+    TFrmSkin* panel = f.Panel("z\\z.ini");
+    panel->SetZoom(c.zoom);
+    EXPECT_EQ(panel->Layer().size(), QSize(c.wantWidth, c.wantHeight));
+    EXPECT_EQ(panel->size(), QSize(c.wantWidth, c.wantHeight));
+    if (c.wantHeight > 0) EXPECT_EQ(LayerPixel(*panel, c.wantWidth - 1, c.wantHeight - 1), QColor(Qt::blue));
+  }
+}
+
+TEST(FormSkinTest, APartialRefreshRepaintsTheDirtyItemsAndShowsOnlyTheirRectangle) {
+  TPanelFixture f;
+  f.WritePicture("p/bg.png", 40, 30, Qt::red);
+  f.WritePicture("p/bg2.png", 40, 30, Qt::yellow);
+  f.WriteSkin("p/p.ini", TwoItems("Interval=5\r\n"));
+  ASSERT_TRUE(OpenSkin("p/p.ini", false));
+  TFrmSkin* panel = f.Panel("p\\p.ini");
+  // Each item is loaded and painted once by the full refresh.
+  EXPECT_EQ(g_FillCalls,
+            (std::vector<std::string>{"Load Item1", "Paint Item1", "Load Item2", "Paint Item2"}));
+  EXPECT_EQ(LayerPixel(*panel, 25, 5), QColor(Qt::green));
+
+  win::WritePrivateProfileString("system", "BackgroundBitmapName", "bg2.png", panel->SkinFileName);
+  g_FillCalls.clear();
+  panel->Items[0].second->Dirty = true;
+  panel->RefreshSkin(false);
+  EXPECT_EQ(g_FillCalls, std::vector<std::string>{"Paint Item1"});
+  EXPECT_EQ(panel->DirtyRect().Right, 10);
+  EXPECT_EQ(LayerPixel(*panel, 5, 5), QColor(Qt::blue));
+  EXPECT_EQ(LayerPixel(*panel, 5, 20), QColor(Qt::red));    // outside the dirty rectangle
+  EXPECT_EQ(LayerPixel(*panel, 25, 5), QColor(Qt::green));  // not repainted, still shown
+  EXPECT_EQ(LayerPixel(*panel, 10, 10), QColor(Qt::yellow));  // the rectangle's last row and column
+
+  // An item that meets the dirty rectangle is repainted with it.
+  g_FillCalls.clear();
+  panel->Items[1].second->Bounds = TRect{10, 0, 30, 10};
+  panel->Items[0].second->Dirty = true;
+  panel->RefreshSkin(false);
+  EXPECT_EQ(g_FillCalls, (std::vector<std::string>{"Paint Item1", "Paint Item2"}));
+
+  // Nothing dirty: no paint, and the timer state stays as it was.
+  g_FillCalls.clear();
+  const QImage before = panel->Layer();
+  panel->RefreshSkin(false);
+  EXPECT_TRUE(g_FillCalls.empty());
+  EXPECT_EQ(panel->Layer(), before);
+  EXPECT_EQ(panel->TimerInterval(), 5);
+  EXPECT_EQ(panel->TimedItemCount(), 1);
+  EXPECT_EQ(panel->FirstTimedItem(), panel->Items[0].second.get());
+  EXPECT_TRUE(panel->tmr->Enabled());
+  EXPECT_EQ(panel->tmr->Interval(), 5000);
+  EXPECT_FALSE(panel->Refreshing);
+}
+
+TEST(FormSkinTest, TheItemTimerFollowsTheTimedItems) {
+  // (Interval of Item1, of Item2; 0 = untimed): the timer's interval, then
+  // for (tick count, second of the clock) the items that tick.
+  struct Tick {
+    int64_t tickCount;
+    int second;
+    std::vector<std::string> ticked;
+  };
+  struct Case {
+    int interval1, interval2, timerMs;
+    std::vector<Tick> ticks;
+  } cases[] = {
+      {1, 0, 1000, {{7, 30, {"Tick Item1"}}, {8, 31, {"Tick Item1"}}}},
+      {60, 0, 1000, {{7, 0, {}}, {8, 1, {"Tick Item1"}}, {9, 2, {}}}},
+      {5, 60, 1000, {{10, 0, {"Tick Item1"}}, {11, 1, {"Tick Item2"}}, {15, 1, {"Tick Item1", "Tick Item2"}},
+                     {12, 2, {}}}},
+      {3, 0, 3000, {{7, 0, {"Tick Item1"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interval1 * 100 + c.interval2);
+    TPanelFixture f;
+    f.WritePicture("t/bg.png", 40, 30, Qt::red);
+    const auto interval = [](int i) { return i ? "Interval=" + std::to_string(i) + "\r\n" : std::string(); };
+    f.WriteSkin("t/t.ini", TwoItems(interval(c.interval1), interval(c.interval2)));
+    ASSERT_TRUE(OpenSkin("t/t.ini", false));
+    TFrmSkin* panel = f.Panel("t\\t.ini");
+    EXPECT_TRUE(panel->tmr->Enabled());
+    EXPECT_EQ(panel->tmr->Interval(), c.timerMs);
+    TFakeClock clock(EncodeDate(2026, 3, 1) + EncodeTime(10, 0, 0, 0));
+    InstallClock(&clock);
+    for (const Tick& t : c.ticks) {
+      SCOPED_TRACE(t.tickCount);
+      g_TickCount = t.tickCount;
+      clock.Set(EncodeDate(2026, 3, 1) + EncodeTime(10, 0, t.second, 0));
+      g_FillCalls.clear();
+      panel->tmrTimer();
+      std::vector<std::string> ticked, painted;
+      for (const std::string& call : g_FillCalls) (call.rfind("Tick", 0) == 0 ? ticked : painted).push_back(call);
+      EXPECT_EQ(ticked, t.ticked);
+      // Each ticked item is painted by the one refresh that follows.
+      EXPECT_EQ(painted.size(), t.ticked.size());
+    }
+    InstallClock(nullptr);
+  }
+}
+
+TEST(FormSkinTest, ARefreshFromInsideAPaintReturnsAtOnce) {
+  TPanelFixture f;
+  f.WritePicture("n/bg.png", 40, 30, Qt::red);
+  f.WriteSkin("n/n.ini", TwoItems("Nested=1\r\n"));
+  int nested = 0;
+  g_FillOnPaint = [&nested](TItem* Item) {
+    ++nested;
+    Item->Panel->RefreshSkin(true);
+  };
+  ASSERT_TRUE(OpenSkin("n/n.ini", false));
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(Count("Paint Item1"), 1);
+  EXPECT_EQ(Count("Paint Item2"), 1);
+  EXPECT_FALSE(f.Panel("n\\n.ini")->Refreshing);
+}
+
+TEST(FormSkinTest, FadeInAndFadeOutStepByFour) {
+  TPanelFixture f;
+  SkinFormAniEffect = 1;
+  f.WritePicture("f/bg.png", 40, 30, Qt::red);
+  f.WriteSkin("f/f.ini", TwoItems());
+  win::WritePrivateProfileString("f\\f.ini", "AlphaBlendValue", "50", f.StateFile());
+  ASSERT_TRUE(OpenSkin("f/f.ini", false));
+  TFrmSkin* panel = f.Panel("f\\f.ini");
+  EXPECT_EQ(panel->PanelAlpha(), 0);
+  EXPECT_TRUE(panel->tmrFadeIn->Enabled());
+  panel->tmrFadeInTimer();
+  EXPECT_EQ(panel->FadeAlpha, 4);
+  EXPECT_EQ(panel->PanelAlpha(), 10);  // 4 % of 255, rounded down
+  EXPECT_EQ(panel->ConstantAlpha(), 10);
+  int steps = 1;
+  while (panel->tmrFadeIn->Enabled() && steps < 100) panel->tmrFadeInTimer(), ++steps;
+  EXPECT_EQ(steps, 13);  // 4 .. 48, then the last step shows 50 %
+  EXPECT_EQ(panel->FadeAlpha, 48);
+  EXPECT_EQ(panel->PanelAlpha(), 127);
+
+  panel->actCloseSkin->trigger();
+  EXPECT_TRUE(panel->tmrFadeOut->Enabled());
+  panel->tmrFadeOutTimer();
+  EXPECT_EQ(panel->FadeAlpha, 44);
+  EXPECT_EQ(panel->AlphaBlendValue, 40);
+  EXPECT_EQ(panel->PanelAlpha(), 102);
+  for (int i = 0; i < 10; ++i) panel->tmrFadeOutTimer();
+  EXPECT_EQ(panel->FadeAlpha, 4);
+  EXPECT_EQ(panel->PanelAlpha(), 0);
+  EXPECT_NE(f.Panel("f\\f.ini"), nullptr);
+  panel->tmrFadeOutTimer();
+  EXPECT_FALSE(panel->tmrFadeOut->Enabled());
+  EXPECT_TRUE(ProcessEventsUntil([&f] { return f.Panel("f\\f.ini") == nullptr; }));
+  EXPECT_EQ(win::GetPrivateProfileString("f\\f.ini", "Enable", "", f.StateFile()), "0");
+}
+
+TEST(FormSkinTest, ThePoofShowsItsFiveFramesOverTheWholePanelAndThenClosesIt) {
+  for (const bool withPicture : {true, false}) {
+    SCOPED_TRACE(withPicture);
+    TPanelFixture f;
+    SkinFormAniEffect = 2;
+    const std::vector<QColor> frames = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta};
+    if (withPicture) f.WritePoofs(frames);
+    f.WritePicture("o/bg.png", 40, 30, Qt::yellow);
+    f.WriteSkin("o/o.ini", TwoItems());
+    ASSERT_TRUE(OpenSkin("o/o.ini", false));
+    TFrmSkin* panel = f.Panel("o\\o.ini");
+    panel->Items[0].second->Dirty = true;
+    panel->RefreshSkin(false);  // the last refresh touched Item1 alone
+    panel->actCloseSkinExecute();
+    EXPECT_EQ(panel->CloseFrame, 0);
+    for (int n = 0; n < 5; ++n) {
+      SCOPED_TRACE(n);
+      ASSERT_TRUE(panel->tmrFadeOut->Enabled());
+      panel->tmrFadeOutTimer();
+      for (const QPoint p : {QPoint(0, 0), QPoint(39, 29)})
+        EXPECT_EQ(LayerPixel(*panel, p.x(), p.y()), withPicture ? frames[n] : QColor(0, 0, 0, 0));
+    }
+    EXPECT_FALSE(panel->tmrFadeOut->Enabled());
+    EXPECT_TRUE(ProcessEventsUntil([&f] { return f.Panel("o\\o.ini") == nullptr; }));
+  }
+}
+
+TEST(FormSkinTest, OpenSkinResolvesTheSkinFile) {
+  TPanelFixture f;
+  f.WriteSkin("Default/default.ini", "[system]\r\nWidth=10\r\nHeight=10\r\n");
+  f.WriteSkin("Folder/b.ini", "[system]\r\nWidth=10\r\nHeight=10\r\n");
+  f.WriteSkin("Folder/a.ini", "[system]\r\nWidth=10\r\nHeight=10\r\n");
+  f.WriteSkin("Other/Other.ini", "[system]\r\nWidth=10\r\nHeight=10\r\n");
+  struct Case {
+    std::string skinFile;
+    bool opened;
+    std::string key, last;
+  } cases[] = {
+      {"", true, "default\\default.ini", "Default\\default.ini"},
+      {"Folder", true, "folder\\a.ini", "Folder\\a.ini"},
+      {f.Skins() + "Other/Other.ini", true, "other\\other.ini", "Other\\Other.ini"},
+      {"", true, "other\\other.ini", "Other\\Other.ini"},  // the last skin opened
+      {"Missing.ini", false, "", "Other\\Other.ini"},
+      {"../SkinList.ini", false, "", "Other\\Other.ini"},
+  };
+  WriteBytes(f.StateFile(), "[x]\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skinFile);
+    EXPECT_EQ(OpenSkin(c.skinFile, true), c.opened);
+    EXPECT_EQ(g_LastSkinFile, c.last);
+    if (!c.opened) continue;
+    TFrmSkin* panel = f.Panel(c.key);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->SkinName, c.key);
+    EXPECT_EQ(win::GetPrivateProfileString(c.key, "Enable", "", f.StateFile()), "1");
+  }
+  EXPECT_EQ(g_SkinsList->Count(), 3);
+  // A panel's second opening reloads it.
+  EXPECT_TRUE(OpenSkin("folder\\A.INI", false));
+  EXPECT_EQ(g_SkinsList->Count(), 3);
+}
+
+TEST(FormSkinTest, WithoutMultipleWindowsTheNewSkinTakesTheFirstPanelsPlaceAndState) {
+  TPanelFixture f;
+  AllowMultiWin = false;
+  f.WriteSkin("a/a.ini", "[system]\r\nWidth=10\r\nHeight=10\r\n");
+  f.WriteSkin("b/b.ini", "[system]\r\nWidth=10\r\nHeight=10\r\n");
+  WriteBytes(f.StateFile(), "[a\\a.ini]\r\nLeft=30\r\nTop=40\r\nAlphaBlendValue=60\r\nFormShowStyle=2\r\n");
+  ASSERT_TRUE(OpenSkin("a/a.ini", false));
+  EXPECT_EQ(f.Panel("a\\a.ini")->pos(), QPoint(30, 40));
+  EXPECT_TRUE(OpenSkin("b/b.ini", false));
+  ASSERT_EQ(g_SkinsList->Count(), 1);
+  TFrmSkin* panel = f.Panel("b\\b.ini");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->pos(), QPoint(30, 40));
+  EXPECT_EQ(panel->AlphaBlendValue, 60);
+  EXPECT_EQ(panel->FormShowStyle, 2);
+  EXPECT_EQ(panel->Mode(), vcl::TLayeredMode::StayOnTop);
+  EXPECT_EQ(win::GetPrivateProfileString("a\\a.ini", "Enable", "", f.StateFile()), "0");
+  EXPECT_EQ(win::GetPrivateProfileString("a\\a.ini", "AlphaBlendValue", "", f.StateFile()), "");
+}
+
+TEST(FormSkinTest, SwitchSkinFormHandsTheStateOverAndOpensWhenTheOldPanelIsMissing) {
+  TPanelFixture f;
+  f.WriteSkin("a/a.ini", "[system]\r\nWidth=10\r\nHeight=10\r\n");
+  f.WriteSkin("b/b.ini", "[system]\r\nWidth=10\r\nHeight=10\r\n");
+  WriteBytes(f.StateFile(), "[a\\a.ini]\r\nLeft=12\r\nTop=34\r\nZoomEnable=1\r\nZoomSize=200\r\n"
+                            "[b\\b.ini]\r\nLeft=99\r\n");
+  ASSERT_TRUE(OpenSkin("a/a.ini", false));
+  SwitchSkinForm("a\\a.ini", f.Skins() + "b/b.ini");
+  EXPECT_EQ(f.Panel("a\\a.ini"), nullptr);
+  TFrmSkin* panel = f.Panel("b\\b.ini");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->pos(), QPoint(12, 34));
+  EXPECT_EQ(panel->ZoomSize, 200);
+  EXPECT_EQ(panel->size(), QSize(20, 20));
+
+  SwitchSkinForm("not\\open.ini", "a\\a.ini");
+  EXPECT_NE(f.Panel("a\\a.ini"), nullptr);
+  EXPECT_NE(f.Panel("b\\b.ini"), nullptr);
+}
+
+TEST(FormSkinTest, InitSkinBuildsTheItemsAndKindsOfTheSections) {
+  TPanelFixture f;
+  f.WriteSkin("k/k.ini",
+              "[system]\r\nWidth=50\r\nHeight=20\r\n"
+              "[Other]\r\nFindRect=1/2/3/4\r\n"
+              "[Item2]\r\nType=fill\r\n"
+              "[Item1]\r\nType=TEXT\r\nFindRect=9\r\n"
+              "[item3]\r\nType=fill\r\n"
+              "[Item4]\r\nType=fill\r\nEnable=0\r\n"
+              "[Item5]\r\nType=button\r\nCommand=<!ShortNote_Add>\r\n"
+              "[Item6]\r\nType=wmpradio\r\n"
+              "[Item7]\r\nType=clock\r\n");
+  ASSERT_TRUE(OpenSkin("k/k.ini", false));
+  TFrmSkin* panel = f.Panel("k\\k.ini");
+  ASSERT_EQ(panel->Items.size(), 2u);
+  EXPECT_EQ(panel->Items[0].first, "Item2");
+  EXPECT_EQ(panel->Items[1].first, "Item1");
+  EXPECT_EQ(panel->Items[0].second->SectionIndex, 1);
+  EXPECT_EQ(panel->Items[1].second->SectionIndex, 2);
+  EXPECT_EQ(panel->Items[1].second->Panel, panel);
+  EXPECT_EQ(panel->Items[1].second->SkinName, "k\\k.ini");
+  EXPECT_EQ(panel->Items[1].second->Section, "Item1");
+  EXPECT_EQ(g_FindRectSection, "Other");
+  for (unsigned kind = 0; kind < 32; ++kind) {
+    SCOPED_TRACE(kind);
+    const bool want = kind == ikAny || kind == ikText || kind == ikLabel || kind == ikShortNote || kind == ikWMPRadio;
+    EXPECT_EQ(panel->ItemKinds.Contains(kind), want);
+  }
+  // The find box section, once found, stays.
+  f.WriteSkin("k/k.ini", "[Second]\r\nFindRect=5\r\n");
+  panel->InitSkin();
+  EXPECT_EQ(g_FindRectSection, "Other");
+  EXPECT_TRUE(panel->Items.empty());
+  EXPECT_EQ(panel->SkinWidth, 100);
+}
+
+TEST(FormSkinTest, ReadAndWriteSkinStringWithABlankKeyTouchNothing) {
+  TPanelFixture f;
+  f.WriteSkin("r/r.ini", "[s]\r\nk=v\r\n");
+  ASSERT_TRUE(OpenSkin("r/r.ini", false));
+  TFrmSkin* panel = f.Panel("r\\r.ini");
+  const std::string other = f.Skins() + "other.ini";
+  std::string value;
+  panel->ReadSkinString("s", "k", value, "", "d");
+  EXPECT_EQ(value, "v");
+  panel->ReadSkinString("s", "  ", value, "", "d");
+  EXPECT_EQ(value, "d");
+  panel->WriteSkinString("s", "n", "w", other);
+  panel->WriteSkinString("s", " ", "w", "");
+  panel->ReadSkinString("s", "n", value, other, "");
+  EXPECT_EQ(value, "w");
+  EXPECT_EQ(win::GetPrivateProfileKeys("s", panel->SkinFileName), std::vector<std::string>{"k"});
+}
+
+TEST(FormSkinTest, TheActionsSetAndStoreTheStyles) {
+  TPanelFixture f;
+  f.WriteSkin("s/s.ini", "[system]\r\nWidth=10\r\nHeight=10\r\n");
+  ASSERT_TRUE(OpenSkin("s/s.ini", false));
+  TFrmSkin* panel = f.Panel("s\\s.ini");
+  EXPECT_EQ(panel->actStayOnTop->objectName(), "actViewStyle_StayOnTop");
+  EXPECT_EQ(panel->actEmbedDesktop->objectName(), "actViewStyle_EmbeddedDesktop");
+  EXPECT_FALSE(panel->actFormSetting->isEnabled());
+  const auto stored = [&f](const char* key) { return win::GetPrivateProfileString("s\\s.ini", key, "", f.StateFile()); };
+
+  panel->actStayOnTop->trigger();
+  EXPECT_EQ(panel->FormShowStyle, 2);
+  EXPECT_EQ(panel->Mode(), vcl::TLayeredMode::StayOnTop);
+  EXPECT_EQ(stored("FormShowStyle"), "2");
+  panel->actEmbedDesktop->trigger();
+  EXPECT_EQ(panel->Mode(), vcl::TLayeredMode::Desktop);
+  EXPECT_FALSE(panel->actStayOnTop->isChecked());
+  panel->actMousePenetrate->trigger();
+  EXPECT_TRUE(panel->MousePenetrate);
+  EXPECT_TRUE(panel->MousePassThrough());
+  EXPECT_EQ(stored("MousePenetrate"), "1");
+  panel->actMoveFormEnable->trigger();
+  EXPECT_FALSE(panel->MoveFormEnable);
+  EXPECT_EQ(stored("MoveFormEnable"), "0");
+
+  // While the settings dialog is open nothing is stored; out-of-range is normal.
+  panel->SettingsDialog = true;
+  panel->SetShowStyle(7);
+  EXPECT_EQ(panel->FormShowStyle, 0);
+  EXPECT_EQ(panel->Mode(), vcl::TLayeredMode::Plain);
+  EXPECT_EQ(stored("FormShowStyle"), "1");
+  panel->SettingsDialog = false;
+
+  panel->actCloseSkin->trigger();  // no closing effect: at once
+  EXPECT_EQ(f.Panel("s\\s.ini"), nullptr);
+}
+
+TEST(FormSkinTest, TheOpenParametersPlaceAndStyleThePanel) {
+  TPanelFixture f;
+  f.WriteSkin("o/o.ini", "[system]\r\nWidth=10\r\nHeight=10\r\n");
+  const TRect desktop = DesktopRect();
+  const std::string params = "X=25\x01Y=" + std::to_string(desktop.Bottom + 1) +
+                             "\x01MousePenetrate=1\x01" "FormShowStyle=x\x01" "AlphaBlendValue=oops";
+  ASSERT_TRUE(OpenSkin("o/o.ini", false, params));
+  TFrmSkin* panel = f.Panel("o\\o.ini");
+  EXPECT_EQ(panel->x(), 25);
+  EXPECT_NE(panel->y(), desktop.Bottom + 1);
+  EXPECT_TRUE(panel->MousePenetrate);
+  EXPECT_EQ(panel->FormShowStyle, 0);
+  EXPECT_EQ(panel->AlphaBlendValue, 100);
+  ASSERT_TRUE(OpenSkin("o/o.ini", false, "FormShowStyle=2"));
+  EXPECT_EQ(panel->Mode(), vcl::TLayeredMode::StayOnTop);
+  EXPECT_FALSE(panel->MousePenetrate);  // read again from the state file
+}
+
+TEST(FormSkinTest, DockingZoomsAWidePanelToTheSideBarsWidth) {
+  TPanelFixture f;
+  f.WriteSkin("d/d.ini", "[system]\r\nWidth=272\r\nHeight=40\r\n");
+  ASSERT_TRUE(OpenSkin("d/d.ini", false));
+  TFrmSkin* panel = f.Panel("d\\d.ini");
+  panel->SetDocked(true);
+  EXPECT_EQ(panel->ZoomSize, 50);
+  EXPECT_EQ(panel->size(), QSize(136, 20));
+  EXPECT_EQ(win::GetPrivateProfileString("d\\d.ini", "ZoomSize", "", f.StateFile()), "50");
+  EXPECT_FALSE(OpenSkin("d/d.ini", false));  // a docked panel stays as it is
+  panel->SetDocked(false);
+  EXPECT_EQ(panel->size(), QSize(272, 40));
+  EXPECT_EQ(win::GetPrivateProfileString("d\\d.ini", "ZoomEnable", "", f.StateFile()), "0");
+}
+
+TEST(FormSkinTest, DockedPanelsAreOrderedAndLaidOutInTheSideBar) {
+  TPanelFixture f;
+  for (const char* name : {"a", "b", "c"})
+    f.WriteSkin(std::string(name) + "/s.ini", "[system]\r\nWidth=100\r\nHeight=50\r\n");
+  for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(OpenSkin(std::string(name) + "/s.ini", false));
+  TFrmSkin *a = f.Panel("a\\s.ini"), *b = f.Panel("b\\s.ini"), *c = f.Panel("c\\s.ini");
+  TDockBar bar{{}, TRect{500, 0, 640, 400}};
+  a->move(520, 100);
+  b->move(520, 300);
+  c->move(520, 120);  // above a's bottom: goes before a
+  DockPanel(bar, a);
+  DockPanel(bar, b);
+  DockPanel(bar, c);
+  EXPECT_EQ(bar.Panels, (std::vector<TFrmSkin*>{c, a, b}));
+
+  ArrangeDockedPanels(bar, nullptr, TRect{0, 0, 640, 480});
+  EXPECT_EQ(c->pos(), QPoint(540, 40));
+  EXPECT_EQ(a->pos(), QPoint(540, 95));
+  EXPECT_EQ(b->pos(), QPoint(540, 150));
+  EXPECT_EQ(win::GetPrivateProfileString("b\\s.ini", "Top", "", f.StateFile()), "150");
+
+  // b dragged above a's middle moves before a.
+  b->move(540, 60);
+  ArrangeDockedPanels(bar, b, TRect{0, 0, 640, 480});
+  EXPECT_EQ(bar.Panels, (std::vector<TFrmSkin*>{c, b, a}));
+  EXPECT_EQ(a->pos(), QPoint(540, 150));
+  // c dragged off the side bar goes to the end.
+  c->move(10, 40);
+  ArrangeDockedPanels(bar, c, TRect{0, 0, 640, 480});
+  EXPECT_EQ(bar.Panels, (std::vector<TFrmSkin*>{b, a, c}));
+
+  UndockPanel(bar, a);
+  EXPECT_EQ(bar.Panels, (std::vector<TFrmSkin*>{b, c}));
+}
+
+}  // namespace
