@@ -322,21 +322,22 @@ bool DigitalClockSkin(const TSkinWriter& w) {
 
 // System figures: processor, memory, drive C, network and time since start.
 bool SystemInfoSkin(const TSkinWriter& w) {
-  constexpr int kW = 240, kH = 176, kRow = 24, kFirst = 44, kLeft = 22, kRight = kW - 22, kLabel = 70;
+  const std::pair<const char*, const char*> rows[] = {
+      {"处理器", "<#CPU_Usage>%"},       {"内存占用", "<#MEM_MemoryLoad>%"}, {"可用内存", "<#MEM_AvailPhys> MB"},
+      {"C 盘可用", "<#DISK_C_FREE> GB"}, {"下载", "<#NET_Packet_In> KB/s"},  {"上传", "<#NET_Packet_Out> KB/s"}};
+  constexpr int kRows = 6, kRow = 22, kFirst = 44, kW = 240, kH = kFirst + kRows * kRow + 14, kLeft = 22,
+                kRight = kW - 22, kLabel = 80;
   QImage bg = Card(
       kW, kH, {QColor(24, 60, 64, 205), QColor(12, 32, 38, 215), QColor(255, 255, 255, 64), QColor(255, 255, 255, 40)});
   Divider(bg, 36, 16, kW - 16, QColor(255, 255, 255, 90));
-  const char* const labels[] = {"处理器", "内存", "C 盘可用", "下载", "上传"};
-  const char* const values[] = {"<#CPU_Usage>%", "<#MEM_MemoryLoad>%  (<#MEM_AvailPhys> MB 可用)", "<#DISK_C_FREE> GB",
-                                "<#NET_Packet_In> KB/s", "<#NET_Packet_Out> KB/s"};
   std::vector<TLine> lines = {
       {"系统信息", QRect(kLeft, 10, 120, 22), 3, Font("微软雅黑", 15, kWhite, true, true)},
       {"<#OSElapsedTime>", QRect(kRight - 110, 10, 110, 22), 5, Font("微软雅黑", 11, "#A8D0CC", false)}};
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kRows; ++i) {
     const int top = kFirst + i * kRow;
-    lines.push_back({labels[i], QRect(kLeft, top, kLabel, kRow), 3, Font("微软雅黑", 12, "#A8D0CC", false)});
-    lines.push_back(
-        {values[i], QRect(kLeft + kLabel, top, kRight - kLeft - kLabel, kRow), 5, Font("Tahoma", 13, kWhite, true)});
+    lines.push_back({rows[i].first, QRect(kLeft, top, kLabel, kRow), 3, Font("微软雅黑", 12, "#A8D0CC", false)});
+    lines.push_back({rows[i].second, QRect(kLeft + kLabel, top, kRight - kLeft - kLabel, kRow), 5,
+                     Font("Tahoma", 13, kWhite, true)});
   }
   const std::vector<TSection> sections = {System(kW, kH, "background.png"),
                                           TextItem("Item0", 1, QRect(0, 0, kW, kH), lines)};
