@@ -4,7 +4,6 @@
 // this again after changing a skin here.
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -176,7 +175,8 @@ QImage Poofs() {
 
 // ---------------------------------------------------------------- skin files
 
-// One section of a skin file: its name and its Key=Value lines (GBK).
+// One section of a skin file: its name and its Key=Value lines, GBK like
+// every skin text (the narrow literals here are compiled as GB18030).
 struct TSection {
   std::string name;
   std::vector<std::pair<std::string, std::string>> keys;

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   TFakeClock clock(moment);
   InstallClock(&clock);
   g_CurDate = moment;
+  // Missing faces and the language-bound macros as under the Chinese language.
   if (g_LangName.empty()) g_LangName = "chinese";
   // The panel's saved state goes to a folder of its own, and it opens at once.
   QTemporaryDir state;
