@@ -216,7 +216,6 @@ TDateTime ShiftDate(uint8_t Unit, int N, TDateTime Date) {
 // --- The Rect string ---
 
 // A field that is there but no whole number counts as 0.
-
 TRectRec ParseRectRec(const std::string& S) {
   TRectRec r;
   if (Trim(S).empty()) return r;

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QSet>
+#include <QTextOption>
 #include <algorithm>
 #include <filesystem>
 #include <list>
@@ -270,7 +271,7 @@ void TGPGraphics::DrawImage(const TGPBitmap& Image, const TGPRectF& Dest, const 
   const bool scaled = dest.size() != src.size();
   // High quality: the piece is resampled with filtering over the whole source
   // area first, then placed without further scaling.
-  if (interpolation_ == TInterpolationMode::HighQualityBilinear && scaled && !painter_.transform().isRotating() &&
+  if (interpolation_ == TInterpolationMode::HighQualityBilinear && scaled && painter_.transform().type() <= QTransform::TxTranslate &&
       dest.width() >= 1 && dest.height() >= 1) {
     const QImage piece = source.copy(src.toAlignedRect())
                              .scaled(qRound(dest.width()), qRound(dest.height()), Qt::IgnoreAspectRatio,
@@ -294,9 +295,10 @@ void TGPGraphics::DrawString(const std::string& Text, const TGPFont& Font, const
   painter_.setFont(HintedFont(Font));
   painter_.setPen(ToQColor(Color));
   painter_.setClipRect(layout, Qt::IntersectClip);
-  painter_.drawText(layout,
-                    Qt::TextWordWrap | HorizontalFlags(Format.Alignment) | VerticalFlags(Format.LineAlignment),
-                    NormalizedBreaks(Text));
+  // Lines break between words, and inside a word too long for the line.
+  QTextOption option(HorizontalFlags(Format.Alignment) | VerticalFlags(Format.LineAlignment));
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  painter_.drawText(layout, NormalizedBreaks(Text), option);
   painter_.restore();
 }
 

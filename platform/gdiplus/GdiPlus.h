@@ -38,6 +38,8 @@ struct TStringFormat {
 
 enum class TSmoothingMode { Default, AntiAlias };
 enum class TTextRenderingHint { SystemDefault, AntiAlias };
+// Default filters bilinearly; HighQualityBilinear also averages the source
+// when a picture shrinks.
 enum class TInterpolationMode { Default, HighQualityBilinear };
 
 // True when Face (GBK, compared without case) can be drawn: an installed
@@ -121,8 +123,9 @@ class TGPGraphics {
   // Attributes, their colour matrix applies.
   void DrawImage(const TGPBitmap& Image, const TGPRectF& Dest, const TGPRectF& Src,
                  const TGPImageAttributes* Attributes = nullptr);
-  // Text laid out in Layout (wrapping at word breaks, aligned inside it) as
-  // GDI+ does; a CR LF pair, a lone CR or a lone LF breaks the line.
+  // Text laid out in Layout (wrapping at word breaks, a word longer than the
+  // line anywhere, aligned inside it, clipped to it) as GDI+ does; a CR LF
+  // pair, a lone CR or a lone LF breaks the line.
   void DrawString(const std::string& Text, const TGPFont& Font, const TGPRectF& Layout, const TStringFormat& Format,
                   TARGB Color);
   // Text on one line per break, aligned relative to the point (X, Y): near

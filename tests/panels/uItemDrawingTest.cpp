@@ -295,9 +295,15 @@ TEST_F(TextTest, AlignmentRelativeToAPoint) {
   }
 }
 
-TEST_F(TextTest, RectWrapsAtWordsAndPointBreaksOnlyAtLineBreaks) {
+TEST_F(TextTest, RectWrapsAndClipsAndPointBreaksOnlyAtLineBreaks) {
   const int oneLine = InkBounds(Draw("Hx", {0, 0, 200, 100}, Red20)).height();
   EXPECT_GT(InkBounds(Draw("Hx Hx Hx Hx", {0, 0, 60, 100}, Red20)).height(), 2 * oneLine);
+  const QRect longWord = InkBounds(Draw("HxHxHxHxHx", {0, 0, 60, 100}, Red20));
+  EXPECT_GT(longWord.height(), 2 * oneLine);
+  EXPECT_LT(longWord.right(), 60);
+  const QRect clipped = InkBounds(Draw("Hx", {0, 0, 200, 20}, "Arial/40/clRed/0/0/0/0"));
+  EXPECT_GE(clipped.bottom(), 10);
+  EXPECT_LE(clipped.bottom(), 19);
   EXPECT_LT(InkBounds(Draw("Hx Hx Hx Hx", {0, 0, 0, 0}, Red20)).height(), 2 * oneLine);
   for (const char* breaks : {"Hx\r\nHx", "Hx\rHx", "Hx\nHx"}) {
     const QRect ink = InkBounds(Draw(breaks, {0, 0, 0, 0}, Red20));
