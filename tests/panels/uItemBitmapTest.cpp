@@ -112,6 +112,7 @@ TEST(ItemBitmapTest, MemoryHoldsThePicture) {
     auto item = skin.Create<TItemBitmap>("Item1", 30, 10);
     EXPECT_EQ(item->GetIntProp("ActualWidth"), memory ? 100 : 0);
     EXPECT_EQ(item->GetIntProp("actualheight"), memory ? 10 : 0);
+    EXPECT_EQ(CellsShown(*PaintItem(*item, 30, 10))[0], 7);  // the first paint reloads the keys
     ASSERT_TRUE(DeleteFile(skin / "digits.png"));
     gdiplus::TGPBitmap::ClearCache();
     EXPECT_EQ(CellsShown(*PaintItem(*item, 30, 10))[0], memory ? 7 : -1);

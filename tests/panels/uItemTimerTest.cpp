@@ -23,7 +23,8 @@ std::unique_ptr<gdiplus::TGPBitmap> Expected(const char* HH, const char* MM, con
 
 TEST(ItemTimerTest, CountUpStartsAtZeroCountDownAtItsStart) {
   // The keys are read from [Item0], also for an item of another section.
-  const TSkinFixture skin(std::string("[Item0]\r\n") + kFields + "RunFile=done.txt\r\n[Item3]\r\nType=timerorder-\r\nRect=10/5\r\n");
+  const TSkinFixture skin(std::string("[Item0]\r\n") + kFields +
+                          "RunFile=done.txt\r\n[Item3]\r\nType=timerorder-\r\nRect=10/5\r\n");
   struct Case {
     const char* type;
     int hh, mm, ss;
