@@ -1,7 +1,7 @@
 #include "panels/uReplaceMacros.h"
 
 #include <QFileDialog>
-
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -117,7 +117,7 @@ bool ArgumentOf(const std::string& Prefix, const std::string& Text, const std::s
   return true;
 }
 
-// Count whole numbers separated by Sep.
+// Reads Count whole numbers separated by Sep into Parts.
 bool ReadNumbers(const std::string& S, char Sep, std::array<int, 3>& Parts, size_t Count) {
   size_t from = 0;
   for (size_t i = 0; i < Count; ++i) {
@@ -182,7 +182,7 @@ std::string CountdownMacro(const std::string& Text, const std::string& Prefix, b
 
 std::string ReplaceWeek(std::string S, TDateTime D) {
   const int weekday = IsoDayOfWeek(D);
-  S = ReplaceFirst("<#Week>", S, FormatSettings.LongDayNames[static_cast<size_t>(DayOfWeek(D) - 1)]);
+  S = ReplaceFirst("<#Week>", S, FormatSettings.LongDayNames.at(static_cast<size_t>(DayOfWeek(D) - 1)));
   S = ReplaceFirstInt("<#WeekNum>", S, weekday);
   return ReplaceFirst("<#WeekShort>", S, GetLangString("rsShortWeek" + IntToStr(weekday % 7)));
 }
@@ -210,7 +210,7 @@ std::string ReplaceLunar(std::string S, TDateTime D) {
   if (Has("<#Lunar_Ecliptic", S)) {
     const auto* officers = OfficersOfLanguage();
     const TDayOfficer none{"", "", ""};
-    const TDayOfficer& officer = officers ? (*officers)[static_cast<size_t>(DayOfficerIndex(D) - 1)] : none;
+    const TDayOfficer& officer = officers ? officers->at(static_cast<size_t>(DayOfficerIndex(D) - 1)) : none;
     S = ReplaceFirst("<#Lunar_Ecliptic>", S, officer.Name);
     S = ReplaceFirst("<#Lunar_Ecliptic_Yi>", S, officer.Good);
     S = ReplaceFirst("<#Lunar_Ecliptic_Ji>", S, officer.Bad);
@@ -302,7 +302,7 @@ std::string ReplacePaths(std::string S) {
 std::string ReplaceMoon(std::string S, TDateTime D) {
   if (Has("<#Moon_Phase>", S)) S = ReplaceFirstInt("<#Moon_Phase>", S, Round(MoonAgeDays(D)) % 28);
   if (Has("<#MOON_PHASE_DESC>", S))
-    S = ReplaceFirst("<#MOON_PHASE_DESC>", S, GetLangString(MoonPhaseNames[static_cast<size_t>(MoonPhaseIndex(D))]));
+    S = ReplaceFirst("<#MOON_PHASE_DESC>", S, GetLangString(MoonPhaseNames.at(static_cast<size_t>(MoonPhaseIndex(D)))));
   if (Has("<#Moon_Phase_Percent", S)) {
     const double fraction = MoonIlluminatedFraction(D + LocalBiasDays());
     S = ReplaceFirstInt("<#Moon_Phase_Percent>", S, Round(fraction * 100));
@@ -340,8 +340,7 @@ std::string ReplaceDisk(std::string S) {
   S = ReplaceFirst(Format("<#DISK_%s_USED>", {letter}), S, Format("%.2f", {total - free}));
   S = ReplaceFirst(Format("<#DISK_%s_FREE>", {letter}), S, Format("%.2f", {free}));
   S = ReplaceFirst(Format("<#DISK_%s_TOTAL>", {letter}), S, Format("%.2f", {total}));
-  return ReplaceFirst(Format("<#DISK_%s_PERCENT>", {letter}), S,
-                      Format("%d", {Round((total - free) * 100 / total)}));
+  return ReplaceFirst(Format("<#DISK_%s_PERCENT>", {letter}), S, Format("%d", {Round((total - free) * 100 / total)}));
 }
 
 std::string ReplaceMemory(std::string S) {
@@ -408,7 +407,8 @@ std::string PadTwoDigits(const std::string& S) { return S.size() == 1 ? "0" + S 
 
 std::string ReplaceMacros(const std::string& Text, TDateTime ADate) {
   if (!Has("<#", Text)) return Text;
-  std::string S = wkReplace(Text, "<#C_CR>", "\n\r");
+  std::string S = Text;
+  Apply(S, [](const std::string& s) { return wkReplace(s, "<#C_CR>", "\n\r"); });
   const TDateTime D = ADate != 0 ? ADate : Now();
   Apply(S, [D](std::string s) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
@@ -423,7 +423,7 @@ std::string ReplaceMacros(const std::string& Text, TDateTime ADate) {
     s = ReplaceFirst("<#DayAMPM>", s, hour > 11 ? "pm" : "am");
     if (Has("<#Week", s)) s = ReplaceWeek(s, D);
     s = ReplaceFirst("<#DayL>", s, DayText(day, true));
-    s = ReplaceFirst("<#MonthL>", s, FormatSettings.LongMonthNames[static_cast<size_t>(month - 1)]);
+    s = ReplaceFirst("<#MonthL>", s, FormatSettings.LongMonthNames.at(static_cast<size_t>(month - 1)));
     s = ReplaceFirst("<#MonthDayL>", s, MonthDayText(month, day, true));
     return ReplaceFirst("<#DateL>", s, DateText(year, month, day, true));
   });

@@ -44,7 +44,8 @@ std::string UnescapeMountField(const std::string& field) {
   std::string out;
   for (size_t i = 0; i < field.size(); ++i) {
     if (field[i] == '\\' && i + 3 < field.size() && std::isdigit(static_cast<unsigned char>(field[i + 1])) &&
-        std::isdigit(static_cast<unsigned char>(field[i + 2])) && std::isdigit(static_cast<unsigned char>(field[i + 3]))) {
+        std::isdigit(static_cast<unsigned char>(field[i + 2])) &&
+        std::isdigit(static_cast<unsigned char>(field[i + 3]))) {
       out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
       i += 3;
     } else {
@@ -77,12 +78,12 @@ class TRealFigures final : public TSystemFigures {
     auto mem = ReadKibFields(win::ProcRoot() + "/meminfo");
     if (!mem.count("MemTotal") || mem["MemTotal"] == 0) return false;
     Status.TotalPhys = mem["MemTotal"];
-    Status.AvailPhys = mem.count("MemAvailable") ? mem["MemAvailable"] : mem["MemFree"] + mem["Buffers"] + mem["Cached"];
+    Status.AvailPhys =
+        mem.count("MemAvailable") ? mem["MemAvailable"] : mem["MemFree"] + mem["Buffers"] + mem["Cached"];
     Status.AvailPhys = std::min(Status.AvailPhys, Status.TotalPhys);
     Status.TotalPageFile = Status.TotalPhys + mem["SwapTotal"];
     Status.AvailPageFile = Status.AvailPhys + mem["SwapFree"];
-    Status.MemoryLoad =
-        static_cast<uint32_t>((Status.TotalPhys - Status.AvailPhys) * 100 / Status.TotalPhys);
+    Status.MemoryLoad = static_cast<uint32_t>((Status.TotalPhys - Status.AvailPhys) * 100 / Status.TotalPhys);
     rlimit limit{};
     Status.TotalVirtual = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                               ? std::min<uint64_t>(limit.rlim_cur, kUserAddressSpace)

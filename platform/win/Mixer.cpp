@@ -44,7 +44,8 @@ uint16_t MasterPlaybackVolume() {
   for (int channel = 0; channel <= SND_MIXER_SCHN_LAST; ++channel) {
     const auto ch = static_cast<snd_mixer_selem_channel_id_t>(channel);
     long value = 0;
-    if (snd_mixer_selem_has_playback_channel(master, ch) && snd_mixer_selem_get_playback_volume(master, ch, &value) >= 0)
+    if (snd_mixer_selem_has_playback_channel(master, ch) &&
+        snd_mixer_selem_get_playback_volume(master, ch, &value) >= 0)
       loudest = std::max(loudest, value);
   }
   return static_cast<uint16_t>((std::clamp(loudest, low, high) - low) * 65535 / (high - low));

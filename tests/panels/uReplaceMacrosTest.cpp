@@ -2,17 +2,16 @@
 // time, week, lunar, range and countdown, star sign, random, class table,
 // volume, uptime, path, moon, sun, disk, processor, memory and network
 // macros, and the path requests that wait for the event loop.
-#include "panels/uReplaceMacros.h"
-
-#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <cctype>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "panels/uReplaceMacros.h"
 #include "panels/uSystemFigures.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/TestSupport.h"
@@ -27,7 +26,9 @@
 
 namespace {
 
-TDateTime DT(int y, int m, int d, int h = 0, int n = 0, int s = 0) { return EncodeDate(y, m, d) + EncodeTime(h, n, s, 0); }
+TDateTime DT(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
+  return EncodeDate(y, m, d) + EncodeTime(h, n, s, 0);
+}
 
 constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
 constexpr uint64_t kMiB = 1024 * 1024;
@@ -163,6 +164,12 @@ TEST_F(MacrosTest, DateAndTimeFields) {
 TEST_F(MacrosTest, DateZeroMeansNowWhileOtherDatesAreTakenAsGiven) {
   EXPECT_EQ(Expand("<#Day>.<#Hour>"), "20.14");
   EXPECT_EQ(Expand("<#Day>.<#Hour>", DT(2023, 7, 4, 8)), "4.08");
+}
+
+TEST_F(MacrosTest, DateOutsideTheCalendarLeavesItsMacrosAndTheRestExpands) {
+  const TDateTime farAway = 4e6;  // beyond the year 9999
+  EXPECT_EQ(Expand("<#Year> <#Week> <#LunarYear> <#Astro_Name> <#ClassTable_X>", farAway),
+            "<#Year> <#Week> <#LunarYear> <#Astro_Name> X");
 }
 
 TEST_F(MacrosTest, WeekMacros) {
@@ -383,8 +390,7 @@ TEST_F(MacrosTest, NetworkInterfaceDefaultsToTheSettingsDefault) {
 TEST_F(MacrosTest, MoonMacros) {
   // New moon 2024-04-08 18:21 and full moon 2024-04-23 23:49 (UT, the
   // tests' zone).
-  EXPECT_EQ(Expand("<#Moon_Phase>|<#MOON_PHASE_DESC>|<#Moon_Phase_Percent>", DT(2024, 4, 8, 18, 21)),
-            "0|New moon|0");
+  EXPECT_EQ(Expand("<#Moon_Phase>|<#MOON_PHASE_DESC>|<#Moon_Phase_Percent>", DT(2024, 4, 8, 18, 21)), "0|New moon|0");
   EXPECT_EQ(Expand("<#Moon_Phase>|<#MOON_PHASE_DESC>|<#Moon_Phase_Percent>", DT(2024, 4, 23, 23, 49)),
             "15|Full moon|100");
   // First quarter 2024-04-15 19:13: about half lit, shown with two decimals at most.

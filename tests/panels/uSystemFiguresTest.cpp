@@ -1,13 +1,12 @@
 // The real system figures read from fixture trees in place of /proc: the
 // memory status, the drive letters of the mount table, the interface
 // counters and the time since boot.
-#include "panels/uSystemFigures.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "panels/uSystemFigures.h"
 #include "platform/win/SystemRoots.h"
 #include "tests/TestSupport.h"
 
@@ -76,8 +75,8 @@ TEST_F(SystemFiguresTest, DriveLettersFollowTheMountTable) {
     char letter;
     std::string root;
   };
-  const Case cases[] = {{'C', "/"},  {'c', "/"},  {'D', "/boot"}, {'e', "/media/my disk"}, {'F', "/mnt/data"},
-                        {'G', ""},   {'A', ""},   {'B', ""},      {'1', ""}};
+  const Case cases[] = {{'C', "/"}, {'c', "/"}, {'D', "/boot"}, {'e', "/media/my disk"}, {'F', "/mnt/data"}, {'G', ""},
+                        {'A', ""},  {'B', ""},  {'1', ""}};
   for (const Case& c : cases) EXPECT_EQ(DriveLetterRoot(c.letter), c.root) << c.letter;
 }
 
