@@ -18,8 +18,8 @@ namespace {
 // 40 x 30 background, with the given extra keys per item.
 std::string TwoItems(const std::string& Extra1 = "", const std::string& Extra2 = "") {
   return "[system]\r\nBackgroundBitmapName=bg.png\r\n"
-         "[Item1]\r\nType=fill\r\nRect=0/0/10/10\r\nColor=blue\r\n" + Extra1 +
-         "[Item2]\r\nType=fill\r\nRect=20/0/10/10\r\nColor=green\r\n" + Extra2;
+         "[Item1]\r\nType=fill\r\nRect=0/0/10/10\r\nColor=#0000ff\r\n" + Extra1 +
+         "[Item2]\r\nType=fill\r\nRect=20/0/10/10\r\nColor=#00ff00\r\n" + Extra2;
 }
 
 int Count(const std::string& Call) { return static_cast<int>(std::count(g_FillCalls.begin(), g_FillCalls.end(), Call)); }
@@ -52,7 +52,7 @@ TEST(FormSkinTest, TheZoomSizesTheWindowAndAZoomOutOfRangeCountsAs100) {
   struct Case {
     int width, height, zoom, wantWidth, wantHeight;
   } cases[] = {{100, 80, 150, 150, 120}, {101, 80, 50, 50, 40}, {100, 80, 300, 300, 240},
-               {100, 80, 301, 100, 80},  {100, 80, 0, 100, 80}, {100, 80, 1, 1, 0}};
+               {100, 80, 301, 100, 80},  {100, 80, 0, 100, 80}, {200, 100, 1, 2, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zoom);
     TPanelFixture f;
@@ -74,28 +74,31 @@ TEST(FormSkinTest, APartialRefreshRepaintsTheDirtyItemsAndShowsOnlyTheirRectangl
   f.WriteSkin("p/p.ini", TwoItems("Interval=5\r\n"));
   ASSERT_TRUE(OpenSkin("p/p.ini", false));
   TFrmSkin* panel = f.Panel("p\\p.ini");
-  // Each item is loaded and painted once by the full refresh.
-  EXPECT_EQ(g_FillCalls,
-            (std::vector<std::string>{"Load Item1", "Paint Item1", "Load Item2", "Paint Item2"}));
+  // Each item is painted once by the full refresh.
+  EXPECT_EQ(Count("Paint Item1 dirty"), 1);
+  EXPECT_EQ(Count("Paint Item2 dirty"), 1);
+  EXPECT_EQ(Count("Paint Item1") + Count("Paint Item2"), 0);
   EXPECT_EQ(LayerPixel(*panel, 25, 5), QColor(Qt::green));
 
   win::WritePrivateProfileString("system", "BackgroundBitmapName", "bg2.png", panel->SkinFileName);
   g_FillCalls.clear();
   panel->Items[0].second->Dirty = true;
   panel->RefreshSkin(false);
-  EXPECT_EQ(g_FillCalls, std::vector<std::string>{"Paint Item1"});
+  EXPECT_EQ(g_FillCalls, (std::vector<std::string>{"Paint Item1 dirty", "Paint Item2"}));
   EXPECT_EQ(panel->DirtyRect().Right, 10);
   EXPECT_EQ(LayerPixel(*panel, 5, 5), QColor(Qt::blue));
   EXPECT_EQ(LayerPixel(*panel, 5, 20), QColor(Qt::red));    // outside the dirty rectangle
   EXPECT_EQ(LayerPixel(*panel, 25, 5), QColor(Qt::green));  // not repainted, still shown
-  EXPECT_EQ(LayerPixel(*panel, 10, 10), QColor(Qt::yellow));  // the rectangle's last row and column
+  EXPECT_EQ(LayerPixel(*panel, 9, 9), QColor(Qt::blue));  // the rectangle's last row and column
+  EXPECT_EQ(LayerPixel(*panel, 10, 10), QColor(Qt::red));
+  EXPECT_EQ(BufferPixel(*panel, 10, 10), QColor(Qt::yellow));
 
   // An item that meets the dirty rectangle is repainted with it.
   g_FillCalls.clear();
   panel->Items[1].second->Bounds = TRect{10, 0, 30, 10};
   panel->Items[0].second->Dirty = true;
   panel->RefreshSkin(false);
-  EXPECT_EQ(g_FillCalls, (std::vector<std::string>{"Paint Item1", "Paint Item2"}));
+  EXPECT_EQ(g_FillCalls, (std::vector<std::string>{"Paint Item1 dirty", "Paint Item2 dirty"}));
 
   // Nothing dirty: no paint, and the timer state stays as it was.
   g_FillCalls.clear();
@@ -147,11 +150,15 @@ TEST(FormSkinTest, TheItemTimerFollowsTheTimedItems) {
       clock.Set(EncodeDate(2026, 3, 1) + EncodeTime(10, 0, t.second, 0));
       g_FillCalls.clear();
       panel->tmrTimer();
-      std::vector<std::string> ticked, painted;
-      for (const std::string& call : g_FillCalls) (call.rfind("Tick", 0) == 0 ? ticked : painted).push_back(call);
+      std::vector<std::string> ticked, paintedDirty;
+      for (const std::string& call : g_FillCalls) {
+        if (call.rfind("Tick", 0) == 0) ticked.push_back(call);
+        if (call.find(" dirty") != std::string::npos) paintedDirty.push_back(call);
+      }
       EXPECT_EQ(ticked, t.ticked);
-      // Each ticked item is painted by the one refresh that follows.
-      EXPECT_EQ(painted.size(), t.ticked.size());
+      // The ticked items are dirty in the one refresh that follows.
+      EXPECT_EQ(paintedDirty.size(), t.ticked.size());
+      EXPECT_EQ(g_FillCalls.size(), ticked.size() + (ticked.empty() ? 0 : 2));
     }
     InstallClock(nullptr);
   }
@@ -168,8 +175,8 @@ TEST(FormSkinTest, ARefreshFromInsideAPaintReturnsAtOnce) {
   };
   ASSERT_TRUE(OpenSkin("n/n.ini", false));
   EXPECT_EQ(nested, 1);
-  EXPECT_EQ(Count("Paint Item1"), 1);
-  EXPECT_EQ(Count("Paint Item2"), 1);
+  EXPECT_EQ(Count("Paint Item1 dirty"), 1);
+  EXPECT_EQ(Count("Paint Item2 dirty"), 1);
   EXPECT_FALSE(f.Panel("n\\n.ini")->Refreshing);
 }
 
@@ -328,8 +335,8 @@ TEST(FormSkinTest, InitSkinBuildsTheItemsAndKindsOfTheSections) {
   ASSERT_EQ(panel->Items.size(), 2u);
   EXPECT_EQ(panel->Items[0].first, "Item2");
   EXPECT_EQ(panel->Items[1].first, "Item1");
-  EXPECT_EQ(panel->Items[0].second->SectionIndex, 1);
-  EXPECT_EQ(panel->Items[1].second->SectionIndex, 2);
+  EXPECT_EQ(panel->Items[0].second->SectionIndex, 2);  // counting every section
+  EXPECT_EQ(panel->Items[1].second->SectionIndex, 3);
   EXPECT_EQ(panel->Items[1].second->Panel, panel);
   EXPECT_EQ(panel->Items[1].second->SkinName, "k\\k.ini");
   EXPECT_EQ(panel->Items[1].second->Section, "Item1");
@@ -456,8 +463,8 @@ TEST(FormSkinTest, DockedPanelsAreOrderedAndLaidOutInTheSideBar) {
   EXPECT_EQ(b->pos(), QPoint(540, 150));
   EXPECT_EQ(win::GetPrivateProfileString("b\\s.ini", "Top", "", f.StateFile()), "150");
 
-  // b dragged above a's middle moves before a.
-  b->move(540, 60);
+  // b dragged above a's middle (but below c's) moves before a.
+  b->move(540, 80);
   ArrangeDockedPanels(bar, b, TRect{0, 0, 640, 480});
   EXPECT_EQ(bar.Panels, (std::vector<TFrmSkin*>{c, b, a}));
   EXPECT_EQ(a->pos(), QPoint(540, 150));

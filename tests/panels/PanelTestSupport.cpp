@@ -27,8 +27,8 @@ class TFillItem : public TItem {
     nested_ = ini.ReadBool(Section, "Nested", false);
   }
   void Paint(gdiplus::TGPGraphics* Graphics) override {
+    g_FillCalls.push_back("Paint " + Section + (Dirty ? " dirty" : ""));
     TItem::Paint(Graphics);
-    g_FillCalls.push_back("Paint " + Section);
     if (nested_ && g_FillOnPaint) g_FillOnPaint(this);
     if (!Graphics || Width <= 0 || Height <= 0) return;
     gdiplus::TGPBitmap fill(Width, Height);

@@ -13,7 +13,8 @@
 #include "panels/uSkinsList.h"
 #include "tests/TestSupport.h"
 
-// Calls of the fill items, as "Load Item1", "Paint Item1", "Tick Item1".
+// Calls of the fill items, as "Load Item1", "Paint Item1" (or "Paint Item1
+// dirty" when it is dirty then), "Tick Item1".
 extern std::vector<std::string> g_FillCalls;
 // Run by a fill item whose key Nested is 1, inside its Paint; and by every
 // fill item when it is destroyed.
