@@ -1,0 +1,136 @@
+// The skins shipped in res/skins: GBK files with CR LF whose macros all
+// expand; each opens as a panel whose item sections all become items, and
+// paints a mostly opaque card of its size with every item drawn over the
+// background.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "panels/FormSkin.h"
+#include "panels/uPanelGlobals.h"
+#include "panels/uReplaceMacros.h"
+#include "panels/uSkinsList.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+#include "platform/win/Profile.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+// Every skin file under res/skins (GBK paths).
+std::vector<std::string> DefaultSkinFiles() {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(GbkToUtf8(ResourceFile("skins"))))
+    if (entry.is_regular_file() && entry.path().extension() == ".ini")
+      files.push_back(Utf8ToGbk(entry.path().string()));
+  return files;
+}
+
+int CountPixels(const QImage& image, const std::function<bool(int x, int y)>& test) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += test(x, y);
+  return count;
+}
+
+class DefaultSkinsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallClock(&clock_);
+    g_CurDate = clock_.Now();
+    g_SkinsPath = ResourceFile("skins/");
+    g_SkinIniFile = state_ / "SkinList.ini";
+    SkinFormAniEffect = 0;
+    g_SkinsList = &panels_;
+  }
+  void TearDown() override {
+    panels_.Clear();
+    g_SkinsList = nullptr;
+    InstallClock(nullptr);
+  }
+
+  TFakeClock clock_{EncodeDate(2026, 2, 17) + EncodeTime(14, 5, 9, 0)};
+  TempDir state_;
+  TSkinsList panels_;
+};
+
+TEST_F(DefaultSkinsTest, EveryFileIsGbkWithCrLf) {
+  const std::vector<std::string> files = DefaultSkinFiles();
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    SCOPED_TRACE(GbkToUtf8(file));
+    const std::string bytes = ReadBytes(file);
+    EXPECT_EQ(Utf8ToGbk(GbkToUtf8(bytes)), bytes);
+    for (size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1))
+      ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare line feed at byte " << i;
+  }
+}
+
+TEST_F(DefaultSkinsTest, EveryMacroInTheirTextsExpands) {
+  const std::vector<std::string> files = DefaultSkinFiles();
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    for (const std::string& section : win::GetPrivateProfileSectionNames(file)) {
+      SCOPED_TRACE(GbkToUtf8(file) + " [" + section + "]");
+      for (const auto& [key, value] : win::GetPrivateProfileSection(section, file)) {
+        const std::string name = LowerCase(key);
+        const bool textLine = name.size() > 4 && name.rfind("item", 0) == 0 &&
+                              name.find_first_not_of("0123456789", 4) == std::string::npos;  // Item0 .. Item30
+        if (textLine || name == "hint" || name == "indexlst") {
+          EXPECT_EQ(Pos("<#", ReplaceMacros(value, g_CurDate)), 0) << GbkToUtf8(value);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(DefaultSkinsTest, EachOpensAndPaintsItsItemsOverItsBackground) {
+  const std::vector<std::string> files = DefaultSkinFiles();
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    SCOPED_TRACE(GbkToUtf8(file));
+    // Every item section has a Type that makes an item.
+    const win::TIniFile ini(file);
+    size_t itemSections = 0;
+    for (const std::string& section : win::GetPrivateProfileSectionNames(file)) {
+      if (section.find("Item") == std::string::npos) continue;
+      ++itemSections;
+      const TItemClass* kind = FindItemClass(ini.ReadString(section, "Type", ""));
+      EXPECT_TRUE(kind && kind->Create) << section;
+    }
+
+    ASSERT_TRUE(OpenSkin(file, false));
+    const int index = panels_.Count() - 1;
+    TFrmSkin* panel = panels_.GetItem(index);
+    EXPECT_EQ(panel->Items.size(), itemSections);
+    const QImage layer = panel->Layer().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_GT(panel->SkinWidth, 0);
+    ASSERT_EQ(layer.size(), QSize(panel->SkinWidth, panel->SkinHeight));
+
+    // A card: most of the panel is opaque.
+    const int opaque = CountPixels(layer, [&](int x, int y) { return qAlpha(layer.pixel(x, y)) > 128; });
+    EXPECT_GT(opaque, layer.width() * layer.height() * 3 / 4);
+    // Every item draws over the background, inside its bounds.
+    const std::string background = panel->SkinPath + ini.ReadString("system", "BackgroundBitmapName", "");
+    const QImage plain = QImage(QString::fromStdString(GbkToUtf8(background))).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(plain.size(), layer.size());
+    for (const auto& [section, item] : panel->Items) {
+      const TRect& b = item->Bounds;
+      const int drawn = CountPixels(layer, [&](int x, int y) {
+        if (x < b.Left || x >= b.Right || y < b.Top || y >= b.Bottom) return false;
+        const QRgb p = layer.pixel(x, y), q = plain.pixel(x, y);
+        return std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 60;
+      });
+      EXPECT_GT(drawn, 40) << section;
+    }
+    CloseSkin(panels_.GetKey(index));
+  }
+}
+
+}  // namespace
