@@ -2,7 +2,7 @@
 # Idle CPU and peak memory of Tandrel with its default panels against Conky
 # showing a clock of the same size, each alone for SECONDS (default 60) on
 # the same Xvfb with a compositing manager. Needs xvfb, picom and conky-all
-# (apt-get install picom conky-all) and a Release build in build/dist.
+# (scripts/setup --bench) and a Release build in build/dist (scripts/run).
 # Prints one line per program: user+system CPU seconds, the share of one
 # core, and the peak resident memory.
 set -euo pipefail
