@@ -3,6 +3,7 @@
 // the lunar calendar, countdowns, the moon and the sun, the star sign,
 // random numbers, paths, and the system's disk, memory, processor, network
 // and volume figures. Each macro is replaced at its first occurrence.
+#include <functional>
 #include <string>
 
 #include "platform/rtl/DateTime.h"
@@ -21,3 +22,15 @@ std::string PadTwoDigits(const std::string& S);
 // Set when a countdown's moment is the current second; the text item reads
 // and clears it.
 extern bool g_CountdownReached;
+
+// The open-file dialog that asks for a missing player: the chosen file, ''
+// for Cancel. Filter is a file-name pattern. A file dialog by default.
+struct TOpenDialogRequest {
+  std::string Title, Filter, DefaultExt;
+};
+extern std::function<std::string(const TOpenDialogRequest& Request)> g_AskOpenFileName;
+
+// The coordinates of a city for the sun macros ('' the weather city):
+// Latitude north positive, Longitude west positive, in degrees. Until the
+// city table is wired in, it leaves the values it is given.
+extern std::function<void(double& Latitude, double& Longitude, const std::string& City)> g_CityCoordinates;

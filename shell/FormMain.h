@@ -102,6 +102,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // The reminder sound on the player mp, looped until StopSound.
   void PlaySoundFile(const std::string& FileName) override;
   void StopSound() override;
+  int MessageBox(const std::string& Msg, const std::string& Title, bool OkCancel) override;
   // The tray hint template, expanded, as a balloon.
   void ShowTrayHintBalloon();
   void CoolTrayIconMouseDown(Qt::MouseButton Button);

@@ -143,6 +143,8 @@ constexpr Message kMessages[] = {
     {"rsOverdue", "Overdue"},
     {"rsCustom", "Custom"},
     {"rsIvalidMediaPlayerPath", "Invalid media player path!"},
+    {"rsIvalidPath_Foobar2000", "Invalid foobar2000 path!"},
+    {"rsIvalidPath_Winamp", "Invalid Winamp path!"},
     {"rsMoon_Newmoon", "New moon"},
     {"rsMoon_WaxingCrescrent", "Waxing crescent"},
     {"rsMoon_FirstQuarter", "First quarter"},

@@ -146,6 +146,10 @@ void TFrmMain::ShowBalloon(const std::string& Title, const std::string& Text, in
   CoolTrayIcon->ShowBalloonHint(Title, Text, Seconds);
 }
 
+int TFrmMain::MessageBox(const std::string& Msg, const std::string& Title, bool OkCancel) {
+  return SkinMessageBox(Msg, Title, OkCancel);
+}
+
 void TFrmMain::ShowTrayHintBalloon() {
   if (!g_ShellHooks.ExpandTrayHint) return;
   ShowBalloon(GetLangString("rsAppName"), g_ShellHooks.ExpandTrayHint(g_TrayHintTemplate), kBalloonSeconds);

@@ -1,5 +1,7 @@
 #include "wkUnits/wkAppServices.h"
 
+int TAppServices::MessageBox(const std::string&, const std::string&, bool) { return 1; }
+
 namespace {
 
 class TSilentServices final : public TAppServices {

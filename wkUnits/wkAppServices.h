@@ -1,6 +1,6 @@
 #pragma once
-// What lower units ask of the main window: the tray balloon and the reminder
-// sound player. The main window installs itself; until then (tools, tests)
+// What lower units ask of the main window: the tray balloon, the reminder
+// sound player and the skinned message box. The main window installs itself; until then (tools, tests)
 // the calls do nothing.
 #include <string>
 
@@ -13,6 +13,9 @@ class TAppServices {
   // reaches its end, until StopSound. Errors are ignored.
   virtual void PlaySoundFile(const std::string& FileName) = 0;
   virtual void StopSound() = 0;
+  // The main window's warning box with OK (and Cancel when OkCancel): 1 for
+  // OK, 2 for Cancel. The silent default answers 1 without showing anything.
+  virtual int MessageBox(const std::string& Msg, const std::string& Title, bool OkCancel);
 };
 
 TAppServices& AppServices();

@@ -1,0 +1,135 @@
+#include "panels/uSystemFigures.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "platform/rtl/Text.h"
+#include "platform/win/Mixer.h"
+#include "platform/win/NetState.h"
+#include "platform/win/SystemRoots.h"
+#include "platform/win/TickCount.h"
+#include "wkUnits/wkCPU.h"
+#include "wkUnits/wkSystem.h"
+
+namespace {
+
+constexpr uint64_t kKiB = 1024;
+constexpr uint64_t kUserAddressSpace = uint64_t{1} << 47;
+
+// "Name:   value kB" lines of a /proc status file, values in bytes.
+std::map<std::string, uint64_t> ReadKibFields(const std::string& file) {
+  std::map<std::string, uint64_t> fields;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string name;
+    uint64_t value = 0;
+    if (words >> name >> value && name.size() > 1 && name.back() == ':') {
+      name.pop_back();
+      fields[name] = value * kKiB;
+    }
+  }
+  return fields;
+}
+
+// The mount table's octal escapes ("\040" for a blank) decoded.
+std::string UnescapeMountField(const std::string& field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && std::isdigit(static_cast<unsigned char>(field[i + 1])) &&
+        std::isdigit(static_cast<unsigned char>(field[i + 2])) && std::isdigit(static_cast<unsigned char>(field[i + 3]))) {
+      out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+      i += 3;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+// The mount points of block devices other than "/", sorted, each once.
+std::vector<std::string> OtherDeviceMounts() {
+  std::vector<std::string> mounts;
+  std::ifstream in(win::ProcRoot() + "/mounts");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string device, mountPoint;
+    if (!(words >> device >> mountPoint) || device.rfind("/dev/", 0) != 0) continue;
+    mountPoint = UnescapeMountField(mountPoint);
+    if (mountPoint != "/") mounts.push_back(mountPoint);
+  }
+  std::sort(mounts.begin(), mounts.end());
+  mounts.erase(std::unique(mounts.begin(), mounts.end()), mounts.end());
+  return mounts;
+}
+
+class TRealFigures final : public TSystemFigures {
+ public:
+  bool MemoryStatus(TMemoryStatus& Status) override {
+    auto mem = ReadKibFields(win::ProcRoot() + "/meminfo");
+    if (!mem.count("MemTotal") || mem["MemTotal"] == 0) return false;
+    Status.TotalPhys = mem["MemTotal"];
+    Status.AvailPhys = mem.count("MemAvailable") ? mem["MemAvailable"] : mem["MemFree"] + mem["Buffers"] + mem["Cached"];
+    Status.AvailPhys = std::min(Status.AvailPhys, Status.TotalPhys);
+    Status.TotalPageFile = Status.TotalPhys + mem["SwapTotal"];
+    Status.AvailPageFile = Status.AvailPhys + mem["SwapFree"];
+    Status.MemoryLoad =
+        static_cast<uint32_t>((Status.TotalPhys - Status.AvailPhys) * 100 / Status.TotalPhys);
+    rlimit limit{};
+    Status.TotalVirtual = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                              ? std::min<uint64_t>(limit.rlim_cur, kUserAddressSpace)
+                              : kUserAddressSpace;
+    const uint64_t used = ReadKibFields(win::ProcRoot() + "/self/status")["VmSize"];
+    Status.AvailVirtual = Status.TotalVirtual - std::min(used, Status.TotalVirtual);
+    return true;
+  }
+
+  bool DiskSpace(char Letter, double& Total, double& FreeAvailable) override {
+    const std::string root = DriveLetterRoot(Letter);
+    if (root.empty()) return false;
+    GetDiskSpace(root, Total, FreeAvailable);
+    return Total > 0;
+  }
+
+  int CpuUsage() override { return GetTotalCPUUsage(); }
+
+  bool InterfaceCounters(int Index, uint64_t& InBytes, uint64_t& OutBytes) override {
+    std::vector<win::TInterfaceRow> rows;
+    if (!win::GetIfTable(rows) || Index < 1 || Index > static_cast<int>(rows.size())) return false;
+    InBytes = rows[Index - 1].InOctets;
+    OutBytes = rows[Index - 1].OutOctets;
+    return true;
+  }
+
+  uint64_t MillisecondsSinceBoot() override { return win::GetTickCount64(); }
+
+  uint16_t SpeakersVolume() override { return win::MasterPlaybackVolume(); }
+};
+
+TSystemFigures* installed = nullptr;
+
+}  // namespace
+
+TSystemFigures& SystemFigures() {
+  static TRealFigures real;
+  return installed ? *installed : real;
+}
+
+void InstallSystemFigures(TSystemFigures* Figures) { installed = Figures; }
+
+std::string DriveLetterRoot(char Letter) {
+  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(Letter)));
+  if (upper == 'C') return "/";
+  if (upper < 'D' || upper > 'Z') return "";
+  const std::vector<std::string> mounts = OtherDeviceMounts();
+  const size_t index = static_cast<size_t>(upper - 'D');
+  return index < mounts.size() ? Utf8ToGbk(mounts[index]) : "";
+}
