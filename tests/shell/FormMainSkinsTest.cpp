@@ -18,6 +18,7 @@
 #include "panels/uPanelGlobals.h"
 #include "panels/uSkinsList.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
@@ -522,6 +523,22 @@ TEST_F(SkinsTest, ClockHandStylesAreTheIniFilesOfTheirFolder) {
   RecordingFrmMain main;
   main.ListClockHandStyles(names);
   EXPECT_EQ(names.Text(), "kept\r\na\r\nb\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkinsTest, TheTrayHintIsExpandedByThePanelMacros) {
+  TFakeClock clock(EncodeDate(2031, 7, 9) + EncodeTime(10, 0, 0, 0));
+  InstallClock(&clock);
+  PanelStateFile();
+  Start();
+  ASSERT_TRUE(g_ShellHooks.ExpandTrayHint);
+  EXPECT_EQ(g_ShellHooks.ExpandTrayHint("Year <#Year>"), "Year 2031");
+  Stop();
+  EXPECT_FALSE(g_ShellHooks.ExpandTrayHint) << "the hooks go with the main window";
+  InstallClock(nullptr);
 }
 
 }  // namespace
