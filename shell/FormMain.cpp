@@ -59,6 +59,9 @@ TFrmMain::TFrmMain()
   actFile_Exit->setObjectName(QStringLiteral("actFile_Exit"));
   actFile_Exit->setText(QStringLiteral("E&xit"));
   connect(actFile_Exit, &QAction::triggered, this, [this] { actFile_ExitExecute(); });
+  // The message table is live from the start: lower units look texts up in
+  // it, and so do the actions' captions.
+  InstallMessageTable(LangRes);
   CreateSkinsActions();
   CreateTrayMenu();
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
@@ -75,8 +78,6 @@ TFrmMain::TFrmMain()
 
   // The components are built active; they translate once a language is set.
   langMenu->SetMenu(pmTray);
-  // The message table is live from the start: lower units look texts up in it.
-  InstallMessageTable(LangRes);
   InstallAppServices(this);
   CoolTrayIcon->SetVisible(true);
 }

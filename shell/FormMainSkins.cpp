@@ -40,7 +40,7 @@ struct TFolderEntries {
 
 // The sub-folders and the ".ini" files of a folder. A name that only
 // matches "*.ini" without case (or a folder so named) is no skin.
-TFolderEntries ReadFolder(const std::string& folder) {
+TFolderEntries ReadSkinFolder(const std::string& folder) {
   TFolderEntries entries;
   TStringList names;
   names.SetText(GetPathList(folder));
@@ -81,7 +81,7 @@ std::vector<std::string> NameParts(const std::string& name) {
 // Renames every skin file below folder whose name holds "[" or "]"; a
 // file whose new name is taken keeps its name.
 void RenameBracketedSkins(const std::string& folder) {
-  const TFolderEntries entries = ReadFolder(folder);
+  const TFolderEntries entries = ReadSkinFolder(folder);
   for (const std::string& sub : entries.folders) RenameBracketedSkins(folder + sub + "/");
   for (const std::string& skin : entries.skins) {
     std::string renamed = skin;
@@ -269,7 +269,7 @@ void TFrmMain::RebuildSkinsMenu() {
 }
 
 void TFrmMain::BuildSkinsMenu(QMenu* Parent, const std::string& SubDir) {
-  const TFolderEntries entries = ReadFolder(g_SkinsPath + SubDir + (SubDir.empty() ? "" : "/"));
+  const TFolderEntries entries = ReadSkinFolder(g_SkinsPath + SubDir + (SubDir.empty() ? "" : "/"));
   for (const std::string& folder : entries.folders) {
     auto* menu = new QMenu(ToQ(folder), Parent);
     Parent->addMenu(menu);
@@ -510,7 +510,7 @@ void TFrmMain::UpdateTempCloseCaption() {
 }
 
 void TFrmMain::ListClockHandStyles(TStringList& Names) {
-  for (const std::string& style : ReadFolder(g_AppPath + "Res/ClockHand/").skins) Names.Add(style);
+  for (const std::string& style : ReadSkinFolder(g_AppPath + "Res/ClockHand/").skins) Names.Add(style);
 }
 
 bool TFrmMain::ExecuteOpenDialog(std::string& FileName) {
