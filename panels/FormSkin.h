@@ -83,7 +83,57 @@ class TFrmSkin : public vcl::TLayeredWindow {
   // The panel's actions that the main window's current-skins menu links to.
   QAction *actMoveFormEnable, *actMousePenetrate, *actNormal, *actEmbedDesktop, *actStayOnTop, *actFormSetting,
       *actCloseSkin;
+
+  // The painting state, for the tests and the panel capture.
+  const gdiplus::TGPBitmap* BackBuffer() const { return backBuffer_.get(); }
+  const TRect& DirtyRect() const { return dirty_; }
+  int TimerInterval() const { return timerInterval_; }
+  int TimedItemCount() const { return timedItemCount_; }
+  TItem* FirstTimedItem() const { return firstTimedItem_; }
+  uint8_t PanelAlpha() const { return constantAlpha_; }
+  // The window's size at the current zoom.
+  int ZoomedWidth() const;
+  int ZoomedHeight() const;
+
+ private:
+  void ClearItems();
+  // [system] Width, Height and the background picture.
+  void ReadSkinSize();
+  void ApplyOpenParams(const std::string& Params);
+  void ApplyStyleActions();
+  friend bool OpenSkin(const std::string&, bool, const std::string&);
+
+  std::string backgroundFile_;  // '' without a background picture
+  std::unique_ptr<gdiplus::TGPBitmap> backBuffer_;
+  TRect dirty_;
+  int timerInterval_ = 0, timedItemCount_ = 0;
+  TItem* firstTimedItem_ = nullptr;
+  uint8_t constantAlpha_ = 255;
 };
+
+// The desktop rectangle: the available part of the primary screen (Right
+// and Bottom one past the last pixel).
+TRect DesktopRect();
+// The zoom a panel is drawn at: outside 1..MaxZoom it counts as 100.
+constexpr int MaxZoom = 300;
+int EffectiveZoom(int Percent);
+
+// The section of the skins' find box: the first non-empty "FindRect" of the
+// skins loaded in this run.
+extern std::string g_FindRectSection;
+
+// The docked panels of the side bar, top to bottom, and the side bar's
+// place on the screen.
+struct TDockBar {
+  std::vector<TFrmSkin*> Panels;
+  TRect Bounds;
+};
+// Where an undocked-then-docked panel P goes in Bar.
+void DockPanel(TDockBar& Bar, TFrmSkin* P);
+void UndockPanel(TDockBar& Bar, TFrmSkin* P);
+// Reorders Bar for the dragged panel P (nullptr: none) and lays it out;
+// Desktop is the desktop rectangle.
+void ArrangeDockedPanels(TDockBar& Bar, TFrmSkin* P, const TRect& Desktop);
 
 // Opens the skin as a panel, or reloads the panel that shows it already;
 // true when it was loaded and shown. Params: Name=Value pairs joined by

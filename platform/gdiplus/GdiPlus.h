@@ -72,6 +72,9 @@ class TGPImageAttributes {
  private:
   TColorMatrix matrix_;
   bool hasMatrix_ = false;
+  // The last result, kept while the same unchanged image comes again.
+  mutable qint64 cachedSourceKey_ = 0;
+  mutable QImage cached_;
 };
 
 class TGPBitmap {
@@ -129,9 +132,12 @@ class TGPGraphics {
                   TARGB Color);
 
  private:
+  QFont HintedFont(const TGPFont& Font) const;
+
   TGPBitmap& target_;
   QPainter painter_;
   TTextRenderingHint textHint_ = TTextRenderingHint::SystemDefault;
+  TInterpolationMode interpolation_ = TInterpolationMode::Default;
 };
 
 }  // namespace gdiplus

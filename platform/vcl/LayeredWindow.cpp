@@ -1,7 +1,13 @@
 #include "platform/vcl/LayeredWindow.h"
 
+#include <xcb/shape.h>
+
 #include <QPainter>
 #include <QShowEvent>
+#include <QWindow>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "platform/vcl/Xcb.h"
 
@@ -9,41 +15,170 @@ namespace vcl {
 
 namespace {
 
-Qt::WindowFlags FlagsOf(TLayeredMode mode) {
+Qt::WindowFlags FlagsOf(TLayeredMode mode, bool passThrough) {
   Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
   if (mode == TLayeredMode::Desktop) flags |= Qt::WindowStaysOnBottomHint;
   if (mode == TLayeredMode::StayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  if (passThrough) flags |= Qt::WindowTransparentForInput;
   return flags;
 }
 
-// Sticky and on all desktops, set while the window is still unmapped (the
-// toolkit keeps states it finds there when it maps the window). Only X11
-// has a word for it.
-void PutOnEveryWorkspace(QWidget* window) {
+// The stacking and workspace states of the mode, set while the window is
+// still unmapped (the window manager reads them when it maps the window).
+// Only X11 has a word for the workspaces; the toolkit's own stacking hints
+// do not survive a change of mode of a window that was shown.
+void SetModeStates(QWidget* window, TLayeredMode mode) {
   xcb_connection_t* connection = XcbConnection();
   if (!connection) return;
   const auto id = static_cast<xcb_window_t>(window->winId());
-  const uint32_t allDesktops = 0xFFFFFFFF;
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XcbAtom(connection, "_NET_WM_DESKTOP"),
-                      XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
-  const xcb_atom_t sticky = XcbAtom(connection, "_NET_WM_STATE_STICKY");
-  xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, XcbAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
-                      1, &sticky);
+  const xcb_atom_t desktop = XcbAtom(connection, "_NET_WM_DESKTOP"), state = XcbAtom(connection, "_NET_WM_STATE");
+  const xcb_atom_t sticky = XcbAtom(connection, "_NET_WM_STATE_STICKY"),
+                   above = XcbAtom(connection, "_NET_WM_STATE_ABOVE"),
+                   below = XcbAtom(connection, "_NET_WM_STATE_BELOW");
+  std::vector<xcb_atom_t> states;
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr),
+      &std::free);
+  if (reply && reply->format == 32) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i)
+      if (atoms[i] != sticky && atoms[i] != above && atoms[i] != below) states.push_back(atoms[i]);
+  }
+  if (mode == TLayeredMode::Desktop) {
+    const uint32_t allDesktops = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    states.push_back(sticky);
+    states.push_back(below);
+  } else {
+    xcb_delete_property(connection, id, desktop);
+    if (mode == TLayeredMode::StayOnTop) states.push_back(above);
+  }
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                      static_cast<uint32_t>(states.size()), states.data());
   xcb_flush(connection);
 }
 
 }  // namespace
 
-TLayeredWindow::TLayeredWindow(TLayeredMode mode) : QWidget(nullptr, FlagsOf(mode)), mode_(mode) {
+QRegion OpaqueRegion(const QImage& Image, const QRect& Rect) {
+  const QRect area = Rect & Image.rect();
+  const QImage argb = Image.format() == QImage::Format_ARGB32_Premultiplied || Image.format() == QImage::Format_ARGB32
+                          ? Image
+                          : Image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Rows with the same runs of opaque pixels make one band.
+  std::vector<QRect> rects;
+  std::vector<std::pair<int, int>> band, runs;
+  int bandTop = area.top();
+  const auto flush = [&](int bottom) {
+    for (const auto& [left, right] : band) rects.emplace_back(QPoint(left, bandTop), QPoint(right, bottom));
+  };
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    runs.clear();
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      if (!runs.empty() && runs.back().second == x - 1)
+        runs.back().second = x;
+      else
+        runs.emplace_back(x, x);
+    }
+    if (runs != band) {
+      flush(y - 1);
+      band.swap(runs);
+      bandTop = y;
+    }
+  }
+  flush(area.bottom());
+  QRegion region;
+  region.setRects(rects.data(), static_cast<int>(rects.size()));
+  return region;
+}
+
+TLayeredWindow::TLayeredWindow(TLayeredMode mode) : QWidget(nullptr, FlagsOf(mode, false)), mode_(mode) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+void TLayeredWindow::SetMode(TLayeredMode mode) {
+  if (mode == mode_) return;
+  mode_ = mode;
+  ApplyFlags();
+  // The toolkit asks the window manager to change the stacking of a shown
+  // window; the workspace states go with them.
+  if (isVisible()) SetModeStates(this, mode_);
+}
+
+void TLayeredWindow::SetMousePassThrough(bool passThrough) {
+  if (passThrough == passThrough_) return;
+  passThrough_ = passThrough;
+  ApplyFlags();
+}
+
+// The flags reach the native window as they are: setWindowFlags would
+// recreate it.
+void TLayeredWindow::ApplyFlags() {
+  const Qt::WindowFlags flags = FlagsOf(mode_, passThrough_);
+  overrideWindowFlags(flags);
+  if (QWindow* handle = windowHandle()) handle->setFlags(flags);
+  ApplyInputShape();
 }
 
 void TLayeredWindow::UpdateLayered(const QImage& Image, uint8_t ConstantAlpha, const QPoint& Position) {
   layer_ = Image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   constantAlpha_ = ConstantAlpha;
+  inputRegion_ = OpaqueRegion(layer_, layer_.rect());
+  ApplyInputShape();
   setGeometry(QRect(Position, layer_.size()));
   update();
+}
+
+void TLayeredWindow::UpdateLayeredRect(const QImage& Image, const QRect& Dirty, const QPoint& Position) {
+  if (layer_.size() != Image.size()) ResizeLayer(Image.size());
+  const QRect dirty = Dirty & layer_.rect();
+  if (!dirty.isEmpty()) {
+    QPainter painter(&layer_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(dirty.topLeft(), Image, dirty);
+    painter.end();
+    inputRegion_ = inputRegion_.subtracted(dirty).united(OpaqueRegion(layer_, dirty));
+    ApplyInputShape();
+  }
+  const QRect geometry(Position, layer_.size());
+  if (this->geometry() != geometry) setGeometry(geometry);
+  update(dirty);
+}
+
+void TLayeredWindow::SetConstantAlpha(uint8_t ConstantAlpha) {
+  if (ConstantAlpha == constantAlpha_) return;
+  constantAlpha_ = ConstantAlpha;
+  update();
+}
+
+void TLayeredWindow::ResizeLayer(const QSize& size) {
+  QImage resized(size, QImage::Format_ARGB32_Premultiplied);
+  resized.fill(Qt::transparent);
+  if (!layer_.isNull()) {
+    QPainter painter(&resized);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, layer_);
+  }
+  layer_ = std::move(resized);
+  inputRegion_ &= layer_.rect();
+}
+
+// The X input shape; with pass-through the toolkit keeps the shape empty.
+void TLayeredWindow::ApplyInputShape() {
+  xcb_connection_t* connection = XcbConnection();
+  if (!connection || passThrough_ || layer_.isNull() || !internalWinId()) return;
+  std::vector<xcb_rectangle_t> rects;
+  rects.reserve(static_cast<size_t>(inputRegion_.rectCount()));
+  for (const QRect& r : inputRegion_)
+    rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                     static_cast<uint16_t>(r.height())});
+  xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_YX_BANDED,
+                       static_cast<xcb_window_t>(internalWinId()), 0, 0, static_cast<uint32_t>(rects.size()),
+                       rects.data());
+  xcb_flush(connection);
 }
 
 void TLayeredWindow::paintEvent(QPaintEvent*) {
@@ -54,7 +189,10 @@ void TLayeredWindow::paintEvent(QPaintEvent*) {
 }
 
 void TLayeredWindow::showEvent(QShowEvent* event) {
-  if (mode_ == TLayeredMode::Desktop && !event->spontaneous()) PutOnEveryWorkspace(this);
+  if (!event->spontaneous()) {
+    SetModeStates(this, mode_);
+    ApplyInputShape();
+  }
   QWidget::showEvent(event);
 }
 

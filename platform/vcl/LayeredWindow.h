@@ -1,8 +1,11 @@
 #pragma once
 // A frameless top-level window painted from a per-pixel-alpha picture with a
 // constant alpha over it. It never takes the focus and has no taskbar entry.
-// Subclasses receive the mouse through the usual widget events.
+// Subclasses receive the mouse through the usual widget events. The mouse
+// passes through the pixels whose alpha is 0 (on X11, through an input shape
+// made from the picture), or through the whole window when asked.
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 
@@ -20,22 +23,42 @@ class TLayeredWindow : public QWidget {
   explicit TLayeredWindow(TLayeredMode mode = TLayeredMode::Plain);
 
   TLayeredMode Mode() const { return mode_; }
+  // Changes the mode of a shown window too (it is shown again at once).
+  void SetMode(TLayeredMode mode);
+  bool MousePassThrough() const { return passThrough_; }
+  // The window takes no mouse input at all: it goes to what lies beneath.
+  void SetMousePassThrough(bool passThrough);
 
   // The window shows Image (taken as ARGB with per-pixel alpha) with every
   // pixel's alpha scaled by ConstantAlpha / 255, and takes the picture's
   // size at Position.
   void UpdateLayered(const QImage& Image, uint8_t ConstantAlpha, const QPoint& Position);
+  // Only the Dirty part of Image replaces the layer's pixels and is
+  // repainted. A layer of another size than Image's is resized first,
+  // keeping the pixels the two sizes share and clearing the rest.
+  void UpdateLayeredRect(const QImage& Image, const QRect& Dirty, const QPoint& Position);
+  void SetConstantAlpha(uint8_t ConstantAlpha);
   const QImage& Layer() const { return layer_; }
   uint8_t ConstantAlpha() const { return constantAlpha_; }
+  // Where the mouse reaches the window: the layer's pixels with alpha above 0.
+  const QRegion& InputRegion() const { return inputRegion_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
+  void ApplyFlags();
+  void ResizeLayer(const QSize& size);
+  void ApplyInputShape();
   TLayeredMode mode_;
+  bool passThrough_ = false;
   QImage layer_;
+  QRegion inputRegion_;
   uint8_t constantAlpha_ = 255;
 };
+
+// The pixels of Image inside Rect whose alpha is above 0.
+QRegion OpaqueRegion(const QImage& Image, const QRect& Rect);
 
 }  // namespace vcl

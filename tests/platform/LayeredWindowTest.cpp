@@ -66,4 +66,78 @@ TEST(LayeredWindowTest, PixelsReachTheWindowWithTheConstantAlphaApplied) {
   EXPECT_EQ(window.Layer().size(), QSize(5, 3));
 }
 
+TEST(LayeredWindowTest, TheModeAndThePassThroughChangeAtRunTime) {
+  TLayeredWindow window;
+  window.UpdateLayered(QImage(4, 4, QImage::Format_ARGB32_Premultiplied), 255, QPoint(5, 6));
+  window.show();
+  window.SetMode(TLayeredMode::StayOnTop);
+  EXPECT_EQ(window.Mode(), TLayeredMode::StayOnTop);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.geometry(), QRect(5, 6, 4, 4));
+
+  window.SetMousePassThrough(true);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowTransparentForInput);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+  window.SetMode(TLayeredMode::Desktop);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnBottomHint);
+  EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowTransparentForInput);
+  window.SetMousePassThrough(false);
+  EXPECT_FALSE(window.windowFlags() & Qt::WindowTransparentForInput);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+}
+
+QImage Filled(int width, int height, QColor color) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(color);
+  return image;
+}
+
+TEST(LayeredWindowTest, ADirtyRectangleAloneReachesTheLayer) {
+  TLayeredWindow window;
+  window.UpdateLayered(Filled(6, 4, Qt::red), 255, QPoint(0, 0));
+  window.UpdateLayeredRect(Filled(6, 4, Qt::blue), QRect(2, 1, 2, 2), QPoint(3, 3));
+  EXPECT_EQ(window.geometry(), QRect(3, 3, 6, 4));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) {
+      SCOPED_TRACE(x * 10 + y);
+      const bool inside = x >= 2 && x < 4 && y >= 1 && y < 3;
+      EXPECT_EQ(window.Layer().pixelColor(x, y), inside ? QColor(Qt::blue) : QColor(Qt::red));
+    }
+
+  // A new size keeps the shared pixels and clears the rest.
+  window.UpdateLayeredRect(Filled(8, 2, Qt::green), QRect(), QPoint(3, 3));
+  EXPECT_EQ(window.Layer().size(), QSize(8, 2));
+  EXPECT_EQ(window.Layer().pixelColor(0, 0), QColor(Qt::red));
+  EXPECT_EQ(window.Layer().pixelColor(2, 1), QColor(Qt::blue));
+  EXPECT_EQ(window.Layer().pixelColor(7, 1).alpha(), 0);
+  EXPECT_EQ(window.geometry(), QRect(3, 3, 8, 2));
+
+  window.SetConstantAlpha(51);
+  EXPECT_EQ(window.ConstantAlpha(), 51);
+}
+
+TEST(LayeredWindowTest, TheInputRegionHoldsThePixelsThatAreNotTransparent) {
+  // A ring: an opaque 6 x 6 square with a transparent 2 x 2 hole.
+  QImage ring = Filled(8, 8, Qt::transparent);
+  for (int y = 1; y < 7; ++y)
+    for (int x = 1; x < 7; ++x) ring.setPixelColor(x, y, QColor(0, 0, 0, (x == 3 || x == 4) && (y == 3 || y == 4) ? 0 : 1));
+  TLayeredWindow window;
+  window.UpdateLayered(ring, 255, QPoint(0, 0));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      SCOPED_TRACE(x * 10 + y);
+      EXPECT_EQ(window.InputRegion().contains(QPoint(x, y)), ring.pixelColor(x, y).alpha() > 0);
+    }
+  EXPECT_EQ(window.InputRegion(), vcl::OpaqueRegion(ring, ring.rect()));
+
+  // Only the dirty part is looked at again: filling the hole closes it.
+  window.UpdateLayeredRect(Filled(8, 8, Qt::black), QRect(3, 3, 2, 2), QPoint(0, 0));
+  EXPECT_EQ(window.InputRegion(), QRegion(1, 1, 6, 6));
+  window.UpdateLayeredRect(Filled(8, 8, Qt::transparent), QRect(0, 0, 8, 4), QPoint(0, 0));
+  EXPECT_EQ(window.InputRegion(), QRegion(1, 4, 6, 3));
+}
+
 }  // namespace

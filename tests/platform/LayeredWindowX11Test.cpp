@@ -1,8 +1,10 @@
 // The X11 states of layered windows, on the test's private X server.
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QRegion>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +62,71 @@ TEST(LayeredWindowX11Test, TheDesktopModeIsStickyOnEveryWorkspaceAndBelowTheOthe
   const std::vector<uint32_t> onTopStates = Property(onTop, "_NET_WM_STATE");
   EXPECT_FALSE(Contains(onTopStates, Atom("_NET_WM_STATE_STICKY")));
   EXPECT_TRUE(Contains(onTopStates, Atom("_NET_WM_STATE_ABOVE")));
+}
+
+// The window's X input shape as a region.
+QRegion InputShape(const QWidget& window) {
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
+      xcb_shape_get_rectangles_reply(Connection(), xcb_shape_get_rectangles(Connection(), id, XCB_SHAPE_SK_INPUT),
+                                     nullptr),
+      &std::free);
+  QRegion region;
+  if (!reply) return region;
+  const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply.get());
+  for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
+    region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+  return region;
+}
+
+TEST(LayeredWindowX11Test, TheMouseReachesOnlyPixelsThatAreNotTransparentUnlessItPassesThrough) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X server";
+  // The left half opaque, the right half transparent.
+  QImage picture(20, 10, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) picture.setPixelColor(x, y, Qt::red);
+  vcl::TLayeredWindow window;
+  window.UpdateLayered(picture, 255, QPoint(10, 10));
+  window.show();
+  xcb_flush(Connection());
+  EXPECT_EQ(InputShape(window), QRegion(0, 0, 10, 10));
+
+  // A dirty part changes only that part of the shape.
+  QImage more = picture;
+  more.fill(Qt::blue);
+  window.UpdateLayeredRect(more, QRect(15, 0, 5, 5), QPoint(10, 10));
+  EXPECT_EQ(InputShape(window), QRegion(0, 0, 10, 10) + QRegion(15, 0, 5, 5));
+
+  window.SetMousePassThrough(true);
+  xcb_flush(Connection());
+  EXPECT_TRUE(InputShape(window).isEmpty());
+  window.SetMousePassThrough(false);
+  xcb_flush(Connection());
+  EXPECT_EQ(InputShape(window), QRegion(0, 0, 10, 10) + QRegion(15, 0, 5, 5));
+}
+
+TEST(LayeredWindowX11Test, StayOnTopTwiceStaysOnTopAndLeavingTheDesktopModeLeavesEveryWorkspace) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X server";
+  QImage picture(20, 20, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::red);
+  vcl::TLayeredWindow window(vcl::TLayeredMode::Desktop);
+  window.UpdateLayered(picture, 255, QPoint(10, 10));
+  window.show();
+  window.SetMode(vcl::TLayeredMode::StayOnTop);
+  window.SetMode(vcl::TLayeredMode::StayOnTop);
+  xcb_flush(Connection());
+  const std::vector<uint32_t> states = Property(window, "_NET_WM_STATE");
+  EXPECT_TRUE(Contains(states, Atom("_NET_WM_STATE_ABOVE")));
+  EXPECT_FALSE(Contains(states, Atom("_NET_WM_STATE_BELOW")));
+  EXPECT_FALSE(Contains(states, Atom("_NET_WM_STATE_STICKY")));
+  EXPECT_TRUE(Property(window, "_NET_WM_DESKTOP").empty());
+  EXPECT_TRUE(window.isVisible());
+
+  window.SetMode(vcl::TLayeredMode::Desktop);
+  xcb_flush(Connection());
+  EXPECT_TRUE(Contains(Property(window, "_NET_WM_STATE"), Atom("_NET_WM_STATE_STICKY")));
+  EXPECT_FALSE(Contains(Property(window, "_NET_WM_STATE"), Atom("_NET_WM_STATE_ABOVE")));
 }
 
 }  // namespace

@@ -1,0 +1,296 @@
+#include "panels/FormSkin.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <exception>
+
+#include "panels/uPanelGlobals.h"
+#include "panels/uSkinFile.h"
+#include "panels/uSkinsList.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Timer.h"
+#include "platform/win/Profile.h"
+#include "wkUnits/wkAppServices.h"
+#include "wkUnits/wkFileUtils.h"
+#include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wkStrings.h"
+
+TSkinHooks g_SkinHooks;
+std::string g_FindRectSection;
+
+namespace {
+
+// Keys hold '\' between their parts, as the panel state file has them.
+std::string BackslashPath(std::string Path) {
+  std::replace(Path.begin(), Path.end(), '/', '\\');
+  return Path;
+}
+
+std::string SlashPath(std::string Path) {
+  std::replace(Path.begin(), Path.end(), '\\', '/');
+  return Path;
+}
+
+// Path lower-cased, the skins folder taken out.
+std::string SkinKeyOf(const std::string& Path) {
+  std::string key = BackslashPath(LowerCase(Path));
+  const std::string skins = BackslashPath(LowerCase(g_SkinsPath));
+  if (!skins.empty() && key.compare(0, skins.size(), skins) == 0) key.erase(0, skins.size());
+  return key;
+}
+
+// Path relative to the skins folder, or as it is outside it.
+std::string RelativeToSkins(const std::string& Path) {
+  const std::string skins = BackslashPath(LowerCase(g_SkinsPath));
+  if (!skins.empty() && BackslashPath(LowerCase(Path)).compare(0, skins.size(), skins) == 0)
+    return BackslashPath(Path.substr(skins.size()));
+  return Path;
+}
+
+// An existing file as given; else the name in the skins folder (the last
+// skin for ''), a folder standing for its first "*.ini". '' when none.
+std::string ResolveSkin(const std::string& SkinFile) {
+  if (!SkinFile.empty() && FileExists(SkinFile)) return SlashPath(SkinFile);
+  std::string candidate = g_SkinsPath + (SkinFile.empty() ? g_LastSkinFile : SkinFile);
+  if (DirectoryExists(candidate)) {
+    TStringList files;
+    if (ListFilesInto(WithTrailingBackslash(candidate), "*.ini", &files, false, true)) candidate = files[0];
+  }
+  if (ConfinedFileName(g_SkinsPath, candidate).empty() || !FileExists(candidate)) return "";
+  return SlashPath(candidate);
+}
+
+bool IsShortNoteCommand(const std::string& Command) {
+  const std::string c = LowerCase(Command);
+  return c == "<!shortnote_del>" || c == "<!shortnote_turn->" || c == "<!shortnote_turn+>" || c == "<!shortnote_add>";
+}
+
+QAction* NewAction(QObject* Owner, const char* Name, const char* Caption, bool Checkable) {
+  auto* action = new QAction(QString::fromUtf8(Caption), Owner);
+  action->setObjectName(QString::fromLatin1(Name));
+  action->setCheckable(Checkable);
+  return action;
+}
+
+}  // namespace
+
+TRect DesktopRect() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect r = screen ? screen->availableGeometry() : QRect();
+  return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+TFrmSkin::TFrmSkin() {
+  tmr = new vcl::TTimer(this, 1000, false);
+  tmr->OnTimer = [this] { tmrTimer(); };
+  tmrFadeIn = new vcl::TTimer(this, 10, false);
+  tmrFadeIn->OnTimer = [this] { tmrFadeInTimer(); };
+  tmrFadeOut = new vcl::TTimer(this, 10, false);
+  tmrFadeOut->OnTimer = [this] { tmrFadeOutTimer(); };
+
+  actMoveFormEnable = NewAction(this, "actViewStyle_MoveEnable", "Move Enable", true);
+  actMoveFormEnable->setChecked(true);
+  actMousePenetrate = NewAction(this, "actViewStyle_MousePenetrate", "Mouse Penetrate", true);
+  actNormal = NewAction(this, "actViewStyle_Normal", "Normal", true);
+  actEmbedDesktop = NewAction(this, "actViewStyle_EmbeddedDesktop", "Embedded Desktop", true);
+  actStayOnTop = NewAction(this, "actViewStyle_StayOnTop", "Stay On Top", true);
+  auto* styles = new QActionGroup(this);
+  for (QAction* action : {actStayOnTop, actNormal, actEmbedDesktop}) styles->addAction(action);
+  actStayOnTop->setChecked(true);
+  actFormSetting = NewAction(this, "actTools_FormSetting", "Form Setting...", false);
+  actFormSetting->setEnabled(false);
+  actCloseSkin = NewAction(this, "actCloseSkin", "Close Skin Form", false);
+
+  connect(actMoveFormEnable, &QAction::triggered, this, [this](bool checked) { SetMoveFormEnable(checked); });
+  connect(actMousePenetrate, &QAction::triggered, this, [this](bool checked) { SetMousePenetrate(checked); });
+  connect(actNormal, &QAction::triggered, this, [this] { SetShowStyle(0); });
+  connect(actEmbedDesktop, &QAction::triggered, this, [this] { SetShowStyle(1); });
+  connect(actStayOnTop, &QAction::triggered, this, [this] { SetShowStyle(2); });
+  connect(actCloseSkin, &QAction::triggered, this, [this] { actCloseSkinExecute(); });
+}
+
+TFrmSkin::~TFrmSkin() {
+  if (!SkinName.empty()) SavePanelPosition();
+  ClearItems();
+}
+
+void TFrmSkin::ClearItems() {
+  backBuffer_.reset();
+  Buttons.clear();
+  EventItem = nullptr;
+  firstTimedItem_ = nullptr;
+  Items.clear();
+}
+
+void TFrmSkin::ReadSkinSize() {
+  const win::TIniFile ini(SkinFileName);
+  SkinWidth = ini.ReadInteger("system", "Width", 0);
+  SkinHeight = ini.ReadInteger("system", "Height", 0);
+  const std::string name = ini.ReadString("system", "BackgroundBitmapName", "");
+  backgroundFile_ = name.empty() ? "" : ResolveSkinFile(SkinPath, name);
+  if (!backgroundFile_.empty() && !FileExists(backgroundFile_)) backgroundFile_.clear();
+  if (SkinWidth == 0 && SkinHeight == 0) {
+    const auto picture = backgroundFile_.empty() ? nullptr : gdiplus::TGPBitmap::FromFile(backgroundFile_);
+    SkinWidth = picture ? picture->GetWidth() : 100;
+    SkinHeight = picture ? picture->GetHeight() : 100;
+  }
+}
+
+void TFrmSkin::InitSkin() {
+  ReadSkinSize();
+  const std::vector<std::string> sections = win::GetPrivateProfileSectionNames(SkinFileName);
+  ClearItems();
+  ItemKinds.Clear();
+  ItemKinds.Include(ikAny);
+  const win::TIniFile ini(SkinFileName);
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const std::string& section = sections[i];
+    try {
+      if (g_FindRectSection.empty() && !ini.ReadString(section, "FindRect", "").empty()) g_FindRectSection = section;
+      if (!ini.ReadBool(section, "Enable", true) || section.find("Item") == std::string::npos) continue;
+      if (IsShortNoteCommand(ini.ReadString(section, "Command", ""))) ItemKinds.Include(ikShortNote);
+      const std::string type = ini.ReadString(section, "Type", "");
+      const TItemClass* itemClass = FindItemClass(type);
+      if (!itemClass) continue;
+      if (itemClass->Create) {
+        std::unique_ptr<TItem> item = itemClass->Create(LowerCase(Trim(type)), SkinFileName, SkinWidth, SkinHeight);
+        if (item) {
+          item->SetSection(section);
+          item->SectionIndex = static_cast<int>(i);
+          item->SkinName = SkinName;
+          item->Panel = this;
+          if (itemClass->Kind == ikButton) Buttons.emplace_back(section, item.get());
+          if (itemClass->Kind == ikEvent) EventItem = item.get();
+          Items.emplace_back(section, std::move(item));
+        }
+      }
+      ItemKinds.Include(itemClass->Kind);
+    } catch (const std::exception&) {
+      // The rest of this section is skipped.
+    }
+  }
+}
+
+void TFrmSkin::ReadSkinString(const std::string& Section, const std::string& Key, std::string& Value,
+                              const std::string& IniFile, const std::string& Default) {
+  if (Trim(Key).empty()) {
+    Value = Default;
+    return;
+  }
+  Value = win::GetPrivateProfileString(Section, Key, Default, IniFile.empty() ? SkinFileName : IniFile);
+}
+
+void TFrmSkin::WriteSkinString(const std::string& Section, const std::string& Key, const std::string& Value,
+                               const std::string& IniFile) {
+  if (Trim(Key).empty()) return;
+  win::WritePrivateProfileString(Section, Key, Value, IniFile.empty() ? SkinFileName : IniFile);
+}
+
+void TFrmSkin::ApplyOpenParams(const std::string& Params) {
+  if (Trim(Params).empty()) return;
+  TStringList params;
+  StrToStrings(Params, &params, "\x01");
+  const TRect desktop = DesktopRect();
+  if (params.IndexOfName("X") >= 0) {
+    const int x = StrToIntDef(params.Values("X"), 0);
+    if (x >= desktop.Left && x <= desktop.Right) move(x, y());
+  }
+  if (params.IndexOfName("Y") >= 0) {
+    const int y = StrToIntDef(params.Values("Y"), 0);
+    if (y >= desktop.Top && y <= desktop.Bottom) move(x(), y);
+  }
+  if (params.IndexOfName("MousePenetrate") >= 0 || params.IndexOfName("FormShowStyle") >= 0) {
+    const std::string penetrate = params.Values("MousePenetrate");
+    if (penetrate == "1") MousePenetrate = true;
+    if (penetrate == "0") MousePenetrate = false;
+    int style = 0;
+    if (TryStrToInt(params.Values("FormShowStyle"), style) && style >= 0) FormShowStyle = style;
+    ApplyStyleActions();
+    ApplyShowStyle();
+  }
+  if (params.IndexOfName("AlphaBlendValue") >= 0)
+    AlphaBlendValue = static_cast<uint16_t>(StrToIntDef(params.Values("AlphaBlendValue"), 100));
+}
+
+void TFrmSkin::ApplyStyleActions() {
+  actMoveFormEnable->setChecked(MoveFormEnable);
+  actMousePenetrate->setChecked(MousePenetrate);
+  actNormal->setChecked(FormShowStyle != 1 && FormShowStyle != 2);
+  actEmbedDesktop->setChecked(FormShowStyle == 1);
+  actStayOnTop->setChecked(FormShowStyle == 2);
+}
+
+void TFrmSkin::actTools_RefreshExecute() {
+  g_ReloadSkins = true;
+  RefreshSkin(true);
+  g_ReloadSkins = false;
+}
+
+bool OpenSkin(const std::string& SkinFile, bool Activate, const std::string& Params) {
+  const std::string file = ResolveSkin(SkinFile);
+  if (file.empty() || !g_SkinsList) return false;
+  const std::string key = SkinKeyOf(file);
+  const int index = g_SkinsList->IndexOf(key);
+  if (index >= 0 && g_SkinsList->GetItem(index)->Docked) return false;
+  TFrmSkin* panel = nullptr;
+  if (!AllowMultiWin && g_SkinsList->Count() > 0) {
+    SwitchSkinForm(g_SkinsList->GetKey(0), key);
+    if (index < 0) return g_SkinsList->IndexOf(key) >= 0;
+    panel = g_SkinsList->GetItem(index);
+    if (!panel) return false;
+  } else {
+    panel = g_SkinsList->GetItem(index >= 0 ? index : g_SkinsList->Add(key));
+  }
+
+  bool result = false;
+  try {
+    panel->SkinName = key;
+    panel->LoadPanelState();
+    panel->ApplyOpenParams(Params);
+    panel->SkinFileName = file;
+    panel->SkinPath = ExtractFilePath(file);
+    panel->InitSkin();
+    panel->RefreshSkin(true);
+    panel->show();
+    if (Activate) panel->raise();
+    result = true;
+    g_LastSkinFile = RelativeToSkins(file);
+    win::WritePrivateProfileString(key, "Enable", "1", g_SkinIniFile);
+    if (g_SkinHooks.SkinOpened) g_SkinHooks.SkinOpened(panel);
+  } catch (const std::exception& e) {
+    AppServices().ShowBalloon(GetLangString("rsAppName"), e.what(), 15);
+  }
+  return result;
+}
+
+void SwitchSkinForm(const std::string& OldSkinName, const std::string& NewSkinFile) {
+  const std::string key = FileExists(NewSkinFile) ? SkinKeyOf(NewSkinFile) : BackslashPath(LowerCase(NewSkinFile));
+  if (!g_SkinsList || g_SkinsList->IndexOf(OldSkinName) < 0) {
+    OpenSkin(key, true, "");
+    return;
+  }
+  const win::TIniFile ini(g_SkinIniFile);
+  TStringList lines;
+  try {
+    ini.ReadSectionValues(OldSkinName, lines);
+  } catch (const std::exception&) {
+    // What was read is handed over.
+  }
+  ini.EraseSection(OldSkinName);
+  ini.EraseSection(key);
+  for (int i = 0; i < lines.Count(); ++i) ini.WriteString(key, lines.Names(i), lines.ValueFromIndex(i));
+  CloseSkin(OldSkinName);
+  OpenSkin(key, false, "");
+}
+
+void CloseSkin(const std::string& SkinName) {
+  if (!g_SkinsList || g_SkinsList->Count() == 0) return;
+  const int index = g_SkinsList->IndexOf(SkinName);
+  if (index < 0) return;
+  g_SkinsList->Delete(index);
+  if (g_SkinHooks.SkinClosed) g_SkinHooks.SkinClosed(SkinName);
+}

@@ -1,0 +1,33 @@
+#include "panels/uPanelItems.h"
+
+#include "panels/uItemBitmap.h"
+#include "panels/uItemText.h"
+#include "panels/uItemTimer.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+template <class T>
+TItemCreator Creator() {
+  return [](const std::string&, const std::string& IniFile, int PanelWidth, int PanelHeight) {
+    return std::make_unique<T>(IniFile, PanelWidth, PanelHeight);
+  };
+}
+
+std::unique_ptr<TItem> CreateTimer(const std::string& Type, const std::string& IniFile, int PanelWidth,
+                                   int PanelHeight) {
+  return std::make_unique<TItemTimer>(IniFile, PanelWidth, PanelHeight, LowerCase(Trim(Type)));
+}
+
+}  // namespace
+
+void RegisterPanelItems() {
+  RegisterItemClass("text", {ikText, Creator<TItemText>()});
+  RegisterItemClass("bitmap", {ikBitmap, Creator<TItemBitmap>()});
+  RegisterItemClass("timerorder+", {ikTimer, CreateTimer});
+  RegisterItemClass("timerorder-", {ikTimer, CreateTimer});
+  RegisterItemClass("wmpradio", {ikWMPRadio, nullptr});
+  RegisterItemClass("gotoh", {ikGoto, nullptr});
+  RegisterItemClass("gotov", {ikGoto, nullptr});
+  RegisterItemClass("flashswf", {ikFlashSWF, nullptr});
+}

@@ -1,0 +1,62 @@
+#include "panels/uPanelItems.h"
+
+#include <gtest/gtest.h>
+
+#include "panels/uItemBitmap.h"
+#include "panels/uItemText.h"
+#include "panels/uItemTimer.h"
+
+namespace {
+
+enum class Made { None, Text, Bitmap, Timer };
+
+Made MadeBy(const TItem* Item) {
+  if (!Item) return Made::None;
+  if (dynamic_cast<const TItemText*>(Item)) return Made::Text;
+  if (dynamic_cast<const TItemBitmap*>(Item)) return Made::Bitmap;
+  if (dynamic_cast<const TItemTimer*>(Item)) return Made::Timer;
+  return Made::None;
+}
+
+TEST(PanelItemsTest, TypesGiveTheirClassAndKind) {
+  struct Case {
+    const char* type;
+    TItemKind kind;
+    Made made;
+  } cases[] = {
+      {"text", ikText, Made::Text},           {"Bitmap", ikBitmap, Made::Bitmap},
+      {"timerorder+", ikTimer, Made::Timer},  {" TimerOrder- ", ikTimer, Made::Timer},
+      {"wmpradio", ikWMPRadio, Made::None},   {"gotoh", ikGoto, Made::None},
+      {"GotoV", ikGoto, Made::None},          {"flashswf", ikFlashSWF, Made::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const TItemClass* cls = FindItemClass(c.type);
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->Kind, c.kind);
+    ASSERT_EQ(bool(cls->Create), c.made != Made::None);
+    if (!cls->Create) continue;
+    const std::unique_ptr<TItem> item = cls->Create(c.type, "/no/skin.ini", 200, 100);
+    EXPECT_EQ(MadeBy(item.get()), c.made);
+    EXPECT_EQ(item->ExtentWidth, 200);
+    EXPECT_EQ(item->ExtentHeight, 100);
+  }
+}
+
+TEST(PanelItemsTest, TimerTakesItsType) {
+  struct Case {
+    const char* type;
+    const char* timerType;
+  } cases[] = {{"timerorder+", "timerorder+"}, {" TimerOrder- ", "timerorder-"}};
+  for (const Case& c : cases) {
+    const auto item = FindItemClass(c.type)->Create(c.type, "/no/skin.ini", 10, 10);
+    EXPECT_EQ(static_cast<TItemTimer&>(*item).TimerType, c.timerType);
+  }
+}
+
+TEST(PanelItemsTest, UnknownTypesHaveNoClass) {
+  for (const char* type : {"unknown", "texts", ""})
+    EXPECT_EQ(FindItemClass(type), nullptr) << type;
+}
+
+}  // namespace
