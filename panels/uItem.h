@@ -156,6 +156,23 @@ TRectRec ParseRectRec(const std::string& S);
 // "Arial/11/clWindow/0/0/0/0/0/255".
 extern const char* const DefaultFontSpec;
 
+// The fields of a font spec, "Face/Size/Color/Bold/Italic/Underline/
+// StrikeOut[/Angle/Alpha[/Shadow/DX/DY/ShadowColor/ShadowAlpha/RenderHint]]".
+struct TFontSpec {
+  std::string Face;  // an installed face, or the language's fallback
+  int Size = 0;      // em size in pixels
+  gdiplus::TARGB Color = 0;
+  int Style = 0;  // gdiplus::TFontStyle bits
+  int Angle = 0;
+  bool Shadow = false;
+  float ShadowDX = 0.5f, ShadowDY = 0.5f;
+  gdiplus::TARGB ShadowColor = 0;
+  int RenderHint = 1;  // 1 both anti-aliased, 0 neither, 2 the shadow only, 3 and above the text only
+};
+// False (Spec untouched) for fewer than seven fields or a Size that is not a
+// whole number above 0; a blank FontSpec reads as DefaultFontSpec.
+bool ParseFontSpec(const std::string& FontSpec, TFontSpec& Spec);
+
 // Text drawn with FontSpec, aligned by Align (0..8) in Rect, or from its
 // point when Rect has no positive width and height; StrikeOut forces the
 // strike-out style.
