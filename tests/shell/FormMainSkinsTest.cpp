@@ -258,23 +258,25 @@ TEST_F(SkinsTest, TheMenuOpensAndClosesPanelsAndTheCurrentSkinsMenuKeepsEach) {
 TEST_F(SkinsTest, CopyingASkinTwiceGivesItsNameWithOneThenTwo) {
   Skin("a/one.ini");
   Skin("a/x.ini");
-  Skin("b/one1.ini");  // another folder's names do not count
+  Skin("0/one2.ini");  // before the folder in the tree: does not count
+  Skin("b/one3.ini");  // after it: counts
   PanelStateFile();
   Start();
   form->RebuildSkinTree();
-  for (const char* expected : {"one1", "one2"}) {
+  for (const char* expected : {"one1", "one2", "one4"}) {
     Select({"a", "one"});
     form->actSkin_CopyExecute();
-    EXPECT_EQ(ReadBytes(g_SkinsPath + "a/" + expected + ".ini"), kSkin);
+    EXPECT_EQ(ReadBytes(g_SkinsPath + "a/" + expected + ".ini"), kSkin) << expected;
   }
-  EXPECT_EQ(TreeText(Node({"a"})), "a:0/0(one:1/38 one2:1/38 one1:1/38 x:1/38)") << "each copy follows its skin";
-  EXPECT_EQ(MenuText(form->miSkins), "a(one one1 one2 x) b(one1)");
+  EXPECT_EQ(TreeText(Node({"a"})), "a:0/0(one:1/38 one4:1/38 one2:1/38 one1:1/38 x:1/38)")
+      << "each copy follows its skin";
+  EXPECT_EQ(MenuText(form->miSkins), "0(one2) a(one* one1 one2 one4 x) b(one3)");
 
-  Select({"b"});  // a folder: its files go to a new folder
+  Select({"b"});  // a folder: its files go to a new folder; "one" stays previewed
   form->actSkin_CopyExecute();
-  EXPECT_EQ(ReadBytes(g_SkinsPath + "b1/one1.ini"), kSkin);
-  EXPECT_EQ(MenuText(form->miSkins), "a(one one1 one2 x) b(one1) b1(one1)");
-  EXPECT_NE(Node({"b1", "one1"}), nullptr);
+  EXPECT_EQ(ReadBytes(g_SkinsPath + "b1/one3.ini"), kSkin);
+  EXPECT_EQ(MenuText(form->miSkins), "0(one2) a(one* one1 one2 one4 x) b(one3) b1(one3)");
+  EXPECT_NE(Node({"b1", "one3"}), nullptr);
 }
 
 TEST_F(SkinsTest, ACopyThatFailsIsToldAndLeavesTheTreeAlone) {
@@ -343,7 +345,7 @@ TEST_F(SkinsTest, DeletingASkinClosesItsPreviewAndRemovesTheFile) {
   // The selection moves on to the next skin, which is previewed in turn.
   EXPECT_EQ(OpenPanels(), std::vector<std::string>{"a\\two.ini"});
   EXPECT_FALSE(FileExists(g_SkinsPath + "a/one.ini"));
-  EXPECT_EQ(MenuText(form->miSkins), "a(two)");
+  EXPECT_EQ(MenuText(form->miSkins), "a(two*)");
   EXPECT_EQ(TreeText(form->tvSkins), "a:0/0(two:1/38)");
 }
 
@@ -515,6 +517,7 @@ TEST_F(SkinsTest, CloseAllReopenAllAndTheEmbeddedPanelsAfterTheDesktopCameBack) 
 }
 
 TEST_F(SkinsTest, ClockHandStylesAreTheIniFilesOfTheirFolder) {
+  ForceDirectories(dir / "Res/ClockHand");
   for (const char* file : {"Res/ClockHand/b.ini", "Res/ClockHand/a.ini", "Res/ClockHand/c.png"})
     WriteBytes(dir / file, "");
   ForceDirectories(dir / "Res/ClockHand/d.ini");
