@@ -59,6 +59,10 @@ TFrmMain::TFrmMain()
   actFile_Exit->setObjectName(QStringLiteral("actFile_Exit"));
   actFile_Exit->setText(QStringLiteral("E&xit"));
   connect(actFile_Exit, &QAction::triggered, this, [this] { actFile_ExitExecute(); });
+  // The message table is live from the start: lower units look texts up in
+  // it, and so do the actions' captions.
+  InstallMessageTable(LangRes);
+  CreateSkinsActions();
   CreateTrayMenu();
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
 
@@ -74,8 +78,6 @@ TFrmMain::TFrmMain()
 
   // The components are built active; they translate once a language is set.
   langMenu->SetMenu(pmTray);
-  // The message table is live from the start: lower units look texts up in it.
-  InstallMessageTable(LangRes);
   InstallAppServices(this);
   CoolTrayIcon->SetVisible(true);
 }
@@ -84,6 +86,7 @@ TFrmMain::~TFrmMain() {
   // The program-wide objects go with the window; its place is kept.
   try {
     mutex_.reset();
+    FreeSkinsList();
     FreeEventStores();
     for (TStringList** list : {&g_HolidayLines, &g_HolidayEnabled, &g_OpenContactCards, &g_MainButtonFlags,
                                &g_MainButtonCaptions, &g_MainButtonImages}) {
@@ -175,6 +178,7 @@ void TFrmMain::FormCreate() {
   }
   Step("pending list");
   g_RemindList = new TRemindList;
+  CreateSkinsList();
   Step("settings");
   LoadSettings();
   Step("window size");
@@ -218,6 +222,8 @@ void TFrmMain::PlaceWindow() {
 }
 
 void TFrmMain::DeferredStartup() {
+  StartupSteps.emplace_back("deferred: temporary-close caption");
+  UpdateTempCloseCaption();
   StartupSteps.emplace_back("deferred: holidays");
   delete g_HolidayLines;
   delete g_HolidayEnabled;

@@ -24,6 +24,15 @@ class TwkMenuLangRes;
 class TwkMsgLangRes;
 class QAction;
 class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TFrmSkin;
+class TStringList;
+
+// The skins tree's image indexes, as data of column 0: a folder node shows
+// image 0, a skin node image 1 and, selected, image 38.
+inline constexpr int SkinImageRole = Qt::UserRole;
+inline constexpr int SkinSelectedImageRole = Qt::UserRole + 1;
 
 // The version shown in the caption.
 inline constexpr const char* VersionText = "4.1";
@@ -112,6 +121,59 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // Hides the show-desktop item when its tool is missing.
   void CheckBrisvaneTool();
 
+  // --- The skins menu, the skins tree and the panels (FormMainSkins.cpp) ---
+
+  // Skin files named with square brackets get curly ones; then the skins
+  // menu is built again.
+  void RebuildSkinsMenu();
+  // Fills Parent with the folder skins/SubDir: its sub-folders (each a
+  // submenu, left out when empty), then its skins, each sorted by name.
+  void BuildSkinsMenu(QMenu* Parent, const std::string& SubDir);
+  // Frees every entry below Item.
+  void ClearSkinsMenu(QMenu* Item);
+  // The skins tree from the skins menu.
+  void RebuildSkinTree();
+  // A skin entry of the skins menu was toggled: its panel opens or closes.
+  void actSetSkinExecute(QAction* Item);
+  void tvSkinsChange(QTreeWidgetItem* Node);
+  // A right-button press selects the node under the mouse.
+  void tvSkinsMouseDown(Qt::MouseButton Button, const QPoint& Pos);
+  // Shows the selected skin in the one previewing panel.
+  void PreviewSelectedSkin();
+  void actSkin_applyExecute();
+  void actSkin_AddExecute();
+  void actSkin_CopyExecute();
+  void actSkin_DelExecute();
+  void actSkin_GeneratePackageExecute();
+  void actSkin_FindExecute();
+  void actSkin_ExpandExecute();
+  void actSkin_CollapseExecute();
+  // Opens every panel ListFile records as enabled.
+  void OpenEnabledSkins(const std::string& ListFile);
+  // Every open panel is opened again, which brings it up.
+  void ReopenAllSkins();
+  void actCloseAllSkinformExecute();
+  // Closes the panels for a while, or brings back those so closed.
+  void actTempCloseSkinFormExecute();
+  void TempCloseSkins(const std::string& ListFile, bool Close);
+  // The temporary-close action offers what the panel state file calls for.
+  void UpdateTempCloseCaption();
+  // The clock-hand styles of Res/ClockHand, by name.
+  void ListClockHandStyles(TStringList& Names);
+
+  // The dialogs of the skins page; false when cancelled.
+  virtual bool ExecuteOpenDialog(std::string& FileName);
+  virtual bool ExecuteSaveDialog(std::string& FileName);
+  virtual bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value);
+
+  QMenu* miUseSkins;  // a submenu per panel opened in this run
+  QMenu* miSkins;     // the skins folder
+  QTreeWidget* tvSkins;
+  QAction *actSkin_Add, *actSkin_Copy, *actSkin_Del, *actSkin_GeneratePackage, *actSkin_apply, *actSkin_Find,
+      *actSkin_Expand, *actSkin_Collapse, *actTempCloseSkinForm, *actCloseAllSkinform, *actQuickShowVellora;
+  // The skin last previewed from the tree, relative to the skins folder.
+  std::string PreviewedSkin;
+
   TwkMsgLangRes* LangRes;
   TwkFormLangRes* LangFrm;
   TwkMenuLangRes* langMenu;
@@ -146,6 +208,16 @@ class TFrmMain : public QMainWindow, public TAppServices {
 
  private:
   void CreateTrayMenu();
+  void CreateSkinsActions();
+  // The panels' hooks into the skins menus, and the list of open panels;
+  // freed with the window.
+  void CreateSkinsList();
+  void FreeSkinsList();
+  void SkinOpened(TFrmSkin* Panel);
+  void SkinClosed(const std::string& SkinName);
+  void RefreshAllPanels();
+  void ReopenEmbeddedPanels();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void ShowFromTray();
   void BringToFront();
   void GuardedRebuildAfterShellRestart();
@@ -170,6 +242,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   bool firstShow_ = false;
   int64_t lastTickSecond_ = 0;  // the second up to which reminders have fired
   vcl::THotKey* openMainFormHotKey_;
+  bool ownsSkinsList_ = false;
 };
 
 // Steps of the main window whose units come later; each is empty until its
@@ -192,6 +265,9 @@ struct TShellHooks {
   std::function<void()> ReopenEmbeddedPanels;
   // The tray hint's macros (the panels' macros, then the weather's).
   std::function<std::string(const std::string& Template)> ExpandTrayHint;
+  // Packs the skin (relative to the skins folder) into PackageFile; the
+  // skins page's package action is disabled while this is empty.
+  std::function<bool(const std::string& SkinFile, const std::string& PackageFile)> BuildSkinPackage;
 };
 extern TShellHooks g_ShellHooks;
 

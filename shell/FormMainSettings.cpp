@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "panels/FormSkin.h"
+#include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
@@ -152,6 +154,14 @@ void TFrmMain::LoadSettings() {
                         "AutoRefreshAllSkinsValues"});
   vcl::Application().HintHidePause = HintHidePause ? HintHidePauseValue : 2500;
   vcl::Application().HintPause = HintPause ? HintPauseValue : 500;
+
+  RebuildSkinsMenu();
+  if (FileExists(g_SkinIniFile)) {
+    OpenEnabledSkins(g_SkinIniFile);
+  } else {
+    OpenSkin("天气\\蓝色经典.ini", true);
+    OpenSkin("数字时钟\\Rewind.ini", true);
+  }
 
   CoolTrayIcon->SetEnabled(true);
   CoolTrayIcon->SetHint(GetLangString("rsAppName"));

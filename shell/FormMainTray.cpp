@@ -86,9 +86,9 @@ void TFrmMain::CreateTrayMenu() {
   miGoto->addAction(action("actGoto_NextMonth", "Next M&onth", 0, nullptr));
   miGoto->addAction(action("actGoto_NextYear", "Next Y&ear", Qt::CTRL | Qt::Key_End, nullptr));
   pmTray->addSeparator();
-  pmTray->addAction(action("miUseSkins", "&Current Skins", 0, nullptr));
-  pmTray->addAction(action("miSkins", "&Skins", 0, nullptr));
-  pmTray->addAction(action("actQuickShowVellora", "&Quick Show", 0, nullptr));
+  miUseSkins = SubMenu(pmTray, "miUseSkins", "&Current Skins");
+  miSkins = SubMenu(pmTray, "miSkins", "&Skins");
+  pmTray->addAction(actQuickShowVellora);
   for (const auto& [name, text, key] : {std::tuple{"actView_TaskList", "Task List", Qt::Key_F2},
                                         std::tuple{"actView_RemindList", "Remind List", Qt::Key_F3},
                                         std::tuple{"actView_HolidayList", "Holiday List", Qt::Key_F4}}) {
@@ -99,8 +99,8 @@ void TFrmMain::CreateTrayMenu() {
   pmTray->addSeparator();
   pmTray->addAction(actTools_RefreshWeather);
   pmTray->addAction(actTools_Refresh);
-  pmTray->addAction(action("actTempCloseSkinForm", "Temporary &Close", 0, nullptr));
-  pmTray->addAction(action("actCloseAllSkinform", "Close &All Skins", 0, nullptr));
+  pmTray->addAction(actTempCloseSkinForm);
+  pmTray->addAction(actCloseAllSkinform);
   pmTray->addSeparator();
   pmTray->addAction(actLotekoni);
   pmTray->addAction(action("actTools_Preference", "&Options...", Qt::Key_F8, nullptr));

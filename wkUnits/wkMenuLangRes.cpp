@@ -13,7 +13,8 @@ void TwkMenuLangRes::Translate() {
 }
 
 void TwkMenuLangRes::TranslateItem(QAction* item) {
-  if (item->isSeparator() || item->text() == QLatin1String("-")) return;
+  // Entries made at run time (a folder's skins, say) have no name to look up.
+  if (item->isSeparator() || item->text() == QLatin1String("-") || item->objectName().isEmpty()) return;
   QString caption = item->text();
   TranslateText(FromQ(item->objectName()) + "_Caption", caption);
   item->setText(caption);

@@ -1,6 +1,7 @@
 #pragma once
 // The language component of a menu: Name_Caption per menu item, each item
-// before its children; a separator is left out with its children.
+// before its children; a separator, or an item without a name, is left out
+// with its children.
 #include <QPointer>
 #include <QWidget>
 

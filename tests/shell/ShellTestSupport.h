@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -44,5 +45,6 @@ class BoxAnswerer {
 
  private:
   QTimer timer_;
-  QMessageBox* answered_ = nullptr;
+  // Cleared when the box goes, so a next box at the same address is answered.
+  QPointer<QMessageBox> answered_;
 };

@@ -171,6 +171,23 @@ TEST_F(LangMenuResTest, SettingTheMenuTranslatesNothingUntilTheNextRefresh) {
   EXPECT_EQ(form_.miAbout->text(), "Info");
 }
 
+TEST_F(LangMenuResTest, ItemsWithoutANameKeepTheirCaptionsAndStoreNothing) {
+  QMenu* runTime = form_.pmTray->addMenu("Folder");
+  QAction* skin = runTime->addAction("Skin");
+  QAction* named = runTime->addAction("Named");
+  named->setObjectName("miNamed");
+  WriteLang({"_Caption=X", "miNamed_Caption=X"});
+  const std::string content = ReadBytes(file_);
+  res_->SetMenu(form_.pmTray);
+  res_->SetActive(true);
+  EXPECT_EQ(runTime->title(), "Folder");
+  EXPECT_EQ(skin->text(), "Skin");
+  EXPECT_EQ(named->text(), "Named") << "what lies under an unnamed item is left out with it";
+  EXPECT_EQ(form_.miShow->text(), "Show");
+  EXPECT_TRUE(ReadBytes(file_).starts_with(content));
+  EXPECT_EQ(Stored("miShow_Caption"), "Show");
+}
+
 TEST_F(LangMenuResTest, DestroyedMenuIsForgotten) {
   auto* menu = new QMenu(&form_);
   TFrmLangMenu::Item(menu, "miGone", "Gone");

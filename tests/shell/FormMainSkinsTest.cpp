@@ -1,0 +1,547 @@
+// The desktop panels from the main window: the skins menu and tree, the
+// preview panel, the skins page's file actions, and opening, closing and
+// temporarily closing panels, across restarts. The panels are real panel
+// windows on skins written by the tests; the user's answers to the dialogs
+// are given by the tests.
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "panels/FormSkin.h"
+#include "panels/uPanelGlobals.h"
+#include "panels/uSkinsList.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/System.h"
+#include "platform/rtl/Text.h"
+#include "platform/win/Profile.h"
+#include "shell/PubLib.h"
+#include "tests/TestSupport.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkMsgLangRes.h"
+
+namespace {
+
+constexpr const char* kSkin = "[system]\r\nWidth=40\r\nHeight=20\r\n";
+
+// A main window whose dialogs take the test's answers.
+class AnsweredFrmMain : public RecordingFrmMain {
+ public:
+  bool ExecuteOpenDialog(std::string& FileName) override {
+    FileName = openAnswer;
+    return !FileName.empty();
+  }
+  bool ExecuteSaveDialog(std::string& FileName) override {
+    FileName = saveAnswer;
+    return !FileName.empty();
+  }
+  bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override {
+    asked.push_back(Caption + "|" + Prompt);
+    Value = inputAnswer;
+    return inputGiven;
+  }
+  std::string openAnswer, saveAnswer, inputAnswer;
+  bool inputGiven = true;
+  std::vector<std::string> asked;
+};
+
+// A menu as text: "name" for a skin ("name*" when checked), "name(...)" for
+// a submenu.
+std::string MenuText(const QMenu* menu) {
+  std::string text;
+  for (const QAction* item : menu->actions()) {
+    if (!text.empty()) text += " ";
+    text += FromQ(item->text());
+    if (item->menu()) text += "(" + MenuText(item->menu()) + ")";
+    else if (item->isChecked()) text += "*";
+  }
+  return text;
+}
+
+// The tree as text: each node with its two image indexes.
+std::string TreeText(const QTreeWidgetItem* node) {
+  std::string text = FromQ(node->text(0)) + ":" + IntToStr(node->data(0, SkinImageRole).toInt()) + "/" +
+                     IntToStr(node->data(0, SkinSelectedImageRole).toInt());
+  if (node->childCount() == 0) return text;
+  text += "(";
+  for (int i = 0; i < node->childCount(); ++i) text += (i ? " " : "") + TreeText(node->child(i));
+  return text + ")";
+}
+
+std::string TreeText(const QTreeWidget* tree) {
+  std::string text;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) text += (i ? " " : "") + TreeText(tree->topLevelItem(i));
+  return text;
+}
+
+QAction* Entry(QMenu* menu, const std::vector<std::string>& captions) {
+  QAction* found = nullptr;
+  for (const std::string& caption : captions) {
+    found = nullptr;
+    for (QAction* item : menu ? menu->actions() : QList<QAction*>{})
+      if (FromQ(item->text()) == caption) found = item;
+    menu = found ? found->menu() : nullptr;
+  }
+  return found;
+}
+
+std::vector<std::string> OpenPanels() {
+  std::vector<std::string> names;
+  for (int i = 0; g_SkinsList && i < g_SkinsList->Count(); ++i) names.push_back(g_SkinsList->GetKey(i));
+  return names;
+}
+
+class SkinsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPubLibVariables();
+    g_AppPath = dir.Path();
+    g_IniFile = dir / "Tandrel.ini";
+    setenv("LANG", "en_US.UTF-8", 1);
+    SetCommandLine(0, nullptr);
+    ForceDirectories(dir / "skins");
+  }
+  void TearDown() override {
+    Stop();
+    g_ShellHooks = {};
+    ResetPubLibVariables();
+  }
+
+  // A start of the program, through the deferred step.
+  AnsweredFrmMain& Start() {
+    form = std::make_unique<AnsweredFrmMain>();
+    FrmMain = form.get();
+    form->FormCreate();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return form->StartupSteps.back() == "deferred: holidays"; }));
+    return *form;
+  }
+  void Stop() {
+    form.reset();
+    FrmMain = nullptr;
+  }
+
+  void Skin(const std::string& path) {
+    ForceDirectories(ExtractFilePath(g_AppPath + "skins/" + path));
+    WriteBytes(g_AppPath + "skins/" + path, kSkin);
+  }
+  // Some panel state file, so that no default panel opens.
+  void PanelStateFile() {
+    ForceDirectories(dir / "Data");
+    WriteBytes(dir / "Data/SkinList.ini", "");
+  }
+
+  QTreeWidgetItem* Node(const std::vector<std::string>& texts) {
+    QTreeWidgetItem* node = nullptr;
+    for (const std::string& text : texts) {
+      QTreeWidgetItem* next = nullptr;
+      const int count = node ? node->childCount() : form->tvSkins->topLevelItemCount();
+      for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem* child = node ? node->child(i) : form->tvSkins->topLevelItem(i);
+        if (FromQ(child->text(0)) == text) next = child;
+      }
+      node = next;
+      if (!node) return nullptr;
+    }
+    return node;
+  }
+  void Select(const std::vector<std::string>& texts) {
+    QTreeWidgetItem* node = Node(texts);
+    ASSERT_NE(node, nullptr);
+    form->tvSkins->setCurrentItem(node);
+  }
+  std::string Ini(const std::string& section, const std::string& key) {
+    return win::TIniFile(g_SkinIniFile).ReadString(section, key, "-");
+  }
+
+  TempDir dir;
+  std::unique_ptr<AnsweredFrmMain> form;
+};
+
+TEST_F(SkinsTest, TheMenuAndTheTreeMirrorTheSkinsFolderSortedByName) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string menu;
+    std::string tree;
+  };
+  const std::vector<Case> cases = {
+      {{}, "", ""},
+      {{"b/two.ini", "a/one.ini", "a/sub/x.ini", "a/sub/deep/y.ini", "empty/", "c/notes.txt", "c/deep/", "d/UP.INI",
+        "top.ini"},
+       "a(sub(deep(y) x) one) b(two) top",
+       "a:0/0(sub:0/0(deep:0/0(y:1/38) x:1/38) one:1/38) b:0/0(two:1/38) top:1/38"},
+      {{"时钟/数字.ini", "时钟/Analog.ini", "Default/default.ini"}, "Default(default) 时钟(Analog 数字)",
+       "Default:0/0(default:1/38) 时钟:0/0(Analog:1/38 数字:1/38)"},
+  };
+  for (const Case& c : cases) {
+    TempDir appDir;
+    g_AppPath = appDir.Path();
+    ForceDirectories(appDir / "skins");
+    for (const std::string& file : c.files) {
+      if (file.back() == '/') ForceDirectories(appDir / "skins/" + file);
+      else Skin(file);
+    }
+    ForceDirectories(appDir / "Data");
+    WriteBytes(appDir / "Data/SkinList.ini", "");
+    Start();
+    form->RebuildSkinTree();
+    EXPECT_EQ(MenuText(form->miSkins), c.menu);
+    EXPECT_EQ(TreeText(form->tvSkins), c.tree);
+    Stop();
+  }
+}
+
+TEST_F(SkinsTest, SquareBracketsInSkinNamesBecomeCurlyOnDiskAndInTheMenu) {
+  Skin("a/[x] y.ini");
+  Skin("a/[taken].ini");
+  Skin("a/{taken}.ini");
+  PanelStateFile();
+  Start();
+  EXPECT_EQ(MenuText(form->miSkins), "a([taken] {taken} {x} y)");
+  EXPECT_TRUE(FileExists(g_SkinsPath + "a/{x} y.ini"));
+  EXPECT_FALSE(FileExists(g_SkinsPath + "a/[x] y.ini"));
+  EXPECT_EQ(ReadBytes(g_SkinsPath + "a/{taken}.ini"), kSkin) << "a taken name is never overwritten";
+  EXPECT_TRUE(FileExists(g_SkinsPath + "a/[taken].ini"));
+
+  Skin("b/c/[new].ini");  // shown after the next rebuild
+  form->RebuildSkinsMenu();
+  EXPECT_EQ(MenuText(form->miSkins), "a([taken] {taken} {x} y) b(c({new}))");
+  EXPECT_TRUE(FileExists(g_SkinsPath + "b/c/{new}.ini"));
+}
+
+TEST_F(SkinsTest, TheMenuOpensAndClosesPanelsAndTheCurrentSkinsMenuKeepsEach) {
+  Skin("a/one.ini");
+  Skin("a/two.ini");
+  PanelStateFile();
+  Start();
+  QAction* one = Entry(form->miSkins, {"a", "one"});
+  ASSERT_NE(one, nullptr);
+  one->trigger();  // checks it, then runs the handler
+  EXPECT_EQ(OpenPanels(), std::vector<std::string>{"a\\one.ini"});
+  EXPECT_EQ(MenuText(form->miSkins), "a(one* two)");
+  QAction* current = Entry(form->miUseSkins, {"a\\one"});
+  ASSERT_NE(current, nullptr);
+  TFrmSkin* panel = g_SkinsList->GetItem(0);
+  EXPECT_EQ(current->menu()->actions(),
+            (QList<QAction*>{panel->actMoveFormEnable, panel->actMousePenetrate, current->menu()->actions()[2],
+                             panel->actNormal, panel->actEmbedDesktop, panel->actStayOnTop,
+                             current->menu()->actions()[6], panel->actFormSetting, panel->actCloseSkin}));
+  EXPECT_TRUE(current->menu()->actions()[2]->isSeparator());
+  EXPECT_TRUE(current->menu()->actions()[6]->isSeparator());
+
+  OpenSkin("a\\two.ini", false);  // opened elsewhere: the entry follows
+  EXPECT_EQ(MenuText(form->miSkins), "a(one* two*)");
+  one->trigger();
+  EXPECT_EQ(OpenPanels(), std::vector<std::string>{"a\\two.ini"});
+  EXPECT_EQ(MenuText(form->miSkins), "a(one two*)");
+  EXPECT_EQ(Ini("a\\one.ini", "Enable"), "0");
+  ASSERT_NE(Entry(form->miUseSkins, {"a\\one"}), nullptr) << "closing removes nothing";
+
+  one->trigger();  // opened again in this run: the same entry, the new panel's actions
+  ASSERT_EQ(form->miUseSkins->actions().size(), 2);
+  EXPECT_EQ(form->miUseSkins->actions()[0], current);
+  panel = g_SkinsList->GetItem(1);
+  ASSERT_EQ(current->menu()->actions().size(), 9);
+  EXPECT_EQ(current->menu()->actions()[0], panel->actMoveFormEnable);
+  EXPECT_EQ(current->menu()->actions()[8], panel->actCloseSkin);
+}
+
+TEST_F(SkinsTest, CopyingASkinTwiceGivesItsNameWithOneThenTwo) {
+  Skin("a/one.ini");
+  Skin("a/x.ini");
+  Skin("0/one2.ini");  // before the folder in the tree: does not count
+  Skin("b/one3.ini");  // after it: counts
+  PanelStateFile();
+  Start();
+  form->RebuildSkinTree();
+  for (const char* expected : {"one1", "one2", "one4"}) {
+    Select({"a", "one"});
+    form->actSkin_CopyExecute();
+    EXPECT_EQ(ReadBytes(g_SkinsPath + "a/" + expected + ".ini"), kSkin) << expected;
+  }
+  EXPECT_EQ(TreeText(Node({"a"})), "a:0/0(one:1/38 one4:1/38 one2:1/38 one1:1/38 x:1/38)")
+      << "each copy follows its skin";
+  EXPECT_EQ(MenuText(form->miSkins), "0(one2) a(one* one1 one2 one4 x) b(one3)");
+
+  Select({"b"});  // a folder: its files go to a new folder; "one" stays previewed
+  form->actSkin_CopyExecute();
+  EXPECT_EQ(ReadBytes(g_SkinsPath + "b1/one3.ini"), kSkin);
+  EXPECT_EQ(MenuText(form->miSkins), "0(one2) a(one* one1 one2 one4 x) b(one3) b1(one3)");
+  EXPECT_NE(Node({"b1", "one3"}), nullptr);
+}
+
+TEST_F(SkinsTest, ACopyThatFailsIsToldAndLeavesTheTreeAlone) {
+  Skin("a/one.ini");
+  Skin("a/sub/two.ini");  // a folder with a sub-folder cannot be copied
+  PanelStateFile();
+  Start();
+  form->RebuildSkinTree();
+  const std::string before = TreeText(form->tvSkins);
+  BoxAnswerer answerer(QMessageBox::AcceptRole);
+  Select({"a"});
+  form->actSkin_CopyExecute();
+  DeleteFile(g_SkinsPath + "a/one.ini");  // gone behind the tree's back
+  Select({"a", "one"});
+  form->actSkin_CopyExecute();
+  EXPECT_EQ(answerer.texts, std::vector<std::string>(2, GetLangString("rsCopySkinFailed")));
+  EXPECT_EQ(TreeText(form->tvSkins), before);
+}
+
+TEST_F(SkinsTest, DeletingAFolderClosesThePanelsInsideItLastFirstThenTheFolder) {
+  Skin("a/one.ini");
+  Skin("a/sub/two.ini");
+  Skin("xa/three.ini");
+  PanelStateFile();
+  Start();
+  for (const char* skin : {"a\\sub\\two.ini", "xa\\three.ini", "a\\one.ini"}) ASSERT_TRUE(OpenSkin(skin, false));
+  form->RebuildSkinTree();
+  std::vector<std::string> closed;
+  const auto menuHook = g_SkinHooks.SkinClosed;
+  g_SkinHooks.SkinClosed = [&](const std::string& name) {
+    closed.push_back(name);
+    EXPECT_TRUE(DirectoryExists(g_SkinsPath + "a")) << "the panels close before the folder goes";
+    menuHook(name);
+  };
+  Select({"a"});
+  {
+    BoxAnswerer cancel(QMessageBox::RejectRole);
+    form->actSkin_DelExecute();
+    EXPECT_EQ(cancel.texts, std::vector<std::string>{Format(GetLangString("rsAreYouSureDelSkinPath"),
+                                                           {g_SkinsPath + "a"})});
+  }
+  EXPECT_TRUE(closed.empty());
+  EXPECT_EQ(OpenPanels().size(), 3u);
+
+  BoxAnswerer ok(QMessageBox::AcceptRole);
+  form->actSkin_DelExecute();
+  EXPECT_EQ(closed, (std::vector<std::string>{"a\\one.ini", "a\\sub\\two.ini"}));
+  EXPECT_EQ(OpenPanels(), std::vector<std::string>{"xa\\three.ini"});
+  EXPECT_FALSE(DirectoryExists(g_SkinsPath + "a"));
+  EXPECT_EQ(MenuText(form->miSkins), "xa(three*)");
+  EXPECT_EQ(Node({"a"}), nullptr);
+  EXPECT_EQ(ok.count, 1) << "no failure box";
+}
+
+TEST_F(SkinsTest, DeletingASkinClosesItsPreviewAndRemovesTheFile) {
+  Skin("a/one.ini");
+  Skin("a/two.ini");
+  PanelStateFile();
+  Start();
+  form->RebuildSkinTree();
+  Select({"a", "one"});  // previewed
+  ASSERT_EQ(OpenPanels(), std::vector<std::string>{"a\\one.ini"});
+  BoxAnswerer ok(QMessageBox::AcceptRole);
+  form->actSkin_DelExecute();
+  EXPECT_EQ(ok.texts, std::vector<std::string>{Format(GetLangString("rsAreYouSureDelThisSkin"), {"a\\one"})});
+  // The selection moves on to the next skin, which is previewed in turn.
+  EXPECT_EQ(OpenPanels(), std::vector<std::string>{"a\\two.ini"});
+  EXPECT_FALSE(FileExists(g_SkinsPath + "a/one.ini"));
+  EXPECT_EQ(MenuText(form->miSkins), "a(two*)");
+  EXPECT_EQ(TreeText(form->tvSkins), "a:0/0(two:1/38)");
+}
+
+TEST_F(SkinsTest, PreviewsReuseOnePanelUntilApplied) {
+  for (const char* skin : {"a/one.ini", "a/two.ini", "a/three.ini", "b/four.ini"}) Skin(skin);
+  PanelStateFile();
+  Start();
+  form->RebuildSkinTree();
+  Select({"a"});  // a folder previews nothing
+  EXPECT_TRUE(OpenPanels().empty());
+  EXPECT_FALSE(form->actSkin_apply->isEnabled());
+  Select({"a", "one"});
+  EXPECT_TRUE(form->actSkin_apply->isEnabled());
+  Select({"a", "two"});
+  Select({"b", "four"});
+  EXPECT_EQ(OpenPanels(), std::vector<std::string>{"b\\four.ini"});
+  EXPECT_EQ(form->PreviewedSkin, "b\\four.ini");
+
+  form->actSkin_applyExecute();
+  Select({"a", "three"});
+  EXPECT_EQ(OpenPanels(), (std::vector<std::string>{"b\\four.ini", "a\\three.ini"}));
+  Select({"a", "one"});
+  EXPECT_EQ(OpenPanels(), (std::vector<std::string>{"b\\four.ini", "a\\one.ini"}));
+
+  CloseSkin("a\\one.ini");  // a preview closed elsewhere opens anew
+  Select({"a", "two"});
+  EXPECT_EQ(OpenPanels(), (std::vector<std::string>{"b\\four.ini", "a\\two.ini"}));
+}
+
+TEST_F(SkinsTest, ARightPressSelectsTheNodeUnderTheMouse) {
+  Skin("a/one.ini");
+  PanelStateFile();
+  Start();
+  form->RebuildSkinTree();
+  form->tvSkins->resize(200, 200);
+  form->tvSkins->expandAll();
+  const QPoint at = form->tvSkins->visualItemRect(Node({"a", "one"})).center();
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+    form->tvSkins->setCurrentItem(nullptr);
+    form->tvSkinsMouseDown(button, at);
+    EXPECT_EQ(form->tvSkins->currentItem(), button == Qt::RightButton ? Node({"a", "one"}) : nullptr);
+  }
+}
+
+TEST_F(SkinsTest, FindSelectsEveryMatchInTurnAndKeepsTheLast) {
+  for (const char* skin : {"a/red.ini", "b/Red2.ini", "b/redder.ini", "c/blue.ini"}) Skin(skin);
+  PanelStateFile();
+  Start();
+  form->RebuildSkinTree();
+  std::vector<std::string> selected;
+  QObject::connect(form->tvSkins, &QTreeWidget::currentItemChanged,
+                   [&](QTreeWidgetItem* node) { selected.push_back(FromQ(node->text(0))); });
+  form->inputAnswer = "red";
+  form->actSkin_FindExecute();
+  EXPECT_EQ(form->asked, std::vector<std::string>{"请输入皮肤名称|皮肤名称"});
+  EXPECT_EQ(selected, (std::vector<std::string>{"red", "redder"})) << "case counts";
+  EXPECT_EQ(form->tvSkins->currentItem(), Node({"b", "redder"}));
+  form->inputGiven = false;
+  form->actSkin_FindExecute();
+  form->inputGiven = true;
+  form->inputAnswer = "";
+  form->actSkin_FindExecute();
+  EXPECT_EQ(selected.size(), 2u) << "cancel or an empty text select nothing";
+}
+
+TEST_F(SkinsTest, AddInstallsTheChosenPackage) {
+  PanelStateFile();
+  Start();
+  form->actSkin_AddExecute();  // cancelled
+  form->openAnswer = "/tmp/some.tnk";
+  form->actSkin_AddExecute();
+  EXPECT_EQ(form->skinPackages, std::vector<std::string>{"/tmp/some.tnk"});
+}
+
+TEST_F(SkinsTest, PackagesAreMadeThroughTheirBuilderOnceThereIsOne) {
+  Skin("a/one.ini");
+  PanelStateFile();
+  Start();
+  form->RebuildSkinTree();
+  Select({"a", "one"});
+  EXPECT_FALSE(form->actSkin_GeneratePackage->isEnabled()) << "no builder yet";
+  std::vector<std::string> built;
+  bool succeeds = true;
+  g_ShellHooks.BuildSkinPackage = [&](const std::string& skin, const std::string& package) {
+    built.push_back(skin + ">" + package);
+    return succeeds;
+  };
+  Select({"a"});
+  EXPECT_FALSE(form->actSkin_GeneratePackage->isEnabled());
+  Select({"a", "one"});
+  EXPECT_TRUE(form->actSkin_GeneratePackage->isEnabled());
+  BoxAnswerer ok(QMessageBox::AcceptRole);
+  form->actSkin_GeneratePackageExecute();  // the save dialog cancelled
+  form->saveAnswer = dir / "one.tnk";
+  form->actSkin_GeneratePackageExecute();
+  succeeds = false;
+  form->actSkin_GeneratePackageExecute();
+  EXPECT_EQ(built, std::vector<std::string>(2, "a\\one.ini>" + dir / "one.tnk"));
+  EXPECT_EQ(ok.texts, (std::vector<std::string>{GetLangString("rsCreateSkinPackageSucc"),
+                                               GetLangString("rsCreateSkinPackageFail")}));
+}
+
+TEST_F(SkinsTest, AFirstStartOpensTheDefaultPanelsAndTheNextStartThoseLeftOpen) {
+  Skin("数字时钟/Rewind.ini");  // the weather's default skin does not exist yet
+  Skin("a/one.ini");
+  Skin("a/two.ini");
+  Start();
+  EXPECT_EQ(OpenPanels(), std::vector<std::string>{"数字时钟\\rewind.ini"});
+  EXPECT_EQ(MenuText(form->miSkins), "a(one two) 数字时钟(Rewind*)");
+  OpenSkin("a\\one.ini", false);
+  OpenSkin("a\\two.ini", false);
+  CloseSkin("数字时钟\\rewind.ini");
+  Stop();
+  EXPECT_EQ(Ini("a\\one.ini", "Enable"), "1") << "the panels closed with the program stay enabled";
+
+  Start();
+  EXPECT_EQ(OpenPanels(), (std::vector<std::string>{"a\\one.ini", "a\\two.ini"}));
+  EXPECT_EQ(MenuText(form->miSkins), "a(one* two*) 数字时钟(Rewind)");
+}
+
+TEST_F(SkinsTest, PanelsClosedForAWhileComeBackAfterARestart) {
+  for (const char* skin : {"a/one.ini", "a/two.ini", "a/three.ini"}) Skin(skin);
+  PanelStateFile();
+  Start();
+  const std::string offer = GetLangString("rsTempHideSkinForm1"), bringBack = GetLangString("rsTempHideSkinForm2");
+  EXPECT_EQ(FromQ(form->actTempCloseSkinForm->text()), offer);
+  for (const char* skin : {"a\\one.ini", "a\\two.ini", "a\\three.ini"}) OpenSkin(skin, false);
+  CloseSkin("a\\three.ini");  // closed for good
+  form->actTempCloseSkinForm->trigger();
+  EXPECT_TRUE(OpenPanels().empty());
+  EXPECT_EQ(FromQ(form->actTempCloseSkinForm->text()), bringBack);
+  EXPECT_EQ(Ini("a\\one.ini", "temporalClose"), "1");
+  EXPECT_EQ(Ini("a\\three.ini", "temporalClose"), "-");
+  Stop();
+
+  Start();
+  EXPECT_TRUE(OpenPanels().empty());
+  EXPECT_EQ(FromQ(form->actTempCloseSkinForm->text()), bringBack) << "the action offers to bring them back";
+  form->actTempCloseSkinForm->trigger();
+  EXPECT_EQ(OpenPanels(), (std::vector<std::string>{"a\\one.ini", "a\\two.ini"}));
+  EXPECT_EQ(FromQ(form->actTempCloseSkinForm->text()), offer);
+  EXPECT_EQ(Ini("a\\one.ini", "temporalClose"), "-");
+  EXPECT_EQ(Ini("a\\one.ini", "Enable"), "1");
+  Stop();
+
+  Start();
+  EXPECT_EQ(FromQ(form->actTempCloseSkinForm->text()), offer);
+  EXPECT_EQ(OpenPanels(), (std::vector<std::string>{"a\\one.ini", "a\\two.ini"}));
+}
+
+TEST_F(SkinsTest, CloseAllReopenAllAndTheEmbeddedPanelsAfterTheDesktopCameBack) {
+  for (const char* skin : {"a/one.ini", "a/two.ini", "a/three.ini"}) Skin(skin);
+  PanelStateFile();
+  Start();
+  for (const char* skin : {"a\\one.ini", "a\\two.ini", "a\\three.ini"}) OpenSkin(skin, false);
+  TFrmSkin* one = g_SkinsList->GetItem(0);
+  g_SkinsList->GetItem(1)->FormShowStyle = 1;
+  g_SkinsList->GetItem(2)->FormShowStyle = 1;
+  form->RebuildAfterShellRestart();
+  EXPECT_EQ(OpenPanels(), (std::vector<std::string>{"a\\one.ini", "a\\three.ini", "a\\two.ini"}))
+      << "the embedded panels are closed from the last and opened in that order";
+  EXPECT_EQ(g_SkinsList->GetItem(0), one);
+
+  form->ReopenAllSkins();
+  EXPECT_EQ(OpenPanels(), (std::vector<std::string>{"a\\one.ini", "a\\three.ini", "a\\two.ini"}));
+  form->actCloseAllSkinform->trigger();
+  EXPECT_TRUE(OpenPanels().empty());
+  for (const char* skin : {"a\\one.ini", "a\\two.ini", "a\\three.ini"}) EXPECT_EQ(Ini(skin, "Enable"), "0");
+}
+
+TEST_F(SkinsTest, ClockHandStylesAreTheIniFilesOfTheirFolder) {
+  ForceDirectories(dir / "Res/ClockHand");
+  for (const char* file : {"Res/ClockHand/b.ini", "Res/ClockHand/a.ini", "Res/ClockHand/c.png"})
+    WriteBytes(dir / file, "");
+  ForceDirectories(dir / "Res/ClockHand/d.ini");
+  TStringList names;
+  names.Add("kept");
+  RecordingFrmMain main;
+  main.ListClockHandStyles(names);
+  EXPECT_EQ(names.Text(), "kept\r\na\r\nb\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkinsTest, TheTrayHintIsExpandedByThePanelMacros) {
+  TFakeClock clock(EncodeDate(2031, 7, 9) + EncodeTime(10, 0, 0, 0));
+  InstallClock(&clock);
+  PanelStateFile();
+  Start();
+  ASSERT_TRUE(g_ShellHooks.ExpandTrayHint);
+  EXPECT_EQ(g_ShellHooks.ExpandTrayHint("Year <#Year>"), "Year 2031");
+  Stop();
+  EXPECT_FALSE(g_ShellHooks.ExpandTrayHint) << "the hooks go with the main window";
+  InstallClock(nullptr);
+}
+
+}  // namespace
