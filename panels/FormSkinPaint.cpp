@@ -87,13 +87,18 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
     background.Width = picture->GetWidth();
     background.Height = picture->GetHeight();
   }
-  backBuffer_ = std::make_unique<gdiplus::TGPBitmap>(std::max(SkinWidth, 0), std::max(SkinHeight, 0));
+  // A fully transparent back buffer: one of the same size is cleared and
+  // reused, which spares the heap a large block every second.
+  const int width = std::max(SkinWidth, 0), height = std::max(SkinHeight, 0);
+  const bool reuse = backBuffer_ && backBuffer_->GetWidth() == width && backBuffer_->GetHeight() == height;
+  if (!reuse) backBuffer_ = std::make_unique<gdiplus::TGPBitmap>(width, height);
   dirty_ = dirty;
   timerInterval_ = 0;
   timedItemCount_ = 0;
   firstTimedItem_ = nullptr;
   {
     gdiplus::TGPGraphics graphics(*backBuffer_);
+    if (reuse) graphics.Clear(0);
     graphics.SetSmoothingMode(gdiplus::TSmoothingMode::AntiAlias);
     if (picture)
       DrawStrip(&graphics, picture.get(),

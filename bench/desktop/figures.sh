@@ -3,8 +3,10 @@
 # showing a clock of the same size, each alone for SECONDS (default 60) on
 # the same Xvfb with a compositing manager. Needs xvfb, picom and conky-all
 # (scripts/setup --bench) and a Release build in build/dist (scripts/run).
-# Prints one line per program: user+system CPU seconds, the share of one
-# core, and the peak resident memory.
+# Prints two lines per program: the whole process from its start, under
+# /usr/bin/time -v (user+system CPU seconds, the share of one core, the peak
+# resident memory); and the idle share alone, from the process's CPU
+# counters between 10 s after its start and SECONDS later.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
@@ -29,11 +31,27 @@ measure() {  # name, command...
   rm -f "$log"
 }
 
+idle() {  # name, command...
+  local name=$1; shift
+  "$@" >/dev/null 2>&1 &
+  local pid=$! ticks; ticks=$(getconf CLK_TCK)
+  sleep 10
+  local before; before=$(awk '{print $14 + $15}' /proc/$pid/stat)
+  sleep "$seconds"
+  local after; after=$(awk '{print $14 + $15}' /proc/$pid/stat)
+  kill $pid; wait $pid 2>/dev/null || true
+  awk -v name="$name" -v d=$((after - before)) -v t="$ticks" -v secs="$seconds" \
+    'BEGIN {printf "%-8s idle cpu %.2f s = %.3f %% of one core\n", name, d/t, d*100/t/secs}'
+}
+
 # A fresh program folder, so the first start opens the default panels.
 program=$(mktemp -d)
 cp -r build/dist/. "$program"/
 rm -f "$program"/Data/SkinList.ini
 measure Tandrel "$program"/Tandrel
+rm -f "$program"/Data/SkinList.ini
+idle Tandrel "$program"/Tandrel
 rm -rf "$program"
 
 measure Conky conky -q -c bench/desktop/conky-clock.conf
+idle Conky conky -q -c bench/desktop/conky-clock.conf
