@@ -291,6 +291,8 @@ void CloseSkin(const std::string& SkinName) {
   if (!g_SkinsList || g_SkinsList->Count() == 0) return;
   const int index = g_SkinsList->IndexOf(SkinName);
   if (index < 0) return;
+  // SkinName may be the closing panel's own member.
+  const std::string name = SkinName;
   g_SkinsList->Delete(index);
-  if (g_SkinHooks.SkinClosed) g_SkinHooks.SkinClosed(SkinName);
+  if (g_SkinHooks.SkinClosed) g_SkinHooks.SkinClosed(name);
 }

@@ -409,6 +409,18 @@ TEST(FormSkinTest, TheActionsSetAndStoreTheStyles) {
   EXPECT_EQ(f.Panel("s\\s.ini"), nullptr);
 }
 
+TEST(FormSkinTest, APanelClosedByItsOwnActionIsReportedClosedByItsName) {
+  TPanelFixture f;
+  f.WriteSkin("c/c.ini", "[system]\r\nWidth=10\r\nHeight=10\r\n");
+  ASSERT_TRUE(OpenSkin("c/c.ini", false));
+  std::vector<std::string> closed;
+  g_SkinHooks.SkinClosed = [&closed](const std::string& name) { closed.push_back(name); };
+  f.Panel("c\\c.ini")->actCloseSkin->trigger();  // the panel, and the name it closes by, go at once
+  g_SkinHooks = {};
+  EXPECT_EQ(f.Panel("c\\c.ini"), nullptr);
+  EXPECT_EQ(closed, std::vector<std::string>{"c\\c.ini"});
+}
+
 TEST(FormSkinTest, TheOpenParametersPlaceAndStyleThePanel) {
   TPanelFixture f;
   f.WriteSkin("o/o.ini", "[system]\r\nWidth=10\r\nHeight=10\r\n");
