@@ -13,6 +13,7 @@ std::string ResolveSkinFile(const std::string& SkinFolder, const std::string& Na
 }
 
 bool OpenSkinFile(const std::string& SkinFolder, const std::string& Name) {
-  const std::string file = ResolveSkinFile(SkinFolder, Trim(Name));
+  const std::string name = Trim(Name);
+  const std::string file = name.empty() ? "" : ConfinedFileName(SkinFolder, name);
   return !file.empty() && win::ShellOpen(file);
 }

@@ -48,13 +48,14 @@ Line ParseLine(const std::string& text) {
   return line;
 }
 
-std::vector<Line> Parse(const std::string& fileName) {
+// Nothing when the file cannot be read.
+std::optional<std::vector<Line>> Parse(const std::string& fileName) {
   std::vector<Line> lines;
   std::string data;
   try {
     data = ReadFileBytes(fileName);
   } catch (const Exception&) {
-    return lines;
+    return std::nullopt;
   }
   TStringList text;
   text.SetText(data);
@@ -83,7 +84,9 @@ bool SameFile(const CachedFile& c, const struct stat& st) {
          c.modified.tv_sec == st.st_mtim.tv_sec && c.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-std::shared_ptr<const std::vector<Line>> LoadShared(const std::string& fileName) {
+// The file's lines; none for a missing file, and none with Unreadable set
+// for one that exists but cannot be read.
+std::shared_ptr<const std::vector<Line>> LoadShared(const std::string& fileName, bool* Unreadable = nullptr) {
   static const auto empty = std::make_shared<const std::vector<Line>>();
   const std::string native = NativePath(fileName);
   struct stat st{};
@@ -94,14 +97,25 @@ std::shared_ptr<const std::vector<Line>> LoadShared(const std::string& fileName)
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   const bool settled = now.tv_sec - st.st_mtim.tv_sec > 1;
-  auto lines = std::make_shared<const std::vector<Line>>(Parse(fileName));
+  auto parsed = Parse(fileName);
+  if (!parsed) {  // not kept: a later read may succeed
+    if (Unreadable) *Unreadable = true;
+    return empty;
+  }
+  auto lines = std::make_shared<const std::vector<Line>>(std::move(*parsed));
   if (cache.size() >= MaxCachedFiles && at == cache.end()) cache.clear();
   cache[native] = CachedFile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, settled, lines};
   return lines;
 }
 
-// A copy to change and save.
-std::vector<Line> Load(const std::string& fileName) { return *LoadShared(fileName); }
+// A copy to change and save; nothing when the file exists but cannot be
+// read, so that a write never replaces what it could not see.
+std::optional<std::vector<Line>> Load(const std::string& fileName) {
+  bool unreadable = false;
+  auto lines = LoadShared(fileName, &unreadable);
+  if (unreadable) return std::nullopt;
+  return *lines;
+}
 
 bool Save(const std::string& fileName, const std::vector<Line>& lines) {
   {
@@ -229,7 +243,9 @@ std::vector<std::string> GetPrivateProfileSectionNames(const std::string& fileNa
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& fileName) {
   if (!WritableSection(section) || !WritableKey(key)) return false;
-  std::vector<Line> lines = Load(fileName);
+  auto loaded = Load(fileName);
+  if (!loaded) return false;
+  std::vector<Line>& lines = *loaded;
   auto body = FindSection(lines, section);
   if (!body) {
     if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(ParseLine(""));
@@ -249,7 +265,9 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
 }
 
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& fileName) {
-  std::vector<Line> lines = Load(fileName);
+  auto loaded = Load(fileName);
+  if (!loaded) return false;
+  std::vector<Line>& lines = *loaded;
   auto body = FindSection(lines, section);
   if (!body) return true;
   auto at = FindKey(lines, *body, key);
@@ -259,7 +277,9 @@ bool DeletePrivateProfileKey(const std::string& section, const std::string& key,
 }
 
 bool DeletePrivateProfileSection(const std::string& section, const std::string& fileName) {
-  std::vector<Line> lines = Load(fileName);
+  auto loaded = Load(fileName);
+  if (!loaded) return false;
+  std::vector<Line>& lines = *loaded;
   auto body = FindSection(lines, section);
   if (!body) return true;
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(body->first - 1),
@@ -269,7 +289,9 @@ bool DeletePrivateProfileSection(const std::string& section, const std::string& 
 
 bool EnsurePrivateProfileSection(const std::string& section, const std::string& fileName) {
   if (!WritableSection(section)) return false;
-  std::vector<Line> lines = Load(fileName);
+  auto loaded = Load(fileName);
+  if (!loaded) return false;
+  std::vector<Line>& lines = *loaded;
   if (FindSection(lines, section)) return true;
   if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(ParseLine(""));
   lines.push_back(ParseLine("[" + Trim(section) + "]"));
@@ -330,13 +352,13 @@ void TIniFile::ReadSectionValues(const std::string& section, TStringList& lines)
 }
 
 bool TIniFile::SectionExists(const std::string& section) const {
-  return FindSection(Load(FileName), section).has_value();
+  return FindSection(*LoadShared(FileName), section).has_value();
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
-  std::vector<Line> lines = Load(FileName);
-  auto body = FindSection(lines, section);
-  return body && FindKey(lines, *body, key).has_value();
+  const auto shared = LoadShared(FileName);
+  auto body = FindSection(*shared, section);
+  return body && FindKey(*shared, *body, key).has_value();
 }
 
 bool TIniFile::EraseSection(const std::string& section) const { return DeletePrivateProfileSection(section, FileName); }

@@ -71,7 +71,7 @@ TEST(ItemTimerTest, KeysOnlyInItsOwnSectionGiveDefaults) {
   EXPECT_TRUE(SamePixels(*painted, *expected));
 }
 
-TEST(ItemTimerTest, RunFileIsOpenedInsideTheSkinOrByItsFullPath) {
+TEST(ItemTimerTest, RunFileIsOpenedOnlyInsideTheSkin) {
   const TSkinFixture probe("");
   WriteBytes(probe / "done.txt", "x");
   WriteBytes(probe / "../outside.txt", "x");
@@ -81,7 +81,8 @@ TEST(ItemTimerTest, RunFileIsOpenedInsideTheSkinOrByItsFullPath) {
     std::vector<std::string> opened;
   } cases[] = {
       {"done.txt", {probe / "done.txt"}},
-      {outside, {outside}},
+      {outside, {}},
+      {probe / "done.txt", {probe / "done.txt"}},
       {"../outside.txt", {}},
       {"/no/such/file.txt", {}},
       {"", {}},
