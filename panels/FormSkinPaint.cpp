@@ -98,7 +98,13 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
   firstTimedItem_ = nullptr;
   {
     gdiplus::TGPGraphics graphics(*backBuffer_);
-    if (reuse) graphics.Clear(0);
+    // A reused buffer already holds what the window shows: only the dirty
+    // rectangle is drawn again. The items still paint, for their state.
+    if (reuse) {
+      graphics.SetClip({float(dirty.Left), float(dirty.Top), float(dirty.Right - dirty.Left),
+                        float(dirty.Bottom - dirty.Top)});
+      graphics.Clear(0);
+    }
     graphics.SetSmoothingMode(gdiplus::TSmoothingMode::AntiAlias);
     if (picture)
       DrawStrip(&graphics, picture.get(),

@@ -1,5 +1,6 @@
 #include "wkUnits/wkMsgLangRes.h"
 
+#include "platform/rtl/SysUtils.h"
 #include "wkUnits/FReplace.h"
 
 namespace {
@@ -18,6 +19,7 @@ TwkMsgLangRes::TwkMsgLangRes(QObject* owner, bool active, const TStringList& mes
     : TwkLangRes(owner, active) {
   CopyLines(MsgList, messages);
   MsgList.OnChange = [this](TStringList&) {
+    indexed_ = false;
     if (!translating_) Refresh();
   };
 }
@@ -41,7 +43,24 @@ void TwkMsgLangRes::Translate() {
   translating_ = false;
 }
 
-std::string TwkMsgLangRes::GetMsg(const std::string& Name) const { return MsgList.Values(Name); }
+std::string TwkMsgLangRes::Key(const std::string& name) const {
+  return MsgList.CaseSensitive ? name : UpperCase(name);
+}
+
+// Panels ask for month and weekday names at every paint: look them up by hash.
+std::string TwkMsgLangRes::GetMsg(const std::string& Name) const {
+  if (!indexed_) {
+    index_.clear();
+    for (int i = 0; i < MsgList.Count(); ++i) {
+      const std::string& line = MsgList[i];
+      const size_t eq = line.find('=');
+      if (eq != std::string::npos) index_.emplace(Key(line.substr(0, eq)), line.substr(eq + 1));
+    }
+    indexed_ = true;
+  }
+  const auto found = index_.find(Key(Name));
+  return found == index_.end() ? "" : found->second;
+}
 
 void InstallMessageTable(const TwkMsgLangRes* table) { g_messageTable = table; }
 

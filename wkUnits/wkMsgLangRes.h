@@ -2,6 +2,9 @@
 // The message table: Name=Text lines with each message's built-in text,
 // translated from the owner's section of the language file. GetLangString
 // reads the table installed for the program.
+#include <string>
+#include <unordered_map>
+
 #include "platform/rtl/Classes.h"
 #include "wkUnits/wkLangRes.h"
 
@@ -22,7 +25,12 @@ class TwkMsgLangRes : public TwkLangRes {
   std::string GetMsg(const std::string& Name) const;
 
  private:
+  std::string Key(const std::string& name) const;
+
   bool translating_ = false;
+  // Each name's text, from its first line; dropped at every change of MsgList.
+  mutable std::unordered_map<std::string, std::string> index_;
+  mutable bool indexed_ = false;
 };
 
 // The program's message table (the main window's); nullptr for none.

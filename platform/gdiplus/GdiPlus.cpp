@@ -256,6 +256,8 @@ void TGPGraphics::RotateTransform(float Angle) { painter_.rotate(Angle); }
 
 void TGPGraphics::ResetTransform() { painter_.resetTransform(); }
 
+void TGPGraphics::SetClip(const TGPRectF& Rect) { painter_.setClipRect(ToQRect(Rect)); }
+
 void TGPGraphics::Clear(TARGB Color) {
   painter_.save();
   painter_.resetTransform();
@@ -291,6 +293,8 @@ QFont TGPGraphics::HintedFont(const TGPFont& Font) const {
 void TGPGraphics::DrawString(const std::string& Text, const TGPFont& Font, const TGPRectF& Layout,
                              const TStringFormat& Format, TARGB Color) {
   const QRectF layout = ToQRect(Layout);
+  // The text is clipped to its layout: none of it would show outside the clip.
+  if (painter_.hasClipping() && !painter_.clipBoundingRect().intersects(layout)) return;
   painter_.save();
   painter_.setFont(HintedFont(Font));
   painter_.setPen(ToQColor(Color));

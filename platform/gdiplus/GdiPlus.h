@@ -117,6 +117,8 @@ class TGPGraphics {
   // any rotation already set.
   void RotateTransform(float Angle);
   void ResetTransform();
+  // Drawing reaches only Rect, given in the current world coordinates.
+  void SetClip(const TGPRectF& Rect);
   void Clear(TARGB Color);
 
   // Source rectangle Src of Image stretched onto Dest (pixels); with

@@ -58,6 +58,23 @@ void SetModeStates(QWidget* window, TLayeredMode mode) {
   xcb_flush(connection);
 }
 
+// Whether the pixels of Rect (inside both) hide and show the same ones in
+// both pictures: a clock's ticking digits change colours, rarely the shape.
+bool SameOpaqueShape(const QImage& a, const QImage& b, const QRect& rect) {
+  const auto argb = [](const QImage& image) {
+    return image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32;
+  };
+  if (!argb(a) || !argb(b)) return false;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y)) + rect.left();
+    const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y)) + rect.left();
+    QRgb differs = 0;
+    for (int x = 0; x < rect.width(); ++x) differs |= (rowA[x] < 0x01000000u) ^ (rowB[x] < 0x01000000u);
+    if (differs) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 QRegion OpaqueRegion(const QImage& Image, const QRect& Rect) {
@@ -136,12 +153,15 @@ void TLayeredWindow::UpdateLayeredRect(const QImage& Image, const QRect& Dirty, 
   if (layer_.size() != Image.size()) ResizeLayer(Image.size());
   const QRect dirty = Dirty & layer_.rect();
   if (!dirty.isEmpty()) {
+    const bool sameShape = SameOpaqueShape(layer_, Image, dirty);
     QPainter painter(&layer_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(dirty.topLeft(), Image, dirty);
     painter.end();
-    inputRegion_ = inputRegion_.subtracted(dirty).united(OpaqueRegion(layer_, dirty));
-    ApplyInputShape();
+    if (!sameShape) {
+      inputRegion_ = inputRegion_.subtracted(dirty).united(OpaqueRegion(layer_, dirty));
+      ApplyInputShape();
+    }
   }
   const QRect geometry(Position, layer_.size());
   if (this->geometry() != geometry) setGeometry(geometry);

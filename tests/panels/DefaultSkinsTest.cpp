@@ -133,4 +133,26 @@ TEST_F(DefaultSkinsTest, EachOpensAndPaintsItsItemsOverItsBackground) {
   }
 }
 
+TEST_F(DefaultSkinsTest, EachTickOfTheClocksShowsWhatAFullRepaintShows) {
+  for (const char* skin : {"Default/default.ini", "数字时钟/Rewind.ini"}) {
+    SCOPED_TRACE(GbkToUtf8(skin));
+    ASSERT_TRUE(OpenSkin(skin, false));
+    TFrmSkin* panel = panels_.GetItem(panels_.Count() - 1);
+    // A second, a new minute, its first second (when minute items tick).
+    for (const TDateTime moment : {EncodeTime(14, 5, 10, 0), EncodeTime(14, 6, 0, 0), EncodeTime(14, 6, 1, 0)}) {
+      SCOPED_TRACE(FormatDateTime("hh:nn:ss", moment));
+      clock_.Set(EncodeDate(2026, 2, 17) + moment);
+      g_CurDate = clock_.Now();
+      ++g_TickCount;
+      const QImage before = panel->Layer();
+      panel->tmrTimer();
+      const QImage ticked = panel->Layer();
+      EXPECT_NE(ticked, before);
+      panel->RefreshSkin(true);
+      EXPECT_EQ(ticked, panel->Layer());
+    }
+    CloseSkin(panels_.GetKey(panels_.Count() - 1));
+  }
+}
+
 }  // namespace

@@ -91,7 +91,7 @@ TEST(FormSkinTest, APartialRefreshRepaintsTheDirtyItemsAndShowsOnlyTheirRectangl
   EXPECT_EQ(LayerPixel(*panel, 25, 5), QColor(Qt::green));  // not repainted, still shown
   EXPECT_EQ(LayerPixel(*panel, 9, 9), QColor(Qt::blue));  // the rectangle's last row and column
   EXPECT_EQ(LayerPixel(*panel, 10, 10), QColor(Qt::red));
-  EXPECT_EQ(BufferPixel(*panel, 10, 10), QColor(Qt::yellow));
+  EXPECT_EQ(BufferPixel(*panel, 10, 10), QColor(Qt::red));  // the buffer keeps what the window shows
 
   // An item that meets the dirty rectangle is repainted with it.
   g_FillCalls.clear();

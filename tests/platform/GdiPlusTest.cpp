@@ -48,6 +48,32 @@ TEST(GdiPlusGraphics, ClearFillsEveryPixelIgnoringTheRotation) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(target.GetPixel(x, y), MakeARGB(255, 1, 2, 3));
 }
 
+TEST(GdiPlusGraphics, TheClipBoundsClearingPicturesAndText) {
+  TGPBitmap target(40, 20);
+  const TGPBitmap red(Filled(40, 20, Qt::red));
+  const TGPFont font("Arial", 14, 0);
+  TGPGraphics g(target);
+  g.SetClip({10, 0, 10, 20});
+  g.Clear(MakeARGB(255, 0, 0, 255));
+  g.DrawImage(red, {0, 0, 20, 10}, {0, 0, 20, 10});
+  g.DrawString("WWWW", font, {22, 0, 18, 20}, {}, MakeARGB(255, 255, 255, 255));  // wholly outside
+  g.DrawString("WWWW", font, {0, 10, 40, 10}, {}, MakeARGB(255, 0, 255, 0));      // crosses it
+  const auto alpha = [&](int x, int y) { return target.GetPixel(x, y) >> 24; };
+  EXPECT_EQ(alpha(9, 15), 0u);
+  EXPECT_EQ(target.GetPixel(10, 0), MakeARGB(255, 255, 0, 0));
+  EXPECT_EQ(target.GetPixel(19, 5), MakeARGB(255, 255, 0, 0));
+  EXPECT_EQ(alpha(20, 5), 0u);
+  int inked = 0, outside = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool inClip = x >= 10 && x < 20;
+      if (inClip && y >= 10 && (target.GetPixel(x, y) & 0xFF00) != 0) ++inked;
+      if (!inClip && alpha(x, y) != 0) ++outside;
+    }
+  EXPECT_GT(inked, 0);
+  EXPECT_EQ(outside, 0);
+}
+
 TEST(GdiPlusGraphics, RotationTurnsTheWorldClockwiseAboutTheOrigin) {
   // A 2 x 2 red square at (10, -30) with the world turned 90 degrees lands at
   // (-y, x): the columns 28..29 and rows 10..11 (the square turns with it).

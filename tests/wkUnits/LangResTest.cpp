@@ -486,3 +486,23 @@ TEST_F(LangMsgTableTest, GetLangStringReadsTheInstalledTableWithLineBreaks) {
 }  // namespace
 
 #include "LangResTest.moc"
+
+TEST_F(LangMsgResTest, LookupsFollowEveryChangeOfTheList) {
+  // The first line of a name wins; names are ASCII-case-blind, GBK trail bytes kept.
+  TStringList lines;
+  for (const char* line : {"Week=One", "WEEK=Two", "星期=周", "NoValue"}) lines.Add(line);
+  res_->SetMsgList(lines);
+  EXPECT_EQ(res_->GetMsg("week"), "One");
+  EXPECT_EQ(res_->GetMsg("星期"), "周");
+  EXPECT_EQ(res_->GetMsg("NoValue"), "");
+  EXPECT_EQ(res_->GetMsg("Missing"), "");
+
+  res_->MsgList.Delete(0);
+  EXPECT_EQ(res_->GetMsg("Week"), "Two");
+  res_->MsgList.SetString(0, "Week=Three");
+  EXPECT_EQ(res_->GetMsg("Week"), "Three");
+  res_->MsgList.Add("Missing=Found");
+  EXPECT_EQ(res_->GetMsg("missing"), "Found");
+  res_->MsgList.Clear();
+  EXPECT_EQ(res_->GetMsg("Week"), "");
+}
