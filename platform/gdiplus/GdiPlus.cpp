@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QTextOption>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <list>
 #include <mutex>
@@ -279,6 +280,15 @@ void TGPGraphics::DrawImage(const TGPBitmap& Image, const TGPRectF& Dest, const 
                              .scaled(qRound(dest.width()), qRound(dest.height()), Qt::IgnoreAspectRatio,
                                      Qt::SmoothTransformation);
     painter_.drawImage(dest.topLeft(), piece);
+    return;
+  }
+  const QPointF at = painter_.transform().map(dest.topLeft());
+  const auto whole = [](QPointF p) { return p.x() == std::floor(p.x()) && p.y() == std::floor(p.y()); };
+  if (!scaled && painter_.transform().type() <= QTransform::TxTranslate && whole(at) && whole(src.topLeft())) {
+    // Pixel for pixel: filtering changes nothing, and the unfiltered blend is fast.
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter_.drawImage(dest, source, src);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
     return;
   }
   painter_.drawImage(dest, source, src);
