@@ -296,7 +296,10 @@ void TGPGraphics::DrawImage(const TGPBitmap& Image, const TGPRectF& Dest, const 
 
 QFont TGPGraphics::HintedFont(const TGPFont& Font) const {
   QFont font = Font.Font();
-  font.setStyleStrategy(textHint_ == TTextRenderingHint::AntiAlias ? QFont::PreferAntialias : QFont::PreferDefault);
+  // Anti-aliased text is drawn from unhinted outlines.
+  const bool antiAlias = textHint_ == TTextRenderingHint::AntiAlias;
+  font.setStyleStrategy(antiAlias ? QFont::PreferAntialias : QFont::PreferDefault);
+  font.setHintingPreference(antiAlias ? QFont::PreferNoHinting : QFont::PreferDefaultHinting);
   return font;
 }
 

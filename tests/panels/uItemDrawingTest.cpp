@@ -245,12 +245,15 @@ TEST_F(TextTest, BlankSpecIsTheDefaultSpec) {
   const TGPBitmap blank = Draw("Hello", {5, 5, 190, 100}, "  ");
   ASSERT_FALSE(InkBounds(blank).isEmpty());
   EXPECT_TRUE(SameImage(blank, Draw("Hello", {5, 5, 190, 100}, DefaultFontSpec)));
-  // clWindow's low bytes: almost black.
-  const QRect ink = InkBounds(blank, 255);
-  ASSERT_FALSE(ink.isEmpty());
-  bool nearBlack = false;
-  for (int x = ink.left(); x <= ink.right(); ++x) nearBlack |= blank.GetPixel(x, ink.center().y()) == MakeARGB(255, 5, 0, 0);
-  EXPECT_TRUE(nearBlack);
+  // clWindow's low bytes: almost black, seen in the most opaque pixel of the
+  // anti-aliased (unhinted) text.
+  TARGB darkest = 0;
+  for (int y = 0; y < blank.GetHeight(); ++y)
+    for (int x = 0; x < blank.GetWidth(); ++x)
+      if (blank.GetPixel(x, y) >> 24 > darkest >> 24) darkest = blank.GetPixel(x, y);
+  EXPECT_GT(darkest >> 24, 160u);
+  EXPECT_NEAR(int(darkest >> 16 & 0xFF), 5, 2);
+  EXPECT_EQ(darkest & 0xFFFF, 0u);
 }
 
 TEST_F(TextTest, AlignmentInsideARect) {
