@@ -5,9 +5,9 @@
 
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
 #include "platform/rtl/Files.h"
+#include "platform/rtl/SharedLibrary.h"
 
 namespace net {
 
@@ -15,9 +15,36 @@ namespace {
 
 constexpr long kMaxRedirects = 5;
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+struct CurlApi {
+  decltype(&curl_global_init) global_init;
+  decltype(&curl_easy_init) easy_init;
+  decltype(&curl_easy_cleanup) easy_cleanup;
+  decltype(&curl_easy_setopt) easy_setopt;
+  decltype(&curl_easy_perform) easy_perform;
+  decltype(&curl_easy_getinfo) easy_getinfo;
+  decltype(&curl_easy_strerror) easy_strerror;
+  decltype(&curl_slist_append) slist_append;
+  decltype(&curl_slist_free_all) slist_free_all;
+};
+
+// libcurl's functions, bound and set up on first use; nullptr when the
+// library cannot be loaded.
+const CurlApi* Curl() {
+  static const CurlApi* const api = []() -> const CurlApi* {
+    static const TSharedLibrary lib(kCurlLibrary);
+    static CurlApi a;
+#define BIND(name) lib.Bind(a.name, "curl_" #name)
+    const bool bound = BIND(global_init) && BIND(easy_init) && BIND(easy_cleanup) && BIND(easy_setopt) &&
+                       BIND(easy_perform) && BIND(easy_getinfo) && BIND(easy_strerror) && BIND(slist_append) &&
+                       BIND(slist_free_all);
+#undef BIND
+    if (!bound) return nullptr;
+    a.global_init(CURL_GLOBAL_DEFAULT);
+    return &a;
+  }();
+  return api;
 }
 
 // Where the body goes: false stops the transfer.
@@ -57,13 +84,13 @@ int ReportProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t,
 }
 
 // Header lines at CR LF (a lone CR or LF also ends one), blank ones left out.
-curl_slist* AppendLines(curl_slist* list, const std::string& lines) {
+curl_slist* AppendLines(const CurlApi& curl, curl_slist* list, const std::string& lines) {
   size_t from = 0;
   while (from <= lines.size()) {
     size_t end = lines.find_first_of("\r\n", from);
     if (end == std::string::npos) end = lines.size();
     const std::string line = lines.substr(from, end - from);
-    if (line.find_first_not_of(" \t") != std::string::npos) list = curl_slist_append(list, line.c_str());
+    if (line.find_first_not_of(" \t") != std::string::npos) list = curl.slist_append(list, line.c_str());
     from = end + 1;
   }
   return list;
@@ -75,68 +102,72 @@ THttpResult Perform(const THttpRequest& request, const TBodySink& sink) {
     result.Error = "invalid proxy port " + std::to_string(request.Proxy->Port);
     return result;
   }
-  InitCurlOnce();
-  const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  const CurlApi* curl = Curl();
   if (!curl) {
+    result.Error = std::string("cannot start a request: ") + kCurlLibrary + " cannot be loaded";
+    return result;
+  }
+  const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl->easy_init(), curl->easy_cleanup);
+  if (!handle) {
     result.Error = "cannot start a request";
     return result;
   }
-  CURL* h = curl.get();
+  CURL* h = handle.get();
   TTransfer transfer{&sink, &request};
   char error[CURL_ERROR_SIZE] = "";
 
-  curl_easy_setopt(h, CURLOPT_URL, request.Url.c_str());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ConnectTimeoutMs));
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.TimeoutMs));
+  curl->easy_setopt(h, CURLOPT_URL, request.Url.c_str());
+  curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl->easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+  curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl->easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ConnectTimeoutMs));
+  curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.TimeoutMs));
   if (request.IdleTimeoutSeconds > 0) {
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.IdleTimeoutSeconds));
+    curl->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.IdleTimeoutSeconds));
   }
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
+  curl->easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   if (request.OnProgress) {
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, ReportProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, ReportProgress);
+    curl->easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   }
-  if (!request.UserAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, request.UserAgent.c_str());
+  if (!request.UserAgent.empty()) curl->easy_setopt(h, CURLOPT_USERAGENT, request.UserAgent.c_str());
 
   curl_slist* headers = nullptr;
-  if (!request.ContentType.empty()) headers = AppendLines(headers, "Content-Type: " + request.ContentType);
-  headers = AppendLines(headers, request.CustomHeaders);
-  const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl_slist_free_all);
-  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  if (!request.ContentType.empty()) headers = AppendLines(*curl, headers, "Content-Type: " + request.ContentType);
+  headers = AppendLines(*curl, headers, request.CustomHeaders);
+  const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl->slist_free_all);
+  if (headers) curl->easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
   if (request.Proxy) {
     const THttpProxy& proxy = *request.Proxy;
-    curl_easy_setopt(h, CURLOPT_PROXY, proxy.Host.c_str());
-    curl_easy_setopt(h, CURLOPT_PROXYPORT, static_cast<long>(proxy.Port));
+    curl->easy_setopt(h, CURLOPT_PROXY, proxy.Host.c_str());
+    curl->easy_setopt(h, CURLOPT_PROXYPORT, static_cast<long>(proxy.Port));
     if (!proxy.UserName.empty() && !proxy.Password.empty()) {
-      curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxy.UserName.c_str());
-      curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxy.Password.c_str());
-      curl_easy_setopt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+      curl->easy_setopt(h, CURLOPT_PROXYUSERNAME, proxy.UserName.c_str());
+      curl->easy_setopt(h, CURLOPT_PROXYPASSWORD, proxy.Password.c_str());
+      curl->easy_setopt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
     }
   } else if (!request.UseSystemProxy) {
-    curl_easy_setopt(h, CURLOPT_PROXY, "");  // not even the environment's
+    curl->easy_setopt(h, CURLOPT_PROXY, "");  // not even the environment's
   }
 
-  const CURLcode code = curl_easy_perform(h);
+  const CURLcode code = curl->easy_perform(h);
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   result.Status = static_cast<int>(status);
   if (code != CURLE_OK) {
-    result.Error = error[0] ? error : curl_easy_strerror(code);
+    result.Error = error[0] ? error : curl->easy_strerror(code);
   } else if (status >= 400) {
     result.Error = "HTTP status " + std::to_string(status);
   } else {
     curl_off_t received = 0;
-    curl_easy_getinfo(h, CURLINFO_SIZE_DOWNLOAD_T, &received);
+    curl->easy_getinfo(h, CURLINFO_SIZE_DOWNLOAD_T, &received);
     result.Ok = !request.OnProgress || transfer.Report(received, received);
     if (!result.Ok) result.Error = "stopped by the progress handler";
   }

@@ -2,6 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/Database.h"
+#include "platform/net/Http.h"
+#include "platform/win/Mixer.h"
+#include "platform/xlsx/Workbook.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+// Whether this process has mapped a file of that soname (or a longer version).
+bool Mapped(const std::string& soname) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("/" + soname) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
 TEST(SharedLibrary, BindsTheFunctionsOfALibraryOpenedByItsSoname) {
   const TSharedLibrary library("libm.so.6");
   ASSERT_TRUE(library.Loaded()) << library.Error();
@@ -22,4 +45,36 @@ TEST(SharedLibrary, AMissingLibrarySaysWhyAndBindsNothing) {
   double (*cosine)(double) = nullptr;
   EXPECT_FALSE(library.Bind(cosine, "cos"));
   EXPECT_EQ(cosine, nullptr);
+}
+
+// Each test runs in a process of its own: nothing has used these facilities yet.
+TEST(SharedLibrary, FacilitiesLoadTheirLibraryWhenFirstUsed) {
+  TempDir dir;
+  struct Case {
+    const char* soname;
+    std::function<void()> firstUse;
+  };
+  const std::vector<Case> cases = {
+      {"libcurl.so.4",
+       [] {
+         net::THttpRequest request;
+         request.Url = "unknown://host/";
+         EXPECT_FALSE(net::HttpGet(request).Ok);
+       }},
+      {"libsqlite3.so.0",
+       [&] {
+         db::TDatabase database;
+         database.SetDirectory(dir.Path());
+         database.SetDatabaseName("Notes");
+         database.Connect();
+       }},
+      {"libxlsxwriter.so.4", [&] { xlsx::WriteTextWorkbook(dir / "book.xlsx", {{"cell"}}); }},
+      {"libasound.so.2", [] { win::MasterPlaybackVolume(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.soname);
+    EXPECT_FALSE(Mapped(c.soname));
+    c.firstUse();
+    EXPECT_TRUE(Mapped(c.soname));
+  }
 }
