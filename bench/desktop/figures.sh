@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Idle CPU and peak memory of Tandrel with its default panels against Conky
 # showing a clock of the same size, each alone for SECONDS (default 60) on
-# the same Xvfb with a compositing manager. Needs xvfb, picom and conky-all
-# (scripts/setup --bench) and a Release build in build/dist (scripts/run).
-# Prints two lines per program: the whole process from its start, under
+# the same Xvfb with a compositing manager. Tandrel runs twice: on a desktop
+# without a tray, where its main window stays open, and with a tray (trayer),
+# where the main window waits in the tray as on a usual desktop. Needs xvfb,
+# picom, conky-all and trayer (scripts/setup --bench) and a Release build in
+# build/dist (scripts/run).
+# Prints two lines per run: the whole process from its start, under
 # /usr/bin/time -v (user+system CPU seconds, the share of one core, the peak
-# resident memory); and the idle share alone, from the process's CPU
-# counters between 10 s after its start and SECONDS later.
+# resident memory); and the idle share alone, the CPU time of all its threads
+# (/proc/PID/task/*/schedstat, in nanoseconds) from 10 s after its start to
+# SECONDS later.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
@@ -14,7 +18,8 @@ display=:77
 
 Xvfb $display -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $compositor $xvfb 2>/dev/null || true' EXIT
+tray=
+trap 'kill $tray $compositor $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
 sleep 1
 picom --backend xrender >/dev/null 2>&1 &
@@ -27,30 +32,42 @@ measure() {  # name, command...
   /usr/bin/time -v timeout --signal=TERM "$seconds" "$@" >/dev/null 2>"$log" || true
   awk -v name="$name" -v secs="$seconds" '
     /User time/ {u=$NF} /System time/ {s=$NF} /Maximum resident/ {m=$NF}
-    END {printf "%-8s cpu %.2f s = %.3f %% of one core, peak memory %.1f MB\n", name, u+s, (u+s)*100/secs, m/1024}' "$log"
+    END {printf "%-16s cpu %.2f s = %.3f %% of one core, peak memory %.1f MB\n", name, u+s, (u+s)*100/secs, m/1024}' "$log"
   rm -f "$log"
+}
+
+cpu_ns() {  # pid: CPU time of all its threads
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%d", n}'
 }
 
 idle() {  # name, command...
   local name=$1; shift
   "$@" >/dev/null 2>&1 &
-  local pid=$! ticks; ticks=$(getconf CLK_TCK)
+  local pid=$!
   sleep 10
-  local before; before=$(awk '{print $14 + $15}' /proc/$pid/stat)
+  local before; before=$(cpu_ns $pid)
   sleep "$seconds"
-  local after; after=$(awk '{print $14 + $15}' /proc/$pid/stat)
+  local after; after=$(cpu_ns $pid)
   kill $pid; wait $pid 2>/dev/null || true
-  awk -v name="$name" -v d=$((after - before)) -v t="$ticks" -v secs="$seconds" \
-    'BEGIN {printf "%-8s idle cpu %.2f s = %.3f %% of one core\n", name, d/t, d*100/t/secs}'
+  awk -v name="$name" -v d=$((after - before)) -v secs="$seconds" \
+    'BEGIN {printf "%-16s idle cpu %.3f s = %.3f %% of one core\n", name, d/1e9, d/1e7/secs}'
 }
 
 # A fresh program folder, so the first start opens the default panels.
 program=$(mktemp -d)
-cp -r build/dist/. "$program"/
-rm -f "$program"/Data/SkinList.ini
-measure Tandrel "$program"/Tandrel
-rm -f "$program"/Data/SkinList.ini
-idle Tandrel "$program"/Tandrel
+tandrel() {  # name
+  cp -r build/dist/. "$program"/
+  rm -f "$program"/Data/SkinList.ini "$program"/Tandrel.ini
+  measure "$1" "$program"/Tandrel
+  rm -f "$program"/Data/SkinList.ini "$program"/Tandrel.ini
+  idle "$1" "$program"/Tandrel
+}
+tandrel "Tandrel"
+trayer --edge bottom >/dev/null 2>&1 &
+tray=$!
+sleep 1
+tandrel "Tandrel, tray"
+kill $tray; tray=
 rm -rf "$program"
 
 measure Conky conky -q -c bench/desktop/conky-clock.conf
