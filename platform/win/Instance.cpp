@@ -1,9 +1,7 @@
 #include "platform/win/Instance.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
-#include <QVariant>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,8 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <vector>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/Text.h"
 
@@ -97,23 +96,52 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
+// False when there is no path or it does not fit a socket address.
+bool SocketAddress(const std::string& path, sockaddr_un& addr) {
+  if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
 int ConnectTo(const std::string& className) {
-  std::string path = SocketPath(className);
   sockaddr_un addr{};
-  if (path.empty() || path.size() >= sizeof addr.sun_path) return -1;
+  if (!SocketAddress(SocketPath(className), addr)) return -1;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   // Connecting and sending give up on a window that does not take messages;
   // the wait for the reply has no limit (the handler may show dialogs).
   const timeval sendLimit{5, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || !PeerIsSameUser(fd)) {
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+struct RequestHead {
+  int32_t dwData = 0;
+  uint32_t nameLen = 0, cbData = 0;
+  size_t total = 0;  // bytes of the whole request
+};
+enum class RequestState { Incomplete, Broken, Whole };
+
+// Looks only at the small header until the request is whole; a broken or
+// oversized one is known as soon as its header shows it.
+RequestState Inspect(const std::string& request, RequestHead& head) {
+  if (request.size() >= sizeof kMagic && std::memcmp(request.data(), kMagic, sizeof kMagic) != 0)
+    return RequestState::Broken;
+  if (request.size() < 12) return RequestState::Incomplete;
+  std::memcpy(&head.dwData, request.data() + 4, 4);
+  std::memcpy(&head.nameLen, request.data() + 8, 4);
+  if (head.nameLen > kMaxWindowName) return RequestState::Broken;
+  const size_t cbAt = 12 + head.nameLen;
+  if (request.size() < cbAt + 4) return RequestState::Incomplete;
+  std::memcpy(&head.cbData, request.data() + cbAt, 4);
+  if (head.cbData > kMaxPayload) return RequestState::Broken;
+  head.total = cbAt + 4 + head.cbData;
+  return request.size() >= head.total ? RequestState::Whole : RequestState::Incomplete;
 }
 
 }  // namespace
@@ -201,88 +229,132 @@ bool SendCopyDataMessage(const std::string& className, const std::string& window
 
 TCopyDataReceiver::TCopyDataReceiver(const std::string& className, std::function<std::string()> windowTitle,
                                      Handler handler, QObject* parent)
-    : QObject(parent), windowTitle_(std::move(windowTitle)), handler_(std::move(handler)) {
-  std::string path = SocketPath(className);
-  if (path.empty()) return;
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
+    : QObject(parent), path_(SocketPath(className)), windowTitle_(std::move(windowTitle)), handler_(std::move(handler)) {
+  sockaddr_un addr{};
   // A socket that nobody answers was left by an instance that ended; one
   // that answers belongs to a live window and stays.
-  if (FindWindow(className)) return;
-  QLocalServer::removeServer(QString::fromUtf8(path));
-  if (!server_->listen(QString::fromUtf8(path))) return;
-  connect(server_, &QLocalServer::newConnection, this, &TCopyDataReceiver::Accept);
+  if (!SocketAddress(path_, addr) || FindWindow(className)) return;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  ::unlink(path_.c_str());
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  if (!bound || ::chmod(path_.c_str(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    if (bound) ::unlink(path_.c_str());
+    ::close(fd);
+    return;
+  }
+  listenFd_ = fd;
+  listener_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+  connect(listener_, &QSocketNotifier::activated, this, &TCopyDataReceiver::Accept);
 }
 
-TCopyDataReceiver::~TCopyDataReceiver() = default;
+TCopyDataReceiver::~TCopyDataReceiver() {
+  for (auto& [id, connection] : connections_) connection.Close();
+  if (listenFd_ < 0) return;
+  listener_->setEnabled(false);
+  ::close(listenFd_);
+  ::unlink(path_.c_str());
+}
 
-bool TCopyDataReceiver::IsListening() const { return server_ && server_->isListening(); }
+bool TCopyDataReceiver::IsListening() const { return listenFd_ >= 0; }
+
+void TCopyDataReceiver::Connection::Close() {
+  // May run inside the watchers' own signals: they go once those return.
+  readable->setEnabled(false);
+  readable->deleteLater();
+  idle->stop();
+  idle->deleteLater();
+  if (fd >= 0) ::close(fd);
+}
 
 void TCopyDataReceiver::Accept() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (!PeerIsSameUser(static_cast<int>(socket->socketDescriptor()))) {
-      socket->abort();
+  for (;;) {
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0 && (errno == EINTR || errno == ECONNABORTED)) continue;
+    if (fd < 0) return;
+    if (!PeerIsSameUser(fd)) {
+      ::close(fd);
       continue;
     }
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Serve(socket); });
-    if (socket->bytesAvailable() > 0) Serve(socket);
+    // Ids are never reused, so a watcher that outlives its connection finds nothing.
+    const uint64_t id = nextId_++;
+    Connection& connection = connections_[id];
+    connection.fd = fd;
+    connection.readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(connection.readable, &QSocketNotifier::activated, this, [this, id] { Receive(id); });
+    connection.idle = new QTimer(this);
+    connection.idle->setSingleShot(true);
+    connect(connection.idle, &QTimer::timeout, this, [this, id] {
+      if (!Receive(id)) Drop(id);
+    });
+    connection.idle->start(idleLimitMs_);
   }
 }
 
-void TCopyDataReceiver::Serve(QLocalSocket* socket) {
-  if (socket->property("served").toBool()) return;
-  // Waits for the whole request, looking only at its small header until then;
-  // a broken or oversized one ends the connection.
-  const qint64 available = socket->bytesAvailable();
-  QByteArray head = socket->peek(std::min<qint64>(available, 12));
-  auto u32At = [](const QByteArray& bytes, qsizetype at, uint32_t& v) {
-    if (bytes.size() < at + 4) return false;
-    std::memcpy(&v, bytes.constData() + at, 4);
+bool TCopyDataReceiver::Receive(uint64_t id) {
+  auto it = connections_.find(id);
+  if (it == connections_.end()) return true;
+  Connection& connection = it->second;
+  RequestHead head;
+  RequestState state = Inspect(connection.request, head);
+  bool arrived = false, hungUp = false;
+  char chunk[64 * 1024];
+  while (state == RequestState::Incomplete) {
+    const ssize_t n = ::recv(connection.fd, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) {
+      hungUp = true;
+      break;
+    }
+    connection.request.append(chunk, static_cast<size_t>(n));
+    arrived = true;
+    state = Inspect(connection.request, head);
+  }
+  if (state == RequestState::Whole) {
+    const int fd = std::exchange(connection.fd, -1);
+    // Anything sent after the request is no part of it; the payload then
+    // ends in the string's own zero.
+    std::string request = std::move(connection.request);
+    request.resize(head.total);
+    connection.Close();
+    connections_.erase(it);
+    Serve(fd, request);
     return true;
-  };
-  if (head.size() >= 4 && std::memcmp(head.constData(), kMagic, 4) != 0) {
-    socket->abort();
-    return;
   }
-  uint32_t dw = 0, nameLen = 0, cb = 0;
-  if (!u32At(head, 4, dw) || !u32At(head, 8, nameLen)) return;
-  if (nameLen > kMaxWindowName) {
-    socket->abort();
-    return;
+  if (state == RequestState::Broken || hungUp) {
+    Drop(id);
+    return true;
   }
-  const qsizetype cbAt = 12 + static_cast<qsizetype>(nameLen);
-  if (available < cbAt + 4) return;
-  if (!u32At(socket->peek(cbAt + 4), cbAt, cb)) return;
-  if (cb > kMaxPayload) {
-    socket->abort();
-    return;
-  }
-  const qsizetype total = cbAt + 4 + static_cast<qsizetype>(cb);
-  if (available < total) return;
-  socket->setProperty("served", true);
-  const QByteArray buf = socket->read(total);
+  if (arrived) connection.idle->start();
+  return arrived;
+}
 
-  std::string windowName(buf.constData() + 12, nameLen);
-  QByteArray payload = buf.mid(cbAt + 4, cb);
+void TCopyDataReceiver::Drop(uint64_t id) {
+  auto it = connections_.find(id);
+  if (it == connections_.end()) return;
+  it->second.Close();
+  connections_.erase(it);
+}
+
+void TCopyDataReceiver::Serve(int fd, const std::string& request) {
+  RequestHead head;
+  Inspect(request, head);
+  const std::string windowName(request, 12, head.nameLen);
   const bool reached = windowName.empty() || (windowTitle_ && windowTitle_() == windowName);
-  // The handler's own event loop may delete a socket whose sender hung up.
-  QPointer<QLocalSocket> alive(socket);
+  // No reply when no window of that name was reached: the sender fails.
   if (reached) {
     TCopyDataStruct data;
-    data.dwData = static_cast<int32_t>(dw);
-    data.cbData = cb;
-    data.lpData = cb ? payload.constData() : nullptr;
+    data.dwData = head.dwData;
+    data.cbData = head.cbData;
+    data.lpData = head.cbData ? request.data() + 16 + head.nameLen : nullptr;
+    // The handler's own event loop may serve other senders meanwhile.
     handler_(data);
-  }
-  if (alive && alive->state() == QLocalSocket::ConnectedState) {
-    // No reply when no window of that name was reached: the sender fails.
-    if (reached) {
-      alive->write("\1", 1);
-      alive->flush();
+    const char handled = 1;
+    while (::send(fd, &handled, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == EINTR) {
     }
-    alive->disconnectFromServer();
   }
+  ::close(fd);
 }
 
 }  // namespace win

@@ -6,11 +6,12 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
 
 namespace win {
 
@@ -46,7 +47,8 @@ bool SendCopyDataMessage(const std::string& className, const std::string& window
                          const TCopyDataStruct& data);
 
 // The receiving side of a window class's channel, served by the GUI thread's
-// event loop. The handler may open modal windows; the sender waits meanwhile.
+// event loop; a slow or silent sender holds up nobody. The handler may open
+// modal windows; the sender waits meanwhile.
 class TCopyDataReceiver : public QObject {
   Q_OBJECT
  public:
@@ -55,11 +57,32 @@ class TCopyDataReceiver : public QObject {
                     QObject* parent = nullptr);
   ~TCopyDataReceiver() override;
   bool IsListening() const;
+  // A sender that sends nothing more for this long before its request is
+  // whole is dropped (for connections accepted from now on).
+  void SetIdleLimit(int ms) { idleLimitMs_ = ms; }
 
  private:
+  // An accepted sender until its request is whole.
+  struct Connection {
+    int fd = -1;
+    std::string request;
+    QSocketNotifier* readable = nullptr;
+    QTimer* idle = nullptr;
+    void Close();
+  };
   void Accept();
-  void Serve(QLocalSocket* socket);
-  QLocalServer* server_ = nullptr;
+  // Reads what has arrived, serves a whole request, drops a broken one.
+  // False when nothing arrived and the request is still incomplete.
+  bool Receive(uint64_t id);
+  void Drop(uint64_t id);
+  void Serve(int fd, const std::string& request);
+
+  std::string path_;
+  int listenFd_ = -1;
+  QSocketNotifier* listener_ = nullptr;
+  std::map<uint64_t, Connection> connections_;
+  uint64_t nextId_ = 0;
+  int idleLimitMs_ = 5000;
   std::function<std::string()> windowTitle_;
   Handler handler_;
 };

@@ -17,10 +17,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -582,6 +584,125 @@ TEST_F(InstanceCopyDataTest, SenderGoneWhileTheHandlerRunsAModalLoop) {
   ASSERT_TRUE(SendFromThread("", TextMessage(6, "next")));
   ASSERT_EQ(received.size(), 2u);
   EXPECT_EQ(received[1].dwData, 6);
+}
+
+// A sender that stops half way holds up nobody and is dropped, unanswered,
+// once it has sent nothing for the receiver's idle limit.
+TEST_F(InstanceCopyDataTest, StalledSenderIsDroppedAfterTheIdleLimit) {
+  receiver->SetIdleLimit(200);
+  struct Case {
+    std::string name, bytes;
+  };
+  const std::vector<Case> cases = {
+      {"nothing sent", ""},
+      {"header cut short", std::string("TNCD\1\0", 6)},
+      {"window name cut short", Request("TNCD", 1, 7, "Tan", 0, "")},
+      {"data cut short", Request("TNCD", 1, 0, "", 100, "only some of it")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    received.clear();
+    const int fd = ConnectRaw(SocketPath());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.bytes.size()));
+    const auto stalledAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(SendFromThread("", TextMessage(5, "meanwhile"))) << "the stalled sender holds up the next one";
+    bool replied = false;
+    EXPECT_TRUE(ProcessEventsUntil([&] { return PeerClosedWithoutReply(fd, replied); }, 3000));
+    // Timers of the event loop may fire a little early.
+    EXPECT_GE(std::chrono::steady_clock::now() - stalledAt, 150ms) << "dropped well before the limit";
+    ::close(fd);
+    EXPECT_FALSE(replied);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].dwData, 5);
+  }
+}
+
+// The limit is on silence, not on the whole request: a sender that keeps
+// sending is served however long it takes.
+TEST_F(InstanceCopyDataTest, SlowSenderThatKeepsSendingIsServed) {
+  receiver->SetIdleLimit(400);
+  const std::string request = Request("TNCD", 8, 0, "", 5, std::string("slow\0", 5));
+  const int fd = ConnectRaw(SocketPath());
+  ASSERT_GE(fd, 0);
+  const auto started = std::chrono::steady_clock::now();
+  for (size_t at = 0; at < request.size(); at += 6) {
+    const std::string piece = request.substr(at, 6);
+    ASSERT_EQ(::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL), static_cast<ssize_t>(piece.size()));
+    ProcessEventsUntil([] { return false; }, 150);
+  }
+  ASSERT_GT(std::chrono::steady_clock::now() - started, 400ms) << "the request must take longer than the limit";
+  char reply = 0;
+  EXPECT_TRUE(ProcessEventsUntil([&] { return ::recv(fd, &reply, 1, MSG_DONTWAIT) == 1; }, 3000));
+  ::close(fd);
+  EXPECT_EQ(reply, 1);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].dwData, 8);
+  EXPECT_EQ(received[0].bytes, std::string("slow\0", 5));
+}
+
+// The channel's socket is the user's own whatever the process's umask.
+TEST(InstanceChannelTest, SocketIsOwnerOnly) {
+  const mode_t old = ::umask(0);
+  const std::string className = UniqueName("class");
+  win::TCopyDataReceiver receiver(className, nullptr, [](const win::TCopyDataStruct&) {});
+  ::umask(old);
+  ASSERT_TRUE(receiver.IsListening());
+  const mode_t mode = ModeOf(win::InstanceFolder() + "/" + className);
+  EXPECT_NE(mode, 0u);
+  EXPECT_EQ(mode & 077, 0u);
+}
+
+std::set<std::string> OpenDescriptors() {
+  std::set<std::string> fds;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) fds.insert(entry.path().filename());
+  return fds;
+}
+
+// Every descriptor of the channel is closed on exec while open, and none is
+// left once the receiver and its connections have ended.
+TEST_F(InstanceCopyDataTest, DescriptorsAreNeitherInheritedNorLeft) {
+  ASSERT_TRUE(SendFromThread("", TextMessage(0, "warm up")));
+  receiver.reset();
+  received.clear();
+  ProcessEventsUntil([] { return false; }, 20);
+  const std::set<std::string> before = OpenDescriptors();
+
+  receiver = std::make_unique<win::TCopyDataReceiver>(
+      className, nullptr, [this](const win::TCopyDataStruct&) { received.emplace_back(); });
+  receiver->SetIdleLimit(100);
+  ASSERT_TRUE(receiver->IsListening());
+  EXPECT_TRUE(win::FindWindow(className));
+  ASSERT_TRUE(SendFromThread("", TextMessage(0, "served")));
+  EXPECT_FALSE(SendFromThread("Nobody", TextMessage(0, "unreached")));
+  std::vector<int> raw;
+  for (const std::string& bytes : {Request("XNCD", 0, 0, "", 0, ""), std::string("TNCD", 4), std::string()}) {
+    raw.push_back(ConnectRaw(SocketPath()));
+    ASSERT_GE(raw.back(), 0);
+    ASSERT_EQ(::send(raw.back(), bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+  ProcessEventsUntil([] { return false; }, 20);
+  ::close(raw.back());  // hangs up
+  raw.pop_back();
+  ProcessEventsUntil([] { return false; }, 20);
+  for (const std::string& fd : OpenDescriptors()) {
+    if (before.count(fd)) continue;
+    SCOPED_TRACE("descriptor " + fd);
+    // The listing's own descriptor is closed by now.
+    const int flags = ::fcntl(std::stoi(fd), F_GETFD);
+    if (flags >= 0) {
+      EXPECT_TRUE(flags & FD_CLOEXEC);
+    }
+  }
+  bool replied = false;
+  EXPECT_TRUE(ProcessEventsUntil([&] { return PeerClosedWithoutReply(raw.back(), replied); }, 3000))
+      << "the stalled one is dropped";
+  for (int fd : raw) ::close(fd);
+  receiver.reset();
+  ProcessEventsUntil([] { return false; }, 20);
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_NE(::access(SocketPath().c_str(), F_OK), 0) << "the socket file is removed";
+  EXPECT_EQ(received.size(), 1u);
 }
 
 }  // namespace
