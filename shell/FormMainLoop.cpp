@@ -44,6 +44,8 @@ void TFrmMain::tmrTimeTimer() {
   const int64_t today = DayOfSeconds(second);
   // Reminders fire for the seconds after the last tick's, up to this one.
   const int64_t firedUpTo = lastTickSecond_ == 0 ? second - 1 : lastTickSecond_;
+  // A late tick and the next one may round to the same second: it chimes once.
+  const bool newSecond = second != lastTickSecond_;
   lastTickSecond_ = second;
   g_CurDate = Trunc(g_CurDate) + static_cast<double>(TimeOfDaySeconds(second)) / SecsPerDayInt;
 
@@ -71,7 +73,7 @@ void TFrmMain::tmrTimeTimer() {
   if (PeriodDue(AutoClearPhyEMS, AutoClearPhyEMSValues)) TrimMemory();
   if (PeriodDue(AutoRefreshAllSkins, AutoRefreshAllSkinsValues)) actTools_RefreshExecute();
 
-  TimeSignal(now);
+  if (newSecond) TimeSignal(now);
   if (AutoCleanUpMem) TrimWorkingSet();
 }
 

@@ -244,6 +244,21 @@ TEST_F(MainLoopTest, ChimesAtTheirSecondsInsideTheWindow) {
   }
 }
 
+TEST_F(MainLoopTest, TwoTicksOfOneSecondChimeOnce) {
+  PlayVoiceTime = PlayVoiceTimeHalf = PlaySelectClock = true;
+  PlayVoiceTimePath = dir / "voice/";
+  ForceDirectories(PlayVoiceTimePath);
+  WriteBytes(PlayVoiceTimePath + "toll.wav", "RIFF");
+  ReportsTimeRangeLow = 0;
+  ReportsTimeRangeHigh = EncodeTime(23, 59, 59, 0);
+  TickAt(DT(2024, 5, 20, 10, 29, 59));
+  TickAt(DT(2024, 5, 20, 10, 30, 0));
+  ASSERT_TRUE(sound.WaitForSyncPlays(1));
+  TickAt(DT(2024, 5, 20, 10, 30, 0) + 0.4 / SecsPerDay);  // a late tick of the same second
+  ProcessEventsUntil([] { return false; }, 50);
+  EXPECT_EQ(sound.SyncPlayedNames(), (std::vector<std::string>{"toll"}));
+}
+
 TEST_F(MainLoopTest, SpokenTimeOnlyAtTheSwitchedHalfHour) {
   PlayVoiceTimeHalf = true;
   PlaySelectClock = false;
