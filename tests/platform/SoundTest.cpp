@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <thread>
 
 #include "platform/rtl/Files.h"
@@ -49,6 +50,37 @@ TEST(SoundDevice, WithoutAudioOutputNothingPlaysAndNothingWaits) {
   player.Play();
   EXPECT_TRUE(player.Stopped());
   EXPECT_LT(Elapsed(start), 2s);
+}
+
+// Whether the library is mapped into this process.
+bool Mapped(const std::string& library) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("/" + library) != std::string::npos) return true;
+  return false;
+}
+
+// The sound module, and Qt Multimedia with it, comes with the first play on
+// the machine's device: not while another device is installed, nor for a
+// file that is missing.
+TEST(SoundDevice, TheMachinesDeviceIsLoadedByTheFirstPlayThatReachesIt) {
+  if (Mapped("libtandrel-sound.so")) GTEST_SKIP() << "an earlier test of this process played on the machine";
+  TempDir dir;
+  WriteBytes(dir / "tone.wav", WaveFile(300));
+  EXPECT_FALSE(Mapped("libQt6Multimedia.so.6"));
+  {
+    TRecordingSoundDevice device;
+    EXPECT_TRUE(win::PlaySoundSync(dir / "tone.wav"));
+    win::TMediaPlayer player;
+    player.SetFileName(dir / "tone.wav");
+    EXPECT_TRUE(player.Open());
+  }
+  EXPECT_FALSE(win::PlaySoundSync(dir / "missing.wav"));
+  EXPECT_FALSE(Mapped("libtandrel-sound.so"));
+
+  EXPECT_FALSE(win::PlaySoundSync(dir / "tone.wav"));
+  EXPECT_TRUE(Mapped("libtandrel-sound.so"));
+  EXPECT_TRUE(Mapped("libQt6Multimedia.so.6"));
 }
 
 class SoundTest : public testing::Test {
