@@ -86,6 +86,8 @@ TRect DesktopRect() {
 
 TFrmSkin::TFrmSkin() {
   tmr = new vcl::TTimer(this, 1000, false);
+  // A clock shows the new second as it begins, in the main loop's wake-up.
+  tmr->SetAlignedToSecond(true);
   tmr->OnTimer = [this] { tmrTimer(); };
   tmrFadeIn = new vcl::TTimer(this, 10, false);
   tmrFadeIn->OnTimer = [this] { tmrFadeInTimer(); };
@@ -131,7 +133,12 @@ void TFrmSkin::ReadSkinSize() {
   SkinWidth = ini.ReadInteger("system", "Width", 0);
   SkinHeight = ini.ReadInteger("system", "Height", 0);
   const std::string name = ini.ReadString("system", "BackgroundBitmapName", "");
-  backgroundFile_ = name.empty() ? "" : ResolveSkinFile(SkinPath, name);
+  // Resolved again only when the name changes or was not found: a clock
+  // reads it every second.
+  if (backgroundFile_.empty() || backgroundName_ != SkinPath + "|" + name) {
+    backgroundName_ = SkinPath + "|" + name;
+    backgroundFile_ = name.empty() ? "" : ResolveSkinFile(SkinPath, name);
+  }
   if (!backgroundFile_.empty() && !FileExists(backgroundFile_)) backgroundFile_.clear();
   if (SkinWidth == 0 && SkinHeight == 0) {
     const auto picture = backgroundFile_.empty() ? nullptr : gdiplus::TGPBitmap::FromFile(backgroundFile_);

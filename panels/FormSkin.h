@@ -104,6 +104,7 @@ class TFrmSkin : public vcl::TLayeredWindow {
   friend bool OpenSkin(const std::string&, bool, const std::string&);
 
   std::string backgroundFile_;  // '' without a background picture
+  std::string backgroundName_;  // the folder and name it was resolved from
   std::unique_ptr<gdiplus::TGPBitmap> backBuffer_;
   TRect dirty_;
   int timerInterval_ = 0, timedItemCount_ = 0;

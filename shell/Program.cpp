@@ -50,6 +50,10 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
 
+  // Panels send a small dirty rectangle every second: through the X socket
+  // that costs less than shared memory, whose every flush waits for the
+  // server's reply.
+  qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tandrel"));
   QApplication::setQuitOnLastWindowClosed(false);
