@@ -7,7 +7,6 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -104,24 +103,25 @@ constexpr qsizetype MaxCachedBytes = 48 * 1024 * 1024;
 
 struct TCachedPicture {
   std::string Path;
-  std::filesystem::file_time_type Time;
-  uintmax_t Size;
+  timespec Time;
+  off_t Size;
   std::shared_ptr<const TGPBitmap> Bitmap;
 };
 
 class TPictureCache {
  public:
-  std::shared_ptr<const TGPBitmap> Get(const std::string& path) {
-    std::error_code ec;
-    const auto time = std::filesystem::last_write_time(path, ec);
-    if (ec) return nullptr;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return nullptr;
+  std::shared_ptr<const TGPBitmap> Get(const std::string& fileName) {
+    std::string path;
+    struct stat status;
+    if (!NativePath(fileName, path, status) || !S_ISREG(status.st_mode)) return nullptr;
+    const timespec time = status.st_mtim;
+    const off_t size = status.st_size;
 
     std::lock_guard lock(mutex_);
     const auto found = index_.find(path);
     if (found != index_.end()) {
-      if (found->second->Time == time && found->second->Size == size) {
+      const timespec& cached = found->second->Time;
+      if (cached.tv_sec == time.tv_sec && cached.tv_nsec == time.tv_nsec && found->second->Size == size) {
         entries_.splice(entries_.begin(), entries_, found->second);
         return found->second->Bitmap;
       }
@@ -225,7 +225,7 @@ TGPBitmap::TGPBitmap(int Width, int Height)
 TGPBitmap::TGPBitmap(QImage Image) : image_(std::move(Image).convertToFormat(QImage::Format_ARGB32_Premultiplied)) {}
 
 std::shared_ptr<const TGPBitmap> TGPBitmap::FromFile(const std::string& FileName) {
-  return PictureCache().Get(NativePath(FileName));
+  return PictureCache().Get(FileName);
 }
 
 void TGPBitmap::ClearCache() { PictureCache().Clear(); }

@@ -56,17 +56,17 @@ int CreateTemporary(const std::string& target, mode_t mode, std::string& name) {
   return -1;
 }
 
-}  // namespace
-
-std::string NativePath(const std::string& path) {
+std::string Slashed(const std::string& path) {
   std::string slashed = path;
   for (size_t i = 0; i < slashed.size(); ++i) {
     if (IsLeadByte(slashed[i])) ++i;
     else if (slashed[i] == '\\') slashed[i] = '/';
   }
-  std::string native = GbkToUtf8(slashed);
-  if (native.empty() || Exists(native)) return native;
+  return slashed;
+}
 
+// The native path with each missing component matched without regard to case.
+std::string ResolveNoCase(const std::string& native) {
   std::string result = native[0] == '/' ? "/" : "";
   size_t pos = native[0] == '/' ? 1 : 0;
   bool resolving = true;
@@ -91,6 +91,22 @@ std::string NativePath(const std::string& path) {
   return result;
 }
 
+}  // namespace
+
+bool NativePath(const std::string& path, std::string& Native, struct stat& Status) {
+  Native = GbkToUtf8(Slashed(path));
+  if (Native.empty()) return false;
+  if (::stat(Native.c_str(), &Status) == 0) return true;
+  Native = ResolveNoCase(Native);
+  return ::stat(Native.c_str(), &Status) == 0;
+}
+
+std::string NativePath(const std::string& path) {
+  std::string native = GbkToUtf8(Slashed(path));
+  if (native.empty() || Exists(native)) return native;
+  return ResolveNoCase(native);
+}
+
 std::string ExpandFileName(const std::string& fileName) {
   if (!fileName.empty() && (fileName[0] == '/' || fileName[0] == '\\')) return fileName;
   char* cwd = ::getcwd(nullptr, 0);
@@ -101,13 +117,15 @@ std::string ExpandFileName(const std::string& fileName) {
 }
 
 bool FileExists(const std::string& fileName) {
+  std::string native;
   struct stat st;
-  return ::stat(NativePath(fileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return NativePath(fileName, native, st) && !S_ISDIR(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& dir) {
+  std::string native;
   struct stat st;
-  return ::stat(NativePath(dir).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return NativePath(dir, native, st) && S_ISDIR(st.st_mode);
 }
 
 bool ForceDirectories(const std::string& dir) {

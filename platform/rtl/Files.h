@@ -1,6 +1,8 @@
 #pragma once
 // Files by the system's paths (GBK, '/' or '\'). Every file the system opens
 // is found through NativePath.
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,9 @@
 // exact path does not exist each component is matched without regard to case
 // (the first match in name order). Components with no match stay as given.
 std::string NativePath(const std::string& path);
+// The same, with the status of what it names; false (and Status untouched)
+// when nothing is there.
+bool NativePath(const std::string& path, std::string& Native, struct stat& Status);
 
 // The full name of fileName: a relative one is taken from the current folder.
 std::string ExpandFileName(const std::string& fileName);

@@ -88,9 +88,9 @@ bool SameFile(const CachedFile& c, const struct stat& st) {
 // for one that exists but cannot be read.
 std::shared_ptr<const std::vector<Line>> LoadShared(const std::string& fileName, bool* Unreadable = nullptr) {
   static const auto empty = std::make_shared<const std::vector<Line>>();
-  const std::string native = NativePath(fileName);
+  std::string native;
   struct stat st{};
-  if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return empty;
+  if (!NativePath(fileName, native, st) || !S_ISREG(st.st_mode)) return empty;
   std::lock_guard lock(cacheMutex);
   auto at = cache.find(native);
   if (at != cache.end() && SameFile(at->second, st)) return at->second.lines;

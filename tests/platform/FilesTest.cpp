@@ -89,6 +89,21 @@ TEST_F(FilesTest, NativePathMatchesComponentsWithoutRegardToCase) {
   EXPECT_EQ(ReadFileBytes(root + "skins\\default\\default.ini"), "[Skin]\r\n");
 }
 
+TEST_F(FilesTest, NativePathWithStatusSaysWhatThePathNames) {
+  std::string native;
+  struct stat st{};
+  ASSERT_TRUE(NativePath(root + "skins\\default\\default.ini", native, st));
+  EXPECT_EQ(native, root + "Skins/Default/Default.INI");
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_size, 8);
+  ASSERT_TRUE(NativePath(root + "SKINS/default", native, st));
+  EXPECT_EQ(native, root + "Skins/Default");
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_FALSE(NativePath(root + "skins/default/new.ini", native, st));
+  EXPECT_EQ(native, root + "Skins/Default/new.ini");
+  EXPECT_FALSE(NativePath("", native, st));
+}
+
 TEST_F(FilesTest, NativePathTakesTheFirstMatchInNameOrder) {
   fs::create_directories(root + "Data");
   fs::create_directories(root + "DATA");
