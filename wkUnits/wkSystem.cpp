@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 
 #include <fstream>
+#include <mutex>
 
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
@@ -51,7 +52,18 @@ std::string UserDirsEntry(const std::string& key) {
 
 bool IsWinNT4OrEarlier() { return false; }
 
-void TrimWorkingSet() { ::malloc_trim(0); }
+// glibc hands free heap pages back to the system. A steady idle tick frees
+// what it allocated, and trimming again would only release the same pages
+// again: the heap is trimmed when its figures changed since the last trim.
+void TrimWorkingSet() {
+  static std::mutex lock;
+  static struct mallinfo2 trimmed{};
+  const std::lock_guard guard(lock);
+  const struct mallinfo2 now = ::mallinfo2();
+  if (now.arena == trimmed.arena && now.uordblks == trimmed.uordblks && now.hblkhd == trimmed.hblkhd) return;
+  ::malloc_trim(0);
+  trimmed = ::mallinfo2();
+}
 
 std::string GetSpecialFolderPath(int CSIDL) {
   if (CSIDL == CSIDL_PROGRAM_FILES) return "/opt";

@@ -165,7 +165,8 @@ void TLayeredWindow::UpdateLayeredRect(const QImage& Image, const QRect& Dirty, 
   }
   const QRect geometry(Position, layer_.size());
   if (this->geometry() != geometry) setGeometry(geometry);
-  update(dirty);
+  // Painted and sent at once: no posted request and no second loop pass.
+  repaint(dirty);
 }
 
 void TLayeredWindow::SetConstantAlpha(uint8_t ConstantAlpha) {
