@@ -57,6 +57,8 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
     bool& Flag;
     ~TDone() { Flag = false; }
   } done{Refreshing};
+  // The items and the panel read the skin file many times a refresh.
+  const win::TProfileSnapshot skinFiles;
   LogMessage("Begin refresh Skin", kLogInfo);
   ReadSkinSize();
 

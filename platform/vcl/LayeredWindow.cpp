@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <QWindow>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,29 @@ bool SameOpaqueShape(const QImage& a, const QImage& b, const QRect& rect) {
     if (differs) return false;
   }
   return true;
+}
+
+// The bounds of the pixels of Rect (inside both) that differ between the two
+// pictures; all of Rect when their pixels are not alike.
+QRect ChangedPixels(const QImage& a, const QImage& b, const QRect& rect) {
+  if (a.format() != b.format() || a.depth() != 32 || rect.isEmpty()) return rect;
+  const auto row = [&rect](const QImage& image, int y) {
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y)) + rect.left();
+  };
+  const size_t rowBytes = rect.width() * sizeof(QRgb);
+  int top = rect.top(), bottom = rect.bottom();
+  while (top <= bottom && std::memcmp(row(a, top), row(b, top), rowBytes) == 0) ++top;
+  if (top > bottom) return {};
+  while (std::memcmp(row(a, bottom), row(b, bottom), rowBytes) == 0) --bottom;
+  int left = rect.width(), right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const QRgb *rowA = row(a, y), *rowB = row(b, y);
+    for (int x = 0; x < left; ++x)
+      if (rowA[x] != rowB[x]) left = x;
+    for (int x = rect.width() - 1; x > right; --x)
+      if (rowA[x] != rowB[x]) right = x;
+  }
+  return QRect(QPoint(rect.left() + left, top), QPoint(rect.left() + right, bottom));
 }
 
 }  // namespace
@@ -150,8 +174,10 @@ void TLayeredWindow::UpdateLayered(const QImage& Image, uint8_t ConstantAlpha, c
 }
 
 void TLayeredWindow::UpdateLayeredRect(const QImage& Image, const QRect& Dirty, const QPoint& Position) {
-  if (layer_.size() != Image.size()) ResizeLayer(Image.size());
-  const QRect dirty = Dirty & layer_.rect();
+  const bool resized = layer_.size() != Image.size();
+  if (resized) ResizeLayer(Image.size());
+  // Of a ticking clock's dirty items, often only the seconds look different.
+  const QRect dirty = resized ? Dirty & layer_.rect() : ChangedPixels(layer_, Image, Dirty & layer_.rect());
   if (!dirty.isEmpty()) {
     const bool sameShape = SameOpaqueShape(layer_, Image, dirty);
     QPainter painter(&layer_);
@@ -166,7 +192,7 @@ void TLayeredWindow::UpdateLayeredRect(const QImage& Image, const QRect& Dirty, 
   const QRect geometry(Position, layer_.size());
   if (this->geometry() != geometry) setGeometry(geometry);
   // Painted and sent at once: no posted request and no second loop pass.
-  repaint(dirty);
+  if (!dirty.isEmpty()) repaint(dirty);
 }
 
 void TLayeredWindow::SetConstantAlpha(uint8_t ConstantAlpha) {
@@ -203,8 +229,9 @@ void TLayeredWindow::ApplyInputShape() {
 }
 
 void TLayeredWindow::paintEvent(QPaintEvent*) {
-  // The backing store starts transparent; the layer goes over it as it is.
+  // The backing store starts transparent, so the layer is copied, not blended.
   QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.setOpacity(constantAlpha_ / 255.0);
   painter.drawImage(0, 0, layer_);
 }

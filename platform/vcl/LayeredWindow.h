@@ -33,8 +33,8 @@ class TLayeredWindow : public QWidget {
   // pixel's alpha scaled by ConstantAlpha / 255, and takes the picture's
   // size at Position.
   void UpdateLayered(const QImage& Image, uint8_t ConstantAlpha, const QPoint& Position);
-  // Only the Dirty part of Image replaces the layer's pixels and is
-  // repainted. A layer of another size than Image's is resized first,
+  // Only the Dirty part of Image replaces the layer's pixels, and of it only
+  // what differs from them is repainted. A layer of another size than Image's is resized first,
   // keeping the pixels the two sizes share and clearing the rest.
   void UpdateLayeredRect(const QImage& Image, const QRect& Dirty, const QPoint& Position);
   void SetConstantAlpha(uint8_t ConstantAlpha);

@@ -1,29 +1,91 @@
 #include "platform/vcl/Timer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace vcl {
 namespace {
 
-// Milliseconds from now to a few past the wall clock's next whole multiple
-// of interval.
-int ToNextBoundary(int interval) {
+int64_t WallClockMilliseconds() {
   using namespace std::chrono;
-  const auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  constexpr int kPast = 3;
-  return static_cast<int>(interval - now % interval) + kPast;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// The wall clock's first whole multiple of interval after now.
+int64_t NextBoundary(int64_t now, int interval) { return now - now % interval + interval; }
+
 }  // namespace
+
+// Every timer aligned to the second on the GUI thread fires from this one
+// single-shot timer, so timers sharing a boundary share a wake-up.
+class TSecondTicker : public QObject {
+ public:
+  static TSecondTicker& Instance() {
+    static auto* ticker = new TSecondTicker;  // outlives every timer
+    return *ticker;
+  }
+
+  void Add(TTimer* timer) {
+    timer->due_ = NextBoundary(WallClockMilliseconds(), timer->interval_);
+    if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end()) timers_.push_back(timer);
+    Arm();
+  }
+
+  void Remove(TTimer* timer) {
+    timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
+    firing_.erase(std::remove(firing_.begin(), firing_.end(), timer), firing_.end());
+    if (timers_.empty()) wake_.stop();
+  }
+
+ private:
+  TSecondTicker() {
+    wake_.setSingleShot(true);
+    wake_.setTimerType(Qt::PreciseTimer);
+    connect(&wake_, &QTimer::timeout, this, [this] { Tick(); });
+  }
+
+  void Tick() {
+    const int64_t now = WallClockMilliseconds();
+    for (TTimer* timer : timers_) {
+      if (timer->due_ > now) continue;
+      timer->due_ = NextBoundary(now, timer->interval_);
+      firing_.push_back(timer);
+    }
+    // A handler may stop, change or delete any timer, its own included;
+    // that takes it off the list of those still to fire.
+    while (!firing_.empty()) {
+      TTimer* timer = firing_.front();
+      firing_.erase(firing_.begin());
+      if (timer->OnTimer) timer->OnTimer();
+    }
+    Arm();
+  }
+
+  // A few milliseconds past the earliest boundary, so the wall clock has
+  // surely turned when it fires.
+  void Arm() {
+    if (timers_.empty()) return;
+    constexpr int kPast = 3;
+    int64_t first = timers_.front()->due_;
+    for (const TTimer* timer : timers_) first = std::min(first, timer->due_);
+    wake_.start(static_cast<int>(std::max<int64_t>(first - WallClockMilliseconds(), 0)) + kPast);
+  }
+
+  QTimer wake_;
+  std::vector<TTimer*> timers_;
+  std::vector<TTimer*> firing_;  // due at this tick, not yet fired
+};
 
 TTimer::TTimer(QObject* owner, int interval, bool enabled) : QObject(owner), interval_(interval), enabled_(enabled) {
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] {
-    if (aligned_) Arm();
     if (OnTimer) OnTimer();
   });
   Update();
 }
+
+TTimer::~TTimer() { Stop(); }
 
 void TTimer::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
@@ -34,32 +96,33 @@ void TTimer::SetEnabled(bool enabled) {
 void TTimer::SetInterval(int milliseconds) {
   if (milliseconds == interval_) return;
   interval_ = milliseconds;
-  timer_.stop();
+  Stop();
   Update();
 }
 
 void TTimer::SetAlignedToSecond(bool aligned) {
   if (aligned == aligned_) return;
   aligned_ = aligned;
-  timer_.stop();
+  Stop();
   Update();
 }
 
-void TTimer::Arm() {
-  if (aligned_ && interval_ % 1000 == 0) {
-    timer_.setSingleShot(true);
-    timer_.start(ToNextBoundary(interval_));
-  } else {
-    timer_.setSingleShot(false);
-    timer_.start(interval_);
-  }
+bool TTimer::TicksWithTheSecond() const { return aligned_ && interval_ % 1000 == 0; }
+
+void TTimer::Stop() {
+  timer_.stop();
+  if (ticking_) TSecondTicker::Instance().Remove(this);
+  ticking_ = false;
 }
 
 void TTimer::Update() {
-  if (enabled_ && interval_ > 0) {
-    if (!timer_.isActive()) Arm();
-  } else {
-    timer_.stop();
+  if (!enabled_ || interval_ <= 0) {
+    Stop();
+  } else if (TicksWithTheSecond()) {
+    if (!ticking_) TSecondTicker::Instance().Add(this);
+    ticking_ = true;
+  } else if (!timer_.isActive()) {
+    timer_.start(interval_);
   }
 }
 

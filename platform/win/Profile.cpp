@@ -84,9 +84,9 @@ bool SameFile(const CachedFile& c, const struct stat& st) {
          c.modified.tv_sec == st.st_mtim.tv_sec && c.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-// The file's lines; none for a missing file, and none with Unreadable set
-// for one that exists but cannot be read.
-std::shared_ptr<const std::vector<Line>> LoadShared(const std::string& fileName, bool* Unreadable = nullptr) {
+// The file's lines as they are now; none for a missing file, and none with
+// Unreadable set for one that exists but cannot be read.
+std::shared_ptr<const std::vector<Line>> LoadCurrent(const std::string& fileName, bool* Unreadable) {
   static const auto empty = std::make_shared<const std::vector<Line>>();
   std::string native;
   struct stat st{};
@@ -108,11 +108,26 @@ std::shared_ptr<const std::vector<Line>> LoadShared(const std::string& fileName,
   return lines;
 }
 
+// The files read inside this thread's outermost TProfileSnapshot, by the
+// name they were read under.
+thread_local std::map<std::string, std::shared_ptr<const std::vector<Line>>>* snapshot = nullptr;
+
+// The lines to read from: the snapshot's copy inside one.
+std::shared_ptr<const std::vector<Line>> LoadShared(const std::string& fileName) {
+  if (!snapshot) return LoadCurrent(fileName, nullptr);
+  auto at = snapshot->find(fileName);
+  if (at != snapshot->end()) return at->second;
+  bool unreadable = false;
+  auto lines = LoadCurrent(fileName, &unreadable);
+  if (!unreadable) snapshot->emplace(fileName, lines);
+  return lines;
+}
+
 // A copy to change and save; nothing when the file exists but cannot be
 // read, so that a write never replaces what it could not see.
 std::optional<std::vector<Line>> Load(const std::string& fileName) {
   bool unreadable = false;
-  auto lines = LoadShared(fileName, &unreadable);
+  auto lines = LoadCurrent(fileName, &unreadable);
   if (unreadable) return std::nullopt;
   return *lines;
 }
@@ -122,6 +137,7 @@ bool Save(const std::string& fileName, const std::vector<Line>& lines) {
     std::lock_guard lock(cacheMutex);
     cache.erase(NativePath(fileName));
   }
+  if (snapshot) snapshot->clear();  // any spelling of the name may be this file
   std::string data;
   for (const Line& line : lines) {
     data += line.text;
@@ -296,6 +312,16 @@ bool EnsurePrivateProfileSection(const std::string& section, const std::string& 
   if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(ParseLine(""));
   lines.push_back(ParseLine("[" + Trim(section) + "]"));
   return Save(fileName, lines);
+}
+
+TProfileSnapshot::TProfileSnapshot() : outermost_(!snapshot) {
+  if (outermost_) snapshot = new std::map<std::string, std::shared_ptr<const std::vector<Line>>>;
+}
+
+TProfileSnapshot::~TProfileSnapshot() {
+  if (!outermost_) return;
+  delete snapshot;
+  snapshot = nullptr;
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {

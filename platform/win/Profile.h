@@ -6,8 +6,8 @@
 // reads as empty and the first write creates it (its folder must exist).
 // Writing keeps every other line and comment; lines end in CR LF; bytes are
 // kept as they are (GBK). Each call sees the file as it is now (a parsed
-// copy is reused while the file is unchanged); writes replace it
-// atomically. A value's line breaks are written as blanks; a section name
+// copy is reused while the file is unchanged), or as it was when first read
+// inside a TProfileSnapshot; writes replace it atomically. A value's line breaks are written as blanks; a section name
 // with a line break or ']', or a key with a line break or '=' (or one that
 // would read as a section or comment), is refused.
 #include <string>
@@ -33,6 +33,21 @@ bool DeletePrivateProfileKey(const std::string& section, const std::string& key,
 bool DeletePrivateProfileSection(const std::string& section, const std::string& fileName);
 // Adds an empty section when the file has none of that name.
 bool EnsurePrivateProfileSection(const std::string& section, const std::string& fileName);
+
+// While one lives, reads on this thread see each file as it was at its first
+// read, without looking at the file again; a write through these functions
+// ends that for every file. Nested snapshots are the outermost one. For work
+// that reads the same files many times within moments, like a paint.
+class TProfileSnapshot {
+ public:
+  TProfileSnapshot();
+  ~TProfileSnapshot();
+  TProfileSnapshot(const TProfileSnapshot&) = delete;
+  TProfileSnapshot& operator=(const TProfileSnapshot&) = delete;
+
+ private:
+  bool outermost_;
+};
 
 // The runtime's INI file object over the profile functions (no cache).
 class TIniFile {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QPaintEvent>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -117,6 +118,57 @@ TEST(LayeredWindowTest, ADirtyRectangleAloneReachesTheLayer) {
 
   window.SetConstantAlpha(51);
   EXPECT_EQ(window.ConstantAlpha(), 51);
+}
+
+// A window that notes the regions it paints.
+class PaintedRegions : public TLayeredWindow {
+ public:
+  std::vector<QRegion> painted;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    painted.push_back(event->region());
+    TLayeredWindow::paintEvent(event);
+  }
+};
+
+TEST(LayeredWindowTest, OfADirtyRectangleOnlyWhatChangesIsRepainted) {
+  struct Case {
+    const char* name;
+    std::vector<QPoint> turnedBlue;
+    QRect dirty;
+    QRect repainted;  // none when empty
+    bool otherFormat = false;
+  };
+  const QRect all(0, 0, 20, 10);
+  const std::vector<Case> cases = {
+      {"two pixels apart", {{3, 2}, {7, 5}}, all, QRect(QPoint(3, 2), QPoint(7, 5))},
+      {"the last pixel", {{19, 9}}, all, QRect(19, 9, 1, 1)},
+      {"the first pixel, inside a smaller rectangle", {{2, 1}}, QRect(2, 1, 5, 5), QRect(2, 1, 1, 1)},
+      {"nothing", {}, all, QRect()},
+      {"only outside the dirty rectangle", {{15, 8}}, QRect(0, 0, 10, 10), QRect()},
+      {"nothing, in a picture of another pixel format", {}, QRect(4, 4, 3, 3), QRect(4, 4, 3, 3), true},
+  };
+  PaintedRegions window;
+  window.UpdateLayered(Filled(20, 10, Qt::red), 255, QPoint(0, 0));
+  window.show();
+  QApplication::processEvents();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage picture = window.Layer().copy();
+    for (const QPoint& p : c.turnedBlue) picture.setPixelColor(p, Qt::blue);
+    if (c.otherFormat) picture = picture.convertToFormat(QImage::Format_ARGB32);
+    window.painted.clear();
+    window.UpdateLayeredRect(picture, c.dirty, QPoint(0, 0));
+    if (c.repainted.isEmpty()) {
+      EXPECT_TRUE(window.painted.empty());
+    } else {
+      ASSERT_EQ(window.painted.size(), 1u);
+      EXPECT_EQ(window.painted[0].boundingRect(), c.repainted);
+    }
+    for (const QPoint& p : c.turnedBlue)
+      EXPECT_EQ(window.Layer().pixelColor(p), c.dirty.contains(p) ? QColor(Qt::blue) : QColor(Qt::red)) << p.x();
+  }
 }
 
 TEST(LayeredWindowTest, TheInputRegionHoldsThePixelsThatAreNotTransparent) {

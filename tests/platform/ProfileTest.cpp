@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <random>
 #include <string>
 #include <vector>
@@ -169,6 +170,40 @@ TEST_F(ProfileTest, ReadsSeeEveryChangeOfTheFile) {
   EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", file), "3");
   EXPECT_TRUE(win::WritePrivateProfileString("s", "k", "4", file));
   EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", file), "4");
+}
+
+// Inside a snapshot a file reads as it was at its first read there, until a
+// write through the profile functions; other threads still read the file.
+TEST_F(ProfileTest, SnapshotReadsEachFileAsAtItsFirstRead) {
+  const auto rewriteInPlace = [&](const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  };
+  const auto read = [&] { return win::GetPrivateProfileString("s", "k", "", file); };
+  const auto readOnAnotherThread = [&] { return std::async(std::launch::async, read).get(); };
+  const std::string missing = dir / "missing.ini";
+  rewriteInPlace(CrLf({"[s]", "k=1"}));
+  {
+    const win::TProfileSnapshot snapshot;
+    EXPECT_EQ(read(), "1");
+    EXPECT_EQ(win::GetPrivateProfileString("s", "k", "none", missing), "none");
+    rewriteInPlace(CrLf({"[s]", "k=2"}));
+    std::ofstream(missing, std::ios::binary) << CrLf({"[s]", "k=new"});
+    {
+      const win::TProfileSnapshot nested;
+    }
+    EXPECT_EQ(read(), "1");
+    EXPECT_EQ(win::GetPrivateProfileString("s", "k", "none", missing), "none");
+    EXPECT_EQ(readOnAnotherThread(), "2");
+
+    // A write under another spelling of the name is seen, and the file is
+    // looked at again.
+    EXPECT_TRUE(win::WritePrivateProfileString("s", "other", "x", dir / "./test.ini"));
+    EXPECT_EQ(read(), "2");
+    EXPECT_EQ(win::GetPrivateProfileString("s", "other", "", file), "x");
+    EXPECT_EQ(win::GetPrivateProfileString("s", "k", "none", missing), "new");
+  }
+  rewriteInPlace(CrLf({"[s]", "k=3"}));
+  EXPECT_EQ(read(), "3");
 }
 
 TEST_F(ProfileTest, MissingFileReadsAsEmptyAndFirstWriteCreatesIt) {

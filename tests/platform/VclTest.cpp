@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -165,6 +166,78 @@ TEST(VclTimerTest, AlignedTimerFiresJustAfterEachWallClockSecond) {
   ASSERT_TRUE(ProcessEventsUntil([&] { return firedAt.size() >= 2; }, 3000));
   for (int64_t at : firedAt) EXPECT_LT(at % 1000, 100) << at;
   EXPECT_EQ(firedAt[1] / 1000 - firedAt[0] / 1000, 1);
+}
+
+// Timers aligned to the second share one wake-up, however far apart they
+// were started; and a slower aligned timer fires at the multiples of its own
+// interval.
+TEST(VclTimerTest, AlignedTimersShareTheirSecondsWakeUp) {
+  using namespace std::chrono;
+  int wakeUps = 0;
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++wakeUps; });
+  struct Fired {
+    int64_t second;  // of the wall clock
+    int wakeUp;
+  };
+  auto now = [] { return duration_cast<seconds>(system_clock::now().time_since_epoch()).count(); };
+  constexpr int kEverySecond = 4;
+  std::vector<std::unique_ptr<vcl::TTimer>> timers;
+  std::vector<std::vector<Fired>> fired(kEverySecond + 1);
+  for (int i = 0; i <= kEverySecond; ++i) {
+    timers.push_back(std::make_unique<vcl::TTimer>(nullptr, i < kEverySecond ? 1000 : 2000, false));
+    timers[i]->SetAlignedToSecond(true);
+    timers[i]->OnTimer = [&, i] { fired[i].push_back({now(), wakeUps}); };
+    timers[i]->SetEnabled(true);
+    RunEventsFor(70);  // started at different moments
+  }
+  const int64_t allStarted = now();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return fired[0].size() >= 4 && fired[0].back().second > allStarted + 2; }, 6000));
+  for (int i = 1; i < kEverySecond; ++i) {
+    for (const Fired& f : fired[i]) {
+      if (f.second <= allStarted) continue;
+      auto same = std::find_if(fired[0].begin(), fired[0].end(), [&](const Fired& g) { return g.second == f.second; });
+      ASSERT_NE(same, fired[0].end()) << "timer " << i << " at " << f.second;
+      EXPECT_EQ(same->wakeUp, f.wakeUp) << "timer " << i << " fired in a wake-up of its own at " << f.second;
+    }
+  }
+  ASSERT_GE(fired[kEverySecond].size(), 1u);
+  for (const Fired& f : fired[kEverySecond]) EXPECT_EQ(f.second % 2, 0) << f.second;
+}
+
+// A handler may stop, restart or delete another aligned timer due at the same
+// second; that one then does not fire at that second.
+TEST(VclTimerTest, AnAlignedTimerStoppedByAnotherOfItsSecondDoesNotFire) {
+  using namespace std::chrono;
+  struct Case {
+    const char* name;
+    std::function<void(std::unique_ptr<vcl::TTimer>&)> stop;
+    std::unique_ptr<vcl::TTimer> timers[2];
+    std::vector<int64_t> firedAt;  // wall-clock seconds
+  };
+  Case cases[] = {
+      {"disabled", [](auto& timer) { timer->SetEnabled(false); }},
+      {"given a new interval", [](auto& timer) { timer->SetInterval(2000); }},
+      {"deleted", [](auto& timer) { timer.reset(); }},
+  };
+  for (Case& c : cases) {
+    for (int i = 0; i < 2; ++i) {
+      c.timers[i] = std::make_unique<vcl::TTimer>(nullptr, 1000, false);
+      c.timers[i]->SetAlignedToSecond(true);
+      c.timers[i]->OnTimer = [&c, i] {
+        c.firedAt.push_back(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+        if (c.timers[1 - i]) c.stop(c.timers[1 - i]);
+        c.timers[i]->SetEnabled(false);
+      };
+      c.timers[i]->SetEnabled(true);
+    }
+  }
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !cases[0].firedAt.empty(); }, 3000));
+  RunEventsFor(1200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.firedAt.empty());
+    for (size_t i = 1; i < c.firedAt.size(); ++i) EXPECT_NE(c.firedAt[i], c.firedAt[0]) << "both fired at one second";
+  }
 }
 
 // ---------------------------------------------------------------- threads
