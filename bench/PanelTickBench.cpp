@@ -1,11 +1,14 @@
 // One second of a clock panel: the item timer's tick, which marks the timed
 // item dirty and repaints the dirty part (tmrTimer -> RefreshSkin(false)),
 // for each default skin that ticks every second. The clock moves one second
-// per tick, so the digits change as on the desktop.
+// per tick, so the digits change as on the desktop. The cold runs first
+// push the panel's code and data out of the processor's caches, as a second
+// of idle on a busy desktop does.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <vector>
 
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
@@ -17,7 +20,13 @@
 
 namespace {
 
-void BM_PanelTick(benchmark::State& state, const char* skinFile) {
+// Larger than the processor's last-level cache.
+void EvictCaches() {
+  static std::vector<char> sweep(64 << 20);
+  for (size_t i = 0; i < sweep.size(); i += 64) ++sweep[i];
+}
+
+void BM_PanelTick(benchmark::State& state, const char* skinFile, bool cold) {
   TFakeClock clock(EncodeDate(2026, 12, 15) + EncodeTime(14, 5, 9, 0));
   InstallClock(&clock);
   g_CurDate = Now();
@@ -29,6 +38,11 @@ void BM_PanelTick(benchmark::State& state, const char* skinFile) {
   }
   TFrmSkin* panel = list.GetItem(0);
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      EvictCaches();
+      state.ResumeTiming();
+    }
     clock.StepSeconds(1);
     ++g_TickCount;
     panel->tmrTimer();
@@ -39,8 +53,10 @@ void BM_PanelTick(benchmark::State& state, const char* skinFile) {
   g_SkinsList = nullptr;
   InstallClock(nullptr);
 }
-BENCHMARK_CAPTURE(BM_PanelTick, digital_clock, "数字时钟\\Rewind.ini")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PanelTick, default_panel, "Default\\default.ini")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PanelTick, digital_clock, "数字时钟\\Rewind.ini", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PanelTick, digital_clock_cold, "数字时钟\\Rewind.ini", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PanelTick, default_panel, "Default\\default.ini", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PanelTick, default_panel_cold, "Default\\default.ini", true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

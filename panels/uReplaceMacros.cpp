@@ -105,6 +105,16 @@ std::array<bool, 2> g_PathRequestPending{};
 
 bool Has(const std::string& Macro, const std::string& Text) { return wkPos(Macro, Text) > 0; }
 
+// ReplaceFirst, with the value made only when the macro is there.
+template <typename MakeValue>
+std::string ReplaceFirstWith(const std::string& Macro, const std::string& Text, MakeValue&& makeValue) {
+  const int at = Macro.empty() ? 0 : wkPos(Macro, Text);
+  if (at == 0) return Text;
+  std::string result = Text;
+  result.replace(static_cast<size_t>(at - 1), Macro.size(), makeValue());
+  return result;
+}
+
 // The text after the first Prefix up to the next Close, without either;
 // false when Prefix or Close is missing.
 bool ArgumentOf(const std::string& Prefix, const std::string& Text, const std::string& Close, std::string& Arg) {
@@ -182,9 +192,10 @@ std::string CountdownMacro(const std::string& Text, const std::string& Prefix, b
 
 std::string ReplaceWeek(std::string S, TDateTime D) {
   const int weekday = IsoDayOfWeek(D);
-  S = ReplaceFirst("<#Week>", S, FormatSettings.LongDayNames.at(static_cast<size_t>(DayOfWeek(D) - 1)));
+  S = ReplaceFirstWith("<#Week>", S,
+                       [D] { return FormatSettings.LongDayNames.at(static_cast<size_t>(DayOfWeek(D) - 1)); });
   S = ReplaceFirstInt("<#WeekNum>", S, weekday);
-  return ReplaceFirst("<#WeekShort>", S, GetLangString("rsShortWeek" + IntToStr(weekday % 7)));
+  return ReplaceFirstWith("<#WeekShort>", S, [weekday] { return GetLangString("rsShortWeek" + IntToStr(weekday % 7)); });
 }
 
 const std::array<TDayOfficer, 12>* OfficersOfLanguage() {
@@ -388,11 +399,7 @@ void Apply(std::string& S, Step&& step) {
 }  // namespace
 
 std::string ReplaceFirst(const std::string& Macro, const std::string& Text, const std::string& Value) {
-  const int at = Macro.empty() ? 0 : wkPos(Macro, Text);
-  if (at == 0) return Text;
-  std::string result = Text;
-  result.replace(static_cast<size_t>(at - 1), Macro.size(), Value);
-  return result;
+  return ReplaceFirstWith(Macro, Text, [&Value] { return Value; });
 }
 
 std::string ReplaceFirstInt(const std::string& Macro, const std::string& Text, int64_t Value) {
@@ -414,18 +421,20 @@ std::string ReplaceMacros(const std::string& Text, TDateTime ADate) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
     DecodeDate(D, year, month, day);
     DecodeTime(D, hour, minute, second, msec);
-    s = ReplaceFirstInt("<#Year>", s, year);
-    s = ReplaceFirstInt("<#Month>", s, month);
-    s = ReplaceFirstInt("<#Day>", s, day);
-    s = ReplaceFirst("<#Hour>", s, PadTwoDigits(IntToStr(hour)));
-    s = ReplaceFirst("<#Minute>", s, PadTwoDigits(IntToStr(minute)));
-    s = ReplaceFirst("<#Second>", s, PadTwoDigits(IntToStr(second)));
+    const auto twoDigits = [](int value) { return [value] { return PadTwoDigits(IntToStr(value)); }; };
+    s = ReplaceFirstWith("<#Year>", s, [year] { return IntToStr(year); });
+    s = ReplaceFirstWith("<#Month>", s, [month] { return IntToStr(month); });
+    s = ReplaceFirstWith("<#Day>", s, [day] { return IntToStr(day); });
+    s = ReplaceFirstWith("<#Hour>", s, twoDigits(hour));
+    s = ReplaceFirstWith("<#Minute>", s, twoDigits(minute));
+    s = ReplaceFirstWith("<#Second>", s, twoDigits(second));
     s = ReplaceFirst("<#DayAMPM>", s, hour > 11 ? "pm" : "am");
     if (Has("<#Week", s)) s = ReplaceWeek(s, D);
-    s = ReplaceFirst("<#DayL>", s, DayText(day, true));
-    s = ReplaceFirst("<#MonthL>", s, FormatSettings.LongMonthNames.at(static_cast<size_t>(month - 1)));
-    s = ReplaceFirst("<#MonthDayL>", s, MonthDayText(month, day, true));
-    return ReplaceFirst("<#DateL>", s, DateText(year, month, day, true));
+    s = ReplaceFirstWith("<#DayL>", s, [day] { return DayText(day, true); });
+    s = ReplaceFirstWith("<#MonthL>", s,
+                         [month] { return FormatSettings.LongMonthNames.at(static_cast<size_t>(month - 1)); });
+    s = ReplaceFirstWith("<#MonthDayL>", s, [month, day] { return MonthDayText(month, day, true); });
+    return ReplaceFirstWith("<#DateL>", s, [year, month, day] { return DateText(year, month, day, true); });
   });
   if (Has("<#Lunar", S)) Apply(S, [D](const std::string& s) { return ReplaceLunar(s, D); });
   if (Has("<#Range_", S)) {
