@@ -65,19 +65,28 @@ std::optional<std::vector<Line>> Parse(const std::string& fileName) {
 
 // Parsed files, kept while the file's identity, size and time stay the
 // same, so a read costs one stat. File times are coarse: a file changed
-// less than a second before it was parsed could change again unseen within
-// the same tick, so such a copy is parsed again until the file has rested.
+// within their granularity before it was parsed could change again unseen,
+// so such a copy is parsed again until the file has rested.
 struct CachedFile {
   dev_t device;
   ino_t inode;
   off_t size;
   timespec modified;
-  bool settled;  // modified at least a second before it was parsed
+  bool settled;  // modified longer than the time granularity before it was parsed
   std::shared_ptr<const std::vector<Line>> lines;
 };
 constexpr size_t MaxCachedFiles = 64;
 std::mutex cacheMutex;
 std::map<std::string, CachedFile> cache;
+
+// Times with a fraction of a second come from a clock of a few milliseconds;
+// whole seconds may be as coarse as two.
+bool Settled(const timespec& modified) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t ageMs = (int64_t(now.tv_sec) - modified.tv_sec) * 1000 + (now.tv_nsec - modified.tv_nsec) / 1000000;
+  return ageMs > (modified.tv_nsec != 0 ? 100 : 2000);
+}
 
 bool SameFile(const CachedFile& c, const struct stat& st) {
   return c.settled && c.device == st.st_dev && c.inode == st.st_ino && c.size == st.st_size &&
@@ -94,9 +103,7 @@ std::shared_ptr<const std::vector<Line>> LoadCurrent(const std::string& fileName
   std::lock_guard lock(cacheMutex);
   auto at = cache.find(native);
   if (at != cache.end() && SameFile(at->second, st)) return at->second.lines;
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const bool settled = now.tv_sec - st.st_mtim.tv_sec > 1;
+  const bool settled = Settled(st.st_mtim);
   auto parsed = Parse(fileName);
   if (!parsed) {  // not kept: a later read may succeed
     if (Unreadable) *Unreadable = true;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,6 +172,42 @@ TEST_F(ProfileTest, ReadsSeeEveryChangeOfTheFile) {
   EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", file), "3");
   EXPECT_TRUE(win::WritePrivateProfileString("s", "k", "4", file));
   EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", file), "4");
+}
+
+// A parsed copy is kept once the file has rested longer than its time's
+// granularity: a tenth of a second for times with a fraction, two seconds
+// for whole seconds. Until then a change that keeps size and time is seen.
+TEST_F(ProfileTest, ParsedCopyIsKeptOnceTheFileHasRested) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds age;
+    bool wholeSecond;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"a fraction, just now", 0ms, false, false},
+      {"a fraction, 300 ms ago", 300ms, false, true},
+      {"a whole second, 1 s ago", 1000ms, true, false},
+      {"a whole second, 3 s ago", 3000ms, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = dir / (std::to_string(c.age.count()) + ".ini");
+    timespec modified{};
+    ::clock_gettime(CLOCK_REALTIME, &modified);
+    const int64_t ns = int64_t(modified.tv_sec) * 1000000000 + modified.tv_nsec -
+                       std::chrono::duration_cast<std::chrono::nanoseconds>(c.age).count();
+    modified = {static_cast<time_t>(ns / 1000000000), c.wholeSecond ? 0 : std::max<long>(ns % 1000000000, 1)};
+    const auto writeKeepingTime = [&](const std::string& value) {
+      std::ofstream(name, std::ios::binary | std::ios::trunc) << CrLf({"[s]", "k=" + value});
+      const timespec times[2] = {modified, modified};
+      ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+    };
+    writeKeepingTime("1");
+    EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", name), "1");
+    writeKeepingTime("2");
+    EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", name), c.kept ? "1" : "2");
+  }
 }
 
 // Inside a snapshot a file reads as it was at its first read there, until a
