@@ -10,7 +10,9 @@
 # /usr/bin/time -v (user+system CPU seconds, the share of one core, the peak
 # resident memory); and the idle share alone, the CPU time of all its threads
 # (/proc/PID/task/*/schedstat, in nanoseconds) from 10 s after its start to
-# SECONDS later.
+# SECONDS later. Last, three side-by-side runs with the tray: Tandrel and
+# Conky at once for SECONDS, each one's idle share over the same window, so
+# the machine's own load weighs on both alike.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
@@ -40,6 +42,11 @@ cpu_ns() {  # pid: CPU time of all its threads
   cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%d", n}'
 }
 
+share() {  # name, nanoseconds
+  awk -v name="$1" -v d="$2" -v secs="$seconds" \
+    'BEGIN {printf "%-16s idle cpu %.3f s = %.3f %% of one core\n", name, d/1e9, d/1e7/secs}'
+}
+
 idle() {  # name, command...
   local name=$1; shift
   "$@" >/dev/null 2>&1 &
@@ -49,8 +56,7 @@ idle() {  # name, command...
   sleep "$seconds"
   local after; after=$(cpu_ns $pid)
   kill $pid; wait $pid 2>/dev/null || true
-  awk -v name="$name" -v d=$((after - before)) -v secs="$seconds" \
-    'BEGIN {printf "%-16s idle cpu %.3f s = %.3f %% of one core\n", name, d/1e9, d/1e7/secs}'
+  share "$name" $((after - before))
 }
 
 # A fresh program folder, so the first start opens the default panels.
@@ -67,6 +73,20 @@ trayer --edge bottom >/dev/null 2>&1 &
 tray=$!
 sleep 1
 tandrel "Tandrel, tray"
+for run in 1 2 3; do
+  cp -r build/dist/. "$program"/
+  rm -f "$program"/Data/SkinList.ini "$program"/Tandrel.ini
+  "$program"/Tandrel >/dev/null 2>&1 &
+  tandrel_pid=$!
+  conky -q -c bench/desktop/conky-clock.conf >/dev/null 2>&1 &
+  conky_pid=$!
+  sleep 10
+  tandrel_before=$(cpu_ns $tandrel_pid); conky_before=$(cpu_ns $conky_pid)
+  sleep "$seconds"
+  share "Tandrel, beside" $(($(cpu_ns $tandrel_pid) - tandrel_before))
+  share "Conky, beside" $(($(cpu_ns $conky_pid) - conky_before))
+  kill $tandrel_pid $conky_pid; wait $tandrel_pid $conky_pid 2>/dev/null || true
+done
 kill $tray; tray=
 rm -rf "$program"
 

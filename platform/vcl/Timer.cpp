@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 namespace vcl {
@@ -67,9 +68,14 @@ class TSecondTicker : public QObject {
   void Arm() {
     if (timers_.empty()) return;
     constexpr int kPast = 3;
-    int64_t first = timers_.front()->due_;
-    for (const TTimer* timer : timers_) first = std::min(first, timer->due_);
-    wake_.start(static_cast<int>(std::max<int64_t>(first - WallClockMilliseconds(), 0)) + kPast);
+    const int64_t now = WallClockMilliseconds();
+    int64_t first = INT64_MAX;
+    for (TTimer* timer : timers_) {
+      // A clock set back leaves boundaries far ahead: they are due from now.
+      if (timer->due_ - now > timer->interval_) timer->due_ = NextBoundary(now, timer->interval_);
+      first = std::min(first, timer->due_);
+    }
+    wake_.start(static_cast<int>(std::max<int64_t>(first - now, 0)) + kPast);
   }
 
   QTimer wake_;
