@@ -36,7 +36,7 @@ bool EnsurePrivateProfileSection(const std::string& section, const std::string& 
 
 // While one lives, reads on this thread see each file as it was at its first
 // read, without looking at the file again; a write through these functions
-// ends that for every file. Nested snapshots are the outermost one. For work
+// on this thread ends that for every file. Nested snapshots are the outermost one. For work
 // that reads the same files many times within moments, like a paint.
 class TProfileSnapshot {
  public:
