@@ -8,8 +8,9 @@
 
 #include "platform/rtl/DateTime.h"
 
-// The skins folder, ending in '/', and the panel state file "SkinList.ini".
-extern std::string g_SkinsPath, g_SkinIniFile;
+// The skins folder and the data folder, ending in '/', and the panel state
+// file "SkinList.ini".
+extern std::string g_SkinsPath, g_DataPath, g_SkinIniFile;
 // The panel date, and the main loop's seconds counter.
 extern TDateTime g_CurDate;
 extern int64_t g_TickCount;
@@ -26,3 +27,8 @@ extern int FormShowStyle;
 extern uint16_t AlphaBlendValue, SelAlphaBlendValue, ZoomSize;
 extern bool ZoomEnable, AllowMultiWin;
 extern uint16_t SkinFormAniEffect;  // closing effect: 1 fade, 2 poof, else none
+// The first day of the week: 0 Sunday, 1 Monday.
+extern uint16_t StartWeekdays;
+// What the event and reminder boards list, and how many days ahead.
+extern bool ShowTodoList, ShowHolidayList, ShowRemindList, HideFinishedTodoOrRemind;
+extern int ShowRemindDays;

@@ -22,7 +22,7 @@
 #include "shell/MainSettings.h"
 #include "wkUnits/wkNetInfo.h"
 
-std::string g_DataPath, g_WeatherIconPath, g_RadioIniFile,
+std::string g_WeatherIconPath, g_RadioIniFile,
     g_NetTVIniFile, g_ShortNoteFile, g_ManyWeatherPath, g_ClassTableFile, g_NoteSkinsPath, g_ManagePath,
     g_NavImagePath;
 TDateTime g_TodayDate = 0;
@@ -62,7 +62,6 @@ std::string g_DefaultNoteSkin = "default";
 int g_SnapDistance = 20;
 int g_OpeningPage = 10;
 
-uint16_t StartWeekdays;
 bool ShowTrayHint;
 std::string languageFile;
 bool AutoShowTrayIconHint, AutoShowHint;
@@ -70,8 +69,6 @@ int TrayIconIndex;
 bool ShowTrayIcon;
 bool AutoCleanUpMem, ifAutoOpenMainForm;
 int FrmManage_Left, FrmManage_Top, FrmManage_Width, FrmManage_Height, FrmTVProgram_Left, FrmTVProgram_Top;
-bool ShowTodoList, ShowHolidayList, ShowRemindList, HideFinishedTodoOrRemind;
-int ShowRemindDays;
 std::string FDownFile_ver;
 bool SysAutoUpdateWeather, PlayVoiceTime, PlaySelectClock, PlayVoiceTimeHalf, PlayVoiceTimeF9, isOpenMainform;
 uint16_t PlayVoiceTimeHotKey, OpenMainformHotKey;

@@ -25,9 +25,9 @@ class TListView;
 }
 
 // Data and resource paths (set by the main window's creation; g_ResPath and
-// g_WinRemindPath are in wkGlobals, g_SkinsPath and g_SkinIniFile in
-// uPanelGlobals).
-extern std::string g_DataPath, g_WeatherIconPath, g_RadioIniFile, g_NetTVIniFile, g_ShortNoteFile, g_ManyWeatherPath, g_ClassTableFile, g_NoteSkinsPath,
+// g_WinRemindPath are in wkGlobals, g_DataPath, g_SkinsPath and g_SkinIniFile
+// in uPanelGlobals).
+extern std::string g_WeatherIconPath, g_RadioIniFile, g_NetTVIniFile, g_ShortNoteFile, g_ManyWeatherPath, g_ClassTableFile, g_NoteSkinsPath,
     g_ManagePath, g_NavImagePath;
 
 // Today (g_CurDate, the panel date, is in uPanelGlobals).
@@ -69,7 +69,6 @@ extern int g_SnapDistance;
 extern int g_OpeningPage;
 
 // Keys of [system] read by the settings loader, in its reading order.
-extern uint16_t StartWeekdays;
 extern bool ShowTrayHint;
 extern std::string languageFile;
 extern bool AutoShowTrayIconHint, AutoShowHint;
@@ -77,8 +76,6 @@ extern int TrayIconIndex;
 extern bool ShowTrayIcon;
 extern bool AutoCleanUpMem, ifAutoOpenMainForm;
 extern int FrmManage_Left, FrmManage_Top, FrmManage_Width, FrmManage_Height, FrmTVProgram_Left, FrmTVProgram_Top;
-extern bool ShowTodoList, ShowHolidayList, ShowRemindList, HideFinishedTodoOrRemind;
-extern int ShowRemindDays;
 extern std::string FDownFile_ver;
 extern bool SysAutoUpdateWeather, PlayVoiceTime, PlaySelectClock, PlayVoiceTimeHalf, PlayVoiceTimeF9, isOpenMainform;
 extern uint16_t PlayVoiceTimeHotKey, OpenMainformHotKey;
