@@ -1,6 +1,10 @@
 #include "panels/uPanelItems.h"
 
+#include "panels/uItemAni.h"
 #include "panels/uItemBitmap.h"
+#include "panels/uItemButton.h"
+#include "panels/uItemPictureFrame.h"
+#include "panels/uItemProgressBar.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 #include "platform/rtl/SysUtils.h"
@@ -24,6 +28,10 @@ std::unique_ptr<TItem> CreateTimer(const std::string& Type, const std::string& I
 void RegisterPanelItems() {
   RegisterItemClass("text", {ikText, Creator<TItemText>()});
   RegisterItemClass("bitmap", {ikBitmap, Creator<TItemBitmap>()});
+  RegisterItemClass("button", {ikButton, Creator<TItemButton>()});
+  RegisterItemClass("pictureframe", {ikPictureFrame, Creator<TItemPictureFrame>()});
+  RegisterItemClass("progressbar", {ikProgressBar, Creator<TItemProgressBar>()});
+  RegisterItemClass("ani", {ikAni, Creator<TItemAni>()});
   RegisterItemClass("timerorder+", {ikTimer, CreateTimer});
   RegisterItemClass("timerorder-", {ikTimer, CreateTimer});
   RegisterItemClass("wmpradio", {ikWMPRadio, nullptr});

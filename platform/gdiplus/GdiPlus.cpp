@@ -230,6 +230,23 @@ std::shared_ptr<const TGPBitmap> TGPBitmap::FromFile(const std::string& FileName
 
 void TGPBitmap::ClearCache() { PictureCache().Clear(); }
 
+std::unique_ptr<TGPBitmap> TGPBitmap::FromFileScaled(const std::string& FileName,
+                                                     const std::function<void(int& Width, int& Height)>& Fit) {
+  std::string path;
+  struct stat status;
+  if (!NativePath(FileName, path, status) || !S_ISREG(status.st_mode)) return nullptr;
+  QImageReader reader(QString::fromStdString(path));
+  const QSize own = reader.size();  // from the header, nothing decoded yet
+  if (!own.isValid()) return nullptr;
+  int width = own.width(), height = own.height();
+  Fit(width, height);
+  if (width < 1 || height < 1) return nullptr;
+  if (QSize(width, height) != own) reader.setScaledSize(QSize(width, height));
+  QImage image = reader.read();
+  if (image.isNull()) return nullptr;
+  return std::make_unique<TGPBitmap>(std::move(image));
+}
+
 TARGB TGPBitmap::GetPixel(int X, int Y) const {
   if (!image_.valid(X, Y)) return 0;
   const QRgb straight = qUnpremultiply(reinterpret_cast<const QRgb*>(image_.constScanLine(Y))[X]);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -90,6 +91,12 @@ class TGPBitmap {
   static std::shared_ptr<const TGPBitmap> FromFile(const std::string& FileName);
   // Empties the decoded-picture cache.
   static void ClearCache();
+  // The picture of FileName decoded at the size that Fit makes of its own
+  // width and height, shrunk while it is decoded where the format allows,
+  // and never through the cache: a large photo is not kept whole. nullptr
+  // when it cannot be read or Fit leaves it no pixels.
+  static std::unique_ptr<TGPBitmap> FromFileScaled(const std::string& FileName,
+                                                   const std::function<void(int& Width, int& Height)>& Fit);
 
   int GetWidth() const { return image_.width(); }
   int GetHeight() const { return image_.height(); }
