@@ -218,6 +218,73 @@ TEST(GdiPlusPictureCache, DropsTheLeastRecentlyUsedBeyondItsBound) {
   TGPBitmap::ClearCache();
 }
 
+TEST(GdiPlusScaledPicture, DecodesAtTheSizeFitMakesOfItsOwn) {
+  struct Case {
+    const char* name;
+    const char* format;
+    int fitWidth, fitHeight;
+  } cases[] = {{"p.png", "PNG", 30, 20}, {"p.jpg", "JPG", 30, 20}, {"p.bmp", "BMP", 120, 80}, {"q.jpg", "JPG", 7, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_TRUE(Filled(120, 80, QColor(40, 160, 220)).save(QString::fromStdString(dir / c.name), c.format));
+    int ownWidth = 0, ownHeight = 0;
+    const auto picture = TGPBitmap::FromFileScaled(dir / c.name, [&](int& Width, int& Height) {
+      ownWidth = Width;
+      ownHeight = Height;
+      Width = c.fitWidth;
+      Height = c.fitHeight;
+    });
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(ownWidth, 120);
+    EXPECT_EQ(ownHeight, 80);
+    EXPECT_EQ(picture->GetWidth(), c.fitWidth);
+    EXPECT_EQ(picture->GetHeight(), c.fitHeight);
+    const TARGB p = picture->GetPixel(c.fitWidth / 2, c.fitHeight / 2);
+    EXPECT_EQ(p >> 24, 255u);
+    EXPECT_NEAR(int(p >> 16 & 0xFF), 40, 4);
+    EXPECT_NEAR(int(p >> 8 & 0xFF), 160, 4);
+    EXPECT_NEAR(int(p & 0xFF), 220, 4);
+  }
+}
+
+TEST(GdiPlusScaledPicture, NothingWithoutAPictureOrPixels) {
+  TempDir dir;
+  SavePng(Filled(10, 10, Qt::red), dir / "p.png");
+  WriteBytes(dir / "broken.png", "not a picture");
+  std::filesystem::create_directory(dir / "folder.png");
+  struct Case {
+    std::string file;
+    int width, height;
+  } cases[] = {{"broken.png", 5, 5}, {"missing.png", 5, 5}, {"folder.png", 5, 5}, {"p.png", 0, 5}, {"p.png", 5, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + std::to_string(c.width));
+    EXPECT_EQ(TGPBitmap::FromFileScaled(dir / c.file,
+                                        [&](int& Width, int& Height) {
+                                          Width = c.width;
+                                          Height = c.height;
+                                        }),
+              nullptr);
+  }
+}
+
+TEST(GdiPlusScaledPicture, ReadsTheFileEachTimeAndNeverFromTheCache) {
+  // A picture rewritten with the same size and file time: the cache still
+  // holds the old one.
+  TempDir dir;
+  const std::string file = dir / "p.bmp";
+  const auto keep = [](int&, int&) {};
+  ASSERT_TRUE(Filled(4, 2, Qt::red).save(QString::fromStdString(file), "BMP"));
+  const auto time = std::filesystem::last_write_time(file);
+  TGPBitmap::ClearCache();
+  ASSERT_NE(TGPBitmap::FromFile(file), nullptr);
+  ASSERT_TRUE(Filled(4, 2, Qt::blue).save(QString::fromStdString(file), "BMP"));
+  std::filesystem::last_write_time(file, time);
+  EXPECT_EQ(TGPBitmap::FromFile(file)->GetPixel(0, 0), MakeARGB(255, 255, 0, 0));
+  EXPECT_EQ(TGPBitmap::FromFileScaled(file, keep)->GetPixel(0, 0), MakeARGB(255, 0, 0, 255));
+  TGPBitmap::ClearCache();
+}
+
 TEST(GdiPlusFonts, CommonFacesMapToInstalledLookAlikes) {
   struct Case {
     std::string face;
