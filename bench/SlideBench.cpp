@@ -50,8 +50,9 @@ std::string SkinFile() {
       if (!FileExists(photo)) WritePhoto(photo, k);
     }
     const std::string ini = folder + "slides.ini";
-    WriteFileAtomic(ini, "[Item1]\r\nType=pictureframe\r\nRect=10/10/0/0\r\nInterval=5\r\nMaxSize=200\r\n"
-                         "BitmapPath=photos\r\n");
+    WriteFileAtomic(ini,
+                    "[Item1]\r\nType=pictureframe\r\nRect=10/10/0/0\r\nInterval=5\r\nMaxSize=200\r\n"
+                    "BitmapPath=photos\r\n");
     return ini;
   }();
   return file;
@@ -78,9 +79,11 @@ struct TShow {
 void BM_SlideChange(benchmark::State& state) {
   TShow show;
   for (auto _ : state) show.NextSlide();
-  if (!show.Item.Slide) state.SkipWithError("no slide decoded");
-  else
-    state.SetLabel(std::to_string(show.Item.Slide->GetWidth()) + " x " + std::to_string(show.Item.Slide->GetHeight()));
+  if (!show.Item.Slide) {
+    state.SkipWithError("no slide decoded");
+    return;
+  }
+  state.SetLabel(std::to_string(show.Item.Slide->GetWidth()) + " x " + std::to_string(show.Item.Slide->GetHeight()));
 }
 BENCHMARK(BM_SlideChange)->Unit(benchmark::kMillisecond);
 

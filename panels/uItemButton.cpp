@@ -43,7 +43,6 @@ void TItemButton::GetHint(const TPoint& Pt, std::string& Key, std::string& Hint)
   TItem::GetHint(Pt, Key, Hint);
   Key = "Button_" + Command;
   if (!Hint.empty()) return;
-  const std::string text =
-      GetLangString(Command.find("<!SkinFile=") != std::string::npos ? "<!SkinFile>" : Command);
+  const std::string text = GetLangString(Command.find("<!SkinFile=") != std::string::npos ? "<!SkinFile>" : Command);
   if (!text.empty()) Hint = text;
 }

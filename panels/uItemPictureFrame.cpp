@@ -25,14 +25,10 @@ using TPicture = TItemPictureFrame::TPicture;
 const char* const kEmptyBackground = "PicFrame_bg.png";
 
 const std::pair<TPicture TItemPictureFrame::*, const char*> kFramePieces[] = {
-    {&TItemPictureFrame::FrameTopLeft, "TopLeft.png"},
-    {&TItemPictureFrame::FrameTop, "Top.png"},
-    {&TItemPictureFrame::FrameTopRight, "TopRight.png"},
-    {&TItemPictureFrame::FrameLeft, "Left.png"},
-    {&TItemPictureFrame::FrameRight, "Right.png"},
-    {&TItemPictureFrame::FrameBottomLeft, "BottomLeft.png"},
-    {&TItemPictureFrame::FrameBottom, "Bottom.png"},
-    {&TItemPictureFrame::FrameBottomRight, "BottomRight.png"},
+    {&TItemPictureFrame::FrameTopLeft, "TopLeft.png"},   {&TItemPictureFrame::FrameTop, "Top.png"},
+    {&TItemPictureFrame::FrameTopRight, "TopRight.png"}, {&TItemPictureFrame::FrameLeft, "Left.png"},
+    {&TItemPictureFrame::FrameRight, "Right.png"},       {&TItemPictureFrame::FrameBottomLeft, "BottomLeft.png"},
+    {&TItemPictureFrame::FrameBottom, "Bottom.png"},     {&TItemPictureFrame::FrameBottomRight, "BottomRight.png"},
 };
 
 // A missing piece has the size 0.
@@ -137,14 +133,16 @@ void TItemPictureFrame::Paint(TGPGraphics* Graphics) {
   if (!slideLoaded_) LoadSlide();
   if (!Slide) return;  // vanished or unreadable: nothing for this slide
 
+  // Wide arithmetic: a skin may place the item anywhere.
   const double w = Slide->GetWidth(), h = Slide->GetHeight();
-  InnerLeft = ClampToInt(double(Left) + LeftWidth);
-  InnerTop = ClampToInt(double(Top) + TopHeight);
-  InnerRight = ClampToInt(double(Left) + LeftWidth + w);
-  InnerBottom = ClampToInt(double(Top) + TopHeight + h);
+  const double innerLeft = double(Left) + LeftWidth, innerTop = double(Top) + TopHeight;
+  InnerLeft = ClampToInt(innerLeft);
+  InnerTop = ClampToInt(innerTop);
+  InnerRight = ClampToInt(innerLeft + w);
+  InnerBottom = ClampToInt(innerTop + h);
   if (!FramePath.empty()) DrawFrame(*Graphics);
 
-  const gdiplus::TGPRectF inner{float(double(Left) + LeftWidth), float(double(Top) + TopHeight), float(w), float(h)};
+  const gdiplus::TGPRectF inner{float(innerLeft), float(innerTop), float(w), float(h)};
   if (BackPicture)
     Graphics->DrawImage(*BackPicture, inner, {0, 0, float(BackPicture->GetWidth()), float(BackPicture->GetHeight())});
   Graphics->DrawImage(*Slide, inner, {0, 0, float(w), float(h)});

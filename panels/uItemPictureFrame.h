@@ -26,8 +26,7 @@ class TItemPictureFrame : public TItem {
 
   std::string FramePath, BitmapPath;  // folders ending in '/'; '' for none
   using TPicture = std::shared_ptr<const gdiplus::TGPBitmap>;
-  TPicture FrameTopLeft, FrameTop, FrameTopRight, FrameLeft, FrameRight, FrameBottomLeft, FrameBottom,
-      FrameBottomRight;
+  TPicture FrameTopLeft, FrameTop, FrameTopRight, FrameLeft, FrameRight, FrameBottomLeft, FrameBottom, FrameBottomRight;
   TPicture BackPicture;
   int PictureIndex = -1;  // the picture shown; -1 before the first
   int MaxSize = 200;

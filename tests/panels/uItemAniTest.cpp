@@ -47,7 +47,8 @@ TEST(ItemAniTest, AStripShowsOneCellPerTick) {
 
 TEST(ItemAniTest, TheCellCountIsKeptIn16Bits) {
   // 65540 is 4 in 16 bits.
-  const TSkinFixture skin("[Item1]\r\nType=ani\r\nBitmapName=strip.png\r\nNumOfComponents=65540\r\nRect=0/0/40/40/0/1\r\n");
+  const TSkinFixture skin(
+      "[Item1]\r\nType=ani\r\nBitmapName=strip.png\r\nNumOfComponents=65540\r\nRect=0/0/40/40/0/1\r\n");
   skin.WritePicture("strip.png", 160, 40, [](int x, int) { return CellColour(x / 40); });
   auto item = skin.Create<TItemAni>("Item1", 100, 100);
   EXPECT_EQ(CellAt(*PaintItem(*item, 100, 100), 20, 20), 0);  // the first paint loads the keys

@@ -73,8 +73,8 @@ TEST(ItemButtonTest, TheStripIsReadAtEveryPaint) {
 TEST(ItemButtonTest, NothingIsDrawnWithoutItsPictureNotEvenTheCaption) {
   for (const char* name : {"missing.png", "../button.png", ""}) {
     SCOPED_TRACE(name);
-    const TSkinFixture skin("[Item1]\r\nType=button\r\nRect=4/6/20/10/0/1\r\nCaption=OK\r\nBitmapName=" +
-                            std::string(name) + "\r\n");
+    const TSkinFixture skin(
+        "[Item1]\r\nType=button\r\nRect=4/6/20/10/0/1\r\nCaption=OK\r\nBitmapName=" + std::string(name) + "\r\n");
     WriteStrip(skin, 3);
     WriteBytes(skin / "../button.png", ReadBytes(skin / "button.png"));
     auto item = skin.Create<TItemButton>("Item1", 100, 100);
@@ -91,8 +91,10 @@ TEST(ItemButtonTest, ACaptionIsCentredAndOneOfBlanksIsNotDrawn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("'") + c.caption + "'");
     // A clear picture: only the caption shows.
-    const TSkinFixture skin("[Item1]\r\nType=button\r\nRect=10/10/80/40/0/1\r\nBitmapName=clear.png\r\n"
-                            "NumOfComponents=1\r\nCaption=" + std::string(c.caption) + "\r\n");
+    const TSkinFixture skin(
+        "[Item1]\r\nType=button\r\nRect=10/10/80/40/0/1\r\nBitmapName=clear.png\r\n"
+        "NumOfComponents=1\r\nCaption=" +
+        std::string(c.caption) + "\r\n");
     skin.WritePicture("clear.png", 80, 40, [](int, int) { return QColor(Qt::transparent); });
     auto item = skin.Create<TItemButton>("Item1", 100, 100);
     const auto bitmap = PaintItem(*item, 100, 100);

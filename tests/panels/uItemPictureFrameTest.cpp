@@ -55,9 +55,7 @@ std::string FrameSkin(const std::string& Keys, const std::string& Rect = "5/7/0/
   return "[Item1]\r\nType=pictureframe\r\nRect=" + Rect + "\r\nBitmapPath=photos\r\nFramePath=frame\r\n" + Keys;
 }
 
-std::string Canonical(const std::string& Folder) {
-  return std::filesystem::canonical(Folder).string() + "/";
-}
+std::string Canonical(const std::string& Folder) { return std::filesystem::canonical(Folder).string() + "/"; }
 
 TEST(ItemPictureFrameTest, APictureIsShrunkToMaxSizeFrameIncluded) {
   struct Case {
@@ -65,10 +63,8 @@ TEST(ItemPictureFrameTest, APictureIsShrunkToMaxSizeFrameIncluded) {
     int width, height, side, edge;
     int wantWidth, wantHeight;
   } cases[] = {
-      {"p.png", 400, 300, 10, 0, 180, 135},
-      {"p.png", 300, 400, 0, 10, 135, 180},
-      {"p.png", 150, 100, 10, 10, 150, 100},
-      {"p.png", 200, 200, 0, 0, 200, 200},
+      {"p.png", 400, 300, 10, 0, 180, 135},   {"p.png", 300, 400, 0, 10, 135, 180},
+      {"p.png", 150, 100, 10, 10, 150, 100},  {"p.png", 200, 200, 0, 0, 200, 200},
       {"p.png", 400, 10, 10, 0, 180, 4},   // 4.5: a half goes to the even neighbour
       {"p.png", 400, 30, 10, 0, 180, 14},  // 13.5
       {"p.jpg", 4000, 3000, 10, 0, 180, 135},
@@ -138,7 +134,8 @@ TEST(ItemPictureFrameTest, AnItemFarRightKeepsItsEdgesInRange) {
 
 TEST(ItemPictureFrameTest, TheShowMovesOnePicturePerTickNotPerPaint) {
   const TSkinFixture skin(FrameSkin("Interval=5\r\n"));
-  for (int k = 0; k < 3; ++k) WriteSolid(skin, "photos/" + std::string(1, char('a' + k)) + ".png", 20, 20, PictureColour(k));
+  for (int k = 0; k < 3; ++k)
+    WriteSolid(skin, "photos/" + std::string(1, char('a' + k)) + ".png", 20, 20, PictureColour(k));
   auto item = skin.Create<TItemPictureFrame>("Item1", 40, 40);
   struct Step {
     bool tick;
@@ -169,7 +166,8 @@ TEST(ItemPictureFrameTest, ASlideIsDecodedOnceAndKeptUntilTheNextOne) {
 
 TEST(ItemPictureFrameTest, AVanishedPictureIsSkipped) {
   const TSkinFixture skin(FrameSkin(""));
-  for (int k = 0; k < 3; ++k) WriteSolid(skin, "photos/" + std::string(1, char('a' + k)) + ".png", 20, 20, PictureColour(k));
+  for (int k = 0; k < 3; ++k)
+    WriteSolid(skin, "photos/" + std::string(1, char('a' + k)) + ".png", 20, 20, PictureColour(k));
   WriteEdges(skin, "frame/", 3, 3);
   auto item = skin.Create<TItemPictureFrame>("Item1", 40, 40);
   EXPECT_EQ(PictureAt(*PaintItem(*item, 40, 40), 10, 12), 0);
@@ -208,8 +206,8 @@ TEST(ItemPictureFrameTest, ATickOfAnotherItemOnThePanelLeavesTheShowAlone) {
 TEST(ItemPictureFrameTest, TheFrameIsDrawnAroundThePictureEdgesFirst) {
   // Corners of 6 x 6; edges 10 wide or high; the picture 40 x 30 at its own
   // size inside, so the frame is 60 x 50 from (5, 7).
-  const QColor topLeft(1, 0, 0), top(2, 0, 0), topRight(3, 0, 0), left(4, 0, 0), right(5, 0, 0),
-      bottomLeft(6, 0, 0), bottom(7, 0, 0), bottomRight(8, 0, 0), picture(9, 0, 0), magenta(255, 0, 255);
+  const QColor topLeft(1, 0, 0), top(2, 0, 0), topRight(3, 0, 0), left(4, 0, 0), right(5, 0, 0), bottomLeft(6, 0, 0),
+      bottom(7, 0, 0), bottomRight(8, 0, 0), picture(9, 0, 0), magenta(255, 0, 255);
   const TSkinFixture skin(FrameSkin(""));
   WriteSolid(skin, "photos/p.png", 40, 30, picture);
   ForceDirectories(skin / "frame");
@@ -233,14 +231,22 @@ TEST(ItemPictureFrameTest, TheFrameIsDrawnAroundThePictureEdgesFirst) {
     QColor want;
     const char* what;
   } points[] = {
-      {5, 7, topLeft, "top-left corner"},          {10, 12, topLeft, "top-left corner, far end"},
-      {30, 9, top, "top edge"},                    {12, 14, top, "top edge over the left edge"},
-      {56, 14, top, "top edge over the right edge"}, {62, 9, topRight, "top-right corner"},
-      {7, 20, left, "left edge"},                  {7, 40, left, "left edge, lower part"},
-      {14, 17, left, "left edge by the picture"},  {60, 30, right, "right edge"},
-      {30, 52, bottom, "bottom edge"},             {50, 52, bottom, "bottom edge, right part"},
-      {12, 48, bottom, "bottom edge over the left edge"}, {7, 54, bottomLeft, "bottom-left corner"},
-      {62, 54, bottomRight, "bottom-right corner"}, {15, 17, picture, "picture, top left"},
+      {5, 7, topLeft, "top-left corner"},
+      {10, 12, topLeft, "top-left corner, far end"},
+      {30, 9, top, "top edge"},
+      {12, 14, top, "top edge over the left edge"},
+      {56, 14, top, "top edge over the right edge"},
+      {62, 9, topRight, "top-right corner"},
+      {7, 20, left, "left edge"},
+      {7, 40, left, "left edge, lower part"},
+      {14, 17, left, "left edge by the picture"},
+      {60, 30, right, "right edge"},
+      {30, 52, bottom, "bottom edge"},
+      {50, 52, bottom, "bottom edge, right part"},
+      {12, 48, bottom, "bottom edge over the left edge"},
+      {7, 54, bottomLeft, "bottom-left corner"},
+      {62, 54, bottomRight, "bottom-right corner"},
+      {15, 17, picture, "picture, top left"},
       {54, 46, picture, "picture, bottom right"},
   };
   for (const Point& p : points)
@@ -254,7 +260,8 @@ TEST(ItemPictureFrameTest, ABackgroundPictureLiesBehindEachPicture) {
   const TSkinFixture skin(FrameSkin("BackgroundBitmap=back.png\r\n"));
   WriteSolid(skin, "back.png", 4, 4, Qt::green);
   ForceDirectories(skin / "photos");
-  skin.WritePicture("photos/p.png", 20, 10, [](int x, int) { return x < 10 ? QColor(Qt::transparent) : PictureColour(0); });
+  skin.WritePicture("photos/p.png", 20, 10,
+                    [](int x, int) { return x < 10 ? QColor(Qt::transparent) : PictureColour(0); });
   auto item = skin.Create<TItemPictureFrame>("Item1", 40, 40);
   const auto bitmap = PaintItem(*item, 40, 40);
   EXPECT_TRUE(Near(bitmap->GetPixel(6, 8), Qt::green, 0));  // through the clear half
@@ -337,8 +344,8 @@ TEST(ItemPictureFrameTest, FoldersResolveInTheSkinAndTheFrameResources) {
   InstallClock(&clock);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bitmapPath + " | " + c.framePath);
-    WriteBytes(skin.IniFile(), "[Item1]\r\nType=pictureframe\r\nBitmapPath=" + c.bitmapPath +
-                                   "\r\nFramePath=" + c.framePath + "\r\n");
+    WriteBytes(skin.IniFile(),
+               "[Item1]\r\nType=pictureframe\r\nBitmapPath=" + c.bitmapPath + "\r\nFramePath=" + c.framePath + "\r\n");
     auto item = skin.Create<TItemPictureFrame>("Item1", 40, 40);
     item->LoadFromSkin();
     EXPECT_EQ(item->BitmapPath.empty() ? "" : Canonical(item->BitmapPath),

@@ -31,15 +31,19 @@ TEST(ItemProgressBarTest, TheValueShowsItsPartOfTheBar) {
   } cases[] = {
       {"stretched to the item's width", "Rect=0/0/200/20\r\nValue=30\r\nMaxValue=60\r\nBitmapName=horz.png\r\n", 220,
        99, 19, 90, 90},
-      {"cut at the picture's own width", "Rect=0/0/100/20\r\nValue=30\r\nMaxValue=60\r\nBitmapName=horz.png\r\n",
-       220, 49, 19, 40, 80},
+      {"cut at the picture's own width", "Rect=0/0/100/20\r\nValue=30\r\nMaxValue=60\r\nBitmapName=horz.png\r\n", 220,
+       49, 19, 40, 80},
       {"an item without width", "Value=30\r\nMaxValue=60\r\nBitmapName=horz.png\r\n", 0, 49, 19, 40, 80},
-      {"the value above the maximum", "Rect=0/0/200/20\r\nValue=90\r\nMaxValue=60\r\nBitmapName=horz.png\r\n", 220,
-       199, 19, 0, 0},
-      {"a vertical quarter", "Rect=0/0/20/100\r\nProgressbarType=Vert\r\nValue=25\r\nMaxValue=100\r\n"
-                             "BitmapName=vert.png\r\n", 220, 19, 24, 20, 40},
-      {"the type in any case", "Rect=0/0/100/20\r\nProgressbarType=HORZ\r\nValue=1\r\nMaxValue=1\r\n"
-                               "BitmapName=horz.png\r\n", 220, 99, 19, 70, 140},
+      {"the value above the maximum", "Rect=0/0/200/20\r\nValue=90\r\nMaxValue=60\r\nBitmapName=horz.png\r\n", 220, 199,
+       19, 0, 0},
+      {"a vertical quarter",
+       "Rect=0/0/20/100\r\nProgressbarType=Vert\r\nValue=25\r\nMaxValue=100\r\n"
+       "BitmapName=vert.png\r\n",
+       220, 19, 24, 20, 40},
+      {"the type in any case",
+       "Rect=0/0/100/20\r\nProgressbarType=HORZ\r\nValue=1\r\nMaxValue=1\r\n"
+       "BitmapName=horz.png\r\n",
+       220, 99, 19, 70, 140},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
