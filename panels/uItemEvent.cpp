@@ -33,16 +33,18 @@ std::vector<TTodoRec> ListedTasks() {
 }
 
 // The reminders whose alarm lies in the ShowRemindDays days from Day, in
-// store order; only those are copied.
+// store order; only those are read whole.
 std::vector<TRemindEntry> UpcomingReminds(TDateTime Day) {
   std::vector<TRemindEntry> entries;
   const TDateTime end = Day + ShowRemindDays;
   const int count = g_EventDB->RemindCount();
   TRemindRec remind;
   for (int i = 0; i < count; ++i) {
+    TDateTime r;
+    bool finished;
+    g_EventDB->GetRemindAlarmByIndex(i, r, finished);
+    if (r < Day || r >= end || (finished && HideFinishedTodoOrRemind)) continue;
     g_EventDB->GetRemindByIndex(i, remind);
-    const TDateTime r = remind.RemindTime;
-    if (r < Day || r >= end || (remind.isFinished && HideFinishedTodoOrRemind)) continue;
     entries.push_back(MakeRemindEntry(remind, RemindRowText(remind, Day)));
   }
   return entries;
@@ -82,7 +84,6 @@ void TItemEvent::Paint(gdiplus::TGPGraphics* Graphics) {
   TItem::Paint(Graphics);
   TaskArea = HolidayArea = RemindArea = {};
   TaskRows.Clear();
-  RemindRows.Clear();
   TBoardExtent at;
 
   if (ShowTodoList && g_EventDB) {
@@ -104,7 +105,12 @@ void TItemEvent::Paint(gdiplus::TGPGraphics* Graphics) {
   }
 
   if (ShowRemindList && g_EventDB) {
-    FillRemindRows(RemindRows, UpcomingReminds(std::trunc(ItemDate)));
+    const TDateTime day = std::trunc(ItemDate);
+    const auto from = std::make_tuple(g_EventDB->Revision(), day, ShowRemindDays, HideFinishedTodoOrRemind);
+    if (from != remindRowsFrom_) {
+      FillRemindRows(RemindRows, UpcomingReminds(day));
+      remindRowsFrom_ = from;
+    }
     if (RemindRows.Count() > 0)
       RemindArea = ListBoard.DrawSection(
           Graphics, *this, SectionTitle("rsRemind"), RemindRows.Count(),
@@ -113,6 +119,9 @@ void TItemEvent::Paint(gdiplus::TGPGraphics* Graphics) {
             return RemindRows[i];
           },
           at);
+  } else {
+    RemindRows.Clear();
+    remindRowsFrom_ = {};
   }
 
   ListBoard.DrawEnd(Graphics, *this, at);

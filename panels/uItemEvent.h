@@ -3,7 +3,9 @@
 // terms of the coming days and the reminders of the coming days, each a
 // section that is left out while it has no rows. Rebuilt from the event
 // store at every paint.
+#include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "panels/uItem.h"
 #include "panels/uListBoard.h"
@@ -31,4 +33,10 @@ class TItemEvent : public TItem {
   TStringList TaskRows;
   // The text of each reminder row, with a TRemindType copy of its reminder.
   TStringList RemindRows;
+
+ private:
+  // What RemindRows were made from: the store's revision, the first day,
+  // the days ahead and whether finished reminders were left out. Rows made
+  // from the same are made again only when one of them changes.
+  std::tuple<uint64_t, TDateTime, int, bool> remindRowsFrom_{};
 };

@@ -31,8 +31,11 @@ void TItemRemindList::LoadFromSkin() {
 }
 
 void TItemRemindList::FillRows() {
-  std::vector<TRemindEntry> entries;
   const TDateTime day = std::trunc(ItemDate);
+  const auto from = std::make_tuple(g_EventDB ? g_EventDB->Revision() : 0, day, HideFinishedTodoOrRemind);
+  if (from == rowsFrom_) return;
+  rowsFrom_ = from;
+  std::vector<TRemindEntry> entries;
   const int count = g_EventDB ? g_EventDB->RemindCount() : 0;
   TRemindRec remind;
   for (int i = 0; i < count; ++i) {

@@ -2,7 +2,9 @@
 // The reminder list item: on a list board, under a title of the skin's own,
 // the reminders that occur on the item's day. The rows are made when the
 // item loads its keys.
+#include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "panels/uItem.h"
@@ -23,7 +25,9 @@ class TItemRemindList : public TItem {
   // A row opens the reminder editor.
   void DblClick(const TPoint& Pt) override;
 
-  // RemindRows for the item's day: each reminder's occurrence on that day.
+  // RemindRows for the item's day: each reminder's occurrence on that day;
+  // made again only when the store, the day or HideFinishedTodoOrRemind
+  // changed since.
   void FillRows();
 
   TListBoard ListBoard;
@@ -37,6 +41,9 @@ class TItemRemindList : public TItem {
   std::vector<int> ShownRows;
 
  private:
+  // The store's revision (0 for none), the day and HideFinishedTodoOrRemind
+  // that RemindRows were made for.
+  std::tuple<uint64_t, TDateTime, bool> rowsFrom_{};
   // Whether P (relative to the item) lies over the drawn rows.
   bool OverRows(const TPoint& P) const;
   // The position in RemindRows of the drawn row under P, -1 for none.

@@ -154,9 +154,26 @@ TEST_F(EventBoardTest, EveryPaintReadsTheStoreAgain) {
   item->Paint(nullptr);
   EXPECT_EQ(item->RemindRows.Count(), 0);
   EXPECT_EQ(item->Bounds.Bottom, 10 + 22);  // only the end piece
-  AddRemind("new", DT(2024, 5, 11, 7, 0));
+  const std::string id = AddRemind("new", DT(2024, 5, 11, 7, 0));
   item->Paint(nullptr);
   EXPECT_EQ(Lines(item->RemindRows), std::vector<std::string>({"[5-11 07:00] new"}));
+
+  TRemindRec changed;
+  store->GetRemind(id, changed);
+  changed.Caption = "moved";
+  changed.RemindTime = DT(2024, 5, 10, 7, 0);
+  ASSERT_TRUE(store->UpdateRemind(changed, 0));
+  item->Paint(nullptr);
+  EXPECT_EQ(Lines(item->RemindRows), std::vector<std::string>({"[07:00] moved"}));
+
+  Open();  // another store in its place, holding the same
+  changed.Caption = "elsewhere";
+  ASSERT_TRUE(store->UpdateRemind(changed, 0));
+  item->Paint(nullptr);
+  EXPECT_EQ(Lines(item->RemindRows), std::vector<std::string>({"[07:00] elsewhere"}));
+  g_CurDate = DT(2024, 5, 11, 9, 0);  // the next day: that alarm has gone by
+  item->Paint(nullptr);
+  EXPECT_EQ(item->RemindRows.Count(), 0);
 }
 
 TEST_F(EventBoardTest, HorizontalSectionsLieSideBySide) {
