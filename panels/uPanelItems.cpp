@@ -5,6 +5,8 @@
 #include "panels/uItemButton.h"
 #include "panels/uItemPictureFrame.h"
 #include "panels/uItemProgressBar.h"
+#include "panels/uItemEvent.h"
+#include "panels/uItemRemindList.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 #include "platform/rtl/SysUtils.h"
@@ -32,6 +34,8 @@ void RegisterPanelItems() {
   RegisterItemClass("pictureframe", {ikPictureFrame, Creator<TItemPictureFrame>()});
   RegisterItemClass("progressbar", {ikProgressBar, Creator<TItemProgressBar>()});
   RegisterItemClass("ani", {ikAni, Creator<TItemAni>()});
+  RegisterItemClass("event", {ikEvent, Creator<TItemEvent>()});
+  RegisterItemClass("remindlist", {ikRemindList, Creator<TItemRemindList>()});
   RegisterItemClass("timerorder+", {ikTimer, CreateTimer});
   RegisterItemClass("timerorder-", {ikTimer, CreateTimer});
   RegisterItemClass("wmpradio", {ikWMPRadio, nullptr});

@@ -7,12 +7,14 @@
 #include "panels/uItemButton.h"
 #include "panels/uItemPictureFrame.h"
 #include "panels/uItemProgressBar.h"
+#include "panels/uItemEvent.h"
+#include "panels/uItemRemindList.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 
 namespace {
 
-enum class Made { None, Text, Bitmap, Timer, Button, PictureFrame, ProgressBar, Ani };
+enum class Made { None, Text, Bitmap, Timer, Button, PictureFrame, ProgressBar, Ani, Event, RemindList };
 
 Made MadeBy(const TItem* Item) {
   if (!Item) return Made::None;
@@ -23,6 +25,8 @@ Made MadeBy(const TItem* Item) {
   if (dynamic_cast<const TItemPictureFrame*>(Item)) return Made::PictureFrame;
   if (dynamic_cast<const TItemProgressBar*>(Item)) return Made::ProgressBar;
   if (dynamic_cast<const TItemAni*>(Item)) return Made::Ani;
+  if (dynamic_cast<const TItemEvent*>(Item)) return Made::Event;
+  if (dynamic_cast<const TItemRemindList*>(Item)) return Made::RemindList;
   return Made::None;
 }
 
@@ -38,6 +42,7 @@ TEST(PanelItemsTest, TypesGiveTheirClassAndKind) {
       {"GotoV", ikGoto, Made::None},          {"flashswf", ikFlashSWF, Made::None},
       {"button", ikButton, Made::Button},     {"PictureFrame", ikPictureFrame, Made::PictureFrame},
       {"progressbar", ikProgressBar, Made::ProgressBar}, {"ANI", ikAni, Made::Ani},
+      {"event", ikEvent, Made::Event},        {"RemindList", ikRemindList, Made::RemindList},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
