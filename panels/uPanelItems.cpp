@@ -1,6 +1,7 @@
 #include "panels/uPanelItems.h"
 
 #include "panels/uItemBitmap.h"
+#include "panels/uItemMonthCal.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 #include "platform/rtl/SysUtils.h"
@@ -24,6 +25,7 @@ std::unique_ptr<TItem> CreateTimer(const std::string& Type, const std::string& I
 void RegisterPanelItems() {
   RegisterItemClass("text", {ikText, Creator<TItemText>()});
   RegisterItemClass("bitmap", {ikBitmap, Creator<TItemBitmap>()});
+  RegisterItemClass("monthcal", {ikMonthCal, Creator<TItemMonthCal>()});
   RegisterItemClass("timerorder+", {ikTimer, CreateTimer});
   RegisterItemClass("timerorder-", {ikTimer, CreateTimer});
   RegisterItemClass("wmpradio", {ikWMPRadio, nullptr});
