@@ -62,6 +62,13 @@ std::string DayCells(int Day, int NumOfComponents) {
 
 std::string DayKey(int Month, int Day) { return IntToStr(Month) + "." + IntToStr(Day); }
 
+// The lunar date code of the day after one of code Code: the next day of the
+// same lunar month before day 29 (a month has 29 or 30 days), else looked up.
+int NextLunarDateCode(int Code, TDateTime Next) {
+  if (std::abs(Code) % 100 >= 29) return LunarDateCode(Next);
+  return Code < 0 ? Code - 1 : Code + 1;
+}
+
 bool HasName(const TStringList& List, const std::string& Name) { return List.IndexOfName(Name) >= 0; }
 
 class TSkinReader {
@@ -336,6 +343,7 @@ void TItemMonthCal::DrawDays(TGPGraphics& G, double X, double Y) const {
       DrawItemText(&G, IntToStr(D), R, Style.Font, dr.Align, false);
   };
 
+  int lunarDateCode = LunarDateCode(first);
   for (int d = 1; d <= DaysInMonth; ++d) {
     double x = dr.Left, y = dr.Top;
     if (DaysLayout == 1) {
@@ -353,7 +361,8 @@ void TItemMonthCal::DrawDays(TGPGraphics& G, double X, double Y) const {
 
     const TDateTime date = first + d - 1;
     const std::string key = DayKey(Month, d);
-    const int lunarCode = std::abs(LunarDateCode(date));
+    if (d > 1) lunarDateCode = NextLunarDateCode(lunarDateCode, date);
+    const int lunarCode = std::abs(lunarDateCode);
     const int lunarMonth = lunarCode / 100, lunarDay = lunarCode % 100;
     const int termCode = SolarTermCodeOn(Month, d);
     const bool event = HasName(RemindDayList, key);

@@ -247,13 +247,39 @@ TEST(MonthCalLunarTextTest, SolarTermCodesOfTheLoadedYear) {
   LoadSolarTermsOfYear(0);
 }
 
+// Cells of 20 x 20: the number on top, the lunar cells below it.
+std::string LunarSkin(const std::string& Keys) {
+  return CalSkin(Keys + "DaysRect=3/4/20/10/0/1/0\r\nLunarDaysEnable=1\r\nLunarDaysRect=0/0/20/10/0/1/0\r\n"
+                        "LunarDaysBitmapName=lunar.png\r\n");
+}
+
+// The two lunar cells under day Day of a month starting in column First.
+std::string LunarCellsShown(const gdiplus::TGPBitmap& B, int First, int Day) {
+  const int k = First + Day - 1, x = kGridLeft + k % 7 * 20, y = kGridTop + k / 7 * 20 + 10;
+  return std::to_string(ShownAt(B, x + 5, y + 5).Cell) + "," + std::to_string(ShownAt(B, x + 15, y + 5).Cell);
+}
+
+TEST_F(MonthCalTest, LunarDaysFollowTheLunarCalendar) {
+  const TSkinFixture skin(LunarSkin("LunarDaysNumOfComponents=15\r\n"));
+  WriteStrip(skin, "lunar.png", kOrdinary, 15);
+  auto item = Create(skin);
+  // A new year, a leap month (the second of 2023 follows 22 March), a year
+  // beyond the lunar table.
+  for (const auto& [year, month] : std::vector<std::pair<int, int>>{{2021, 2}, {2023, 3}, {2023, 4}, {2080, 6}}) {
+    const auto bitmap = Paint(*item, year, month, 1);
+    const int first = MonthGridOffset(item->FirstWeekday, 1);
+    for (int d = 1; d <= item->DaysInMonth; ++d) {
+      const int code = std::abs(LunarDateCode(EncodeDate(year, month, d)));
+      EXPECT_EQ(LunarCellsShown(*bitmap, first, d), LunarDayText(code / 100, code % 100, 15, 0, true))
+          << year << "-" << month << "-" << d;
+    }
+  }
+}
+
 TEST_F(MonthCalTest, LunarStripShowsSolarTermsAndItsOwnKinds) {
-  // Cells of 20 x 20: the number on top, the lunar cells below it.
-  const TSkinFixture skin(
-      "[Item1]\r\nType=monthcal\r\nRect=5/7/300/150/0/0\r\nDaysRect=3/4/20/10/0/1/0\r\nDaysBitmapName=days.png\r\n"
-      "DaysNumOfComponents=32\r\nTodayEnable=0\r\nLunarDaysRect=0/0/20/10/0/1/0\r\nLunarDaysBitmapName=lunar.png\r\n"
+  const TSkinFixture skin(LunarSkin(
       "LunarDaysHolidayBitmapName=lunarholiday.png\r\nLunarDaysWeekendBitmapName=lunarweekend.png\r\n"
-      "LunarDaysNumOfComponents=45\r\n");
+      "LunarDaysNumOfComponents=45\r\n"));
   WriteStrip(skin, "days.png", kOrdinary, 32, true);
   WriteStrip(skin, "lunar.png", kOrdinary, 45);
   WriteStrip(skin, "lunarholiday.png", kHoliday, 45);
