@@ -94,10 +94,10 @@ void FillCalendarLists() {
                            "6=Caption=Father,Week=3,Day=7", "11=Caption=Thanks,Week=4,Day=4"})
     SolarHolidayList.Add(line);
   LunarHolidayList.Clear();
-  for (const char* line : {"1.1=Caption=Spring,isLunar=1", "1.15=Caption=Lantern,isLunar=1",
-                           "5.5=Caption=Dragon Boat,isLunar=1", "7.7=Caption=Qixi,isLunar=1",
-                           "8.15=Caption=Mid-Autumn,isLunar=1", "9.9=Caption=Double Ninth,isLunar=1",
-                           "12.8=Caption=Laba,isLunar=1", "12.23=Caption=Little New Year,isLunar=1"})
+  for (const char* line :
+       {"1.1=Caption=Spring,isLunar=1", "1.15=Caption=Lantern,isLunar=1", "5.5=Caption=Dragon Boat,isLunar=1",
+        "7.7=Caption=Qixi,isLunar=1", "8.15=Caption=Mid-Autumn,isLunar=1", "9.9=Caption=Double Ninth,isLunar=1",
+        "12.8=Caption=Laba,isLunar=1", "12.23=Caption=Little New Year,isLunar=1"})
     LunarHolidayList.Add(line);
   RemindDayList.Clear();
   for (const char* line : {"12.3=Dentist", "12.9=Meeting", "12.17=Party", "12.22=Trip"}) RemindDayList.Add(line);

@@ -32,9 +32,9 @@ int ClampInt(int64_t Value) { return static_cast<int>(std::clamp<int64_t>(Value,
 
 // How a Rasterizer key is read.
 enum class TRasterRule {
-  Exact,       // exactly "BITMAP" or "FONT", else nothing
-  AnyCase,     // "BITMAP" or "FONT" in any case, else nothing
-  FontIfNot,   // "BITMAP" in any case, anything else fonts
+  Exact,      // exactly "BITMAP" or "FONT", else nothing
+  AnyCase,    // "BITMAP" or "FONT" in any case, else nothing
+  FontIfNot,  // "BITMAP" in any case, anything else fonts
 };
 
 TRasterizer ReadRasterizer(const std::string& Value, TRasterRule Rule) {
@@ -290,7 +290,7 @@ void TItemMonthCal::DrawHeader(TGPGraphics& G, double X, double Y) const {
   if (year_.Enable) {
     const TGPRectF r = rect(year_.Rect, 0);
     if (year_.Rasterizer == TRasterizer::Bitmap)
-      DrawCells(G, year_, year_.Style,  r,
+      DrawCells(G, year_, year_.Style, r,
                 IntToStr(Year / 1000) + "," + IntToStr(Year / 100 % 10) + "," + IntToStr(Year / 10 % 10) + "," +
                     IntToStr(Year % 10),
                 0);
@@ -326,8 +326,8 @@ void TItemMonthCal::DrawWeekNumbers(TGPGraphics& G, double X, double Y) const {
     if (weekNumbers_.Rasterizer == TRasterizer::Font)
       DrawItemText(&G, text, r, weekNumbers_.Style.Font, wr.Align, false);
     else if (TryStrToInt(Trim(text), m))
-      DrawCells(G, weekNumbers_, weekNumbers_.Style, r, m < 10 ? IntToStr(m) : IntToStr(m / 10) + "," + IntToStr(m % 10),
-                0);
+      DrawCells(G, weekNumbers_, weekNumbers_.Style, r,
+                m < 10 ? IntToStr(m) : IntToStr(m / 10) + "," + IntToStr(m % 10), 0);
   }
 }
 
@@ -374,16 +374,16 @@ void TItemMonthCal::DrawDays(TGPGraphics& G, double X, double Y) const {
 
     // The number's style: event, holiday, weekend or ordinary.
     const bool holiday = solarHoliday || (!isToday && !lunar_.Enable && lunarMark);
-    const TStyle& style = event && Differs(daysEvent_, days_.Style)         ? daysEvent_
+    const TStyle& style = event && Differs(daysEvent_, days_.Style)       ? daysEvent_
                           : holiday && Differs(daysHoliday_, days_.Style) ? daysHoliday_
-                          : weekend                                        ? daysWeekend_
-                                                                           : days_.Style;
+                          : weekend                                       ? daysWeekend_
+                                                                          : days_.Style;
     if (isToday) {
       if (today_.Rasterizer == TRasterizer::Font) {
         DrawItemText(&G, IntToStr(d), numberRect, today_.Style.Font, dr.Align, false);
       } else if (today_.NumOfComponents == 1) {
-        DrawCells(G, today_, today_.Style,
-                  {float(x + tr.Left), float(y + tr.Top), float(tr.Width), float(tr.Height)}, "0", tr.DrawMode);
+        DrawCells(G, today_, today_.Style, {float(x + tr.Left), float(y + tr.Top), float(tr.Width), float(tr.Height)},
+                  "0", tr.DrawMode);
       } else if (today_.NumOfComponents == 10 || today_.NumOfComponents == 32) {
         DrawCells(G, today_, today_.Style, numberRect, DayCells(d, today_.NumOfComponents), tr.DrawMode);
       }
@@ -398,15 +398,15 @@ void TItemMonthCal::DrawDays(TGPGraphics& G, double X, double Y) const {
                              float(lr.Height)};
     if (lunar_.Rasterizer == TRasterizer::Font) {
       const std::string& font = lunarMark && lunarHoliday_.Font != lunar_.Style.Font ? lunarHoliday_.Font
-                                : weekend                                         ? lunarWeekend_.Font
-                                                                                  : lunar_.Style.Font;
+                                : weekend                                            ? lunarWeekend_.Font
+                                                                                     : lunar_.Style.Font;
       DrawItemText(&G, LunarDayText(lunarMonth, lunarDay, 45, termCode, false), lunarRect, font, lr.Align, false);
     } else {
       const TStyle& strip = lunarMark && lunarHoliday_.PictureFile != lunar_.Style.PictureFile ? lunarHoliday_
-                            : weekend                                                         ? lunarWeekend_
-                                                                                              : lunar_.Style;
-      DrawCells(G, lunar_, strip, lunarRect,
-                LunarDayText(lunarMonth, lunarDay, lunar_.NumOfComponents, termCode, true), lr.DrawMode);
+                            : weekend                                                          ? lunarWeekend_
+                                                                                               : lunar_.Style;
+      DrawCells(G, lunar_, strip, lunarRect, LunarDayText(lunarMonth, lunarDay, lunar_.NumOfComponents, termCode, true),
+                lr.DrawMode);
     }
   }
 }

@@ -43,9 +43,7 @@ class TItemMonthCal : public TItem {
     std::string PictureFile;
     std::shared_ptr<const gdiplus::TGPBitmap> Picture;
     std::string Font;
-    bool operator==(const TStyle& Other) const {
-      return PictureFile == Other.PictureFile && Font == Other.Font;
-    }
+    bool operator==(const TStyle& Other) const { return PictureFile == Other.PictureFile && Font == Other.Font; }
   };
   // One part of the calendar: where, how, and its ordinary style.
   struct TPart {

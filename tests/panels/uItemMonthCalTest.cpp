@@ -455,8 +455,9 @@ TEST(MonthCalWeekNumbersTest, NewYearMonthsAndAdjustments) {
 
 // A 10-cell digit strip for week numbers, right of the grid.
 std::string WeekSkin(const std::string& Keys) {
-  return CalSkin("WeekNumbersRect=80/4/20/10/0/1\r\nWeekNumbersBitmapName=digits.png\r\nWeekNumbersNumOfComponents=10\r\n" +
-                 Keys);
+  return CalSkin(Keys +
+                 "WeekNumbersRect=80/4/20/10/0/1\r\nWeekNumbersBitmapName=digits.png\r\n"
+                 "WeekNumbersNumOfComponents=10\r\n");
 }
 
 // The digit cells of each of the six rows of the week-number column.
@@ -482,7 +483,8 @@ TEST_F(MonthCalTest, WeekNumberColumnFromTheDigitStrip) {
   } cases[] = {
       {"WeekNumbersRasterizer=BITMAP\r\n", 2021, 1, 1, {{5, 3}, {7}, {2}, {}, {1, 2}, {}}},
       {"WeekNumbersRasterizer=BITMAP\r\n", 2021, 2, 1, {{5}, {6}, {7}, {8}, {}, {}}},
-      {"WeekNumbersRasterizer=BITMAP\r\nWeekNumbersAdjust=10\r\n", 2021, 2, 1, {{1, 5}, {1, 6}, {1, 7}, {1, 8}, {}, {}}},
+      {"WeekNumbersRasterizer=BITMAP\r\nWeekNumbersAdjust=10\r\n", 2021, 2, 1,
+       {{1, 5}, {1, 6}, {1, 7}, {1, 8}, {}, {}}},
       {"WeekNumbersRasterizer=bitmap\r\n", 2021, 1, 1, {{}, {}, {}, {}, {}, {}}},
       {"WeekNumbersRasterizer=BITMAP\r\nWeekNumbersEnable=0\r\n", 2021, 1, 1, {{}, {}, {}, {}, {}, {}}},
   };
@@ -498,7 +500,8 @@ TEST_F(MonthCalTest, WeekNumberColumnFromTheDigitStrip) {
 TEST_F(MonthCalTest, WeekNumberColumnWithAFont) {
   WriteBytes(g_IniFile, "[CustomWeekNumbers]\r\n3=abc\r\n");
   const TSkinFixture skin(
-      CalSkin("WeekNumbersRect=80/4/30/10/0/1\r\nWeekNumbersRasterizer=FONT\r\nWeekNumbersFont=Arial/9/clRed/0/0/0/0\r\n"));
+      CalSkin("WeekNumbersRect=80/4/30/10/0/1\r\nWeekNumbersRasterizer=FONT\r\n"
+              "WeekNumbersFont=Arial/9/clRed/0/0/0/0\r\n"));
   auto item = Create(skin);
   // February 2021 from Monday: weeks 5 to 8 in four rows, "abc" for week 3 of January.
   for (const auto& [month, rows] : std::map<int, int>{{1, 5}, {2, 4}}) {
@@ -521,7 +524,8 @@ TEST_F(MonthCalTest, TodayMarkerUnderTheNumber) {
       {"", 10, 11, {kOrdinary, 10}, {}},  // the panel shows another day of the month
       {"TodayEnable=0\r\n", 10, 10, {kOrdinary, 10}, {}},
       {"TodayNumOfComponents=32\r\nTodayBitmapName=today32.png\r\n", 10, 10, {kOrdinary, 10}, {kToday, 10}},
-      {"TodayNumOfComponents=10\r\nTodayBitmapName=today10.png\r\nDaysIgnoreToday=1\r\n", 5, 5, {kToday, 5}, {kToday, 5}},
+      {"TodayNumOfComponents=10\r\nTodayBitmapName=today10.png\r\nDaysIgnoreToday=1\r\n", 5, 5, {kToday, 5},
+       {kToday, 5}},
       {"TodayNumOfComponents=5\r\n", 10, 10, {kOrdinary, 10}, {}},  // no marker for other counts
   };
   for (const Case& c : cases) {
@@ -632,7 +636,8 @@ TEST_F(MonthCalTest, HeaderFromStrips) {
       {keys + "MonthRasterizer=BITMAP\r\nYearRasterizer=BITMAP\r\nWeekdaysRasterizer=BITMAP\r\n", 0, {kEvent, 7},
        {2, 0, 2, 1}, {0, 1, 2, 3, 4, 5, 6}},
       // These rasterizers are read exactly: other spellings draw nothing.
-      {keys + "MonthRasterizer=Bitmap\r\nYearRasterizer=bitmap\r\nWeekdaysRasterizer=BITMAP \r\n", 1, {}, {}, {1, 2, 3, 4, 5, 6, 0}},
+      {keys + "MonthRasterizer=Bitmap\r\nYearRasterizer=bitmap\r\nWeekdaysRasterizer=BITMAP \r\n", 1, {}, {},
+       {1, 2, 3, 4, 5, 6, 0}},
       {keys + "MonthRasterizer=BITMAP\r\nMonthEnable=0\r\nYearRasterizer=BITMAP\r\nYearEnable=0\r\n", 1, {}, {}, {}},
   };
   for (const Case& c : cases) {
