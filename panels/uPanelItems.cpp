@@ -7,6 +7,7 @@
 #include "panels/uItemProgressBar.h"
 #include "panels/uItemEvent.h"
 #include "panels/uItemRemindList.h"
+#include "panels/uItemMonthCal.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 #include "platform/rtl/SysUtils.h"
@@ -36,6 +37,7 @@ void RegisterPanelItems() {
   RegisterItemClass("ani", {ikAni, Creator<TItemAni>()});
   RegisterItemClass("event", {ikEvent, Creator<TItemEvent>()});
   RegisterItemClass("remindlist", {ikRemindList, Creator<TItemRemindList>()});
+  RegisterItemClass("monthcal", {ikMonthCal, Creator<TItemMonthCal>()});
   RegisterItemClass("timerorder+", {ikTimer, CreateTimer});
   RegisterItemClass("timerorder-", {ikTimer, CreateTimer});
   RegisterItemClass("wmpradio", {ikWMPRadio, nullptr});

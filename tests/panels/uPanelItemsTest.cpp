@@ -9,12 +9,13 @@
 #include "panels/uItemProgressBar.h"
 #include "panels/uItemEvent.h"
 #include "panels/uItemRemindList.h"
+#include "panels/uItemMonthCal.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 
 namespace {
 
-enum class Made { None, Text, Bitmap, Timer, Button, PictureFrame, ProgressBar, Ani, Event, RemindList };
+enum class Made { None, Text, Bitmap, Timer, Button, PictureFrame, ProgressBar, Ani, Event, RemindList, MonthCal };
 
 Made MadeBy(const TItem* Item) {
   if (!Item) return Made::None;
@@ -27,6 +28,7 @@ Made MadeBy(const TItem* Item) {
   if (dynamic_cast<const TItemAni*>(Item)) return Made::Ani;
   if (dynamic_cast<const TItemEvent*>(Item)) return Made::Event;
   if (dynamic_cast<const TItemRemindList*>(Item)) return Made::RemindList;
+  if (dynamic_cast<const TItemMonthCal*>(Item)) return Made::MonthCal;
   return Made::None;
 }
 
@@ -43,6 +45,7 @@ TEST(PanelItemsTest, TypesGiveTheirClassAndKind) {
       {"button", ikButton, Made::Button},     {"PictureFrame", ikPictureFrame, Made::PictureFrame},
       {"progressbar", ikProgressBar, Made::ProgressBar}, {"ANI", ikAni, Made::Ani},
       {"event", ikEvent, Made::Event},        {"RemindList", ikRemindList, Made::RemindList},
+      {"MonthCal", ikMonthCal, Made::MonthCal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
