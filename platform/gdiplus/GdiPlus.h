@@ -137,8 +137,9 @@ class TGPGraphics {
   // Attributes, their colour matrix applies.
   void DrawImage(const TGPBitmap& Image, const TGPRectF& Dest, const TGPRectF& Src,
                  const TGPImageAttributes* Attributes = nullptr);
-  // The whole of Image onto the parallelogram whose top-left, top-right and
-  // bottom-left corners are Dest[0], Dest[1] and Dest[2].
+  // The whole of Image, filtered bilinearly, onto the parallelogram whose
+  // top-left, top-right and bottom-left corners are Dest[0], Dest[1] and
+  // Dest[2].
   void DrawImage(const TGPBitmap& Image, const TGPPointF Dest[3]);
   void DrawLine(const TGPPen& Pen, float X1, float Y1, float X2, float Y2);
   // The polygon of Count points, filled by the alternate (even-odd) rule.
