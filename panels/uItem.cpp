@@ -235,6 +235,10 @@ TRectRec ParseRectRec(const std::string& S) {
   return r;
 }
 
+gdiplus::TGPRectF MovedRect(const TRectRec& R, int DX, int DY) {
+  return {float(double(R.Left) + DX), float(double(R.Top) + DY), float(R.Width), float(R.Height)};
+}
+
 void ParseRect(const std::string& S, int& Left, int& Top, int& Width, int& Height, uint8_t& Align, bool& Horizontal,
                uint16_t& DrawMode) {
   const TRectRec r = ParseRectRec(S);

@@ -8,6 +8,8 @@
 #include "panels/uItemEvent.h"
 #include "panels/uItemRemindList.h"
 #include "panels/uItemMonthCal.h"
+#include "panels/uItemClock.h"
+#include "panels/uItemNumberClock.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 #include "platform/rtl/SysUtils.h"
@@ -38,6 +40,8 @@ void RegisterPanelItems() {
   RegisterItemClass("event", {ikEvent, Creator<TItemEvent>()});
   RegisterItemClass("remindlist", {ikRemindList, Creator<TItemRemindList>()});
   RegisterItemClass("monthcal", {ikMonthCal, Creator<TItemMonthCal>()});
+  RegisterItemClass("clock", {ikClock, Creator<TItemClock>()});
+  RegisterItemClass("numberclock", {ikNumberClock, Creator<TItemNumberClock>()});
   RegisterItemClass("timerorder+", {ikTimer, CreateTimer});
   RegisterItemClass("timerorder-", {ikTimer, CreateTimer});
   RegisterItemClass("wmpradio", {ikWMPRadio, nullptr});

@@ -1,8 +1,10 @@
 #pragma once
 // A small GDI+ over QImage and QPainter: 32-bit ARGB bitmaps, a graphics
 // object with GDI+'s smoothing, text-rendering and interpolation modes and
-// its world rotation, solid brushes, fonts sized in pixels, string formats
-// with near/centre/far alignment, and image attributes with a colour matrix.
+// its world rotation, pens with a width, solid fills of polygons and
+// ellipses, pictures drawn onto rectangles and parallelograms, fonts sized
+// in pixels, string formats with near/centre/far alignment, and image
+// attributes with a colour matrix.
 // Text is the system's GBK.
 #include <QImage>
 #include <QPainter>
@@ -17,11 +19,21 @@ struct TGPRectF {
   float X = 0, Y = 0, Width = 0, Height = 0;
 };
 
+struct TGPPointF {
+  float X = 0, Y = 0;
+};
+
 // 0xAARRGGBB, straight (not premultiplied) alpha.
 using TARGB = uint32_t;
 constexpr TARGB MakeARGB(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
   return (TARGB(a) << 24) | (TARGB(r) << 16) | (TARGB(g) << 8) | b;
 }
+
+// A solid pen; lines end flat at their end points.
+struct TGPPen {
+  TARGB Color = 0;
+  float Width = 1;
+};
 
 enum TFontStyle : int {
   FontStyleRegular = 0,
@@ -135,6 +147,18 @@ class TGPGraphics {
   // Attributes, their colour matrix applies.
   void DrawImage(const TGPBitmap& Image, const TGPRectF& Dest, const TGPRectF& Src,
                  const TGPImageAttributes* Attributes = nullptr);
+  // The whole of Image, filtered bilinearly, onto the parallelogram whose
+  // top-left, top-right and bottom-left corners are Dest[0], Dest[1] and
+  // Dest[2].
+  void DrawImage(const TGPBitmap& Image, const TGPPointF Dest[3]);
+  void DrawLine(const TGPPen& Pen, float X1, float Y1, float X2, float Y2);
+  // The polygon of Count points, filled by the alternate (even-odd) rule.
+  void FillPolygon(TARGB Color, const TGPPointF* Points, int Count);
+  // The ellipse inside the rectangle (X, Y, Width, Height).
+  void FillEllipse(TARGB Color, float X, float Y, float Width, float Height);
+  // The shapes and the parallelogram are anti-aliased in the AntiAlias
+  // smoothing mode; points that are not finite or lie beyond 2^24 pixels,
+  // where floats hold no whole pixels, draw nothing.
   // Text laid out in Layout (wrapping at word breaks, a word longer than the
   // line anywhere, aligned inside it, clipped to it) as GDI+ does; a CR LF
   // pair, a lone CR or a lone LF breaks the line.

@@ -10,12 +10,14 @@
 #include "panels/uItemEvent.h"
 #include "panels/uItemRemindList.h"
 #include "panels/uItemMonthCal.h"
+#include "panels/uItemClock.h"
+#include "panels/uItemNumberClock.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 
 namespace {
 
-enum class Made { None, Text, Bitmap, Timer, Button, PictureFrame, ProgressBar, Ani, Event, RemindList, MonthCal };
+enum class Made { None, Text, Bitmap, Timer, Button, PictureFrame, ProgressBar, Ani, Event, RemindList, MonthCal, Clock, NumberClock };
 
 Made MadeBy(const TItem* Item) {
   if (!Item) return Made::None;
@@ -29,6 +31,8 @@ Made MadeBy(const TItem* Item) {
   if (dynamic_cast<const TItemEvent*>(Item)) return Made::Event;
   if (dynamic_cast<const TItemRemindList*>(Item)) return Made::RemindList;
   if (dynamic_cast<const TItemMonthCal*>(Item)) return Made::MonthCal;
+  if (dynamic_cast<const TItemClock*>(Item)) return Made::Clock;
+  if (dynamic_cast<const TItemNumberClock*>(Item)) return Made::NumberClock;
   return Made::None;
 }
 
@@ -46,6 +50,7 @@ TEST(PanelItemsTest, TypesGiveTheirClassAndKind) {
       {"progressbar", ikProgressBar, Made::ProgressBar}, {"ANI", ikAni, Made::Ani},
       {"event", ikEvent, Made::Event},        {"RemindList", ikRemindList, Made::RemindList},
       {"MonthCal", ikMonthCal, Made::MonthCal},
+      {"Clock", ikClock, Made::Clock},        {"numberclock", ikNumberClock, Made::NumberClock},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
