@@ -102,8 +102,8 @@ void TItem::LoadFromSkin() {
 
   int w, h;
   ParseRect(ini.ReadString(Section, "Rect", "0/0/0/0/0/0"), Left, Top, w, h, Align, Horizontal, DrawMode);
-  Width = w != 0 ? w : ExtentWidth - Left;
-  Height = h != 0 ? h : ExtentHeight - Top;
+  Width = w != 0 ? w : ClampCoord(int64_t(ExtentWidth) - Left);
+  Height = h != 0 ? h : ClampCoord(int64_t(ExtentHeight) - Top);
   Bounds = {Left, Top, Left + Width, Top + Height};
 
   const std::string dateInterval = ini.ReadString(Section, "DateInterval", "");
@@ -155,6 +155,7 @@ void TItem::SetStrProp(const std::string&, const std::string&) { Dirty = true; }
 
 void TItem::SetIntProp(const std::string& Name, int Value) {
   const std::string name = LowerCase(Name);
+  Value = ClampCoord(Value);
   if (name == "left") {
     Left = Bounds.Left = Value;
     Bounds.Right = Value + Width;
@@ -213,6 +214,13 @@ TDateTime ShiftDate(uint8_t Unit, int N, TDateTime Date) {
   }
 }
 
+// --- Pixel values from skins ---
+
+int RoundCoord(double V) {
+  if (!(V > -MaxSkinCoord)) return V != V ? 0 : -MaxSkinCoord;
+  return V < MaxSkinCoord ? static_cast<int>(std::lrint(V)) : MaxSkinCoord;
+}
+
 // --- The Rect string ---
 
 // A field that is there but no whole number counts as 0.
@@ -220,10 +228,10 @@ TRectRec ParseRectRec(const std::string& S) {
   TRectRec r;
   if (Trim(S).empty()) return r;
   const auto f = Split(S, '/');
-  r.Left = IntField(f, 0, 0);
-  r.Top = IntField(f, 1, 0);
-  r.Width = IntField(f, 2, 0);
-  r.Height = IntField(f, 3, 0);
+  r.Left = ClampCoord(IntField(f, 0, 0));
+  r.Top = ClampCoord(IntField(f, 1, 0));
+  r.Width = ClampCoord(IntField(f, 2, 0));
+  r.Height = ClampCoord(IntField(f, 3, 0));
   const int align = IntField(f, 4, 0);
   r.Align = align >= 0 && align <= 8 ? static_cast<uint8_t>(align) : 0;
   r.Horizontal = f.size() > 5 ? f[5] == "1" : true;
@@ -255,7 +263,7 @@ bool ParseFontSpec(const std::string& FontSpec, TFontSpec& Spec) {
   const auto f = Split(Trim(FontSpec).empty() ? DefaultFontSpec : FontSpec, '/');
   if (f.size() < 7) return false;
   int size;
-  if (!TryStrToInt(Trim(f[1]), size) || size < 1) return false;
+  if (!TryStrToInt(Trim(f[1]), size) || size < 1 || size > MaxFontSize) return false;
 
   TFontSpec s;
   s.Face = FontFamilyInstalled(f[0]) ? f[0] : g_LangName == "chinese" ? "宋体" : "Arial";
@@ -267,8 +275,12 @@ bool ParseFontSpec(const std::string& FontSpec, TFontSpec& Spec) {
   if (f.size() > 9) {
     s.Shadow = IsOne(f, 9);
     if (s.Shadow) {
-      s.ShadowDX = f.size() > 10 ? static_cast<float>(StrToFloatDef(f[10], 0.5)) : 0.5f;
-      s.ShadowDY = f.size() > 11 ? static_cast<float>(StrToFloatDef(f[11], 0.5)) : 0.5f;
+      const auto offset = [&f](size_t Index) {
+        const double v = f.size() > Index ? StrToFloatDef(f[Index], 0.5) : 0.5;
+        return static_cast<float>(std::clamp<double>(v, -MaxSkinCoord, MaxSkinCoord));
+      };
+      s.ShadowDX = offset(10);
+      s.ShadowDY = offset(11);
       const TColor shadowColor = f.size() > 12 ? StrToColor(f[12], clWindowText) : clBlack;
       s.ShadowColor = ToARGB(shadowColor, IntField(f, 13, 200));
     }
@@ -338,12 +350,15 @@ void DrawStrip(TGPGraphics* Graphics, const TGPBitmap* Image, const TGPRectF& Re
 
   int drawnWidth = cellWidth, drawnHeight = cellHeight;
   if (DrawMode == 1 && count == 1) {
-    if (Rect.Width > 0) drawnWidth = static_cast<int>(std::lrint(Rect.Width));
-    if (Rect.Height > 0) drawnHeight = static_cast<int>(std::lrint(Rect.Height));
+    if (Rect.Width > 0) drawnWidth = RoundCoord(Rect.Width);
+    if (Rect.Height > 0) drawnHeight = RoundCoord(Rect.Height);
   }
 
-  const int blockWidth = Horizontal ? count * drawnWidth + (count - 1) * Separation : drawnWidth;
-  const int blockHeight = Horizontal ? drawnHeight : count * drawnHeight + (count - 1) * Separation;
+  // Counts, sizes and separations of any size: the block and the cells'
+  // steps are reckoned in doubles.
+  const double stepX = double(drawnWidth) + Separation, stepY = double(drawnHeight) + Separation;
+  const double blockWidth = Horizontal ? count * stepX - Separation : drawnWidth;
+  const double blockHeight = Horizontal ? drawnHeight : count * stepY - Separation;
   double x = Rect.X, y = Rect.Y;
   if (Rect.Width > 0) {
     if (AlignColumn(Align) == 1) x += (frameWidth - blockWidth) / 2.0;
@@ -364,11 +379,12 @@ void DrawStrip(TGPGraphics* Graphics, const TGPBitmap* Image, const TGPRectF& Re
   for (int i = 0; i < count; ++i) {
     int index;
     if (!TryStrToInt(Trim(indexes[i]), index) || index < 0 || index >= NumOfComponents) continue;
-    const double cellX = Horizontal ? x + i * (drawnWidth + Separation) : x;
-    const double cellY = Horizontal ? y : y + i * (drawnHeight + Separation);
-    const TGPRectF dest{float(std::lrint(cellX)), float(std::lrint(cellY)), float(drawnWidth), float(drawnHeight)};
-    const TGPRectF source = sideBySide ? TGPRectF{float(index * cellWidth), 0, float(cellWidth), float(cellHeight)}
-                                       : TGPRectF{0, float(index * cellHeight), float(cellWidth), float(cellHeight)};
+    const double cellX = Horizontal ? x + i * stepX : x;
+    const double cellY = Horizontal ? y : y + i * stepY;
+    const TGPRectF dest{float(RoundCoord(cellX)), float(RoundCoord(cellY)), float(drawnWidth), float(drawnHeight)};
+    const TGPRectF source = sideBySide
+                                ? TGPRectF{float(double(index) * cellWidth), 0, float(cellWidth), float(cellHeight)}
+                                : TGPRectF{0, float(double(index) * cellHeight), float(cellWidth), float(cellHeight)};
     Graphics->DrawImage(*Image, dest, source, ImageAttributes);
   }
 }

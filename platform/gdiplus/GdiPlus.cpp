@@ -176,7 +176,7 @@ bool FontFamilyInstalled(const std::string& Face) {
 
 TGPFont::TGPFont(const std::string& Face, float Size, int Style) {
   font_.setFamily(DrawnFamily(Face));
-  font_.setPixelSize(std::max(1, qRound(Size)));
+  font_.setPixelSize(qRound(Size >= 1 ? std::min(Size, MaxFontSize) : 1.0f));
   font_.setBold(Style & FontStyleBold);
   font_.setItalic(Style & FontStyleItalic);
   font_.setUnderline(Style & FontStyleUnderline);

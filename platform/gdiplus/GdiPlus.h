@@ -47,9 +47,13 @@ enum class TInterpolationMode { Default, HighQualityBilinear };
 // installed look-alike (Arial, Times New Roman, Courier New, 宋体, 黑体, ...).
 bool FontFamilyInstalled(const std::string& Face);
 
+// The largest em size a font is made with, in pixels.
+constexpr float MaxFontSize = 1000;
+
 class TGPFont {
  public:
-  // Size is the em size in pixels; Style a sum of TFontStyle bits.
+  // Size is the em size in pixels, kept to 1..MaxFontSize; Style a sum of
+  // TFontStyle bits.
   TGPFont(const std::string& Face, float Size, int Style);
   const QFont& Font() const { return font_; }
 

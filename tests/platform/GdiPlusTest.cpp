@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Text.h"
@@ -247,4 +249,10 @@ TEST(GdiPlusFonts, SizeIsInPixelsAndStyleBitsApply) {
   EXPECT_TRUE(font.Font().italic());
   EXPECT_TRUE(font.Font().underline());
   EXPECT_TRUE(font.Font().strikeOut());
+  // Sizes are kept to 1..MaxFontSize pixels.
+  struct Case {
+    float size;
+    int pixels;
+  } sizes[] = {{12.4f, 12}, {0.4f, 1}, {-5, 1}, {1000, 1000}, {2147483647.0f, 1000}, {std::nanf(""), 1}};
+  for (const Case& c : sizes) EXPECT_EQ(TGPFont("Arial", c.size, 0).Font().pixelSize(), c.pixels) << c.size;
 }
