@@ -60,7 +60,11 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
   // The items and the panel read the skin file many times a refresh.
   const win::TProfileSnapshot skinFiles;
   LogMessage("Begin refresh Skin", kLogInfo);
-  ReadSkinSize();
+  // A skin grown too large while open: the panel stays as it was, still.
+  if (!ReadSkinSize()) {
+    tmr->SetEnabled(false);
+    return;
+  }
 
   const bool enabled = isEnabled();
   TRect dirty;

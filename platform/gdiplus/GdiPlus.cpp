@@ -230,6 +230,14 @@ std::shared_ptr<const TGPBitmap> TGPBitmap::FromFile(const std::string& FileName
 
 void TGPBitmap::ClearCache() { PictureCache().Clear(); }
 
+bool TGPBitmap::ReadSize(const std::string& FileName, int& Width, int& Height) {
+  const QSize size = QImageReader(QString::fromStdString(NativePath(FileName))).size();
+  if (!size.isValid()) return false;
+  Width = size.width();
+  Height = size.height();
+  return true;
+}
+
 TARGB TGPBitmap::GetPixel(int X, int Y) const {
   if (!image_.valid(X, Y)) return 0;
   const QRgb straight = qUnpremultiply(reinterpret_cast<const QRgb*>(image_.constScanLine(Y))[X]);
