@@ -275,6 +275,8 @@ void TFrmSkin::actTools_RefreshExecute() {
 bool OpenSkin(const std::string& SkinFile, bool Activate, const std::string& Params) {
   const std::string file = ResolveSkin(SkinFile);
   if (file.empty() || !g_SkinsList) return false;
+  // The skin file is parsed once for all that opening it reads.
+  const win::TProfileSnapshot skinFile;
   // A skin refused for its size makes no panel; an open one stays as it is.
   const std::string path = ExtractFilePath(file);
   const std::string background =

@@ -120,8 +120,7 @@ class TPictureCache {
     std::lock_guard lock(mutex_);
     const auto found = index_.find(path);
     if (found != index_.end()) {
-      const timespec& cached = found->second->Time;
-      if (cached.tv_sec == time.tv_sec && cached.tv_nsec == time.tv_nsec && found->second->Size == size) {
+      if (Current(*found->second, status)) {
         entries_.splice(entries_.begin(), entries_, found->second);
         return found->second->Bitmap;
       }
@@ -138,6 +137,19 @@ class TPictureCache {
     return bitmap;
   }
 
+  // The decoded picture's size while it is current, else its header's.
+  QSize Size(const std::string& fileName) {
+    std::string path;
+    struct stat status;
+    if (!NativePath(fileName, path, status) || !S_ISREG(status.st_mode)) return {};
+    {
+      std::lock_guard lock(mutex_);
+      const auto found = index_.find(path);
+      if (found != index_.end() && Current(*found->second, status)) return found->second->Bitmap->Image().size();
+    }
+    return QImageReader(QString::fromStdString(path)).size();
+  }
+
   void Clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();
@@ -147,6 +159,11 @@ class TPictureCache {
 
  private:
   using TEntries = std::list<TCachedPicture>;
+
+  static bool Current(const TCachedPicture& Picture, const struct stat& Status) {
+    return Picture.Time.tv_sec == Status.st_mtim.tv_sec && Picture.Time.tv_nsec == Status.st_mtim.tv_nsec &&
+           Picture.Size == Status.st_size;
+  }
 
   void Erase(TEntries::iterator it) {
     bytes_ -= it->Bitmap->Image().sizeInBytes();
@@ -231,7 +248,7 @@ std::shared_ptr<const TGPBitmap> TGPBitmap::FromFile(const std::string& FileName
 void TGPBitmap::ClearCache() { PictureCache().Clear(); }
 
 bool TGPBitmap::ReadSize(const std::string& FileName, int& Width, int& Height) {
-  const QSize size = QImageReader(QString::fromStdString(NativePath(FileName))).size();
+  const QSize size = PictureCache().Size(FileName);
   if (!size.isValid()) return false;
   Width = size.width();
   Height = size.height();
@@ -335,6 +352,10 @@ void TGPGraphics::DrawString(const std::string& Text, const TGPFont& Font, float
   const QSizeF size = QFontMetricsF(font, &target_.Image()).boundingRect(QRectF(), flags, text).size();
   const QRectF box(X + AlignedOffset(Format.Alignment, size.width()),
                    Y + AlignedOffset(Format.LineAlignment, size.height()), size.width(), size.height());
+  // Nothing of it would show outside the clip: no glyph reaches an em
+  // beyond the text's box.
+  const qreal em = font.pixelSize();
+  if (painter_.hasClipping() && !painter_.clipBoundingRect().intersects(box.adjusted(-em, -em, em, em))) return;
   painter_.save();
   painter_.setFont(font);
   painter_.setPen(ToQColor(Color));

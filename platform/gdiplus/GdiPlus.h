@@ -94,8 +94,9 @@ class TGPBitmap {
   static std::shared_ptr<const TGPBitmap> FromFile(const std::string& FileName);
   // Empties the decoded-picture cache.
   static void ClearCache();
-  // The size of the picture in FileName as its header gives it, without
-  // decoding it; false when the file gives none.
+  // The size of the picture in FileName without decoding it: the cached
+  // picture's while the file is unchanged, else its header's; false when
+  // the file gives none.
   static bool ReadSize(const std::string& FileName, int& Width, int& Height);
 
   int GetWidth() const { return image_.width(); }

@@ -76,6 +76,37 @@ TEST(GdiPlusGraphics, TheClipBoundsClearingPicturesAndText) {
   EXPECT_EQ(outside, 0);
 }
 
+// Text drawn from a point under a clip is, inside the clip, what it is
+// without one: a glyph reaching past the text's box into the clip is kept.
+TEST(GdiPlusGraphics, TextFromAPointUnderAClipKeepsEveryPixelInsideIt) {
+  const TGPFont font("Times New Roman", 60, FontStyleItalic);
+  const auto draw = [&](const TGPRectF* clip) {
+    auto target = std::make_unique<TGPBitmap>(160, 100);
+    TGPGraphics g(*target);
+    if (clip) g.SetClip(*clip);
+    g.DrawString("fWf", font, 30, 10, {}, MakeARGB(255, 0, 0, 0));
+    return target;
+  };
+  const auto whole = draw(nullptr);
+  QRect ink;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 160; ++x)
+      if (whole->GetPixel(x, y) >> 24) ink |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(ink.isEmpty());
+  const TGPRectF clips[] = {{0, 0, float(ink.left()) + 1, 100},  {float(ink.right()), 0, 160, 100},
+                            {0, 0, 160, float(ink.top()) + 1},   {0, float(ink.bottom()), 160, 100},
+                            {0, 0, float(ink.left()) - 1, 100}};
+  for (const TGPRectF& clip : clips) {
+    SCOPED_TRACE(std::to_string(clip.X) + "," + std::to_string(clip.Y));
+    const auto clipped = draw(&clip);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 160; ++x) {
+        const bool inClip = x >= clip.X && x < clip.X + clip.Width && y >= clip.Y && y < clip.Y + clip.Height;
+        ASSERT_EQ(clipped->GetPixel(x, y), inClip ? whole->GetPixel(x, y) : 0u) << x << "," << y;
+      }
+  }
+}
+
 TEST(GdiPlusGraphics, RotationTurnsTheWorldClockwiseAboutTheOrigin) {
   // A 2 x 2 red square at (10, -30) with the world turned 90 degrees lands at
   // (-y, x): the columns 28..29 and rows 10..11 (the square turns with it).
@@ -199,6 +230,30 @@ TEST(GdiPlusPictureCache, UnreadableFilesGiveNothing) {
   WriteBytes(dir / "broken.png", "not a picture");
   EXPECT_EQ(TGPBitmap::FromFile(dir / "broken.png"), nullptr);
   EXPECT_EQ(TGPBitmap::FromFile(dir / "missing.png"), nullptr);
+}
+
+TEST(GdiPlusPictureCache, ThePictureSizeIsKnownBeforeDecodingAndFollowsChanges) {
+  TempDir dir;
+  const std::string file = dir / "wide.png";
+  SavePng(Filled(30, 2, Qt::red), file);
+  TGPBitmap::ClearCache();
+  const auto size = [&] {
+    int width = -1, height = -1;
+    return TGPBitmap::ReadSize(file, width, height) ? QSize(width, height) : QSize();
+  };
+  EXPECT_EQ(size(), QSize(30, 2));
+  ASSERT_NE(TGPBitmap::FromFile(file), nullptr);
+  EXPECT_EQ(size(), QSize(30, 2));
+
+  SavePng(Filled(5, 40, Qt::red), file);
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
+  EXPECT_EQ(size(), QSize(5, 40));
+
+  int width = -1, height = -1;
+  WriteBytes(dir / "broken.png", "not a picture");
+  EXPECT_FALSE(TGPBitmap::ReadSize(dir / "broken.png", width, height));
+  EXPECT_FALSE(TGPBitmap::ReadSize(dir / "missing.png", width, height));
+  EXPECT_EQ(QSize(width, height), QSize(-1, -1));
 }
 
 TEST(GdiPlusPictureCache, DropsTheLeastRecentlyUsedBeyondItsBound) {
