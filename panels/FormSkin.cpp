@@ -83,7 +83,7 @@ bool InPanelRange(int Side) { return Side >= 0 && Side <= MaxPanelSide; }
 // The panel size of SkinFile: [system] Width and Height, or when both are 0
 // the size of its background picture Background (100 x 100 without one).
 // False, with an error logged, when a side is out of 0..MaxPanelSide or the
-// picture is larger; the picture is measured from its header.
+// picture is larger; the picture is measured before it is decoded.
 bool ReadPanelSize(const std::string& SkinFile, const std::string& Background, int& Width, int& Height) {
   const win::TIniFile ini(SkinFile);
   int width = ini.ReadInteger("system", "Width", 0), height = ini.ReadInteger("system", "Height", 0);

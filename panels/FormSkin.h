@@ -142,8 +142,9 @@ void ArrangeDockedPanels(TDockBar& Bar, TFrmSkin* P, const TRect& Desktop);
 
 // Opens the skin as a panel, or reloads the panel that shows it already;
 // true when it was loaded and shown. A skin refused for its size opens
-// nothing and leaves an open panel of it as it was. Params: Name=Value pairs joined by
-// character 1 (X, Y, MousePenetrate, FormShowStyle, AlphaBlendValue).
+// nothing and leaves an open panel of it as it was. Params: Name=Value
+// pairs joined by character 1 (X, Y, MousePenetrate, FormShowStyle,
+// AlphaBlendValue).
 bool OpenSkin(const std::string& SkinFile, bool Activate, const std::string& Params = "");
 // Replaces panel OldSkinName by skin NewSkinFile, handing over its state.
 void SwitchSkinForm(const std::string& OldSkinName, const std::string& NewSkinFile);
