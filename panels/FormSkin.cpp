@@ -11,11 +11,13 @@
 #include "panels/uSkinFile.h"
 #include "panels/uSkinsList.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkFileUtils.h"
+#include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkStrings.h"
 
@@ -23,6 +25,8 @@ TSkinHooks g_SkinHooks;
 std::string g_FindRectSection;
 
 namespace {
+
+constexpr uint8_t kLogError = 3;
 
 // Keys hold '\' between their parts, as the panel state file has them.
 std::string BackslashPath(std::string Path) {
@@ -67,6 +71,42 @@ std::string ResolveSkin(const std::string& SkinFile) {
 bool IsShortNoteCommand(const std::string& Command) {
   const std::string c = LowerCase(Command);
   return c == "<!shortnote_del>" || c == "<!shortnote_turn->" || c == "<!shortnote_turn+>" || c == "<!shortnote_add>";
+}
+
+// The background picture that a skin in SkinPath names, '' for none.
+std::string BackgroundFileOf(const std::string& SkinPath, const std::string& Name) {
+  return Name.empty() ? "" : ResolveSkinFile(SkinPath, Name);
+}
+
+bool InPanelRange(int Side) { return Side >= 0 && Side <= MaxPanelSide; }
+
+// The panel size of SkinFile: [system] Width and Height, or when both are 0
+// the size of its background picture Background (100 x 100 without one).
+// False, with an error logged, when a side is out of 0..MaxPanelSide or the
+// picture is larger; the picture is measured before it is decoded.
+bool ReadPanelSize(const std::string& SkinFile, const std::string& Background, int& Width, int& Height) {
+  const win::TIniFile ini(SkinFile);
+  int width = ini.ReadInteger("system", "Width", 0), height = ini.ReadInteger("system", "Height", 0);
+  int pictureWidth = 0, pictureHeight = 0;
+  if (!Background.empty() && !gdiplus::TGPBitmap::ReadSize(Background, pictureWidth, pictureHeight))
+    if (const auto picture = gdiplus::TGPBitmap::FromFile(Background)) {
+      pictureWidth = picture->GetWidth();
+      pictureHeight = picture->GetHeight();
+    }
+  if (!InPanelRange(width) || !InPanelRange(height) || !InPanelRange(pictureWidth) || !InPanelRange(pictureHeight)) {
+    LogMessage(Format("Skin refused, its panel would be %d x %d with a background of %d x %d, at most %d a side: %s",
+                      {width, height, pictureWidth, pictureHeight, MaxPanelSide, SkinFile}),
+               kLogError);
+    return false;
+  }
+  if (width == 0 && height == 0) {
+    const auto picture = Background.empty() ? nullptr : gdiplus::TGPBitmap::FromFile(Background);
+    width = picture ? picture->GetWidth() : 100;
+    height = picture ? picture->GetHeight() : 100;
+  }
+  Width = width;
+  Height = height;
+  return true;
 }
 
 QAction* NewAction(QObject* Owner, const char* Name, const char* Caption, bool Checkable) {
@@ -128,27 +168,22 @@ void TFrmSkin::ClearItems() {
   Items.clear();
 }
 
-void TFrmSkin::ReadSkinSize() {
-  const win::TIniFile ini(SkinFileName);
-  SkinWidth = ini.ReadInteger("system", "Width", 0);
-  SkinHeight = ini.ReadInteger("system", "Height", 0);
-  const std::string name = ini.ReadString("system", "BackgroundBitmapName", "");
+bool TFrmSkin::ReadSkinSize() {
+  const std::string name = win::TIniFile(SkinFileName).ReadString("system", "BackgroundBitmapName", "");
   // Resolved again only when the name changes or was not found: a clock
   // reads it every second.
   if (backgroundFile_.empty() || backgroundName_ != SkinPath + "|" + name) {
     backgroundName_ = SkinPath + "|" + name;
-    backgroundFile_ = name.empty() ? "" : ResolveSkinFile(SkinPath, name);
+    backgroundFile_ = BackgroundFileOf(SkinPath, name);
   }
   if (!backgroundFile_.empty() && !FileExists(backgroundFile_)) backgroundFile_.clear();
-  if (SkinWidth == 0 && SkinHeight == 0) {
-    const auto picture = backgroundFile_.empty() ? nullptr : gdiplus::TGPBitmap::FromFile(backgroundFile_);
-    SkinWidth = picture ? picture->GetWidth() : 100;
-    SkinHeight = picture ? picture->GetHeight() : 100;
-  }
+  return ReadPanelSize(SkinFileName, backgroundFile_, SkinWidth, SkinHeight);
 }
 
 void TFrmSkin::InitSkin() {
-  ReadSkinSize();
+  // Every section is read many times over.
+  const win::TProfileSnapshot skinFile;
+  if (!ReadSkinSize()) return;
   const std::vector<std::string> sections = win::GetPrivateProfileSectionNames(SkinFileName);
   ClearItems();
   ItemKinds.Clear();
@@ -240,6 +275,14 @@ void TFrmSkin::actTools_RefreshExecute() {
 bool OpenSkin(const std::string& SkinFile, bool Activate, const std::string& Params) {
   const std::string file = ResolveSkin(SkinFile);
   if (file.empty() || !g_SkinsList) return false;
+  // The skin file is parsed once for all that opening it reads.
+  const win::TProfileSnapshot skinFile;
+  // A skin refused for its size makes no panel; an open one stays as it is.
+  const std::string path = ExtractFilePath(file);
+  const std::string background =
+      BackgroundFileOf(path, win::TIniFile(file).ReadString("system", "BackgroundBitmapName", ""));
+  int width, height;
+  if (!ReadPanelSize(file, background, width, height)) return false;
   const std::string key = SkinKeyOf(file);
   const int index = g_SkinsList->IndexOf(key);
   if (index >= 0 && g_SkinsList->GetItem(index)->Docked) return false;
@@ -259,7 +302,7 @@ bool OpenSkin(const std::string& SkinFile, bool Activate, const std::string& Par
     panel->LoadPanelState();
     panel->ApplyOpenParams(Params);
     panel->SkinFileName = file;
-    panel->SkinPath = ExtractFilePath(file);
+    panel->SkinPath = path;
     panel->InitSkin();
     panel->RefreshSkin(true);
     panel->show();

@@ -97,8 +97,9 @@ class TFrmSkin : public vcl::TLayeredWindow {
 
  private:
   void ClearItems();
-  // [system] Width, Height and the background picture.
-  void ReadSkinSize();
+  // [system] Width, Height and the background picture; false (the size
+  // kept) when the skin's panel is refused for its size.
+  bool ReadSkinSize();
   void ApplyOpenParams(const std::string& Params);
   void ApplyStyleActions();
   friend bool OpenSkin(const std::string&, bool, const std::string&);
@@ -118,6 +119,9 @@ TRect DesktopRect();
 // The zoom a panel is drawn at: outside 1..MaxZoom it counts as 100.
 constexpr int MaxZoom = 300;
 int EffectiveZoom(int Percent);
+// The largest side of a panel and of its background picture, in pixels: a
+// skin declaring more, or a negative size, is refused with a logged error.
+constexpr int MaxPanelSide = 8192;
 
 // The section of the skins' find box: the first non-empty "FindRect" of the
 // skins loaded in this run.
@@ -137,8 +141,10 @@ void UndockPanel(TDockBar& Bar, TFrmSkin* P);
 void ArrangeDockedPanels(TDockBar& Bar, TFrmSkin* P, const TRect& Desktop);
 
 // Opens the skin as a panel, or reloads the panel that shows it already;
-// true when it was loaded and shown. Params: Name=Value pairs joined by
-// character 1 (X, Y, MousePenetrate, FormShowStyle, AlphaBlendValue).
+// true when it was loaded and shown. A skin refused for its size opens
+// nothing and leaves an open panel of it as it was. Params: Name=Value
+// pairs joined by character 1 (X, Y, MousePenetrate, FormShowStyle,
+// AlphaBlendValue).
 bool OpenSkin(const std::string& SkinFile, bool Activate, const std::string& Params = "");
 // Replaces panel OldSkinName by skin NewSkinFile, handing over its state.
 void SwitchSkinForm(const std::string& OldSkinName, const std::string& NewSkinFile);

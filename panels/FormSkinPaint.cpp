@@ -60,7 +60,12 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
   // The items and the panel read the skin file many times a refresh.
   const win::TProfileSnapshot skinFiles;
   LogMessage("Begin refresh Skin", kLogInfo);
-  ReadSkinSize();
+  // A skin grown too large while open: the panel keeps what it shows, and
+  // its timer stops.
+  if (!ReadSkinSize()) {
+    tmr->SetEnabled(false);
+    return;
+  }
 
   const bool enabled = isEnabled();
   TRect dirty;

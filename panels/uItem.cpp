@@ -32,9 +32,6 @@ std::vector<std::string> Split(const std::string& S, char Separator) {
   return fields;
 }
 
-// A + B held to the range of int: skin and script values may be anything.
-int ClampedSum(int64_t A, int64_t B) { return static_cast<int>(std::clamp<int64_t>(A + B, INT_MIN, INT_MAX)); }
-
 int IntField(const std::vector<std::string>& Fields, size_t Index, int Default) {
   return Index < Fields.size() ? StrToIntDef(Trim(Fields[Index]), Default) : Default;
 }
@@ -106,9 +103,9 @@ void TItem::LoadFromSkin() {
 
   int w, h;
   ParseRect(ini.ReadString(Section, "Rect", "0/0/0/0/0/0"), Left, Top, w, h, Align, Horizontal, DrawMode);
-  Width = w != 0 ? w : ClampedSum(ExtentWidth, -int64_t(Left));
-  Height = h != 0 ? h : ClampedSum(ExtentHeight, -int64_t(Top));
-  Bounds = {Left, Top, ClampedSum(Left, Width), ClampedSum(Top, Height)};
+  Width = w != 0 ? w : ClampCoord(int64_t(ExtentWidth) - Left);
+  Height = h != 0 ? h : ClampCoord(int64_t(ExtentHeight) - Top);
+  Bounds = {Left, Top, Left + Width, Top + Height};
 
   const std::string dateInterval = ini.ReadString(Section, "DateInterval", "");
   if (!dateInterval.empty()) {
@@ -159,18 +156,19 @@ void TItem::SetStrProp(const std::string&, const std::string&) { Dirty = true; }
 
 void TItem::SetIntProp(const std::string& Name, int Value) {
   const std::string name = LowerCase(Name);
+  Value = ClampCoord(Value);
   if (name == "left") {
     Left = Bounds.Left = Value;
-    Bounds.Right = ClampedSum(Value, Width);
+    Bounds.Right = Value + Width;
   } else if (name == "top") {
     Top = Bounds.Top = Value;
-    Bounds.Bottom = ClampedSum(Value, Height);
+    Bounds.Bottom = Value + Height;
   } else if (name == "width") {
     Width = ExtentWidth = Value;
-    Bounds.Right = ClampedSum(Left, Value);
+    Bounds.Right = Left + Value;
   } else if (name == "height") {
     Height = ExtentHeight = Value;
-    Bounds.Bottom = ClampedSum(Top, Value);
+    Bounds.Bottom = Top + Value;
   }
   Dirty = true;
 }
@@ -217,6 +215,13 @@ TDateTime ShiftDate(uint8_t Unit, int N, TDateTime Date) {
   }
 }
 
+// --- Pixel values from skins ---
+
+int RoundCoord(double V) {
+  if (!(V > -MaxSkinCoord)) return V != V ? 0 : -MaxSkinCoord;
+  return V < MaxSkinCoord ? static_cast<int>(std::lrint(V)) : MaxSkinCoord;
+}
+
 // --- The Rect string ---
 
 // A field that is there but no whole number counts as 0.
@@ -224,10 +229,10 @@ TRectRec ParseRectRec(const std::string& S) {
   TRectRec r;
   if (Trim(S).empty()) return r;
   const auto f = Split(S, '/');
-  r.Left = IntField(f, 0, 0);
-  r.Top = IntField(f, 1, 0);
-  r.Width = IntField(f, 2, 0);
-  r.Height = IntField(f, 3, 0);
+  r.Left = ClampCoord(IntField(f, 0, 0));
+  r.Top = ClampCoord(IntField(f, 1, 0));
+  r.Width = ClampCoord(IntField(f, 2, 0));
+  r.Height = ClampCoord(IntField(f, 3, 0));
   const int align = IntField(f, 4, 0);
   r.Align = align >= 0 && align <= 8 ? static_cast<uint8_t>(align) : 0;
   r.Horizontal = f.size() > 5 ? f[5] == "1" : true;
@@ -263,7 +268,7 @@ bool ParseFontSpec(const std::string& FontSpec, TFontSpec& Spec) {
   const auto f = Split(Trim(FontSpec).empty() ? DefaultFontSpec : FontSpec, '/');
   if (f.size() < 7) return false;
   int size;
-  if (!TryStrToInt(Trim(f[1]), size) || size < 1) return false;
+  if (!TryStrToInt(Trim(f[1]), size) || size < 1 || size > MaxFontSize) return false;
 
   TFontSpec s;
   s.Face = FontFamilyInstalled(f[0]) ? f[0] : g_LangName == "chinese" ? "宋体" : "Arial";
@@ -275,8 +280,12 @@ bool ParseFontSpec(const std::string& FontSpec, TFontSpec& Spec) {
   if (f.size() > 9) {
     s.Shadow = IsOne(f, 9);
     if (s.Shadow) {
-      s.ShadowDX = f.size() > 10 ? static_cast<float>(StrToFloatDef(f[10], 0.5)) : 0.5f;
-      s.ShadowDY = f.size() > 11 ? static_cast<float>(StrToFloatDef(f[11], 0.5)) : 0.5f;
+      const auto offset = [&f](size_t Index) {
+        const double v = f.size() > Index ? StrToFloatDef(f[Index], 0.5) : 0.5;
+        return static_cast<float>(std::clamp<double>(v, -MaxSkinCoord, MaxSkinCoord));
+      };
+      s.ShadowDX = offset(10);
+      s.ShadowDY = offset(11);
       const TColor shadowColor = f.size() > 12 ? StrToColor(f[12], clWindowText) : clBlack;
       s.ShadowColor = ToARGB(shadowColor, IntField(f, 13, 200));
     }
@@ -346,12 +355,15 @@ void DrawStrip(TGPGraphics* Graphics, const TGPBitmap* Image, const TGPRectF& Re
 
   int drawnWidth = cellWidth, drawnHeight = cellHeight;
   if (DrawMode == 1 && count == 1) {
-    if (Rect.Width > 0) drawnWidth = static_cast<int>(std::lrint(Rect.Width));
-    if (Rect.Height > 0) drawnHeight = static_cast<int>(std::lrint(Rect.Height));
+    if (Rect.Width > 0) drawnWidth = RoundCoord(Rect.Width);
+    if (Rect.Height > 0) drawnHeight = RoundCoord(Rect.Height);
   }
 
-  const int blockWidth = Horizontal ? count * drawnWidth + (count - 1) * Separation : drawnWidth;
-  const int blockHeight = Horizontal ? drawnHeight : count * drawnHeight + (count - 1) * Separation;
+  // Counts, sizes and separations of any size: the block and the cells'
+  // steps are reckoned in doubles.
+  const double stepX = double(drawnWidth) + Separation, stepY = double(drawnHeight) + Separation;
+  const double blockWidth = Horizontal ? count * stepX - Separation : drawnWidth;
+  const double blockHeight = Horizontal ? drawnHeight : count * stepY - Separation;
   double x = Rect.X, y = Rect.Y;
   if (Rect.Width > 0) {
     if (AlignColumn(Align) == 1) x += (frameWidth - blockWidth) / 2.0;
@@ -372,11 +384,12 @@ void DrawStrip(TGPGraphics* Graphics, const TGPBitmap* Image, const TGPRectF& Re
   for (int i = 0; i < count; ++i) {
     int index;
     if (!TryStrToInt(Trim(indexes[i]), index) || index < 0 || index >= NumOfComponents) continue;
-    const double cellX = Horizontal ? x + i * (drawnWidth + Separation) : x;
-    const double cellY = Horizontal ? y : y + i * (drawnHeight + Separation);
-    const TGPRectF dest{float(std::lrint(cellX)), float(std::lrint(cellY)), float(drawnWidth), float(drawnHeight)};
-    const TGPRectF source = sideBySide ? TGPRectF{float(index * cellWidth), 0, float(cellWidth), float(cellHeight)}
-                                       : TGPRectF{0, float(index * cellHeight), float(cellWidth), float(cellHeight)};
+    const double cellX = Horizontal ? x + i * stepX : x;
+    const double cellY = Horizontal ? y : y + i * stepY;
+    const TGPRectF dest{float(RoundCoord(cellX)), float(RoundCoord(cellY)), float(drawnWidth), float(drawnHeight)};
+    const TGPRectF source = sideBySide
+                                ? TGPRectF{float(double(index) * cellWidth), 0, float(cellWidth), float(cellHeight)}
+                                : TGPRectF{0, float(double(index) * cellHeight), float(cellWidth), float(cellHeight)};
     Graphics->DrawImage(*Image, dest, source, ImageAttributes);
   }
 }

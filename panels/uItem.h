@@ -3,6 +3,7 @@
 // primitives the items share: the Rect string, the font spec string, text,
 // and cells of picture strips, all drawn onto the panel's ARGB back buffer
 // in panel pixels.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -148,8 +149,19 @@ extern TItemHooks g_ItemHooks;
 // the time of day kept), 3 N weeks, 4 N days, 5 N hours; else Date.
 TDateTime ShiftDate(uint8_t Unit, int N, TDateTime Date);
 
+// --- Pixel values from skins ---
+
+// Coordinates and sizes read from a skin, or set by its script, are kept
+// within +-MaxSkinCoord pixels, so that sums of a few of them stay ints.
+constexpr int MaxSkinCoord = 1000000;
+inline int ClampCoord(int64_t V) { return static_cast<int>(std::clamp<int64_t>(V, -MaxSkinCoord, MaxSkinCoord)); }
+// V taken to the nearest whole pixel (a half to the even one) and kept
+// within +-MaxSkinCoord; 0 for a NaN.
+int RoundCoord(double V);
+
 // --- The Rect string: "Left/Top/Width/Height/Align/Horizontal/DrawMode" ---
 
+// Left, Top, Width and Height are kept to +-MaxSkinCoord.
 struct TRectRec {
   int Left = 0, Top = 0, Width = 0, Height = 0;
   uint8_t Align = 0;
@@ -183,7 +195,8 @@ struct TFontSpec {
   int RenderHint = 1;  // 1 both anti-aliased, 0 neither, 2 the shadow only, 3 and above the text only
 };
 // False (Spec untouched) for fewer than seven fields or a Size that is not a
-// whole number above 0; a blank FontSpec reads as DefaultFontSpec.
+// whole number in 1..gdiplus::MaxFontSize; a blank FontSpec reads as
+// DefaultFontSpec. Shadow offsets are kept to +-MaxSkinCoord.
 bool ParseFontSpec(const std::string& FontSpec, TFontSpec& Spec);
 
 // Text drawn with FontSpec, aligned by Align (0..8) in Rect, or from its

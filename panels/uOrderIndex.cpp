@@ -1,5 +1,7 @@
 #include "panels/uOrderIndex.h"
 
+#include <cstdint>
+
 #include "panels/uReplaceMacros.h"
 #include "platform/rtl/SysUtils.h"
 #include "wkUnits/FReplace.h"
@@ -24,9 +26,10 @@ std::string ExpandOrderIndex(const std::string& Text, std::string& State) {
   if (last == -1) last = a;
 
   const bool down = b < a;
-  const int candidate = down ? last - 1 : last + 1;
+  // Wide: the step may leave the int range, which is then out of a..b.
+  const int64_t candidate = down ? int64_t(last) - 1 : int64_t(last) + 1;
   const bool inRange = down ? (candidate <= a && candidate >= b) : (candidate >= a && candidate <= b);
-  const int shown = inRange ? candidate : a;
+  const int shown = inRange ? static_cast<int>(candidate) : a;
 
   State = IntToStr(shown);
   return ReplaceFirst(kTagStart + inner + kTagEnd, Text, State);

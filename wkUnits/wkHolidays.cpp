@@ -193,7 +193,7 @@ std::string HolidayCaption(const std::string& Entry, bool Lunar, int Year) {
   int startYear;
   if (FindItem(Entry, "StartYear", startText) && TryStrToInt(startText, startYear)) {
     if (startYear >= Year) return "";
-    caption += " - (" + IntToStr(Year - startYear) + GetLangString("rsAnniversary") + ")";
+    caption += " - (" + IntToStr(int64_t(Year) - startYear) + GetLangString("rsAnniversary") + ")";
   }
   if (Lunar) caption += "*";
   return caption + "\r\n";

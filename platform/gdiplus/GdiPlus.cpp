@@ -127,8 +127,7 @@ class TPictureCache {
     std::lock_guard lock(mutex_);
     const auto found = index_.find(path);
     if (found != index_.end()) {
-      const timespec& cached = found->second->Time;
-      if (cached.tv_sec == time.tv_sec && cached.tv_nsec == time.tv_nsec && found->second->Size == size) {
+      if (Current(*found->second, status)) {
         entries_.splice(entries_.begin(), entries_, found->second);
         return found->second->Bitmap;
       }
@@ -145,6 +144,19 @@ class TPictureCache {
     return bitmap;
   }
 
+  // The decoded picture's size while it is current, else its header's.
+  QSize Size(const std::string& fileName) {
+    std::string path;
+    struct stat status;
+    if (!NativePath(fileName, path, status) || !S_ISREG(status.st_mode)) return {};
+    {
+      std::lock_guard lock(mutex_);
+      const auto found = index_.find(path);
+      if (found != index_.end() && Current(*found->second, status)) return found->second->Bitmap->Image().size();
+    }
+    return QImageReader(QString::fromStdString(path)).size();
+  }
+
   void Clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();
@@ -154,6 +166,11 @@ class TPictureCache {
 
  private:
   using TEntries = std::list<TCachedPicture>;
+
+  static bool Current(const TCachedPicture& Picture, const struct stat& Status) {
+    return Picture.Time.tv_sec == Status.st_mtim.tv_sec && Picture.Time.tv_nsec == Status.st_mtim.tv_nsec &&
+           Picture.Size == Status.st_size;
+  }
 
   void Erase(TEntries::iterator it) {
     bytes_ -= it->Bitmap->Image().sizeInBytes();
@@ -183,7 +200,7 @@ bool FontFamilyInstalled(const std::string& Face) {
 
 TGPFont::TGPFont(const std::string& Face, float Size, int Style) {
   font_.setFamily(DrawnFamily(Face));
-  font_.setPixelSize(std::max(1, qRound(Size)));
+  font_.setPixelSize(qRound(Size >= 1 ? std::min(Size, MaxFontSize) : 1.0f));
   font_.setBold(Style & FontStyleBold);
   font_.setItalic(Style & FontStyleItalic);
   font_.setUnderline(Style & FontStyleUnderline);
@@ -252,6 +269,14 @@ std::unique_ptr<TGPBitmap> TGPBitmap::FromFileScaled(const std::string& FileName
   QImage image = reader.read();
   if (image.isNull()) return nullptr;
   return std::make_unique<TGPBitmap>(std::move(image));
+}
+
+bool TGPBitmap::ReadSize(const std::string& FileName, int& Width, int& Height) {
+  const QSize size = PictureCache().Size(FileName);
+  if (!size.isValid()) return false;
+  Width = size.width();
+  Height = size.height();
+  return true;
 }
 
 TARGB TGPBitmap::GetPixel(int X, int Y) const {
@@ -402,6 +427,10 @@ void TGPGraphics::DrawString(const std::string& Text, const TGPFont& Font, float
   const QSizeF size = QFontMetricsF(font, &target_.Image()).boundingRect(QRectF(), flags, text).size();
   const QRectF box(X + AlignedOffset(Format.Alignment, size.width()),
                    Y + AlignedOffset(Format.LineAlignment, size.height()), size.width(), size.height());
+  // Nothing of it would show outside the clip: no glyph reaches an em
+  // beyond the text's box.
+  const qreal em = font.pixelSize();
+  if (painter_.hasClipping() && !painter_.clipBoundingRect().intersects(box.adjusted(-em, -em, em, em))) return;
   painter_.save();
   painter_.setFont(font);
   painter_.setPen(ToQColor(Color));

@@ -60,9 +60,13 @@ enum class TInterpolationMode { Default, HighQualityBilinear };
 // installed look-alike (Arial, Times New Roman, Courier New, 宋体, 黑体, ...).
 bool FontFamilyInstalled(const std::string& Face);
 
+// The largest em size a font is made with, in pixels.
+constexpr float MaxFontSize = 1000;
+
 class TGPFont {
  public:
-  // Size is the em size in pixels; Style a sum of TFontStyle bits.
+  // Size is the em size in pixels, kept to 1..MaxFontSize; Style a sum of
+  // TFontStyle bits.
   TGPFont(const std::string& Face, float Size, int Style);
   const QFont& Font() const { return font_; }
 
@@ -109,6 +113,10 @@ class TGPBitmap {
   // when it cannot be read or Fit leaves it no pixels.
   static std::unique_ptr<TGPBitmap> FromFileScaled(const std::string& FileName,
                                                    const std::function<void(int& Width, int& Height)>& Fit);
+  // The size of the picture in FileName without decoding it: the cached
+  // picture's while the file is unchanged, else its header's; false when
+  // the file gives none.
+  static bool ReadSize(const std::string& FileName, int& Width, int& Height);
 
   int GetWidth() const { return image_.width(); }
   int GetHeight() const { return image_.height(); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -48,8 +49,36 @@ Line ParseLine(const std::string& text) {
   return line;
 }
 
+// A file's lines with an index of the names that count: the first section
+// of each name, and in it the first key of each name, both by their names
+// lower-cased as SameText compares them.
+struct Body {
+  size_t first, last;  // [first, last) line indexes of the section's body
+  std::unordered_map<std::string, size_t> keys;
+};
+struct Profile {
+  std::vector<Line> lines;
+  std::unordered_map<std::string, Body> sections;
+};
+
+Profile Indexed(std::vector<Line> lines) {
+  Profile profile{std::move(lines), {}};
+  const std::vector<Line>& all = profile.lines;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i].kind != Line::Section) continue;
+    size_t end = i + 1;
+    while (end < all.size() && all[end].kind != Line::Section) ++end;
+    auto [at, added] = profile.sections.try_emplace(LowerCase(all[i].name), Body{i + 1, end, {}});
+    if (added)
+      for (size_t k = i + 1; k < end; ++k)
+        if (all[k].kind == Line::Key) at->second.keys.try_emplace(LowerCase(all[k].name), k);
+    i = end - 1;
+  }
+  return profile;
+}
+
 // Nothing when the file cannot be read.
-std::optional<std::vector<Line>> Parse(const std::string& fileName) {
+std::optional<Profile> Parse(const std::string& fileName) {
   std::vector<Line> lines;
   std::string data;
   try {
@@ -59,8 +88,9 @@ std::optional<std::vector<Line>> Parse(const std::string& fileName) {
   }
   TStringList text;
   text.SetText(data);
+  lines.reserve(static_cast<size_t>(text.Count()));
   for (int i = 0; i < text.Count(); ++i) lines.push_back(ParseLine(text[i]));
-  return lines;
+  return Indexed(std::move(lines));
 }
 
 // Parsed files, kept while the file's identity, size and time stay the
@@ -73,7 +103,7 @@ struct CachedFile {
   off_t size;
   timespec modified;
   bool settled;  // modified longer than the time granularity before it was parsed
-  std::shared_ptr<const std::vector<Line>> lines;
+  std::shared_ptr<const Profile> profile;
 };
 constexpr size_t MaxCachedFiles = 64;
 std::mutex cacheMutex;
@@ -93,50 +123,50 @@ bool SameFile(const CachedFile& c, const struct stat& st) {
          c.modified.tv_sec == st.st_mtim.tv_sec && c.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-// The file's lines as they are now; none for a missing file, and none with
+// The file as it is now; empty for a missing file, and empty with
 // Unreadable set for one that exists but cannot be read.
-std::shared_ptr<const std::vector<Line>> LoadCurrent(const std::string& fileName, bool* Unreadable) {
-  static const auto empty = std::make_shared<const std::vector<Line>>();
+std::shared_ptr<const Profile> LoadCurrent(const std::string& fileName, bool* Unreadable) {
+  static const auto empty = std::make_shared<const Profile>();
   std::string native;
   struct stat st{};
   if (!NativePath(fileName, native, st) || !S_ISREG(st.st_mode)) return empty;
   std::lock_guard lock(cacheMutex);
   auto at = cache.find(native);
-  if (at != cache.end() && SameFile(at->second, st)) return at->second.lines;
+  if (at != cache.end() && SameFile(at->second, st)) return at->second.profile;
   const bool settled = Settled(st.st_mtim);
   auto parsed = Parse(fileName);
   if (!parsed) {  // not kept: a later read may succeed
     if (Unreadable) *Unreadable = true;
     return empty;
   }
-  auto lines = std::make_shared<const std::vector<Line>>(std::move(*parsed));
+  auto profile = std::make_shared<const Profile>(std::move(*parsed));
   if (cache.size() >= MaxCachedFiles && at == cache.end()) cache.clear();
-  cache[native] = CachedFile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, settled, lines};
-  return lines;
+  cache[native] = CachedFile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, settled, profile};
+  return profile;
 }
 
 // The files read inside this thread's outermost TProfileSnapshot, by the
 // name they were read under.
-thread_local std::map<std::string, std::shared_ptr<const std::vector<Line>>>* snapshot = nullptr;
+thread_local std::map<std::string, std::shared_ptr<const Profile>>* snapshot = nullptr;
 
-// The lines to read from: the snapshot's copy inside one.
-std::shared_ptr<const std::vector<Line>> LoadShared(const std::string& fileName) {
+// The file to read from: the snapshot's copy inside one.
+std::shared_ptr<const Profile> LoadShared(const std::string& fileName) {
   if (!snapshot) return LoadCurrent(fileName, nullptr);
   auto at = snapshot->find(fileName);
   if (at != snapshot->end()) return at->second;
   bool unreadable = false;
-  auto lines = LoadCurrent(fileName, &unreadable);
-  if (!unreadable) snapshot->emplace(fileName, lines);
-  return lines;
+  auto profile = LoadCurrent(fileName, &unreadable);
+  if (!unreadable) snapshot->emplace(fileName, profile);
+  return profile;
 }
 
-// A copy to change and save; nothing when the file exists but cannot be
-// read, so that a write never replaces what it could not see.
-std::optional<std::vector<Line>> Load(const std::string& fileName) {
+// The file as it is now, to look up what a write changes in a copy of its
+// lines; nothing when the file exists but cannot be read, so that a write
+// never replaces what it could not see.
+std::shared_ptr<const Profile> Load(const std::string& fileName) {
   bool unreadable = false;
-  auto lines = LoadCurrent(fileName, &unreadable);
-  if (unreadable) return std::nullopt;
-  return *lines;
+  auto profile = LoadCurrent(fileName, &unreadable);
+  return unreadable ? nullptr : profile;
 }
 
 bool Save(const std::string& fileName, const std::vector<Line>& lines) {
@@ -158,23 +188,17 @@ bool Save(const std::string& fileName, const std::vector<Line>& lines) {
   }
 }
 
-// [first, last) line indexes of the body of the first section so named.
-std::optional<std::pair<size_t, size_t>> FindSection(const std::vector<Line>& lines, const std::string& section) {
-  const std::string name = Trim(section);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].kind != Line::Section || !SameText(lines[i].name, name)) continue;
-    size_t end = i + 1;
-    while (end < lines.size() && lines[end].kind != Line::Section) ++end;
-    return std::make_pair(i + 1, end);
-  }
-  return std::nullopt;
+// The first section so named.
+const Body* FindSection(const Profile& profile, const std::string& section) {
+  const auto at = profile.sections.find(LowerCase(Trim(section)));
+  return at == profile.sections.end() ? nullptr : &at->second;
 }
 
-std::optional<size_t> FindKey(const std::vector<Line>& lines, std::pair<size_t, size_t> body, const std::string& key) {
-  const std::string name = Trim(key);
-  for (size_t i = body.first; i < body.second; ++i)
-    if (lines[i].kind == Line::Key && SameText(lines[i].name, name)) return i;
-  return std::nullopt;
+// The line index of the section's first key so named.
+std::optional<size_t> FindKey(const Body& body, const std::string& key) {
+  const auto at = body.keys.find(LowerCase(Trim(key)));
+  if (at == body.keys.end()) return std::nullopt;
+  return at->second;
 }
 
 std::string Unquote(const std::string& value) {
@@ -221,26 +245,23 @@ bool WritableKey(const std::string& key) {
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key, const std::string& def,
                                     const std::string& fileName) {
-  const auto shared = LoadShared(fileName);
-  const std::vector<Line>& lines = *shared;
-  auto body = FindSection(lines, section);
-  if (!body) return CapValue(def);
-  auto at = FindKey(lines, *body, key);
-  if (!at) return CapValue(def);
-  return CapValue(Unquote(lines[*at].value));
+  const auto profile = LoadShared(fileName);
+  const Body* body = FindSection(*profile, section);
+  const auto at = body ? FindKey(*body, key) : std::nullopt;
+  return CapValue(at ? Unquote(profile->lines[*at].value) : def);
 }
 
 std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(const std::string& section,
                                                                           const std::string& fileName) {
   std::vector<std::pair<std::string, std::string>> pairs;
-  const auto shared = LoadShared(fileName);
-  const std::vector<Line>& lines = *shared;
-  auto body = FindSection(lines, section);
+  const auto profile = LoadShared(fileName);
+  const Body* body = FindSection(*profile, section);
   if (!body) return pairs;
-  for (size_t i = body->first; i < body->second; ++i) {
+  const std::vector<Line>& lines = profile->lines;
+  for (size_t i = body->first; i < body->last; ++i) {
     if (lines[i].kind != Line::Key) continue;
     // Of keys with equal names the first gives the value, as a single read does.
-    auto at = FindKey(lines, *body, lines[i].name);
+    const auto at = FindKey(*body, lines[i].name);
     pairs.emplace_back(lines[i].name, CapValue(Unquote(lines[*at].value)));
   }
   return pairs;
@@ -248,17 +269,17 @@ std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(const 
 
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& fileName) {
   std::vector<std::string> keys;
-  const auto shared = LoadShared(fileName);
-  const std::vector<Line>& lines = *shared;
-  if (auto body = FindSection(lines, section))
-    for (size_t i = body->first; i < body->second; ++i)
-      if (lines[i].kind == Line::Key) keys.push_back(lines[i].name);
+  const auto profile = LoadShared(fileName);
+  if (const Body* body = FindSection(*profile, section))
+    for (size_t i = body->first; i < body->last; ++i)
+      if (profile->lines[i].kind == Line::Key) keys.push_back(profile->lines[i].name);
   return keys;
 }
 
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& fileName) {
   std::vector<std::string> names;
-  for (const Line& line : *LoadShared(fileName))
+  const auto profile = LoadShared(fileName);
+  for (const Line& line : profile->lines)
     if (line.kind == Line::Section) names.push_back(line.name);
   return names;
 }
@@ -266,21 +287,19 @@ std::vector<std::string> GetPrivateProfileSectionNames(const std::string& fileNa
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& fileName) {
   if (!WritableSection(section) || !WritableKey(key)) return false;
-  auto loaded = Load(fileName);
-  if (!loaded) return false;
-  std::vector<Line>& lines = *loaded;
-  auto body = FindSection(lines, section);
+  const auto profile = Load(fileName);
+  if (!profile) return false;
+  std::vector<Line> lines = profile->lines;
+  const Body* body = FindSection(*profile, section);
   if (!body) {
     if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(ParseLine(""));
     lines.push_back(ParseLine("[" + Trim(section) + "]"));
     lines.push_back(KeyLine(key, value));
-    return Save(fileName, lines);
-  }
-  if (auto at = FindKey(lines, *body, key)) {
+  } else if (const auto at = FindKey(*body, key)) {
     lines[*at] = KeyLine(key, value);
   } else {
     // After the section's last non-blank line, so blank separators stay put.
-    size_t insertAt = body->second;
+    size_t insertAt = body->last;
     while (insertAt > body->first && Trim(lines[insertAt - 1].text).empty()) --insertAt;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), KeyLine(key, value));
   }
@@ -288,41 +307,40 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
 }
 
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& fileName) {
-  auto loaded = Load(fileName);
-  if (!loaded) return false;
-  std::vector<Line>& lines = *loaded;
-  auto body = FindSection(lines, section);
-  if (!body) return true;
-  auto at = FindKey(lines, *body, key);
+  const auto profile = Load(fileName);
+  if (!profile) return false;
+  const Body* body = FindSection(*profile, section);
+  const auto at = body ? FindKey(*body, key) : std::nullopt;
   if (!at) return true;
+  std::vector<Line> lines = profile->lines;
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
   return Save(fileName, lines);
 }
 
 bool DeletePrivateProfileSection(const std::string& section, const std::string& fileName) {
-  auto loaded = Load(fileName);
-  if (!loaded) return false;
-  std::vector<Line>& lines = *loaded;
-  auto body = FindSection(lines, section);
+  const auto profile = Load(fileName);
+  if (!profile) return false;
+  const Body* body = FindSection(*profile, section);
   if (!body) return true;
+  std::vector<Line> lines = profile->lines;
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(body->first - 1),
-              lines.begin() + static_cast<std::ptrdiff_t>(body->second));
+              lines.begin() + static_cast<std::ptrdiff_t>(body->last));
   return Save(fileName, lines);
 }
 
 bool EnsurePrivateProfileSection(const std::string& section, const std::string& fileName) {
   if (!WritableSection(section)) return false;
-  auto loaded = Load(fileName);
-  if (!loaded) return false;
-  std::vector<Line>& lines = *loaded;
-  if (FindSection(lines, section)) return true;
+  const auto profile = Load(fileName);
+  if (!profile) return false;
+  if (FindSection(*profile, section)) return true;
+  std::vector<Line> lines = profile->lines;
   if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(ParseLine(""));
   lines.push_back(ParseLine("[" + Trim(section) + "]"));
   return Save(fileName, lines);
 }
 
 TProfileSnapshot::TProfileSnapshot() : outermost_(!snapshot) {
-  if (outermost_) snapshot = new std::map<std::string, std::shared_ptr<const std::vector<Line>>>;
+  if (outermost_) snapshot = new std::map<std::string, std::shared_ptr<const Profile>>;
 }
 
 TProfileSnapshot::~TProfileSnapshot() {
@@ -385,13 +403,13 @@ void TIniFile::ReadSectionValues(const std::string& section, TStringList& lines)
 }
 
 bool TIniFile::SectionExists(const std::string& section) const {
-  return FindSection(*LoadShared(FileName), section).has_value();
+  return FindSection(*LoadShared(FileName), section) != nullptr;
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
-  const auto shared = LoadShared(FileName);
-  auto body = FindSection(*shared, section);
-  return body && FindKey(*shared, *body, key).has_value();
+  const auto profile = LoadShared(FileName);
+  const Body* body = FindSection(*profile, section);
+  return body && FindKey(*body, key).has_value();
 }
 
 bool TIniFile::EraseSection(const std::string& section) const { return DeletePrivateProfileSection(section, FileName); }

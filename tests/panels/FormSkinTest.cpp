@@ -8,9 +8,11 @@
 
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
 #include "tests/panels/PanelTestSupport.h"
+#include "wkUnits/wkGlobals.h"
 
 namespace {
 
@@ -358,6 +360,90 @@ TEST(FormSkinTest, InitSkinBuildsTheItemsAndKindsOfTheSections) {
   EXPECT_EQ(g_FindRectSection, "Other");
   EXPECT_TRUE(panel->Items.empty());
   EXPECT_EQ(panel->SkinWidth, 100);
+}
+
+// Logging to a file of the test's own while it lives.
+class TLogToFile {
+ public:
+  TLogToFile() {
+    g_LogFile = dir_ / "Tandrel.log";
+    g_AutoLog = true;
+  }
+  ~TLogToFile() {
+    g_AutoLog = false;
+    g_LogFile.clear();
+  }
+  // Waits until the log holds Text.
+  bool WaitFor(const std::string& Text) const {
+    return ProcessEventsUntil(
+        [&] { return FileExists(g_LogFile) && ReadBytes(g_LogFile).find(Text) != std::string::npos; });
+  }
+
+ private:
+  TempDir dir_;
+};
+
+TEST(FormSkinTest, ASkinLargerThanThePanelLimitOpensNothingAndLogsAnError) {
+  struct Case {
+    const char* name;
+    const char* size;  // [system] keys
+    QSize background;  // none when empty
+    bool opens;
+    QSize panel;
+  } cases[] = {
+      {"declared 8192 a side", "Width=8192\r\nHeight=1\r\n", {}, true, {8192, 1}},
+      {"a background of 8192 a side", "", {1, 8192}, true, {1, 8192}},
+      {"declared 8193 wide", "Width=8193\r\nHeight=1\r\n", {}, false, {}},
+      {"declared 30000 x 30000", "Width=30000\r\nHeight=30000\r\n", {}, false, {}},
+      {"a negative size", "Width=-1\r\nHeight=10\r\n", {}, false, {}},
+      {"the lowest int", "Width=-2147483648\r\n", {}, false, {}},
+      {"a background 8193 high", "", {1, 8193}, false, {}},
+      {"a background 8193 wide under a small declared size", "Width=10\r\nHeight=10\r\n", {8193, 1}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPanelFixture f;
+    const TLogToFile log;
+    if (!c.background.isEmpty()) f.WritePicture("big/bg.png", c.background.width(), c.background.height(), Qt::red);
+    f.WriteSkin("big/big.ini", std::string("[system]\r\nBackgroundBitmapName=bg.png\r\n") + c.size +
+                                   "[Item1]\r\nType=fill\r\nRect=0/0/1/1\r\n");
+    EXPECT_EQ(OpenSkin("big/big.ini", false), c.opens);
+    if (c.opens) {
+      const TFrmSkin* panel = f.Panel("big\\big.ini");
+      ASSERT_NE(panel, nullptr);
+      EXPECT_EQ(QSize(panel->SkinWidth, panel->SkinHeight), c.panel);
+      EXPECT_EQ(panel->BackBuffer()->Image().size(), c.panel);
+    } else {
+      // No panel, no item, nothing written for it.
+      EXPECT_EQ(g_SkinsList->Count(), 0);
+      EXPECT_TRUE(g_FillCalls.empty());
+      EXPECT_FALSE(FileExists(f.StateFile()));
+      EXPECT_TRUE(log.WaitFor("ERROR <"));
+      EXPECT_NE(ReadBytes(g_LogFile).find("Skin refused"), std::string::npos) << ReadBytes(g_LogFile);
+    }
+  }
+}
+
+TEST(FormSkinTest, APanelWhoseSkinGrowsTooLargeStaysAsItWas) {
+  TPanelFixture f;
+  f.WritePicture("p/bg.png", 40, 30, Qt::red);
+  f.WriteSkin("p/p.ini", TwoItems("Interval=1\r\n"));
+  ASSERT_TRUE(OpenSkin("p/p.ini", false));
+  TFrmSkin* panel = f.Panel("p\\p.ini");
+  ASSERT_TRUE(panel->tmr->Enabled());
+  f.WriteSkin("p/p.ini", "[system]\r\nWidth=30000\r\nHeight=30000\r\n" + TwoItems("Interval=1\r\n"));
+  g_FillCalls.clear();
+
+  panel->RefreshSkin(true);
+  EXPECT_EQ(panel->BackBuffer()->Image().size(), QSize(40, 30));
+  EXPECT_EQ(QSize(panel->SkinWidth, panel->SkinHeight), QSize(40, 30));
+  EXPECT_FALSE(panel->tmr->Enabled());
+  panel->InitSkin();
+  EXPECT_EQ(panel->Items.size(), 2u);
+  EXPECT_FALSE(OpenSkin("p/p.ini", false));
+  EXPECT_EQ(f.Panel("p\\p.ini"), panel);
+  EXPECT_TRUE(g_FillCalls.empty());
+  EXPECT_EQ(LayerPixel(*panel, 5, 5), QColor(Qt::blue));
 }
 
 TEST(FormSkinTest, ReadAndWriteSkinStringWithABlankKeyTouchNothing) {

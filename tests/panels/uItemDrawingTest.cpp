@@ -144,6 +144,38 @@ TEST_F(StripTest, DrawModeTwoStretchesThePictureLessItsBottomRow) {
   EXPECT_TRUE(hasBlue(Draw(source, {0, 0, 60, 60}, "0", 1, 4, 0, true, 1)));  // mode 1 shows the whole picture
 }
 
+// Separations, sizes and component counts at the ends of the int range: the
+// cells land where exact arithmetic puts them, or off the picture.
+TEST_F(StripTest, HostileSizesAndCountsAreReckonedWide) {
+  const int max = 2147483647, min = -max - 1;
+  struct Case {
+    const char* name;
+    QImage picture;
+    TGPRectF rect;
+    const char* indexes;
+    int n;
+    uint8_t align;
+    int separation;
+    bool horizontal;
+    QRect ink;
+    int cell;  // the colour of the ink
+  };
+  const QImage row = Strip(10, 10, 10, true), column = Strip(4, 10, 10, false), square = Strip(1, 10, 10, true);
+  const Case cases[] = {
+      {"second cell beyond the range", row, {0, 0, 0, 0}, "0,1", 10, 0, max, true, {0, 0, 10, 10}, 0},
+      {"right-aligned block wider than an int", row, {0, 0, 80, 10}, "0,1,2", 10, 2, max, true, {70, 0, 10, 10}, 2},
+      {"bottom-aligned, the lowest separation", column, {0, 0, 10, 80}, "0,1", 4, 6, min, false, {0, 70, 10, 10}, 1},
+      {"one cell stretched wider than the range", row, {0, 0, 3e9f, 10}, "3", 10, 0, 0, true, {0, 0, 80, 10}, 3},
+      {"a cell of a square picture far below it", square, {0, 0, 0, 0}, "2147483646", max, 0, 0, true, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TGPBitmap out = Draw(TGPBitmap(c.picture), c.rect, c.indexes, c.n, c.align, c.separation, c.horizontal, 1);
+    EXPECT_EQ(InkBounds(out), c.ink);
+    if (!c.ink.isEmpty()) ExpectBlock(out, c.ink, CellARGB(c.cell));
+  }
+}
+
 TEST_F(StripTest, ImageAttributesApplyToTheCells) {
   TColorMatrix invert;
   for (int i = 0; i < 3; ++i) {
@@ -231,8 +263,13 @@ TEST_F(TextTest, SevenFieldsDrawAntiAliasedOpaqueColouredText) {
 }
 
 TEST_F(TextTest, ShortOrUnreadableSpecsAndBlankTextDrawNothing) {
-  const char* const specs[] = {"Arial/12", "Arial/12/clRed/0/0/0", "Arial/12.5/clRed/0/0/0/0",
-                               "Arial/x/clRed/0/0/0/0", "Arial/0/clRed/0/0/0/0"};
+  const char* const specs[] = {"Arial/12",
+                               "Arial/12/clRed/0/0/0",
+                               "Arial/12.5/clRed/0/0/0/0",
+                               "Arial/x/clRed/0/0/0/0",
+                               "Arial/0/clRed/0/0/0/0",
+                               "Arial/1001/clRed/0/0/0/0",
+                               "Arial/2147483647/clRed/0/0/0/0"};
   for (const char* spec : specs) {
     SCOPED_TRACE(spec);
     EXPECT_TRUE(InkBounds(Draw("Hello", {0, 0, 200, 100}, spec)).isEmpty());
@@ -394,6 +431,11 @@ TEST_F(TextTest, FontSpecFieldsAndDefaults) {
   EXPECT_FALSE(s.Shadow);
   EXPECT_EQ(s.ShadowDX, 0.5f);  // read only with the shadow on
   EXPECT_EQ(s.RenderHint, 2);
+
+  ASSERT_TRUE(ParseFontSpec("Arial/1000/clRed/0/0/0/0/0/255/1/1e300/-1e300", s));
+  EXPECT_EQ(s.Size, 1000);
+  EXPECT_EQ(s.ShadowDX, 1e6f);  // offsets kept to the coordinate range
+  EXPECT_EQ(s.ShadowDY, -1e6f);
 
   TFontSpec untouched;
   untouched.Size = 99;

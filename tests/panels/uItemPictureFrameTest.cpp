@@ -128,8 +128,9 @@ TEST(ItemPictureFrameTest, AnItemFarRightKeepsItsEdgesInRange) {
   WriteEdges(skin, "frame/", 10, 0);
   auto item = skin.Create<TItemPictureFrame>("Item1", 100, 100);
   EXPECT_TRUE(Blank(*PaintItem(*item, 100, 100)));
-  EXPECT_EQ(item->InnerLeft, 2147483637);
-  EXPECT_EQ(item->InnerRight, INT_MAX);
+  // The Rect's left is held to the coordinate range first.
+  EXPECT_EQ(item->InnerLeft, MaxSkinCoord + 10);
+  EXPECT_EQ(item->InnerRight, MaxSkinCoord + 190);
 }
 
 TEST(ItemPictureFrameTest, TheShowMovesOnePicturePerTickNotPerPaint) {

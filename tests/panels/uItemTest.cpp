@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "panels/uPanelGlobals.h"
@@ -67,6 +68,9 @@ TEST(ParseRect, FieldsAndTheirDefaults) {
       {"1/2/3/4/12/0/0", {1, 2, 3, 4, 0, false, 0}},
       {"-5/2/30/4/8/ 1/3", {-5, 2, 30, 4, 8, false, 3}},
       {"a/2/x/4/-1/yes/z", {0, 2, 0, 4, 0, false, 0}},
+      // Pixel values are kept to +-1,000,000.
+      {"2147483647/-2147483648/1000001/-1000000", {1000000, -1000000, 1000000, -1000000, 0, true, 1}},
+      {"999999/-999999/99999999/-99999999", {999999, -999999, 1000000, -1000000, 0, true, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -155,37 +159,6 @@ TEST_F(ItemTest, RectWithoutSizeExtendsToThePanelEdges) {
   EXPECT_EQ(whole->Height, 100);
   EXPECT_FALSE(whole->Horizontal);
   EXPECT_EQ(whole->DrawMode, 1);
-}
-
-TEST_F(ItemTest, ExtremeRectValuesHoldTheBoundsToTheRangeOfInt) {
-  struct Case {
-    const char* rect;
-    int width, height;
-    TRect bounds;
-  } cases[] = {
-      {"2147483647/2147483647/2147483647/2147483647", INT_MAX, INT_MAX, {INT_MAX, INT_MAX, INT_MAX, INT_MAX}},
-      {"-2147483648/-2147483648", INT_MAX, INT_MAX, {INT_MIN, INT_MIN, -1, -1}},
-      {"-2147483648/0/-2147483648/-5", INT_MIN, -5, {INT_MIN, 0, INT_MIN, -5}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.rect);
-    auto item = Item(std::string("Rect=") + c.rect + "\r\n");
-    item->LoadFromSkin();
-    EXPECT_EQ(item->Width, c.width);
-    EXPECT_EQ(item->Height, c.height);
-    EXPECT_EQ(item->Bounds.Left, c.bounds.Left);
-    EXPECT_EQ(item->Bounds.Top, c.bounds.Top);
-    EXPECT_EQ(item->Bounds.Right, c.bounds.Right);
-    EXPECT_EQ(item->Bounds.Bottom, c.bounds.Bottom);
-  }
-
-  auto item = Item("Rect=0/0/10/10\r\n");
-  item->SetIntProp("width", INT_MAX);
-  item->SetIntProp("left", INT_MAX);
-  item->SetIntProp("height", INT_MIN);
-  item->SetIntProp("top", INT_MIN);
-  EXPECT_EQ(item->Bounds.Right, INT_MAX);
-  EXPECT_EQ(item->Bounds.Bottom, INT_MIN);
 }
 
 TEST_F(ItemTest, LoadFromSkinReadsTheCommonKeys) {
@@ -342,6 +315,60 @@ TEST_F(ItemTest, IntegerPropertiesMoveAndSizeTheBounds) {
   EXPECT_EQ(item->GetIntProp("depth"), 0);
   EXPECT_EQ(item->GetStrProp("left"), "");
   EXPECT_EQ(item->Width, 50);
+}
+
+// Rectangles and properties at the ends of the int range, on panels of any
+// size: every edge is kept within the coordinate range and sums stay ints.
+TEST_F(ItemTest, HostileRectanglesAreKeptToTheCoordinateRange) {
+  struct Case {
+    const char* rect;
+    int panelWidth, panelHeight;
+    TRect bounds;
+  } cases[] = {
+      {"-5/7/30/40", 200, 100, {-5, 7, 25, 47}},
+      {"-2147483648/-2147483648", 200, 100, {-1000000, -1000000, 0, 0}},
+      {"2147483647/2147483647/2147483647/2147483647", 200, 100, {1000000, 1000000, 2000000, 2000000}},
+      {"2147483647/2147483647", 200, 100, {1000000, 1000000, 200, 100}},
+      {"5/5", -2147483647 - 1, 2147483647, {5, 5, -999995, 1000005}},
+      {"-1000000/1000000", 2147483647, -2147483647 - 1, {-1000000, 1000000, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rect);
+    auto item = Item(std::string("Rect=") + c.rect + "\r\n", c.panelWidth, c.panelHeight);
+    item->LoadFromSkin();
+    EXPECT_EQ((std::vector<int>{item->Bounds.Left, item->Bounds.Top, item->Bounds.Right, item->Bounds.Bottom}),
+              (std::vector<int>{c.bounds.Left, c.bounds.Top, c.bounds.Right, c.bounds.Bottom}));
+    EXPECT_EQ(item->Left + item->Width, item->Bounds.Right);
+    EXPECT_EQ(item->Top + item->Height, item->Bounds.Bottom);
+  }
+
+  struct Prop {
+    const char* name;
+    int value;
+    TRect bounds;
+  } props[] = {
+      {"left", 2147483647, {1000000, 20, 1000030, 60}},  {"left", -2147483647 - 1, {-1000000, 20, -999970, 60}},
+      {"top", 2147483647, {10, 1000000, 40, 1000040}},   {"width", 2147483647, {10, 20, 1000010, 60}},
+      {"height", -2147483647 - 1, {10, 20, 40, -999980}},
+  };
+  for (const Prop& p : props) {
+    SCOPED_TRACE(std::string(p.name) + " " + std::to_string(p.value));
+    auto item = Item("Rect=10/20/30/40\r\n");
+    item->LoadFromSkin();
+    item->SetIntProp(p.name, p.value);
+    EXPECT_EQ((std::vector<int>{item->Bounds.Left, item->Bounds.Top, item->Bounds.Right, item->Bounds.Bottom}),
+              (std::vector<int>{p.bounds.Left, p.bounds.Top, p.bounds.Right, p.bounds.Bottom}));
+    EXPECT_EQ(item->GetIntProp(p.name), std::clamp(p.value, -1000000, 1000000));
+  }
+}
+
+TEST(RoundCoord, RoundsToTheNearestPixelWithinTheRange) {
+  struct Case {
+    double value;
+    int expected;
+  } cases[] = {{2.5, 2},          {3.5, 4},           {-2.5, -2},          {999999.6, 1000000},
+               {1e300, 1000000}, {-1e300, -1000000}, {-1000000.4, -1000000}, {std::nan(""), 0}};
+  for (const Case& c : cases) EXPECT_EQ(RoundCoord(c.value), c.expected) << c.value;
 }
 
 TEST(ItemFactory, FindsRegisteredTypesWithoutCaseAndBlanks) {

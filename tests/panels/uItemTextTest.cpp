@@ -52,6 +52,34 @@ TEST(ItemTextTest, LineWithoutSizeIsDrawnFromItsPointOnOneLine) {
   }
 }
 
+// The item's and the line's offsets at the ends of the int range are each
+// kept to the coordinate range before they are added.
+TEST(ItemTextTest, HostileOffsetsAreKeptToTheCoordinateRange) {
+  struct Case {
+    const char* itemRect;
+    const char* lineRect;
+    bool drawn;
+  } cases[] = {
+      {"2147483647/2147483647/10/10", "2147483647/2147483647/40/20", false},
+      {"-2147483648/-2147483648/0/0", "-2147483648/-2147483648/0/0", false},
+      {"-999990/-999995", "2147483647/2147483647/60/30", true},  // at (10, 5)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.itemRect) + " + " + c.lineRect);
+    const TSkinFixture skin(TextSkin(std::string("Rect=") + c.itemRect + "\r\nItem0=AAA\r\nItem0Rect=" + c.lineRect +
+                                     "\r\n"));
+    auto item = skin.Create<TItemText>("Item1", 100, 80);
+    const TRect area = PaintedArea(*PaintItem(*item, 100, 80));
+    EXPECT_EQ(area.Right >= 0, c.drawn);
+    if (c.drawn) {
+      EXPECT_GE(area.Left, 10);
+      EXPECT_LT(area.Left, 20);
+      EXPECT_GE(area.Top, 5);
+      EXPECT_LT(area.Top, 15);
+    }
+  }
+}
+
 TEST(ItemTextTest, EmptyPropertyRemovesTheLineUntilReload) {
   const TSkinFixture skin(TextSkin("Item0=AAA\r\nItem1=BBB\r\nItem1Rect=0/20\r\n"));
   auto item = skin.Create<TItemText>("Item1", 100, 40);

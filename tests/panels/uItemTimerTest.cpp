@@ -55,6 +55,35 @@ TEST(ItemTimerTest, TheShownTimeIsTwoDigitsOrMore) {
   EXPECT_TRUE(SamePixels(*PaintItem(*timer, 120, 40), *Expected("123", "09", "10")));
 }
 
+// The item's and the fields' offsets at the ends of the int range are each
+// kept to the coordinate range before they are added.
+TEST(ItemTimerTest, HostileOffsetsAreKeptToTheCoordinateRange) {
+  struct Case {
+    const char* itemRect;
+    const char* fieldRect;
+    bool drawn;
+  } cases[] = {
+      {"2147483647/2147483647", "2147483647/2147483647/40/20", false},
+      {"-2147483648/-2147483648", "-2147483648/-2147483648", false},
+      {"-999990/-999995", "2147483647/2147483647", true},  // at (10, 5)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.itemRect) + " + " + c.fieldRect);
+    const TSkinFixture skin(std::string("[Item0]\r\nFont=Arial/14/clRed/0/0/0/0\r\nItemHHRect=") + c.fieldRect +
+                            "\r\nItemMMRect=" + c.fieldRect + "\r\nItemSSRect=" + c.fieldRect +
+                            "\r\n[Item3]\r\nType=timerorder+\r\nRect=" + c.itemRect + "\r\n");
+    auto timer = skin.Create<TItemTimer>("Item3", 120, 40, std::string("timerorder+"));
+    const TRect area = PaintedArea(*PaintItem(*timer, 120, 40));
+    EXPECT_EQ(area.Right >= 0, c.drawn);
+    if (c.drawn) {
+      EXPECT_GE(area.Left, 10);
+      EXPECT_LT(area.Left, 20);
+      EXPECT_GE(area.Top, 5);
+      EXPECT_LT(area.Top, 15);
+    }
+  }
+}
+
 TEST(ItemTimerTest, KeysOnlyInItsOwnSectionGiveDefaults) {
   const TSkinFixture skin(std::string("[Item0]\r\nType=text\r\n[Item3]\r\nType=timerorder-\r\n") + kFields);
   auto timer = skin.Create<TItemTimer>("Item3", 120, 40, std::string("timerorder-"));

@@ -20,6 +20,11 @@ TEST(OrderIndexTest, SuccessiveExpansions) {
       {"<#Order_Index(5..7)>", "-1", {"6", "7", "5"}},  // -1 counts as a
       {"<#Order_Index(5..7)>", "junk", {"5", "6"}},
       {"<#Order_Index(1..2)>,<#Order_Index(1..2)>", "", {"1,<#Order_Index(1..2)>", "2,<#Order_Index(1..2)>"}},
+      // At the ends of the int range the step wraps to a.
+      {"<#Order_Index(2147483646..2147483647)>", "", {"2147483646", "2147483647", "2147483646"}},
+      {"<#Order_Index(-2147483647..-2147483648)>", "", {"-2147483647", "-2147483648", "-2147483647"}},
+      {"<#Order_Index(1..10)>", "2147483647", {"1", "2"}},
+      {"<#Order_Index(3..1)>", "-2147483648", {"3", "2"}},
   };
   for (const Case& c : cases) {
     std::string state = c.state;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -120,6 +121,37 @@ TEST(GdiPlusGraphics, IsVisibleMeetsTheTargetTheClipAndTheRotation) {
   EXPECT_TRUE(g.IsVisible({5, -20, 5, 5}));   // lands at (15..20, 5..10), inside the clip
   EXPECT_FALSE(g.IsVisible({5, -5, 5, 5}));   // lands at (0..5, 5..10), left of it
   EXPECT_FALSE(g.IsVisible({-20, 5, 5, 5}));  // lands above the target
+}
+
+// Text drawn from a point under a clip is, inside the clip, what it is
+// without one: a glyph reaching past the text's box into the clip is kept.
+TEST(GdiPlusGraphics, TextFromAPointUnderAClipKeepsEveryPixelInsideIt) {
+  const TGPFont font("Times New Roman", 60, FontStyleItalic);
+  const auto draw = [&](const TGPRectF* clip) {
+    auto target = std::make_unique<TGPBitmap>(160, 100);
+    TGPGraphics g(*target);
+    if (clip) g.SetClip(*clip);
+    g.DrawString("fWf", font, 30, 10, {}, MakeARGB(255, 0, 0, 0));
+    return target;
+  };
+  const auto whole = draw(nullptr);
+  QRect ink;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 160; ++x)
+      if (whole->GetPixel(x, y) >> 24) ink |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(ink.isEmpty());
+  const TGPRectF clips[] = {{0, 0, float(ink.left()) + 1, 100},  {float(ink.right()), 0, 160, 100},
+                            {0, 0, 160, float(ink.top()) + 1},   {0, float(ink.bottom()), 160, 100},
+                            {0, 0, float(ink.left()) - 1, 100}};
+  for (const TGPRectF& clip : clips) {
+    SCOPED_TRACE(std::to_string(clip.X) + "," + std::to_string(clip.Y));
+    const auto clipped = draw(&clip);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 160; ++x) {
+        const bool inClip = x >= clip.X && x < clip.X + clip.Width && y >= clip.Y && y < clip.Y + clip.Height;
+        ASSERT_EQ(clipped->GetPixel(x, y), inClip ? whole->GetPixel(x, y) : 0u) << x << "," << y;
+      }
+  }
 }
 
 TEST(GdiPlusGraphics, RotationTurnsTheWorldClockwiseAboutTheOrigin) {
@@ -377,6 +409,30 @@ TEST(GdiPlusPictureCache, UnreadableFilesGiveNothing) {
   EXPECT_EQ(TGPBitmap::FromFile(dir / "missing.png"), nullptr);
 }
 
+TEST(GdiPlusPictureCache, ThePictureSizeIsKnownBeforeDecodingAndFollowsChanges) {
+  TempDir dir;
+  const std::string file = dir / "wide.png";
+  SavePng(Filled(30, 2, Qt::red), file);
+  TGPBitmap::ClearCache();
+  const auto size = [&] {
+    int width = -1, height = -1;
+    return TGPBitmap::ReadSize(file, width, height) ? QSize(width, height) : QSize();
+  };
+  EXPECT_EQ(size(), QSize(30, 2));
+  ASSERT_NE(TGPBitmap::FromFile(file), nullptr);
+  EXPECT_EQ(size(), QSize(30, 2));
+
+  SavePng(Filled(5, 40, Qt::red), file);
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
+  EXPECT_EQ(size(), QSize(5, 40));
+
+  int width = -1, height = -1;
+  WriteBytes(dir / "broken.png", "not a picture");
+  EXPECT_FALSE(TGPBitmap::ReadSize(dir / "broken.png", width, height));
+  EXPECT_FALSE(TGPBitmap::ReadSize(dir / "missing.png", width, height));
+  EXPECT_EQ(QSize(width, height), QSize(-1, -1));
+}
+
 TEST(GdiPlusPictureCache, DropsTheLeastRecentlyUsedBeyondItsBound) {
   // Three pictures of 16 MB each: a fourth pushes out the one used longest ago.
   TempDir dir;
@@ -492,4 +548,10 @@ TEST(GdiPlusFonts, SizeIsInPixelsAndStyleBitsApply) {
   EXPECT_TRUE(font.Font().italic());
   EXPECT_TRUE(font.Font().underline());
   EXPECT_TRUE(font.Font().strikeOut());
+  // Sizes are kept to 1..MaxFontSize pixels.
+  struct Case {
+    float size;
+    int pixels;
+  } sizes[] = {{12.4f, 12}, {0.4f, 1}, {-5, 1}, {1000, 1000}, {2147483647.0f, 1000}, {std::nanf(""), 1}};
+  for (const Case& c : sizes) EXPECT_EQ(TGPFont("Arial", c.size, 0).Font().pixelSize(), c.pixels) << c.size;
 }

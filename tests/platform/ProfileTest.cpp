@@ -511,6 +511,31 @@ TEST_F(ProfileTest, SectionListsAndExistence) {
   EXPECT_EQ(ReadBytes(file), before);
 }
 
+// Of sections with equal names only the first is seen by every reader and
+// writer; once it is erased, the next one of that name counts.
+TEST_F(ProfileTest, SectionsOfEqualNamesAreSeenThroughTheFirst) {
+  WriteBytes(file, CrLf({"[A]", "k=1", "K=shadowed", "[b]", "x=1", "[a]", "j=2", "k=3"}));
+  win::TIniFile ini(file);
+  TStringList list;
+  ini.ReadSection("a", list);
+  EXPECT_EQ(ListOf(list), (std::vector<std::string>{"k", "K"}));
+  ini.ReadSectionValues("A", list);
+  EXPECT_EQ(ListOf(list), (std::vector<std::string>{"k=1", "K=1"}));
+  EXPECT_FALSE(ini.ValueExists("A", "j"));
+  EXPECT_EQ(ini.ReadString("a", "J", "<def>"), "<def>");
+  ini.ReadSections(list);
+  EXPECT_EQ(ListOf(list), (std::vector<std::string>{"A", "b", "a"}));
+
+  EXPECT_TRUE(ini.DeleteKey("a", "j"));  // not in the first: nothing to delete
+  EXPECT_EQ(ReadBytes(file), CrLf({"[A]", "k=1", "K=shadowed", "[b]", "x=1", "[a]", "j=2", "k=3"}));
+  ASSERT_TRUE(ini.EraseSection("a"));
+  EXPECT_EQ(ReadBytes(file), CrLf({"[b]", "x=1", "[a]", "j=2", "k=3"}));
+  EXPECT_EQ(ini.ReadString("A", "j", ""), "2");
+  EXPECT_EQ(ini.ReadString("A", "k", ""), "3");
+  ASSERT_TRUE(ini.WriteString("B", "y", "2"));
+  EXPECT_EQ(ReadBytes(file), CrLf({"[b]", "x=1", "y=2", "[a]", "j=2", "k=3"}));
+}
+
 TEST_F(ProfileTest, EnsureSectionCreatesTheFileOnce) {
   ASSERT_TRUE(win::EnsurePrivateProfileSection("Main", file));
   EXPECT_EQ(ReadBytes(file), "[Main]\r\n");

@@ -132,6 +132,8 @@ TEST_F(HolidaysTest, CaptionsCountTheYearsFromTheirStartYear) {
       {"3.8=Caption=纪念,StartYear=1980", false, 1980, "", "纪念"},
       {"3.8=Caption=纪念,StartYear=1980", false, 1900, "", "纪念"},
       {"3.8=Caption=纪念,StartYear=19x0", false, 1970, "纪念\r\n", "纪念"},
+      // A start year far back counts the years without overflowing.
+      {"3.8=Caption=纪念,StartYear=-2147483648", false, 2024, "纪念 - (2147485672周年)\r\n", "纪念"},
       {"4.8=Caption=生日,isLunar=1,STARTYEAR=2000,Icon=29", true, 2024, "生日 - (24周年)*\r\n", "生日*"},
       {"4.8=Caption=生日,isLunar=1", true, 2024, "生日*\r\n", "生日*"},
       {"5.1=Enabled=1", false, 2024, "\r\n", ""},
