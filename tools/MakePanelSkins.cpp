@@ -1009,8 +1009,8 @@ bool AnalogueClockSkin(const TFolderWriter& w) {
                 {{"HourScale", "0.55"},
                  {"MinScale", "0.8"},
                  {"SecScale", "0.88"},
-                 {"Text", "<#Month>月<#Day>日 <#Week>"},
-                 {"TextRect", Rect(35, 122, 110, 16, 4, 1)},
+                 {"Text", "<#Month>月<#Day>日"},
+                 {"TextRect", Rect(50, 110, 80, 16, 4, 1)},
                  {"TextFont", Font(kHan, 11, "#6B7380", false)}})};
   return w.Picture("background.png", Card(kW, kH, kGraphite)) && w.Picture("face.png", ClockFace(kFace, face)) &&
          w.Ini("Clock.ini", sections);
@@ -1125,7 +1125,7 @@ bool EventBoardSkin(const TFolderWriter& w) {
 
 // The reminders of the day.
 bool RemindListSkin(const TFolderWriter& w) {
-  constexpr int kW = 260, kRows = 7, kBoard = kW - 32,
+  constexpr int kW = 260, kRows = 6, kBoard = kW - 32,
                 kH = 12 + kBoardTitle + kRows * kBoardRow + kBoardEnd + 2 * kShadow + 4;
   const QImage bg = Card(kW, kH,
                          {QColor(92, 44, 70, 208), QColor(50, 22, 42, 218), QColor(255, 230, 240, 70),
@@ -1231,7 +1231,7 @@ bool SayingsSkin(const TFolderWriter& w, const TFolderWriter& data) {
                            "业精于勤，荒于嬉；行成于思，毁于随。——韩愈",
                            "宝剑锋从磨砺出，梅花香自苦寒来。",
                            "一年之计在于春，一日之计在于晨。",
-                           "编辑 Data 文件夹里的 News.txt，换上自己的句子。"};
+                           "编辑 Data/News.txt，换上自己的句子。"};
   std::string lines;
   for (const char* saying : sayings) lines += std::string(saying) + "\r\n";
   const std::vector<TSection> sections = {
