@@ -1018,8 +1018,11 @@ bool AnalogueClockSkin(const TFolderWriter& w) {
 
 // Four small clocks, each in its own zone, the city and its time below.
 bool WorldClockSkin(const TFolderWriter& w) {
-  const std::pair<const char*, const char*> cities[] = {
-      {"北京", "+08:00"}, {"东京", "+09:00"}, {"伦敦", "+00:00"}, {"纽约", "-05:00"}};
+  // The zones' standard times: the key knows no daylight saving.
+  const struct {
+    const char *city, *zone;
+    bool summerTime;
+  } cities[] = {{"北京", "+08:00", false}, {"东京", "+09:00", false}, {"伦敦", "+00:00", true}, {"纽约", "-05:00", true}};
   constexpr int kColumn = 96, kFace = 84, kW = 4 * kColumn + 32, kH = 148, kTop = 16;
   const TFaceStyle face{QColor(70, 80, 100), QColor(34, 40, 54), QColor(255, 255, 255, 80),
                         QColor(255, 255, 255, 90), QColor(236, 240, 248), false};
@@ -1028,8 +1031,10 @@ bool WorldClockSkin(const TFolderWriter& w) {
     sections.push_back(ClockItem("Item_" + std::to_string(i), 60,
                                  QRect(16 + i * kColumn + (kColumn - kFace) / 2, kTop, kFace, kFace + 24), "Slim", 36,
                                  6,
-                                 {{"TimeZone", cities[i].second},
-                                  {"Text", std::string(cities[i].first) + "  <#Hour>:<#Minute>"},
+                                 {{"TimeZone", cities[i].zone},
+                                  {"Hint", std::string(cities[i].city) + " UTC" + cities[i].zone +
+                                               (cities[i].summerTime ? "，夏令时期间比当地时间慢一小时" : "")},
+                                  {"Text", std::string(cities[i].city) + "  <#Hour>:<#Minute>"},
                                   {"TextRect", Rect(-(kColumn - kFace) / 2, kFace + 6, kColumn, 18, 4, 1)},
                                   {"TextFont", Font(kHan, 12, "#E6ECF5", false, true)}}));
   }
