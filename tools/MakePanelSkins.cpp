@@ -1223,11 +1223,11 @@ bool AlmanacSkin(const TFolderWriter& w) {
 
 // One saying at a time from the data folder's News.txt.
 bool SayingsSkin(const TFolderWriter& w, const TFolderWriter& data) {
-  constexpr int kW = 440, kH = 64;
+  constexpr int kW = 440, kH = 80;
   QImage bg = Card(kW, kH,
                    {QColor(46, 40, 36, 210), QColor(24, 20, 18, 220), QColor(255, 240, 220, 64),
                     QColor(255, 240, 220, 40)});
-  const QRect caption(20, 17, 80, 24);
+  const QRect caption(20, 25, 80, 24);
   Pill(bg, caption, QColor(255, 200, 90, 60));
   const char* sayings[] = {"千里之行，始于足下。——老子",
                            "不积跬步，无以至千里。——荀子",
@@ -1242,7 +1242,8 @@ bool SayingsSkin(const TFolderWriter& w, const TFolderWriter& data) {
   const std::vector<TSection> sections = {
       System(kW, kH, "background.png"),
       TextItem("Item_Caption", 0, caption, {{"每日一句", caption, 4, Font(kHan, 12, "#FFE3A8", true)}}),
-      Item("Item_News", "news", 8, Rect(112, 14, kW - 128, 30, 3),
+      // Two lines' room: a long saying wraps.
+      Item("Item_News", "news", 8, Rect(112, 15, kW - 128, 44, 3),
            {{"NewsFile", "News.txt"}, {"Font", Font(kHan, 13, kWhite, false, true)}})};
   return w.Picture("background.png", bg) && w.Ini("News.ini", sections) && data.File("News.txt", lines);
 }
