@@ -1,6 +1,7 @@
 #include "events/uXml.h"
 
 #include <array>
+#include <atomic>
 #include <string_view>
 
 #include "events/ItemMgr.h"
@@ -82,6 +83,12 @@ void AssignText(std::string& field, const std::string* text) {
 int IntegerOf(const std::string* text) { return text ? XmlTextToInteger(*text) : 0; }
 bool FlagOf(const std::string* text) { return text && XmlTextToBool(*text); }
 TDateTime DateTimeOf(const std::string* text) { return text ? RoundToSecond(XmlTextToFloat(*text)) : 0; }
+
+// Revisions of every store of the run, in the order they are made.
+uint64_t NextRevision() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
 
 std::string FlagText(bool value) { return value ? "1" : "0"; }
 std::string DateTimeText(TDateTime value) { return FloatToStr(RoundToSecond(value)); }
@@ -233,6 +240,7 @@ std::string TEventDB::BuildDefaultDocument() {
 }
 
 void TEventDB::Load() {
+  revision_ = NextRevision();
   savedText_ = BuildDefaultDocument();
   doc_.LoadFromString(savedText_);
   if (!FileExists(fileName_)) return;
@@ -282,6 +290,7 @@ bool TEventDB::Save() {
 }
 
 bool TEventDB::Commit() {
+  revision_ = NextRevision();
   if (Save()) return true;
   doc_.LoadFromString(savedText_);
   ForgetIndex();
@@ -356,6 +365,27 @@ void TEventDB::GetRemindByIndex(int Index, TRemindRec& Remind) const {
     FillRemind(record, Remind);
   else
     ClearRemind(Remind);
+}
+
+bool TEventDB::GetRemindAlarmByIndex(int Index, TDateTime& RemindTime, bool& Finished) const {
+  const TXmlElem* section = Section(kRemind);
+  const TXmlElem* record = section ? section->Items().Item(Index) : nullptr;
+  if (!record) return false;
+  // The first child of each name, as for the whole record; the scan ends
+  // once both are found.
+  const std::string *remindTime = nullptr, *finished = nullptr;
+  const xml::TXmlElems& items = record->Items();
+  for (int i = 0; i < items.Count() && !(remindTime && finished); ++i) {
+    const TXmlElem* child = items.Item(i);
+    if (child->Kind() != xml::TXmlNodeKind::Element) continue;
+    if (!remindTime && SameName(child->Name(), kRemindFields[rfRemindTime]))
+      remindTime = &child->Value();
+    else if (!finished && SameName(child->Name(), kRemindFields[rfisFinished]))
+      finished = &child->Value();
+  }
+  RemindTime = DateTimeOf(remindTime);
+  Finished = FlagOf(finished);
+  return true;
 }
 
 void TEventDB::GetTodo(const std::string& ID, TTodoRec& Todo) const {
@@ -483,6 +513,7 @@ bool TEventDB::UpdateRemindTime(const TRemindRec& Remind) {
 }
 
 void TEventDB::SetRemindTimeAt(int Index, TDateTime RemindTime) {
+  revision_ = NextRevision();
   if (TXmlElem* section = Section(kRemind))
     WriteXmlString(section->Items().Item(Index), "RemindTime", DateTimeText(RemindTime));
 }

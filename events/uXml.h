@@ -83,6 +83,9 @@ class TEventDB {
 
   // Writes the document enciphered to FileName; false on any error.
   bool Save();
+  // A number that changes with every change of the document (also one that
+  // was undone); no two states of any stores of the run share one.
+  uint64_t Revision() const { return revision_; }
   static std::string BuildDefaultDocument();
 
   int TodoCount() const;
@@ -90,6 +93,9 @@ class TEventDB {
   // Index in document order; a reset record for one out of range.
   void GetTodoByIndex(int Index, TTodoRec& Todo) const;
   void GetRemindByIndex(int Index, TRemindRec& Remind) const;
+  // The Index-th reminder's RemindTime and isFinished alone, read without
+  // the rest of it; false (both untouched) for an index out of range.
+  bool GetRemindAlarmByIndex(int Index, TDateTime& RemindTime, bool& Finished) const;
   // A reset record when there is no such id.
   void GetTodo(const std::string& ID, TTodoRec& Todo) const;
   void GetRemind(const std::string& ID, TRemindRec& Remind) const;
@@ -181,6 +187,7 @@ class TEventDB {
   std::string savedText_;  // the document as the file holds it
   bool saveBlocked_ = false;
   std::string keptAsideAs_, loadError_;
+  uint64_t revision_ = 0;
   int nextId_[2] = {1, 1};
   // Records of a section by lower-case name, the first of equal names; built
   // when needed and dropped whenever names change.

@@ -161,6 +161,8 @@ void ParseRect(const std::string& S, int& Left, int& Top, int& Width, int& Heigh
 void ParseRectNoMode(const std::string& S, int& Left, int& Top, int& Width, int& Height, uint8_t& Align,
                      bool& Horizontal);
 TRectRec ParseRectRec(const std::string& S);
+// R's rectangle moved by (DX, DY), summed wide so that no field overflows.
+gdiplus::TGPRectF MovedRect(const TRectRec& R, int DX, int DY);
 
 // --- The font spec string ---
 

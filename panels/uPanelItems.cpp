@@ -1,6 +1,15 @@
 #include "panels/uPanelItems.h"
 
+#include "panels/uItemAni.h"
 #include "panels/uItemBitmap.h"
+#include "panels/uItemButton.h"
+#include "panels/uItemPictureFrame.h"
+#include "panels/uItemProgressBar.h"
+#include "panels/uItemEvent.h"
+#include "panels/uItemRemindList.h"
+#include "panels/uItemMonthCal.h"
+#include "panels/uItemClock.h"
+#include "panels/uItemNumberClock.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 #include "platform/rtl/SysUtils.h"
@@ -24,6 +33,15 @@ std::unique_ptr<TItem> CreateTimer(const std::string& Type, const std::string& I
 void RegisterPanelItems() {
   RegisterItemClass("text", {ikText, Creator<TItemText>()});
   RegisterItemClass("bitmap", {ikBitmap, Creator<TItemBitmap>()});
+  RegisterItemClass("button", {ikButton, Creator<TItemButton>()});
+  RegisterItemClass("pictureframe", {ikPictureFrame, Creator<TItemPictureFrame>()});
+  RegisterItemClass("progressbar", {ikProgressBar, Creator<TItemProgressBar>()});
+  RegisterItemClass("ani", {ikAni, Creator<TItemAni>()});
+  RegisterItemClass("event", {ikEvent, Creator<TItemEvent>()});
+  RegisterItemClass("remindlist", {ikRemindList, Creator<TItemRemindList>()});
+  RegisterItemClass("monthcal", {ikMonthCal, Creator<TItemMonthCal>()});
+  RegisterItemClass("clock", {ikClock, Creator<TItemClock>()});
+  RegisterItemClass("numberclock", {ikNumberClock, Creator<TItemNumberClock>()});
   RegisterItemClass("timerorder+", {ikTimer, CreateTimer});
   RegisterItemClass("timerorder-", {ikTimer, CreateTimer});
   RegisterItemClass("wmpradio", {ikWMPRadio, nullptr});

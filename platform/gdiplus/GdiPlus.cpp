@@ -97,6 +97,13 @@ QColor ToQColor(TARGB c) { return QColor(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF
 
 QRectF ToQRect(const TGPRectF& r) { return QRectF(r.X, r.Y, r.Width, r.Height); }
 
+// A coordinate the raster can place: finite, and within float's whole pixels.
+bool Placeable(float v) { return std::isfinite(v) && std::fabs(v) <= float(1 << 24); }
+
+bool Placeable(const TGPPointF* Points, int Count) {
+  return std::all_of(Points, Points + Count, [](const TGPPointF& p) { return Placeable(p.X) && Placeable(p.Y); });
+}
+
 // --- The decoded-picture cache ---
 
 constexpr qsizetype MaxCachedBytes = 48 * 1024 * 1024;
@@ -230,6 +237,23 @@ std::shared_ptr<const TGPBitmap> TGPBitmap::FromFile(const std::string& FileName
 
 void TGPBitmap::ClearCache() { PictureCache().Clear(); }
 
+std::unique_ptr<TGPBitmap> TGPBitmap::FromFileScaled(const std::string& FileName,
+                                                     const std::function<void(int& Width, int& Height)>& Fit) {
+  std::string path;
+  struct stat status;
+  if (!NativePath(FileName, path, status) || !S_ISREG(status.st_mode)) return nullptr;
+  QImageReader reader(QString::fromStdString(path));
+  const QSize own = reader.size();  // from the header, nothing decoded yet
+  if (!own.isValid()) return nullptr;
+  int width = own.width(), height = own.height();
+  Fit(width, height);
+  if (width < 1 || height < 1) return nullptr;
+  if (QSize(width, height) != own) reader.setScaledSize(QSize(width, height));
+  QImage image = reader.read();
+  if (image.isNull()) return nullptr;
+  return std::make_unique<TGPBitmap>(std::move(image));
+}
+
 TARGB TGPBitmap::GetPixel(int X, int Y) const {
   if (!image_.valid(X, Y)) return 0;
   const QRgb straight = qUnpremultiply(reinterpret_cast<const QRgb*>(image_.constScanLine(Y))[X]);
@@ -258,6 +282,13 @@ void TGPGraphics::RotateTransform(float Angle) { painter_.rotate(Angle); }
 void TGPGraphics::ResetTransform() { painter_.resetTransform(); }
 
 void TGPGraphics::SetClip(const TGPRectF& Rect) { painter_.setClipRect(ToQRect(Rect)); }
+
+bool TGPGraphics::IsVisible(const TGPRectF& Rect) const {
+  const QTransform& world = painter_.transform();
+  QRectF visible = QRectF(target_.Image().rect());
+  if (painter_.hasClipping()) visible &= world.mapRect(painter_.clipBoundingRect());
+  return world.mapRect(ToQRect(Rect)).intersects(visible);
+}
 
 void TGPGraphics::Clear(TARGB Color) {
   painter_.save();
@@ -292,6 +323,50 @@ void TGPGraphics::DrawImage(const TGPBitmap& Image, const TGPRectF& Dest, const 
     return;
   }
   painter_.drawImage(dest, source, src);
+}
+
+void TGPGraphics::DrawImage(const TGPBitmap& Image, const TGPPointF Dest[3]) {
+  const int w = Image.GetWidth(), h = Image.GetHeight();
+  if (w == 0 || h == 0 || !Placeable(Dest, 3)) return;
+  // The picture's unit square axes mapped onto the parallelogram's sides.
+  const QTransform toDest((Dest[1].X - Dest[0].X) / w, (Dest[1].Y - Dest[0].Y) / w, (Dest[2].X - Dest[0].X) / h,
+                          (Dest[2].Y - Dest[0].Y) / h, Dest[0].X, Dest[0].Y);
+  if (!toDest.isInvertible()) return;
+  painter_.save();
+  painter_.setTransform(toDest, true);
+  painter_.drawImage(QPointF(0, 0), Image.Image());
+  painter_.restore();
+}
+
+void TGPGraphics::DrawLine(const TGPPen& Pen, float X1, float Y1, float X2, float Y2) {
+  const TGPPointF ends[2] = {{X1, Y1}, {X2, Y2}};
+  if (!Placeable(ends, 2) || !Placeable(Pen.Width)) return;
+  painter_.save();
+  painter_.setPen(QPen(ToQColor(Pen.Color), std::max(0.0f, Pen.Width), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  painter_.drawLine(QPointF(X1, Y1), QPointF(X2, Y2));
+  painter_.restore();
+}
+
+void TGPGraphics::FillPolygon(TARGB Color, const TGPPointF* Points, int Count) {
+  if (Count < 3 || !Placeable(Points, Count)) return;
+  QPolygonF polygon;
+  polygon.reserve(Count);
+  for (int i = 0; i < Count; ++i) polygon << QPointF(Points[i].X, Points[i].Y);
+  painter_.save();
+  painter_.setPen(Qt::NoPen);
+  painter_.setBrush(ToQColor(Color));
+  painter_.drawPolygon(polygon, Qt::OddEvenFill);
+  painter_.restore();
+}
+
+void TGPGraphics::FillEllipse(TARGB Color, float X, float Y, float Width, float Height) {
+  const TGPPointF corners[2] = {{X, Y}, {X + Width, Y + Height}};
+  if (!Placeable(corners, 2)) return;
+  painter_.save();
+  painter_.setPen(Qt::NoPen);
+  painter_.setBrush(ToQColor(Color));
+  painter_.drawEllipse(QRectF(X, Y, Width, Height));
+  painter_.restore();
 }
 
 QFont TGPGraphics::HintedFont(const TGPFont& Font) const {

@@ -1,12 +1,15 @@
 #pragma once
 // A small GDI+ over QImage and QPainter: 32-bit ARGB bitmaps, a graphics
 // object with GDI+'s smoothing, text-rendering and interpolation modes and
-// its world rotation, solid brushes, fonts sized in pixels, string formats
-// with near/centre/far alignment, and image attributes with a colour matrix.
+// its world rotation, pens with a width, solid fills of polygons and
+// ellipses, pictures drawn onto rectangles and parallelograms, fonts sized
+// in pixels, string formats with near/centre/far alignment, and image
+// attributes with a colour matrix.
 // Text is the system's GBK.
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,11 +19,21 @@ struct TGPRectF {
   float X = 0, Y = 0, Width = 0, Height = 0;
 };
 
+struct TGPPointF {
+  float X = 0, Y = 0;
+};
+
 // 0xAARRGGBB, straight (not premultiplied) alpha.
 using TARGB = uint32_t;
 constexpr TARGB MakeARGB(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
   return (TARGB(a) << 24) | (TARGB(r) << 16) | (TARGB(g) << 8) | b;
 }
+
+// A solid pen; lines end flat at their end points.
+struct TGPPen {
+  TARGB Color = 0;
+  float Width = 1;
+};
 
 enum TFontStyle : int {
   FontStyleRegular = 0,
@@ -90,6 +103,12 @@ class TGPBitmap {
   static std::shared_ptr<const TGPBitmap> FromFile(const std::string& FileName);
   // Empties the decoded-picture cache.
   static void ClearCache();
+  // The picture of FileName decoded at the size that Fit makes of its own
+  // width and height, shrunk while it is decoded where the format allows,
+  // and never through the cache: a large photo is not kept whole. nullptr
+  // when it cannot be read or Fit leaves it no pixels.
+  static std::unique_ptr<TGPBitmap> FromFileScaled(const std::string& FileName,
+                                                   const std::function<void(int& Width, int& Height)>& Fit);
 
   int GetWidth() const { return image_.width(); }
   int GetHeight() const { return image_.height(); }
@@ -119,12 +138,27 @@ class TGPGraphics {
   void ResetTransform();
   // Drawing reaches only Rect, given in the current world coordinates.
   void SetClip(const TGPRectF& Rect);
+  // Whether any of Rect (current world coordinates) can show: it meets the
+  // target and the clip. A rectangle without area shows nothing.
+  bool IsVisible(const TGPRectF& Rect) const;
   void Clear(TARGB Color);
 
   // Source rectangle Src of Image stretched onto Dest (pixels); with
   // Attributes, their colour matrix applies.
   void DrawImage(const TGPBitmap& Image, const TGPRectF& Dest, const TGPRectF& Src,
                  const TGPImageAttributes* Attributes = nullptr);
+  // The whole of Image, filtered bilinearly, onto the parallelogram whose
+  // top-left, top-right and bottom-left corners are Dest[0], Dest[1] and
+  // Dest[2].
+  void DrawImage(const TGPBitmap& Image, const TGPPointF Dest[3]);
+  void DrawLine(const TGPPen& Pen, float X1, float Y1, float X2, float Y2);
+  // The polygon of Count points, filled by the alternate (even-odd) rule.
+  void FillPolygon(TARGB Color, const TGPPointF* Points, int Count);
+  // The ellipse inside the rectangle (X, Y, Width, Height).
+  void FillEllipse(TARGB Color, float X, float Y, float Width, float Height);
+  // The shapes and the parallelogram are anti-aliased in the AntiAlias
+  // smoothing mode; points that are not finite or lie beyond 2^24 pixels,
+  // where floats hold no whole pixels, draw nothing.
   // Text laid out in Layout (wrapping at word breaks, a word longer than the
   // line anywhere, aligned inside it, clipped to it) as GDI+ does; a CR LF
   // pair, a lone CR or a lone LF breaks the line.

@@ -122,6 +122,18 @@ int DayOfWeek(TDateTime date) {
   return static_cast<int>(w) + 1;
 }
 
+int WeekOfTheYear(TDateTime date) {
+  int64_t d, ms;
+  SplitDateTime(date, d, ms);
+  // The week's Thursday decides its year; 1899-12-30 was a Saturday.
+  int64_t mondayBased = (d + 5) % 7;
+  if (mondayBased < 0) mondayBased += 7;
+  const int64_t thursday = d - mondayBased + 3 + kEpochOffset;
+  int year, month, day;
+  CivilFromDays(thursday, year, month, day);
+  return static_cast<int>((thursday - DaysFromCivil(year, 1, 1)) / 7 + 1);
+}
+
 TDateTime SystemTimeToDateTime(std::chrono::system_clock::time_point moment) {
   using namespace std::chrono;
   const auto since = floor<milliseconds>(moment.time_since_epoch());

@@ -43,6 +43,9 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec);  // raises EConvertE
 void DecodeDate(TDateTime date, int& year, int& month, int& day);
 void DecodeTime(TDateTime time, int& hour, int& min, int& sec, int& msec);
 int DayOfWeek(TDateTime date);  // 1 = Sunday .. 7 = Saturday
+// The ISO 8601 week 1..53: weeks start on Monday, week 1 holds the year's
+// first Thursday (so 1 January may lie in week 52 or 53 of the year before).
+int WeekOfTheYear(TDateTime date);
 // Date-time arithmetic on the time line, also across and before 1899-12-30
 // (where the fraction is the time of day, not a signed part of the value).
 TDateTime IncMilliSecond(TDateTime value, int64_t count);

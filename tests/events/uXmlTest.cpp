@@ -266,6 +266,71 @@ TEST_F(EventDBTest, ChildrenAreFoundInAnyOrderAndLetterCase) {
   EXPECT_EQ(r.RecurringNum, 0);
 }
 
+TEST_F(EventDBTest, AnAlarmReadsAsTheWholeRecordHasIt) {
+  WriteStoreText(DataFile(), DocumentWithRemind(
+                                 "<5><Caption>a</Caption><ISFINISHED>1</ISFINISHED><remindtime>45000.5</remindtime>"
+                                 "<RemindTime>1</RemindTime></5><6><Caption>bare</Caption></6>"
+                                 "<7><isFinished>0</isFinished><RemindTime>45001.25</RemindTime></7>"));
+  TEventDB& db = Open();
+  ASSERT_EQ(db.RemindCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    TRemindRec whole;
+    db.GetRemindByIndex(i, whole);
+    TDateTime alarm = -1;
+    bool finished = !whole.isFinished;
+    ASSERT_TRUE(db.GetRemindAlarmByIndex(i, alarm, finished));
+    EXPECT_EQ(alarm, whole.RemindTime);
+    EXPECT_EQ(finished, whole.isFinished);
+  }
+  TDateTime alarm = 7;
+  bool finished = true;
+  EXPECT_FALSE(db.GetRemindAlarmByIndex(3, alarm, finished));
+  EXPECT_FALSE(db.GetRemindAlarmByIndex(-1, alarm, finished));
+  EXPECT_EQ(alarm, 7);
+  EXPECT_TRUE(finished);
+}
+
+TEST_F(EventDBTest, TheRevisionFollowsEveryChangeOfTheDocument) {
+  TEventDB& db = Open();
+  TRemindRec r = MakeRemind(srkDaily, 1, DT(2024, 5, 20, 8, 0), "daily");
+  uint64_t seen = db.Revision();
+  const auto changed = [&] {
+    const bool moved = db.Revision() != seen;
+    seen = db.Revision();
+    return moved;
+  };
+  ASSERT_EQ(db.AddRemind(r), 1);
+  EXPECT_TRUE(changed());
+  TRemindRec got;
+  db.GetRemindByIndex(0, got);
+  db.GetRemind("1", got);
+  TDateTime alarm;
+  bool finished;
+  db.GetRemindAlarmByIndex(0, alarm, finished);
+  db.RemindCount();
+  EXPECT_FALSE(changed());
+
+  TStringList pending;
+  pending.OwnsObjects = true;
+  db.BuildPendingList(pending, 0);  // stores today's alarm
+  EXPECT_TRUE(changed());
+  db.BuildPendingList(pending, 0);  // nothing moves
+  EXPECT_FALSE(changed());
+
+  r.Caption = "renamed";
+  EXPECT_TRUE(db.UpdateRemind(r, 0));
+  EXPECT_TRUE(changed());
+  {
+    FileSizeLimit limit(64);
+    EXPECT_FALSE(db.UpdateRemind(r, 0));  // undone, which is a change too
+    EXPECT_TRUE(changed());
+  }
+  // Another store, even of the same file, is at another revision.
+  TEventDB other(DataFile());
+  EXPECT_NE(other.Revision(), db.Revision());
+}
+
 TEST_F(EventDBTest, FilesWithVerbatimTextsStillRead) {
   WriteStoreText(DataFile(), DocumentWithRemind("<3><Caption>Tom & Jerry</Caption><Desc>a < b && c > d</Desc>"
                                                 "<Params>SkinFile=x&#20013;</Params></3>"));

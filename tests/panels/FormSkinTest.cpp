@@ -332,9 +332,14 @@ TEST(FormSkinTest, InitSkinBuildsTheItemsAndKindsOfTheSections) {
               "[Item7]\r\nType=clock\r\n");
   ASSERT_TRUE(OpenSkin("k/k.ini", false));
   TFrmSkin* panel = f.Panel("k\\k.ini");
-  ASSERT_EQ(panel->Items.size(), 2u);
+  ASSERT_EQ(panel->Items.size(), 4u);
   EXPECT_EQ(panel->Items[0].first, "Item2");
   EXPECT_EQ(panel->Items[1].first, "Item1");
+  EXPECT_EQ(panel->Items[2].first, "Item5");
+  ASSERT_EQ(panel->Buttons.size(), 1u);
+  EXPECT_EQ(panel->Buttons[0].first, "Item5");
+  EXPECT_EQ(panel->Buttons[0].second, panel->Items[2].second.get());
+  EXPECT_EQ(panel->Items[3].first, "Item7");
   EXPECT_EQ(panel->Items[0].second->SectionIndex, 2);  // counting every section
   EXPECT_EQ(panel->Items[1].second->SectionIndex, 3);
   EXPECT_EQ(panel->Items[1].second->Panel, panel);
@@ -343,7 +348,8 @@ TEST(FormSkinTest, InitSkinBuildsTheItemsAndKindsOfTheSections) {
   EXPECT_EQ(g_FindRectSection, "Other");
   for (unsigned kind = 0; kind < 32; ++kind) {
     SCOPED_TRACE(kind);
-    const bool want = kind == ikAny || kind == ikText || kind == ikLabel || kind == ikShortNote || kind == ikWMPRadio;
+    const bool want = kind == ikAny || kind == ikText || kind == ikLabel || kind == ikButton || kind == ikShortNote ||
+                      kind == ikWMPRadio || kind == ikClock;
     EXPECT_EQ(panel->ItemKinds.Contains(kind), want);
   }
   // The find box section, once found, stays.

@@ -2,19 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include "panels/uItemAni.h"
 #include "panels/uItemBitmap.h"
+#include "panels/uItemButton.h"
+#include "panels/uItemPictureFrame.h"
+#include "panels/uItemProgressBar.h"
+#include "panels/uItemEvent.h"
+#include "panels/uItemRemindList.h"
+#include "panels/uItemMonthCal.h"
+#include "panels/uItemClock.h"
+#include "panels/uItemNumberClock.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 
 namespace {
 
-enum class Made { None, Text, Bitmap, Timer };
+enum class Made { None, Text, Bitmap, Timer, Button, PictureFrame, ProgressBar, Ani, Event, RemindList, MonthCal, Clock, NumberClock };
 
 Made MadeBy(const TItem* Item) {
   if (!Item) return Made::None;
   if (dynamic_cast<const TItemText*>(Item)) return Made::Text;
   if (dynamic_cast<const TItemBitmap*>(Item)) return Made::Bitmap;
   if (dynamic_cast<const TItemTimer*>(Item)) return Made::Timer;
+  if (dynamic_cast<const TItemButton*>(Item)) return Made::Button;
+  if (dynamic_cast<const TItemPictureFrame*>(Item)) return Made::PictureFrame;
+  if (dynamic_cast<const TItemProgressBar*>(Item)) return Made::ProgressBar;
+  if (dynamic_cast<const TItemAni*>(Item)) return Made::Ani;
+  if (dynamic_cast<const TItemEvent*>(Item)) return Made::Event;
+  if (dynamic_cast<const TItemRemindList*>(Item)) return Made::RemindList;
+  if (dynamic_cast<const TItemMonthCal*>(Item)) return Made::MonthCal;
+  if (dynamic_cast<const TItemClock*>(Item)) return Made::Clock;
+  if (dynamic_cast<const TItemNumberClock*>(Item)) return Made::NumberClock;
   return Made::None;
 }
 
@@ -28,6 +46,11 @@ TEST(PanelItemsTest, TypesGiveTheirClassAndKind) {
       {"timerorder+", ikTimer, Made::Timer},  {" TimerOrder- ", ikTimer, Made::Timer},
       {"wmpradio", ikWMPRadio, Made::None},   {"gotoh", ikGoto, Made::None},
       {"GotoV", ikGoto, Made::None},          {"flashswf", ikFlashSWF, Made::None},
+      {"button", ikButton, Made::Button},     {"PictureFrame", ikPictureFrame, Made::PictureFrame},
+      {"progressbar", ikProgressBar, Made::ProgressBar}, {"ANI", ikAni, Made::Ani},
+      {"event", ikEvent, Made::Event},        {"RemindList", ikRemindList, Made::RemindList},
+      {"MonthCal", ikMonthCal, Made::MonthCal},
+      {"Clock", ikClock, Made::Clock},        {"numberclock", ikNumberClock, Made::NumberClock},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

@@ -1,6 +1,8 @@
 // TDateTime encoding, decoding, FormatDateTime and the replaceable clock.
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include <limits>
 
 #include <chrono>
@@ -195,6 +197,48 @@ TEST(DateTimeTest, NegativeValuesCarryTheTimeOfDayInTheFraction) {
   }
   // Rounded to the millisecond, a value just short of -2 is -2 itself.
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", -2 + 0.2 / MSecsPerDay), "1899-12-28 00:00:00.000");
+}
+
+// Qt's own ISO week is the oracle.
+int QtWeek(int year, int month, int day) { return QDate(year, month, day).weekNumber(); }
+
+TEST(DateTimeTest, WeekOfTheYearIsTheIsoWeekOfEveryDay) {
+  for (int year = 1990; year <= 2100; ++year)
+    for (int month = 1; month <= 12; ++month)
+      for (int day = 1; day <= DaysInAMonth(year, month); ++day)
+        ASSERT_EQ(WeekOfTheYear(EncodeDate(year, month, day)), QtWeek(year, month, day))
+            << year << "-" << month << "-" << day;
+}
+
+TEST(DateTimeTest, WeekOfTheYearAroundEveryNewYear) {
+  // 28 December always lies in the year's last week, 4 January in week 1.
+  for (int year = 1; year < 9999; ++year) {
+    for (int day = 28; day <= 31; ++day)
+      ASSERT_EQ(WeekOfTheYear(EncodeDate(year, 12, day)), QtWeek(year, 12, day)) << year << "-12-" << day;
+    for (int day = 1; day <= 4; ++day)
+      ASSERT_EQ(WeekOfTheYear(EncodeDate(year + 1, 1, day)), QtWeek(year + 1, 1, day)) << year + 1 << "-1-" << day;
+    ASSERT_GE(WeekOfTheYear(EncodeDate(year, 12, 28)), 52) << year;
+    ASSERT_EQ(WeekOfTheYear(EncodeDate(year + 1, 1, 4)), 1) << year + 1;
+  }
+}
+
+TEST(DateTimeTest, WeekOfTheYearKnownWeeksAndTimesOfDay) {
+  struct Case {
+    TDateTime value;
+    int week;
+  };
+  const std::vector<Case> cases = {
+      {EncodeDate(2021, 1, 1), 53},                            // a Friday: the last week of 2020
+      {EncodeDate(2021, 1, 3) + EncodeTime(23, 59, 59, 999), 53},  // Sunday night is still that week
+      {EncodeDate(2021, 1, 4), 1},
+      {EncodeDate(2024, 12, 30) + 0.5, 1},                     // a Monday in week 1 of 2025
+      {EncodeDate(2026, 12, 31), 53},
+      {0, 52},                                                 // 1899-12-30, a Saturday
+      {-1.25, 52},                                             // 1899-12-29 06:00
+      {EncodeDate(1800, 1, 1) - 0.75, 1},                      // a Wednesday
+  };
+  for (const Case& c : cases) EXPECT_EQ(WeekOfTheYear(c.value), c.week) << FormatDateTime("yyyy-mm-dd hh:nn", c.value);
+  EXPECT_THROW(WeekOfTheYear(1e9), EConvertError);
 }
 
 TEST(DateTimeTest, IncMilliSecondStepsAlongTheTimeLine) {

@@ -1,11 +1,17 @@
 #include "platform/gdiplus/GdiPlus.h"
 
 #include <QImage>
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "platform/rtl/Text.h"
+#include "platform/rtl/Types.h"
 #include "tests/TestSupport.h"
 
 using namespace gdiplus;
@@ -20,6 +26,27 @@ QImage Filled(int w, int h, QColor c) {
 
 void SavePng(const QImage& image, const std::string& fileName) {
   ASSERT_TRUE(image.save(QString::fromStdString(fileName), "PNG"));
+}
+
+// The smallest rectangle (edges included) of the pixels that are not fully
+// transparent; Right < Left when there are none.
+struct TInk {
+  int Left, Top, Right, Bottom;
+  bool Partial;  // some pixel is neither clear nor opaque
+};
+TInk Inked(const TGPBitmap& b) {
+  TInk ink{b.GetWidth(), b.GetHeight(), -1, -1, false};
+  for (int y = 0; y < b.GetHeight(); ++y)
+    for (int x = 0; x < b.GetWidth(); ++x) {
+      const TARGB alpha = b.GetPixel(x, y) >> 24;
+      if (alpha == 0) continue;
+      ink.Left = std::min(ink.Left, x);
+      ink.Top = std::min(ink.Top, y);
+      ink.Right = std::max(ink.Right, x);
+      ink.Bottom = std::max(ink.Bottom, y);
+      if (alpha != 255) ink.Partial = true;
+    }
+  return ink;
 }
 
 }  // namespace
@@ -74,6 +101,27 @@ TEST(GdiPlusGraphics, TheClipBoundsClearingPicturesAndText) {
   EXPECT_EQ(outside, 0);
 }
 
+TEST(GdiPlusGraphics, IsVisibleMeetsTheTargetTheClipAndTheRotation) {
+  TGPBitmap target(40, 20);
+  TGPGraphics g(target);
+  struct Case {
+    TGPRectF rect;
+    bool visible;
+  } unclipped[] = {{{39, 19, 5, 5}, true},  {{40, 0, 5, 5}, false}, {{-5, -5, 5, 5}, false},
+                   {{-5, -5, 6, 6}, true},  {{10, 10, 0, 5}, false}, {{0, 100, 40, 5}, false}};
+  for (const Case& c : unclipped)
+    EXPECT_EQ(g.IsVisible(c.rect), c.visible) << c.rect.X << "," << c.rect.Y << " " << c.rect.Width;
+  g.SetClip({10, 0, 10, 20});
+  EXPECT_FALSE(g.IsVisible({0, 0, 10, 20}));
+  EXPECT_TRUE(g.IsVisible({19, 0, 5, 5}));
+  EXPECT_FALSE(g.IsVisible({20, 0, 5, 5}));
+  g.ResetTransform();
+  g.RotateTransform(90);  // (x, y) lands at (-y, x)
+  EXPECT_TRUE(g.IsVisible({5, -20, 5, 5}));   // lands at (15..20, 5..10), inside the clip
+  EXPECT_FALSE(g.IsVisible({5, -5, 5, 5}));   // lands at (0..5, 5..10), left of it
+  EXPECT_FALSE(g.IsVisible({-20, 5, 5, 5}));  // lands above the target
+}
+
 TEST(GdiPlusGraphics, RotationTurnsTheWorldClockwiseAboutTheOrigin) {
   // A 2 x 2 red square at (10, -30) with the world turned 90 degrees lands at
   // (-y, x): the columns 28..29 and rows 10..11 (the square turns with it).
@@ -103,6 +151,136 @@ TEST(GdiPlusGraphics, HighQualityScalingAveragesTheSourceWhenShrinking) {
   const int red = target.GetPixel(0, 0) >> 16 & 0xFF;
   EXPECT_GT(red, 90);
   EXPECT_LT(red, 165);
+}
+
+TEST(GdiPlusShapes, AliasedShapesCoverThePixelsInsideThem) {
+  constexpr TARGB red = MakeARGB(255, 255, 0, 0);
+  const TGPPointF triangle[] = {{10, 10}, {40, 10}, {10, 40}};
+  struct Case {
+    const char* name;
+    std::function<void(TGPGraphics&)> draw;
+    std::array<int, 4> area;  // left, top, right, bottom
+    std::vector<TPoint> inside, outside;
+  };
+  const Case cases[] = {
+      {"horizontal line", [](TGPGraphics& g) { g.DrawLine({red, 4}, 10, 20, 50, 20); }, {10, 18, 49, 21},
+       {{10, 18}, {49, 21}, {30, 20}}, {{9, 20}, {50, 20}, {30, 17}, {30, 22}}},
+      {"vertical line", [](TGPGraphics& g) { g.DrawLine({red, 2}, 30, 45, 30, 5); }, {29, 5, 30, 44},
+       {{29, 5}, {30, 44}}, {{28, 20}, {31, 20}, {30, 4}, {30, 45}}},
+      {"triangle", [&](TGPGraphics& g) { g.FillPolygon(red, triangle, 3); }, {10, 10, 39, 39},
+       {{10, 10}, {38, 10}, {10, 38}, {20, 18}}, {{30, 30}, {25, 26}, {9, 20}, {20, 9}}},
+      {"ellipse", [](TGPGraphics& g) { g.FillEllipse(red, 10, 10, 40, 20); }, {10, 10, 49, 29},
+       {{30, 20}, {11, 20}, {48, 19}, {30, 12}, {30, 28}},
+       {{11, 11}, {48, 28}, {11, 28}, {30, 8}, {30, 31}, {8, 20}, {51, 20}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGPBitmap target(60, 60);
+    {
+      TGPGraphics g(target);
+      c.draw(g);
+    }
+    const TInk ink = Inked(target);
+    // Edges within a pixel: the rasteriser has its own rule for pixels the edge halves.
+    const std::array<int, 4> inked{ink.Left, ink.Top, ink.Right, ink.Bottom};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(inked[i], c.area[i], 1) << "edge " << i;
+    EXPECT_FALSE(ink.Partial);
+    for (const TPoint& p : c.inside) EXPECT_EQ(target.GetPixel(p.X, p.Y), red) << p.X << "," << p.Y;
+    for (const TPoint& p : c.outside) EXPECT_EQ(target.GetPixel(p.X, p.Y), 0u) << p.X << "," << p.Y;
+  }
+}
+
+TEST(GdiPlusShapes, AntiAliasingBlendsTheEdgesOnly) {
+  constexpr TARGB blue = MakeARGB(255, 0, 0, 255);
+  const TGPPointF slanted[] = {{5, 5}, {50, 12}, {20, 50}};
+  const std::function<void(TGPGraphics&)> shapes[] = {
+      [](TGPGraphics& g) { g.DrawLine({blue, 3}, 5, 5, 50, 40); },
+      [&](TGPGraphics& g) { g.FillPolygon(blue, slanted, 3); },
+      [](TGPGraphics& g) { g.FillEllipse(blue, 8, 8, 40, 30); },
+  };
+  for (size_t i = 0; i < std::size(shapes); ++i) {
+    for (const bool antiAlias : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "shape " << i << (antiAlias ? ", anti-aliased" : ", aliased"));
+      TGPBitmap target(60, 60);
+      {
+        TGPGraphics g(target);
+        g.SetSmoothingMode(antiAlias ? TSmoothingMode::AntiAlias : TSmoothingMode::Default);
+        shapes[i](g);
+      }
+      const TInk ink = Inked(target);
+      EXPECT_EQ(ink.Partial, antiAlias);
+      EXPECT_GE(ink.Left, 3);
+      EXPECT_LE(ink.Right, 52);
+    }
+  }
+  TGPBitmap target(60, 60);
+  TGPGraphics g(target);
+  g.SetSmoothingMode(TSmoothingMode::AntiAlias);
+  g.FillEllipse(blue, 8, 8, 40, 30);
+  EXPECT_EQ(target.GetPixel(28, 23), blue);  // the inside stays solid
+}
+
+TEST(GdiPlusShapes, PointsOutsideTheRasterDrawNothing) {
+  const float huge = 1e9f, nan = std::nanf("");
+  const TGPPointF farOff[] = {{0, 0}, {huge, 0}, {0, 10}};
+  const TGPPointF notFinite[] = {{0, 0}, {nan, 0}, {0, 10}};
+  const TGPBitmap picture(Filled(2, 2, Qt::red));
+  TGPBitmap target(20, 20);
+  TGPGraphics g(target);
+  g.FillPolygon(MakeARGB(255, 0, 0, 0), farOff, 3);
+  g.FillPolygon(MakeARGB(255, 0, 0, 0), notFinite, 3);
+  g.DrawImage(picture, farOff);
+  g.DrawImage(picture, notFinite);
+  g.DrawLine({MakeARGB(255, 0, 0, 0), 2}, 0, 0, huge, 5);
+  g.DrawLine({MakeARGB(255, 0, 0, 0), nan}, 0, 0, 10, 5);
+  g.FillEllipse(MakeARGB(255, 0, 0, 0), 0, 0, nan, 5);
+  EXPECT_LT(Inked(target).Right, 0);
+}
+
+TEST(GdiPlusGraphics, PictureOntoAParallelogram) {
+  // Four 2 x 2 cells: red, green on the first row, blue, white on the second.
+  const QColor cellColours[2][2] = {{Qt::red, Qt::green}, {Qt::blue, Qt::white}};
+  QImage cells(4, 4, QImage::Format_ARGB32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) cells.setPixelColor(x, y, cellColours[y / 2][x / 2]);
+  const TGPBitmap picture(cells);
+  const TARGB colours[2][2] = {{MakeARGB(255, 255, 0, 0), MakeARGB(255, 0, 255, 0)},
+                               {MakeARGB(255, 0, 0, 255), MakeARGB(255, 255, 255, 255)}};
+  struct Case {
+    const char* name;
+    TGPPointF dest[3];  // top-left, top-right, bottom-left
+  } cases[] = {
+      {"scaled", {{10, 10}, {50, 10}, {10, 30}}},
+      {"turned a quarter clockwise", {{40, 10}, {40, 50}, {20, 10}}},
+      {"sheared", {{5, 5}, {45, 5}, {15, 45}}},
+      {"turned half way", {{50, 50}, {10, 50}, {50, 10}}},
+      {"mirrored", {{50, 10}, {10, 10}, {50, 50}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGPBitmap target(60, 60);
+    {
+      TGPGraphics g(target);
+      g.DrawImage(picture, c.dest);
+    }
+    // The point at picture coordinates (u, v) of the 4 x 4 picture.
+    const auto at = [&](float u, float v) {
+      const auto& d = c.dest;
+      return TPoint{int(std::floor(d[0].X + (d[1].X - d[0].X) * u / 4 + (d[2].X - d[0].X) * v / 4)),
+                    int(std::floor(d[0].Y + (d[1].Y - d[0].Y) * u / 4 + (d[2].Y - d[0].Y) * v / 4))};
+    };
+    for (int row = 0; row < 2; ++row)
+      for (int col = 0; col < 2; ++col) {
+        const TPoint p = at(2 * col + 1, 2 * row + 1);
+        const TARGB got = target.GetPixel(p.X, p.Y), want = colours[row][col];
+        SCOPED_TRACE(testing::Message() << "cell " << col << "," << row << " at " << p.X << "," << p.Y);
+        for (int shift : {24, 16, 8, 0}) EXPECT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF), 8);
+      }
+    for (const auto& [u, v] : {std::pair{-0.6f, 2.0f}, {4.6f, 2.0f}, {2.0f, -0.6f}, {2.0f, 4.6f}}) {
+      const TPoint p = at(u, v);
+      EXPECT_EQ(target.GetPixel(p.X, p.Y) >> 24, 0u) << u << "," << v;
+    }
+  }
 }
 
 TEST(GdiPlusImageAttributes, ColorMatrixTransformsStraightChannels) {
@@ -215,6 +393,73 @@ TEST(GdiPlusPictureCache, DropsTheLeastRecentlyUsedBeyondItsBound) {
   TGPBitmap::FromFile(files[3]);
   EXPECT_EQ(TGPBitmap::FromFile(files[0]).get(), a);
   EXPECT_NE(TGPBitmap::FromFile(files[1]).get(), b);
+  TGPBitmap::ClearCache();
+}
+
+TEST(GdiPlusScaledPicture, DecodesAtTheSizeFitMakesOfItsOwn) {
+  struct Case {
+    const char* name;
+    const char* format;
+    int fitWidth, fitHeight;
+  } cases[] = {{"p.png", "PNG", 30, 20}, {"p.jpg", "JPG", 30, 20}, {"p.bmp", "BMP", 120, 80}, {"q.jpg", "JPG", 7, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_TRUE(Filled(120, 80, QColor(40, 160, 220)).save(QString::fromStdString(dir / c.name), c.format));
+    int ownWidth = 0, ownHeight = 0;
+    const auto picture = TGPBitmap::FromFileScaled(dir / c.name, [&](int& Width, int& Height) {
+      ownWidth = Width;
+      ownHeight = Height;
+      Width = c.fitWidth;
+      Height = c.fitHeight;
+    });
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(ownWidth, 120);
+    EXPECT_EQ(ownHeight, 80);
+    EXPECT_EQ(picture->GetWidth(), c.fitWidth);
+    EXPECT_EQ(picture->GetHeight(), c.fitHeight);
+    const TARGB p = picture->GetPixel(c.fitWidth / 2, c.fitHeight / 2);
+    EXPECT_EQ(p >> 24, 255u);
+    EXPECT_NEAR(int(p >> 16 & 0xFF), 40, 4);
+    EXPECT_NEAR(int(p >> 8 & 0xFF), 160, 4);
+    EXPECT_NEAR(int(p & 0xFF), 220, 4);
+  }
+}
+
+TEST(GdiPlusScaledPicture, NothingWithoutAPictureOrPixels) {
+  TempDir dir;
+  SavePng(Filled(10, 10, Qt::red), dir / "p.png");
+  WriteBytes(dir / "broken.png", "not a picture");
+  std::filesystem::create_directory(dir / "folder.png");
+  struct Case {
+    std::string file;
+    int width, height;
+  } cases[] = {{"broken.png", 5, 5}, {"missing.png", 5, 5}, {"folder.png", 5, 5}, {"p.png", 0, 5}, {"p.png", 5, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + std::to_string(c.width));
+    EXPECT_EQ(TGPBitmap::FromFileScaled(dir / c.file,
+                                        [&](int& Width, int& Height) {
+                                          Width = c.width;
+                                          Height = c.height;
+                                        }),
+              nullptr);
+  }
+}
+
+TEST(GdiPlusScaledPicture, ReadsTheFileEachTimeAndNeverFromTheCache) {
+  // A picture rewritten with the same size and file time: the cache still
+  // holds the old one.
+  TempDir dir;
+  const std::string file = dir / "p.bmp";
+  const auto keep = [](int&, int&) {};
+  ASSERT_TRUE(Filled(4, 2, Qt::red).save(QString::fromStdString(file), "BMP"));
+  const auto time = std::filesystem::last_write_time(file);
+  TGPBitmap::ClearCache();
+  ASSERT_NE(TGPBitmap::FromFile(file), nullptr);
+  ASSERT_TRUE(Filled(4, 2, Qt::blue).save(QString::fromStdString(file), "BMP"));
+  std::filesystem::last_write_time(file, time);
+  EXPECT_EQ(TGPBitmap::FromFile(file)->GetPixel(0, 0), MakeARGB(255, 255, 0, 0));
+  EXPECT_EQ(TGPBitmap::FromFileScaled(file, keep)->GetPixel(0, 0), MakeARGB(255, 0, 0, 255));
   TGPBitmap::ClearCache();
 }
 
