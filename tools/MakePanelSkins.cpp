@@ -434,24 +434,28 @@ QImage LabelPill(int width, int height) {
   return image;
 }
 
-// A white mat with a thin outer border and a shadowed inner edge, to be cut
-// into the frame's eight pieces (edge pieces edge × edge).
+// A walnut moulding round a white mat with a shadowed inner edge, to be cut
+// into the frame's eight pieces (each edge × edge). Every band is of one
+// colour, so the stretched edge pieces meet the corners without a seam.
 QImage FrameMat(int edge) {
   const int size = edge * 3;
+  constexpr qreal kMoulding = 5;
   QImage image = Blank(size, size);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient fill(0, 0, size, size);
-  fill.setColorAt(0, QColor(253, 252, 248));
-  fill.setColorAt(1, QColor(240, 237, 230));
-  p.setPen(QPen(QColor(150, 142, 128), 1));
-  p.setBrush(fill);
+  p.setPen(QPen(QColor(52, 33, 20), 1));
+  p.setBrush(QColor(98, 66, 44));
   p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), 4, 4);
+  p.setPen(QPen(QColor(255, 230, 200, 50), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(1.5, 1.5, size - 3, size - 3), 3, 3);
+  p.setPen(QPen(QColor(0, 0, 0, 60), 1));
+  p.setBrush(QColor(250, 248, 242));
+  p.drawRect(QRectF(kMoulding - 0.5, kMoulding - 0.5, size - 2 * kMoulding + 1, size - 2 * kMoulding + 1));
   const QRectF inner(edge - 0.5, edge - 0.5, edge + 1, edge + 1);
   p.setPen(QPen(QColor(0, 0, 0, 70), 1));
-  p.setBrush(Qt::NoBrush);
   p.drawRect(inner);
-  p.setPen(QPen(QColor(255, 255, 255, 200), 1));
+  p.setPen(QPen(QColor(255, 255, 255, 220), 1));
   p.drawRect(inner.adjusted(-1, -1, 1, 1));
   return image;
 }
