@@ -4,6 +4,7 @@
 // this again after changing a skin here.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -11,8 +12,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,6 +176,456 @@ QImage Poofs() {
   return image;
 }
 
+QFont HanFont(int pixels, bool bold = false) {
+  QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+QString Q(const std::string& gbk) { return QString::fromStdString(GbkToUtf8(gbk)); }
+
+// A button's strip: the normal, pressed and hover cells side by side, each
+// a soft round-cornered plate with its glyph.
+using TGlyph = void (*)(QPainter& p, const QRectF& cell, const QColor& ink);
+
+QImage ButtonStrip(int width, int height, TGlyph glyph, const QColor& plate, const QColor& ink) {
+  QImage image = Blank(width * 3, height);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const int plateAlpha[3] = {plate.alpha(), std::min(255, plate.alpha() * 2 + 30), std::min(255, plate.alpha() + 40)};
+  for (int state = 0; state < 3; ++state) {
+    const QRectF cell(state * width + 0.5, 0.5, width - 1, height - 1);
+    QColor fill = plate;
+    fill.setAlpha(plateAlpha[state]);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(cell, height / 2.0, height / 2.0);
+    if (glyph) glyph(p, cell.translated(0, state == 1 ? 0.8 : 0), ink);
+  }
+  return image;
+}
+
+void Chevron(QPainter& p, const QRectF& cell, const QColor& ink, qreal direction) {
+  const QPointF c = cell.center();
+  const qreal s = cell.height() * 0.17;
+  p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawPolyline(QPolygonF({c + QPointF(s * direction * 0.6, -s * 1.6), c + QPointF(-s * direction * 0.9, 0),
+                            c + QPointF(s * direction * 0.6, s * 1.6)}));
+}
+
+void LeftChevron(QPainter& p, const QRectF& cell, const QColor& ink) { Chevron(p, cell, ink, 1); }
+void RightChevron(QPainter& p, const QRectF& cell, const QColor& ink) { Chevron(p, cell, ink, -1); }
+
+// Today's mark on the calendar: a tinted rounded square round the day.
+QImage TodayMarker(int width, int height, const QColor& color) {
+  QImage image = Blank(width, height);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QColor fill = color;
+  fill.setAlpha(46);
+  p.setPen(QPen(color, 1.4));
+  p.setBrush(fill);
+  p.drawRoundedRect(QRectF(0.7, 0.7, width - 1.4, height - 1.4), 7, 7);
+  return image;
+}
+
+// ---------------------------------------------------------------- clocks
+
+struct TFaceStyle {
+  QColor centre, rim;   // the dial's gradient
+  QColor ring;          // its outer ring
+  QColor minor, major;  // minute and hour marks
+  bool numerals;        // 1 .. 12 round the dial
+};
+
+QImage ClockFace(int size, const TFaceStyle& style) {
+  QImage image = Blank(size, size);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QPointF c(size / 2.0, size / 2.0);
+  const qreal r = size / 2.0 - 1.5;
+  for (int i = 4; i > 0; --i) {  // a soft shadow under the dial
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 10));
+    p.drawEllipse(c + QPointF(0, 1.2), r - 2 + i * 0.6, r - 2 + i * 0.6);
+  }
+  QRadialGradient dial(c - QPointF(r * 0.25, r * 0.3), r * 1.25);
+  dial.setColorAt(0, style.centre);
+  dial.setColorAt(1, style.rim);
+  p.setBrush(dial);
+  p.setPen(QPen(style.ring, std::max(1.5, size / 60.0)));
+  p.drawEllipse(c, r - 1, r - 1);
+  for (int mark = 0; mark < 60; ++mark) {
+    const bool hour = mark % 5 == 0;
+    if (!hour && size < 120) continue;
+    const qreal a = mark * M_PI / 30;
+    const QPointF dir(std::sin(a), -std::cos(a));
+    const qreal outer = r * 0.9, inner = r * (hour ? 0.79 : 0.85);
+    p.setPen(QPen(hour ? style.major : style.minor, hour ? std::max(1.6, size / 70.0) : 1, Qt::SolidLine,
+                  Qt::RoundCap));
+    p.drawLine(c + dir * inner, c + dir * outer);
+  }
+  if (style.numerals) {
+    QFont font = DigitFont(int(size * 0.085));
+    font.setBold(false);
+    p.setFont(font);
+    p.setPen(style.major);
+    for (int n = 1; n <= 12; ++n) {
+      const qreal a = n * M_PI / 6;
+      const QPointF at = c + QPointF(std::sin(a), -std::cos(a)) * r * 0.64;
+      p.drawText(QRectF(at.x() - 14, at.y() - 10, 28, 20), Qt::AlignCenter, QString::number(n));
+    }
+  }
+  return image;
+}
+
+// A hand pointing right: a tapered blade from its tail (behind the pivot)
+// to its tip; the pivot stands at (tail, height / 2).
+struct THand {
+  int tail, length;
+  qreal width;  // at the pivot
+  QColor color;
+  bool counterweight;  // a round weight on the tail (second hands)
+};
+
+QImage HandPicture(const THand& hand) {
+  const int height = int(std::ceil(hand.counterweight ? std::max(hand.width, hand.tail * 0.45) : hand.width)) + 2;
+  QImage image = Blank(hand.tail + hand.length, height);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(hand.color);
+  const qreal cy = height / 2.0, w = hand.width / 2;
+  QPainterPath blade;
+  blade.moveTo(0.5, cy - w * 0.7);
+  blade.lineTo(hand.tail, cy - w);
+  blade.lineTo(hand.tail + hand.length - 0.5, cy - std::min(w, 0.6));
+  blade.lineTo(hand.tail + hand.length - 0.5, cy + std::min(w, 0.6));
+  blade.lineTo(hand.tail, cy + w);
+  blade.lineTo(0.5, cy + w * 0.7);
+  blade.closeSubpath();
+  p.drawPath(blade);
+  if (hand.counterweight) p.drawEllipse(QPointF(hand.tail * 0.35, cy), hand.tail * 0.22, hand.tail * 0.22);
+  return image;
+}
+
+// The cap over the hands' pivot.
+QImage CentreCap(int size, const QColor& outer, const QColor& inner) {
+  QImage image = Blank(size, size);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(outer);
+  p.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
+  p.setBrush(inner);
+  p.drawEllipse(QPointF(size / 2.0, size / 2.0), size * 0.2, size * 0.2);
+  return image;
+}
+
+// ---------------------------------------------------------------- strips
+
+// Ten seven-segment digits 0..9 side by side, lit segments glowing, the
+// others faintly visible.
+QImage LedStrip(int cellWidth, int cellHeight, const QColor& lit) {
+  // Segments a b c d e f g as bits 0..6.
+  static const int kDigits[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+  QImage image = Blank(cellWidth * 10, cellHeight);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal t = cellWidth * 0.17, gap = 1.2;
+  const qreal l = cellWidth * 0.14 + t / 2, r = cellWidth * 0.86 - t / 2, top = t / 2 + 2,
+              bottom = cellHeight - t / 2 - 2, mid = (top + bottom) / 2;
+  const auto segment = [&](QPointF from, QPointF to) {
+    const bool across = from.y() == to.y();
+    const QPointF along = across ? QPointF(1, 0) : QPointF(0, 1), side = across ? QPointF(0, 1) : QPointF(1, 0);
+    from += along * gap;
+    to -= along * gap;
+    return QPolygonF({from, from + along * (t / 2) - side * (t / 2), to - along * (t / 2) - side * (t / 2), to,
+                      to - along * (t / 2) + side * (t / 2), from + along * (t / 2) + side * (t / 2)});
+  };
+  const QPolygonF segments[7] = {segment({l, top}, {r, top}),   segment({r, top}, {r, mid}),
+                                 segment({r, mid}, {r, bottom}), segment({l, bottom}, {r, bottom}),
+                                 segment({l, mid}, {l, bottom}), segment({l, top}, {l, mid}),
+                                 segment({l, mid}, {r, mid})};
+  QColor glow = lit, dim = lit;
+  glow.setAlpha(70);
+  dim.setAlpha(24);
+  for (int digit = 0; digit < 10; ++digit) {
+    p.save();
+    // A slight forward slant, about the cell's centre.
+    p.translate(digit * cellWidth + cellWidth / 2.0, cellHeight / 2.0);
+    p.shear(-0.07, 0);
+    p.translate(-cellWidth / 2.0, -cellHeight / 2.0);
+    for (int s = 0; s < 7; ++s) {
+      const bool on = kDigits[digit] >> s & 1;
+      if (on) {
+        p.setPen(QPen(glow, t * 0.55, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(lit);
+      } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(dim);
+      }
+      p.drawPolygon(segments[s]);
+    }
+    p.restore();
+  }
+  return image;
+}
+
+// One word a cell, side by side, centred in its cell.
+QImage WordStrip(int cellWidth, int cellHeight, const std::vector<std::string>& words, const QFont& font,
+                 const QColor& color) {
+  QImage image = Blank(cellWidth * int(words.size()), cellHeight);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setFont(font);
+  p.setPen(color);
+  for (size_t i = 0; i < words.size(); ++i)
+    p.drawText(QRectF(double(i) * cellWidth, 0, cellWidth, cellHeight), Qt::AlignCenter, Q(words[i]));
+  return image;
+}
+
+// ---------------------------------------------------------------- boards
+
+// A list board for the event, reminder and feed lists: a title piece with
+// an accent mark and an underline, a row piece with a bullet and a faint
+// rule, then an empty end piece.
+QImage Board(int width, int titleHeight, int rowHeight, int endHeight, const QColor& accent) {
+  QImage image = Blank(width, titleHeight + rowHeight + endHeight);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(accent);
+  p.drawRoundedRect(QRectF(2, (titleHeight - 14) / 2.0, 4, 14), 2, 2);
+  p.end();
+  QColor underline = accent;
+  underline.setAlpha(130);
+  Divider(image, titleHeight - 1.5, 0, width, underline);
+  p.begin(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  QColor bullet = accent;
+  bullet.setAlpha(210);
+  p.setBrush(bullet);
+  p.drawEllipse(QPointF(8, titleHeight + rowHeight / 2.0), 2.4, 2.4);
+  p.fillRect(QRectF(16, titleHeight + rowHeight - 1, width - 20, 1), QColor(255, 255, 255, 26));
+  return image;
+}
+
+// ---------------------------------------------------------------- label and frame
+
+// A pill of the given size, to be cut into the label's three pieces.
+QImage LabelPill(int width, int height) {
+  QImage image = Blank(width, height);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF pill(0.5, 0.5, width - 1, height - 1);
+  QLinearGradient fill(pill.topLeft(), pill.bottomLeft());
+  fill.setColorAt(0, QColor(255, 253, 248, 240));
+  fill.setColorAt(1, QColor(240, 236, 228, 232));
+  p.setPen(QPen(QColor(0, 0, 0, 46), 1));
+  p.setBrush(fill);
+  p.drawRoundedRect(pill, height / 2.0, height / 2.0);
+  p.setPen(QPen(QColor(255, 255, 255, 150), 1));
+  p.drawLine(QPointF(height / 2.0, 1.5), QPointF(width - height / 2.0, 1.5));
+  return image;
+}
+
+// A walnut moulding round a white mat with a shadowed inner edge, to be cut
+// into the frame's eight pieces (each edge × edge). Every band is of one
+// colour, so the stretched edge pieces meet the corners without a seam.
+QImage FrameMat(int edge) {
+  const int size = edge * 3;
+  constexpr qreal kMoulding = 5;
+  QImage image = Blank(size, size);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(52, 33, 20), 1));
+  p.setBrush(QColor(98, 66, 44));
+  p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), 4, 4);
+  p.setPen(QPen(QColor(255, 230, 200, 50), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(1.5, 1.5, size - 3, size - 3), 3, 3);
+  p.setPen(QPen(QColor(0, 0, 0, 60), 1));
+  p.setBrush(QColor(250, 248, 242));
+  p.drawRect(QRectF(kMoulding - 0.5, kMoulding - 0.5, size - 2 * kMoulding + 1, size - 2 * kMoulding + 1));
+  const QRectF inner(edge - 0.5, edge - 0.5, edge + 1, edge + 1);
+  p.setPen(QPen(QColor(0, 0, 0, 70), 1));
+  p.drawRect(inner);
+  p.setPen(QPen(QColor(255, 255, 255, 220), 1));
+  p.drawRect(inner.adjusted(-1, -1, 1, 1));
+  return image;
+}
+
+// ---------------------------------------------------------------- sample photos
+
+QImage Sky(int width, int height, std::initializer_list<std::pair<qreal, QColor>> stops) {
+  QImage image(width, height, QImage::Format_RGB32);
+  QPainter p(&image);
+  QLinearGradient sky(0, 0, 0, height);
+  for (const auto& [at, color] : stops) sky.setColorAt(at, color);
+  p.fillRect(image.rect(), sky);
+  return image;
+}
+
+// A ridge of hills from left to right: base height and waves of it.
+void Hills(QPainter& p, int width, int height, qreal base, qreal amplitude, qreal phase, const QColor& color) {
+  QPainterPath hills(QPointF(0, height));
+  for (int x = 0; x <= width; x += 4) {
+    const qreal y = base + amplitude * (std::sin(x / 37.0 + phase) * 0.6 + std::sin(x / 13.0 + phase * 2) * 0.25 +
+                                        std::sin(x / 71.0 + phase * 3) * 0.5);
+    hills.lineTo(x, y);
+  }
+  hills.lineTo(width, height);
+  hills.closeSubpath();
+  p.fillPath(hills, color);
+}
+
+QImage SunriseOverSea(int width, int height) {
+  QImage image = Sky(width, height,
+                     {{0, QColor(44, 52, 110)}, {0.45, QColor(236, 120, 92)}, {0.62, QColor(255, 196, 120)}});
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal horizon = height * 0.62;
+  QRadialGradient sun(width * 0.62, horizon - 6, 40);
+  sun.setColorAt(0, QColor(255, 250, 220));
+  sun.setColorAt(0.45, QColor(255, 226, 150));
+  sun.setColorAt(1, QColor(255, 180, 110, 0));
+  p.setPen(Qt::NoPen);
+  p.setBrush(sun);
+  p.drawEllipse(QPointF(width * 0.62, horizon - 6), 40, 40);
+  QLinearGradient sea(0, horizon, 0, height);
+  sea.setColorAt(0, QColor(150, 88, 110));
+  sea.setColorAt(1, QColor(34, 40, 84));
+  p.fillRect(QRectF(0, horizon, width, height - horizon), sea);
+  for (int i = 0; i < 14; ++i) {  // the sun's glitter on the water
+    const qreal y = horizon + 4 + i * i * 0.55, half = 22 - i * 1.2;
+    p.fillRect(QRectF(width * 0.62 - half, y, half * 2, 1.6), QColor(255, 220, 160, 170 - i * 10));
+  }
+  return image;
+}
+
+QImage Mountains(int width, int height) {
+  QImage image = Sky(width, height, {{0, QColor(118, 170, 220)}, {0.7, QColor(220, 234, 244)}});
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  Hills(p, width, height, height * 0.42, 40, 0.3, QColor(150, 172, 196));
+  Hills(p, width, height, height * 0.56, 30, 1.7, QColor(96, 124, 150));
+  Hills(p, width, height, height * 0.7, 22, 2.9, QColor(54, 84, 96));
+  QLinearGradient lake(0, height * 0.82, 0, height);
+  lake.setColorAt(0, QColor(120, 166, 196));
+  lake.setColorAt(1, QColor(70, 110, 140));
+  p.fillRect(QRectF(0, height * 0.82, width, height * 0.18), lake);
+  return image;
+}
+
+QImage StarryNight(int width, int height) {
+  QImage image = Sky(width, height, {{0, QColor(8, 12, 36)}, {1, QColor(38, 52, 100)}});
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  std::mt19937 random(2026);  // the same stars at every run
+  std::uniform_real_distribution<qreal> unit(0, 1);
+  p.setPen(Qt::NoPen);
+  for (int i = 0; i < 140; ++i) {
+    const qreal x = unit(random) * width, y = unit(random) * height * 0.75, r = 0.4 + unit(random) * 0.9;
+    p.setBrush(QColor(255, 255, 240, 120 + int(unit(random) * 135)));
+    p.drawEllipse(QPointF(x, y), r, r);
+  }
+  // A crescent: a disc with a sky-coloured disc over one side.
+  const QPointF moon(width * 0.74, height * 0.24);
+  QPainterPath crescent;
+  crescent.addEllipse(moon, 20, 20);
+  QPainterPath bite;
+  bite.addEllipse(moon + QPointF(9, -5), 18, 18);
+  p.fillPath(crescent.subtracted(bite), QColor(255, 240, 196));
+  Hills(p, width, height, height * 0.8, 14, 0.9, QColor(10, 14, 26));
+  return image;
+}
+
+QImage FlowerField(int width, int height) {
+  QImage image = Sky(width, height, {{0, QColor(96, 168, 232)}, {0.55, QColor(196, 226, 248)}});
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  for (const QPointF& cloud : {QPointF(width * 0.25, height * 0.2), QPointF(width * 0.7, height * 0.14)}) {
+    p.setBrush(QColor(255, 255, 255, 220));
+    for (const QPointF& puff : {QPointF(-22, 4), QPointF(0, -6), QPointF(20, 2), QPointF(6, 8)})
+      p.drawEllipse(cloud + puff, 18, 12);
+  }
+  Hills(p, width, height, height * 0.55, 16, 2.1, QColor(120, 180, 96));
+  Hills(p, width, height, height * 0.68, 12, 0.4, QColor(84, 150, 70));
+  std::mt19937 random(17);
+  std::uniform_real_distribution<qreal> unit(0, 1);
+  const QColor petals[] = {QColor(250, 220, 70), QColor(255, 140, 170), QColor(255, 255, 255), QColor(236, 96, 80)};
+  for (int i = 0; i < 260; ++i) {
+    const qreal y = height * 0.7 + unit(random) * height * 0.3, x = unit(random) * width;
+    const qreal r = 1 + (y - height * 0.7) / height * 9;  // nearer flowers are bigger
+    p.setBrush(petals[i % 4]);
+    p.drawEllipse(QPointF(x, y), r, r * 0.8);
+  }
+  return image;
+}
+
+// A bar for the progress items: a rounded gradient of the given colours.
+QImage Bar(int width, int height, const QColor& from, const QColor& to) {
+  QImage image = Blank(width, height);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient fill(0, 0, width, 0);
+  fill.setColorAt(0, from);
+  fill.setColorAt(1, to);
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill);
+  p.drawRoundedRect(QRectF(0, 0, width, height), height / 2.0, height / 2.0);
+  p.setBrush(QColor(255, 255, 255, 60));
+  p.drawRoundedRect(QRectF(height / 2.0, 1, width - height, height * 0.35), 1, 1);
+  return image;
+}
+
+// A red lantern swinging from the top of each cell: frames side by side, the
+// lantern turned by angle(frame) degrees about the point it hangs from.
+QImage LanternStrip(int cellWidth, int cellHeight, const std::vector<qreal>& angles) {
+  QImage image = Blank(cellWidth * int(angles.size()), cellHeight);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QColor gold(232, 178, 54), deep(150, 18, 24);
+  for (size_t frame = 0; frame < angles.size(); ++frame) {
+    p.save();
+    p.translate(double(frame) * cellWidth + cellWidth / 2.0, 0);
+    p.rotate(angles[frame]);
+    p.setPen(QPen(QColor(120, 80, 40), 1.4));
+    p.drawLine(QPointF(0, 0), QPointF(0, 20));
+    p.setPen(Qt::NoPen);
+    p.setBrush(gold);
+    p.drawRoundedRect(QRectF(-11, 19, 22, 7), 2, 2);
+    p.drawRoundedRect(QRectF(-11, 78, 22, 7), 2, 2);
+    QRadialGradient body(QPointF(-6, 46), 36);
+    body.setColorAt(0, QColor(255, 110, 70));
+    body.setColorAt(0.7, QColor(214, 30, 34));
+    body.setColorAt(1, deep);
+    p.setBrush(body);
+    p.drawEllipse(QPointF(0, 52), 30, 27);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(120, 10, 16, 110), 1.1));
+    for (const qreal rx : {10.0, 20.0}) p.drawEllipse(QPointF(0, 52), rx, 26.5);
+    p.setFont(HanFont(20, true));
+    p.setPen(gold);
+    p.drawText(QRectF(-15, 38, 30, 28), Qt::AlignCenter, Q("福"));
+    p.setPen(QPen(QColor(200, 30, 36), 1.2));
+    for (int strand = -3; strand <= 3; ++strand)
+      p.drawLine(QPointF(strand * 1.4, 88), QPointF(strand * 2.2, 112));
+    p.setPen(Qt::NoPen);
+    p.setBrush(gold);
+    p.drawEllipse(QPointF(0, 88), 3.2, 3.2);
+    p.restore();
+  }
+  return image;
+}
+
 // ---------------------------------------------------------------- skin files
 
 // One section of a skin file: its name and its Key=Value lines, GBK like
@@ -196,6 +649,10 @@ std::string IniText(const std::vector<TSection>& sections) {
 std::string Rect(int left, int top, int width, int height, int align = 0, int horizontal = 0) {
   return std::to_string(left) + "/" + std::to_string(top) + "/" + std::to_string(width) + "/" + std::to_string(height) +
          "/" + std::to_string(align) + "/" + std::to_string(horizontal);
+}
+
+std::string Rect(const QRect& r, int align = 0, int horizontal = 0) {
+  return Rect(r.left(), r.top(), r.width(), r.height(), align, horizontal);
 }
 
 // A font spec: face, size, colour, bold, then no italic, underline or
@@ -232,6 +689,13 @@ TSection TextItem(const std::string& name, int interval, const QRect& area, cons
   return section;
 }
 
+// An item section: its Type, Interval and Rect, then its own keys.
+TSection Item(const std::string& name, const std::string& type, int interval, const std::string& rect,
+              std::vector<std::pair<std::string, std::string>> keys) {
+  keys.insert(keys.begin(), {{"Type", type}, {"Interval", std::to_string(interval)}, {"Rect", rect}});
+  return {name, std::move(keys)};
+}
+
 TSection System(int width, int height, const std::string& background) {
   return {"system",
           {{"Width", std::to_string(width)},
@@ -240,18 +704,21 @@ TSection System(int width, int height, const std::string& background) {
            {"BackgroundBitmapRect", "0/0/0/0/0/0"}}};
 }
 
-// A skin folder being written: its pictures and its skin file.
-class TSkinWriter {
+// A folder being written: its pictures, INI files and other files.
+class TFolderWriter {
  public:
-  TSkinWriter(const QDir& skins, const std::string& folder) : dir_(skins.filePath(Utf8(folder))) {}
+  TFolderWriter(const QDir& parent, const std::string& folder) : dir_(parent.filePath(Utf8(folder))) {}
+  // name may hold a subfolder ("Photos/a.jpg").
   bool Picture(const std::string& name, const QImage& image) const {
-    return QDir().mkpath(dir_) && image.save(QDir(dir_).filePath(Utf8(name)), "PNG");
+    const QString path = QDir(dir_).filePath(Utf8(name));
+    const int quality = path.endsWith(QStringLiteral(".jpg")) ? 90 : -1;
+    return QDir().mkpath(QFileInfo(path).path()) && image.save(path, nullptr, quality);
   }
-  bool Ini(const std::string& name, const std::vector<TSection>& sections) const {
+  bool Ini(const std::string& name, const std::vector<TSection>& sections) const { return File(name, IniText(sections)); }
+  bool File(const std::string& name, const std::string& bytes) const {
     QFile file(QDir(dir_).filePath(Utf8(name)));
-    const std::string text = IniText(sections);
     return QDir().mkpath(dir_) && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(text.data(), qint64(text.size())) == qint64(text.size());
+           file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
   }
 
  private:
@@ -262,7 +729,7 @@ class TSkinWriter {
 const std::string kWhite = "#FFFFFF";
 
 // The date card: the time, the date with its weekday and the lunar date.
-bool DefaultSkin(const TSkinWriter& w) {
+bool DefaultSkin(const TFolderWriter& w) {
   constexpr int kW = 260, kH = 150, kSplit = 78;
   QImage bg = Card(
       kW, kH, {QColor(40, 58, 92, 205), QColor(22, 30, 52, 215), QColor(255, 255, 255, 70), QColor(255, 255, 255, 50)});
@@ -283,7 +750,7 @@ bool DefaultSkin(const TSkinWriter& w) {
 
 // A clock of picture digits: hours and minutes in large cells, seconds in
 // small ones, the date below.
-bool DigitalClockSkin(const TSkinWriter& w) {
+bool DigitalClockSkin(const TFolderWriter& w) {
   constexpr int kW = 220, kH = 92, kBig = 28, kBigH = 44, kSmall = 15, kSmallH = 24;
   const QImage bg = Card(
       kW, kH, {QColor(30, 32, 38, 200), QColor(12, 13, 16, 215), QColor(255, 255, 255, 60), QColor(255, 255, 255, 36)});
@@ -320,11 +787,12 @@ bool DigitalClockSkin(const TSkinWriter& w) {
          w.Ini("Rewind.ini", sections);
 }
 
-// System figures: processor, memory, drive C, network and time since start.
-bool SystemInfoSkin(const TSkinWriter& w) {
+// System figures: processor, memory, the root file system, network and time
+// since start.
+bool SystemInfoSkin(const TFolderWriter& w) {
   const std::pair<const char*, const char*> rows[] = {
       {"处理器", "<#CPU_Usage>%"},       {"内存占用", "<#MEM_MemoryLoad>%"}, {"可用内存", "<#MEM_AvailPhys> MB"},
-      {"C 盘可用", "<#DISK_C_FREE> GB"}, {"下载", "<#NET_Packet_In> KB/s"},  {"上传", "<#NET_Packet_Out> KB/s"}};
+      {"根分区可用", "<#DISK_C_FREE> GB"}, {"下载", "<#NET_Packet_In> KB/s"},  {"上传", "<#NET_Packet_Out> KB/s"}};
   constexpr int kRows = 6, kRow = 22, kFirst = 44, kW = 240, kH = kFirst + kRows * kRow + 14, kLeft = 22,
                 kRight = kW - 22, kLabel = 80;
   QImage bg = Card(
@@ -345,7 +813,7 @@ bool SystemInfoSkin(const TSkinWriter& w) {
 }
 
 // What is left of the current year, to its last second.
-bool CountdownSkin(const TSkinWriter& w) {
+bool CountdownSkin(const TFolderWriter& w) {
   constexpr int kW = 220, kH = 132;
   QImage bg =
       Card(kW, kH,
@@ -370,7 +838,7 @@ struct TTimerSkin {
   TCardStyle style;
 };
 
-bool TimerSkin(const TSkinWriter& w, const TTimerSkin& s) {
+bool TimerSkin(const TFolderWriter& w, const TTimerSkin& s) {
   constexpr int kW = 220, kH = 104, kField = 48, kTop = 36, kLeft = 30, kStep = kField + 16;
   QImage bg = Card(kW, kH, s.style);
   QPainter p(&bg);
@@ -408,6 +876,491 @@ bool TimerSkin(const TSkinWriter& w, const TTimerSkin& s) {
   return w.Picture("background.png", bg) && w.Ini(s.ini, sections);
 }
 
+// ---------------------------------------------------------------- item skins
+
+const std::string kHan = "微软雅黑";
+
+// The month: day numbers over their lunar days, holidays, reminder days and
+// weekends in their colours, today framed; buttons page through the months.
+bool MonthCalendarSkin(const TFolderWriter& w) {
+  constexpr int kCell = 40, kDay = 20, kLunar = 14, kLeft = 20, kTop = 68, kHeader = 24;
+  constexpr int kGrid = kHeader + 6 * (kDay + kLunar), kW = 2 * kLeft + 7 * kCell, kH = kTop + kGrid + 20;
+  const QColor blue(47, 128, 237), ink(43, 52, 69);
+  QImage bg = Card(kW, kH,
+                   {QColor(255, 255, 255, 236), QColor(238, 242, 248, 240), QColor(90, 104, 130, 90),
+                    QColor(255, 255, 255, 80)});
+  Divider(bg, 60, 16, kW - 16, QColor(43, 52, 69, 50));
+  const std::string red = "#D93025";
+  const auto days = [](const std::string& color, bool bold) { return Font("Tahoma", 15, color, bold); };
+  const auto lunar = [](const std::string& color) { return Font(kHan, 11, color, false); };
+  const auto button = [](const std::string& name, int left, int width, const std::string& picture,
+                         const std::string& command, const std::string& hint) {
+    return Item(name, "button", 0, Rect(left, 18, width, 24),
+                {{"BitmapName", picture}, {"NumOfComponents", "3"}, {"Command", command}, {"Hint", hint}});
+  };
+  TSection today = button("Item_Today", 192, 46, "btn_today.png", "<!MonthCal_GotoToday>", "回到今天");
+  today.keys.push_back({"Caption", "今天"});
+  today.keys.push_back({"Font", Font(kHan, 12, "#2F80ED", true)});
+  const std::vector<TSection> sections = {
+      System(kW, kH, "background.png"),
+      TextItem("Item_Title", 0, QRect(0, 0, kW, 60),
+               {{"<#Year>年<#Month>月", QRect(22, 12, 170, 28), 3, Font(kHan, 20, "#2B3445", true)},
+                {"农历<#LunarChineseEra>年 · <#LunarAnimal>年", QRect(22, 38, 170, 18), 3,
+                 Font(kHan, 12, "#7A8699", false)}}),
+      Item("Item_Calendar", "monthcal", 0, Rect(kLeft, kTop, 7 * kCell, kGrid),
+           {{"DaysLayout", "0"},
+            {"DaysRect", Rect(0, kHeader, kCell, kDay, 4, 1)},
+            {"DaysRasterizer", "FONT"},
+            {"DaysFont", days("#2B3445", true)},
+            {"DaysHolidayFont", days(red, true)},
+            {"DaysEventFont", "Tahoma/15/#E8710A/1/0/1/0/0/255"},  // underlined
+            {"DaysWeekendFont", days(red, false)},
+            {"TodayEnable", "1"},
+            {"TodayRasterizer", "BITMAP"},
+            {"TodayBitmapName", "today.png"},
+            {"TodayNumOfComponents", "1"},
+            {"TodayRect", Rect(1, 1, kCell - 2, kDay + kLunar - 2, 0, 1)},
+            {"LunarDaysEnable", "1"},
+            {"LunarDaysRect", Rect(0, 0, kCell, kLunar, 1, 1)},
+            {"LunarDaysRasterizer", "FONT"},
+            {"LunarDaysNumOfComponents", "45"},
+            {"LunarDaysFont", lunar("#8A94A6")},
+            {"LunarDaysHolidayFont", lunar(red)},
+            {"MonthEnable", "0"},
+            {"YearEnable", "0"},
+            {"WeekdaysEnable", "1"},
+            {"WeekdaysRect", Rect(0, 0, kCell, 20, 4, 1)},
+            {"WeekdaysRasterizer", "FONT"},
+            {"WeekdayNames", "日/一/二/三/四/五/六"},
+            {"WeekdaysFont", Font(kHan, 12, "#6B7689", true)},
+            {"WeekenddaysFont", Font(kHan, 12, red, true)},
+            {"WeekNumbersEnable", "0"}}),
+      today,
+      button("Item_Prev", 244, 24, "btn_prev.png", "<!MonthCal_PrevMonth>", "上个月"),
+      button("Item_Next", 272, 24, "btn_next.png", "<!MonthCal_NextMonth>", "下个月")};
+  return w.Picture("background.png", bg) && w.Picture("today.png", TodayMarker(kCell - 2, kDay + kLunar - 2, blue)) &&
+         w.Picture("btn_today.png", ButtonStrip(46, 24, nullptr, QColor(47, 128, 237, 30), blue)) &&
+         w.Picture("btn_prev.png", ButtonStrip(24, 24, LeftChevron, QColor(43, 52, 69, 18), ink)) &&
+         w.Picture("btn_next.png", ButtonStrip(24, 24, RightChevron, QColor(43, 52, 69, 18), ink)) &&
+         w.Ini("MonthCal.ini", sections);
+}
+
+// A set of clock hands in res/Res/ClockHand: NAME.ini with the pivots of
+// its pictures NAME_Hour.png, NAME_Minute.png, NAME_Second.png and the cap
+// NAME_Center.png.
+struct THandSkin {
+  std::string name;
+  THand hour, minute, second;
+  int cap;
+  QColor capOuter, capInner;
+};
+
+bool HandSkin(const TFolderWriter& w, const THandSkin& s) {
+  TSection setting{"setting", {}};
+  const auto hand = [&](const char* kind, const THand& h) {
+    const QImage picture = HandPicture(h);
+    const std::string file = s.name + "_" + kind + ".png";
+    setting.keys.push_back({std::string(kind) + "FileName", file});
+    setting.keys.push_back({std::string(kind) + "CenterX", std::to_string(h.tail)});
+    setting.keys.push_back({std::string(kind) + "CenterY", QString::number(picture.height() / 2.0).toStdString()});
+    return w.Picture(file, picture);
+  };
+  const bool pictures = hand("Hour", s.hour) && hand("Minute", s.minute) && hand("Second", s.second) &&
+                        w.Picture(s.name + "_Center.png", CentreCap(s.cap, s.capOuter, s.capInner));
+  setting.keys.push_back({"CenterFileName", s.name + "_Center.png"});
+  return pictures && w.Ini(s.name + ".ini", {setting});
+}
+
+const TCardStyle kGraphite = {QColor(48, 54, 66, 205), QColor(24, 27, 34, 215), QColor(255, 255, 255, 60),
+                              QColor(255, 255, 255, 40)};
+
+// A clock section with picture hands.
+TSection ClockItem(const std::string& name, int interval, const QRect& rect, const std::string& hands, int radius,
+                   int cap, std::vector<std::pair<std::string, std::string>> keys) {
+  std::vector<std::pair<std::string, std::string>> all = {
+      {"ClockStyle", "Bitmap"}, {"BackgroundBitmapName", "face.png"}, {"CenterX", "0"},  {"CenterY", "0"},
+      {"Radius", std::to_string(radius)},  {"CenterPointRadius", std::to_string(cap)}, {"HandStyle", "1"},
+      {"HandSkinFile", hands}};
+  all.insert(all.end(), keys.begin(), keys.end());
+  return Item(name, "clock", interval, Rect(rect), std::move(all));
+}
+
+// Dark tapered hands with a red second hand, for light dials of radius 80.
+const THandSkin kClassicHands = {"Classic",
+                                 {10, 44, 8, QColor(35, 39, 46), false},
+                                 {12, 64, 6, QColor(35, 39, 46), false},
+                                 {20, 70, 2, QColor(214, 69, 69), true},
+                                 12,
+                                 QColor(35, 39, 46),
+                                 QColor(214, 69, 69)};
+// Light slender hands with an orange second hand, for small dark dials.
+const THandSkin kSlimHands = {"Slim",
+                              {4, 20, 4, QColor(240, 244, 250), false},
+                              {5, 29, 3, QColor(240, 244, 250), false},
+                              {8, 32, 1.4, QColor(255, 140, 60), true},
+                              6,
+                              QColor(240, 244, 250),
+                              QColor(255, 140, 60)};
+
+// A dial with numerals, slender dark hands and a red second hand.
+bool AnalogueClockSkin(const TFolderWriter& w) {
+  constexpr int kW = 220, kH = 214, kFace = 180;
+  const TFaceStyle face{QColor(255, 255, 255), QColor(224, 228, 235), QColor(188, 194, 204),
+                        QColor(150, 156, 168), QColor(43, 48, 58), true};
+  const std::vector<TSection> sections = {
+      System(kW, kH, "background.png"),
+      ClockItem("Item_Clock", 1, QRect(20, 14, kFace, kFace), "Classic", 80, 12,
+                {{"HourScale", "0.55"},
+                 {"MinScale", "0.8"},
+                 {"SecScale", "0.88"},
+                 {"Text", "<#Month>月<#Day>日"},
+                 {"TextRect", Rect(50, 110, 80, 16, 4, 1)},
+                 {"TextFont", Font(kHan, 11, "#6B7380", false)}})};
+  return w.Picture("background.png", Card(kW, kH, kGraphite)) && w.Picture("face.png", ClockFace(kFace, face)) &&
+         w.Ini("Clock.ini", sections);
+}
+
+// Four small clocks, each in its own zone, the city and its time below.
+bool WorldClockSkin(const TFolderWriter& w) {
+  // The zones' standard times: the key knows no daylight saving.
+  const struct {
+    const char *city, *zone;
+    bool summerTime;
+  } cities[] = {{"北京", "+08:00", false}, {"东京", "+09:00", false}, {"伦敦", "+00:00", true}, {"纽约", "-05:00", true}};
+  constexpr int kColumn = 96, kFace = 84, kW = 4 * kColumn + 32, kH = 148, kTop = 16;
+  const TFaceStyle face{QColor(70, 80, 100), QColor(34, 40, 54), QColor(255, 255, 255, 80),
+                        QColor(255, 255, 255, 90), QColor(236, 240, 248), false};
+  std::vector<TSection> sections = {System(kW, kH, "background.png")};
+  for (int i = 0; i < 4; ++i) {
+    sections.push_back(ClockItem("Item_" + std::to_string(i), 60,
+                                 QRect(16 + i * kColumn + (kColumn - kFace) / 2, kTop, kFace, kFace + 24), "Slim", 36,
+                                 6,
+                                 {{"TimeZone", cities[i].zone},
+                                  {"Hint", std::string(cities[i].city) + " UTC" + cities[i].zone +
+                                               (cities[i].summerTime ? "，夏令时期间比当地时间慢一小时" : "")},
+                                  {"Text", std::string(cities[i].city) + "  <#Hour>:<#Minute>"},
+                                  {"TextRect", Rect(-(kColumn - kFace) / 2, kFace + 6, kColumn, 18, 4, 1)},
+                                  {"TextFont", Font(kHan, 12, "#E6ECF5", false, true)}}));
+  }
+  return w.Picture("background.png", Card(kW, kH, kGraphite)) && w.Picture("face.png", ClockFace(kFace, face)) &&
+         w.Ini("WorldClock.ini", sections);
+}
+
+// Seven-segment digits behind glass, the part of the day in words, the
+// weekday and the date.
+bool NumberClockSkin(const TFolderWriter& w) {
+  constexpr int kW = 240, kH = 116, kBigW = 30, kBigH = 50, kSmallW = 16, kSmallH = 28, kTop = 20, kRow = 86;
+  const QColor lit(92, 232, 236);
+  QImage bg = Card(kW, kH,
+                   {QColor(22, 30, 36, 215), QColor(8, 12, 16, 225), QColor(255, 255, 255, 56),
+                    QColor(255, 255, 255, 30)});
+  {
+    QPainter p(&bg);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 255, 255, 22), 1));
+    p.setBrush(QColor(0, 0, 0, 90));
+    p.drawRoundedRect(QRectF(16, 12, kW - 32, 66), 8, 8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(lit);
+    p.drawEllipse(QPointF(94, kTop + 15), 3, 3);
+    p.drawEllipse(QPointF(93, kTop + 35), 3, 3);
+  }
+  const int digitLeft[6] = {24, 56, 102, 134, 176, 194};
+  std::vector<std::pair<std::string, std::string>> keys = {{"is24Hour", "1"},
+                                                           {"DigitsBitmapName", "digits.png"},
+                                                           {"SecDigitsBitmapName", "digits_small.png"},
+                                                           {"SecDigitsNumOfComponents", "10"}};
+  for (int i = 0; i < 6; ++i) {
+    const bool seconds = i >= 4;
+    keys.push_back({"Digits" + std::to_string(i) + "Rect",
+                    seconds ? Rect(digitLeft[i], kTop + kBigH - kSmallH, kSmallW, kSmallH)
+                            : Rect(digitLeft[i], kTop, kBigW, kBigH)});
+  }
+  // The part of the day for each hour.
+  std::vector<std::string> periods;
+  for (int hour = 0; hour < 24; ++hour)
+    periods.push_back(hour < 6 ? "凌晨" : hour < 9 ? "早上" : hour < 12 ? "上午" : hour < 13 ? "中午" : hour < 18 ? "下午"
+                      : hour < 19 ? "傍晚" : "晚上");
+  keys.insert(keys.end(), {{"AMPMBitmapName", "periods.png"},
+                           {"AMPMRect", Rect(176, kTop, 44, 18)},
+                           {"AMPMNumOfComponents", "24"},
+                           {"WeekdaysBitmapName", "weekdays.png"},
+                           {"WeekdaysRect", Rect(22, kRow, 56, 18)},
+                           {"Text", "<#Year>年<#Month>月<#Day>日"},
+                           {"TextRect", Rect(84, kRow, 136, 18, 5, 1)},
+                           {"TextFont", Font(kHan, 12, "#9FB8BE", false)}});
+  const std::vector<TSection> sections = {System(kW, kH, "background.png"),
+                                          Item("Item_Clock", "numberclock", 1, Rect(0, 0, kW, kH, 0, 1), keys)};
+  const QColor word(160, 214, 218);
+  return w.Picture("background.png", bg) && w.Picture("digits.png", LedStrip(kBigW, kBigH, lit)) &&
+         w.Picture("digits_small.png", LedStrip(kSmallW, kSmallH, lit)) &&
+         w.Picture("periods.png", WordStrip(44, 18, periods, HanFont(12, true), word)) &&
+         w.Picture("weekdays.png", WordStrip(56, 18, {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"},
+                                             HanFont(12), word)) &&
+         w.Ini("NumberClock.ini", sections);
+}
+
+// The keys of a list board of the given width whose title, row and end
+// pieces are these heights, drawn from picture.
+std::vector<std::pair<std::string, std::string>> BoardKeys(const std::string& picture, int width, int title, int row) {
+  return {{"BitmapName", picture},
+          {"ItemRect", Rect(0, title, width, row, 0, 1)},
+          {"TitleRect", Rect(14, 0, width - 14, title - 2, 3)},
+          {"ItemTextRect", Rect(16, 0, width - 20, row, 3)},
+          {"TitleTextFont", Font(kHan, 13, kWhite, true, true)},
+          {"ItemTextFont", Font(kHan, 12, "#DCE3EE", false)}};
+}
+
+constexpr int kBoardTitle = 26, kBoardRow = 22, kBoardEnd = 8;
+
+// To-dos, the holidays of the coming days and the coming reminders.
+bool EventBoardSkin(const TFolderWriter& w) {
+  constexpr int kW = 280, kH = 380, kBoard = kW - 32;
+  QImage bg = Card(kW, kH,
+                   {QColor(34, 52, 84, 208), QColor(18, 26, 46, 218), QColor(255, 255, 255, 64),
+                    QColor(255, 255, 255, 40)});
+  Divider(bg, 40, 16, kW - 16, QColor(255, 255, 255, 80));
+  const std::vector<TSection> sections = {
+      System(kW, kH, "background.png"),
+      TextItem("Item_Title", 60, QRect(0, 0, kW, 40),
+               {{"日程", QRect(22, 10, 80, 24), 3, Font(kHan, 15, kWhite, true, true)},
+                {"<#Month>月<#Day>日 <#Week>", QRect(100, 12, kW - 122, 20), 5, Font(kHan, 12, "#B8C6DE", false)}}),
+      Item("Item_Board", "event", 0, Rect(16, 46, kBoard, kBoardTitle + kBoardRow + kBoardEnd),
+           BoardKeys("board.png", kBoard, kBoardTitle, kBoardRow))};
+  return w.Picture("background.png", bg) &&
+         w.Picture("board.png", Board(kBoard, kBoardTitle, kBoardRow, kBoardEnd, QColor(110, 180, 255))) &&
+         w.Ini("Event.ini", sections);
+}
+
+// The reminders of the day.
+bool RemindListSkin(const TFolderWriter& w) {
+  constexpr int kW = 260, kRows = 6, kBoard = kW - 32,
+                kH = 12 + kBoardTitle + kRows * kBoardRow + kBoardEnd + 2 * kShadow + 4;
+  const QImage bg = Card(kW, kH,
+                         {QColor(92, 44, 70, 208), QColor(50, 22, 42, 218), QColor(255, 230, 240, 70),
+                          QColor(255, 235, 245, 44)});
+  std::vector<std::pair<std::string, std::string>> keys = BoardKeys("board.png", kBoard, kBoardTitle, kBoardRow);
+  keys.insert(keys.end(), {{"Title", "今日提醒 · <#Month>月<#Day>日"}, {"MaxRows", std::to_string(kRows)}});
+  const std::vector<TSection> sections = {
+      System(kW, kH, "background.png"),
+      Item("Item_Reminders", "remindlist", 0, Rect(16, 12, kBoard, kBoardTitle + kBoardRow + kBoardEnd), keys)};
+  return w.Picture("background.png", bg) &&
+         w.Picture("board.png", Board(kBoard, kBoardTitle, kBoardRow, kBoardEnd, QColor(255, 183, 77))) &&
+         w.Ini("RemindList.ini", sections);
+}
+
+// The headlines of a feed; the skin's cached copy of it is RSS.xml.
+bool FeedSkin(const TFolderWriter& w) {
+  constexpr int kW = 300, kRows = 6, kBoard = kW - 32,
+                kH = 12 + kBoardTitle + kRows * kBoardRow + kBoardEnd + 2 * kShadow + 4;
+  const QImage bg = Card(kW, kH,
+                         {QColor(40, 56, 52, 208), QColor(20, 30, 30, 218), QColor(255, 255, 255, 60),
+                          QColor(255, 255, 255, 38)});
+  std::vector<std::pair<std::string, std::string>> keys = BoardKeys("board.png", kBoard, kBoardTitle, kBoardRow);
+  keys.push_back({"MaxRows", std::to_string(kRows)});
+  const std::vector<TSection> sections = {
+      {"system",
+       {{"Width", std::to_string(kW)},
+        {"Height", std::to_string(kH)},
+        {"BackgroundBitmapName", "background.png"},
+        {"BackgroundBitmapRect", "0/0/0/0/0/0"},
+        {"RSSTitle", "订阅示例"},
+        {"ClassTable", "0"},
+        {"RssLink", "https://example.com/feed.xml"}}},
+      Item("Item_Feed", "rss", 0, Rect(16, 12, kBoard, kBoardTitle + kBoardRow + kBoardEnd), keys)};
+  // Headlines (at most 19 characters, to fit a row) and what they tell.
+  const std::pair<const char*, const char*> news[] = {
+      {"欢迎使用订阅面板", "这是一份随皮肤附带的示例订阅，没有网络时也能看到。"},
+      {"把 RssLink 换成你的订阅地址", "在皮肤文件的 [system] 一节里修改 RssLink 和 RSSTitle。"},
+      {"刷新后显示最新的标题", "下载的内容保存在皮肤旁边同名的 .xml 文件里。"},
+      {"双击标题，在浏览器里打开原文", "每条标题都带着原文的链接。"},
+      {"鼠标停在标题上可以看摘要", "摘要来自订阅里每一条的 description。"},
+      {"断网时显示上次保存的内容", "下载失败时，已保存的内容不会被覆盖。"},
+      {"MaxRows 决定最多显示几行", "这份皮肤显示六行，改大以后别忘了加高面板。"}};
+  std::string feed =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<rss version=\"2.0\">\r\n<channel>\r\n"
+      "<title>订阅示例</title>\r\n<link>https://example.com/</link>\r\n"
+      "<description>Tandrel 订阅面板的示例内容</description>\r\n";
+  int n = 0;
+  for (const auto& [title, description] : news)
+    feed += std::string("<item>\r\n  <title>") + title + "</title>\r\n  <link>https://example.com/news/" +
+            std::to_string(++n) + "</link>\r\n  <description>" + description + "</description>\r\n</item>\r\n";
+  feed += "</channel>\r\n</rss>\r\n";
+  return w.Picture("background.png", bg) &&
+         w.Picture("board.png", Board(kBoard, kBoardTitle, kBoardRow, kBoardEnd, QColor(255, 159, 67))) &&
+         w.Ini("RSS.ini", sections) && w.File("RSS.xml", GbkToUtf8(feed));
+}
+
+// The label skin "default" of res/Res/Labels: a light pill in three pieces.
+bool LabelPieces(const TFolderWriter& w) {
+  constexpr int kEnd = 14, kMid = 4, kHeight = 28;
+  const QImage pill = LabelPill(2 * kEnd + kMid, kHeight);
+  return w.Picture("Left.png", pill.copy(0, 0, kEnd, kHeight)) &&
+         w.Picture("Mid.png", pill.copy(kEnd, 0, kMid, kHeight)) &&
+         w.Picture("Right.png", pill.copy(kEnd + kMid, 0, kEnd, kHeight));
+}
+
+// The day's almanac on labels: the date, the lunar date and year, and what
+// the day is good and bad for.
+bool AlmanacSkin(const TFolderWriter& w) {
+  constexpr int kW = 320, kH = 196, kLeft = 20, kWide = kW - 2 * kLeft, kHalf = (kWide - 8) / 2;
+  const QImage bg = Card(kW, kH,
+                         {QColor(150, 36, 36, 212), QColor(96, 18, 22, 222), QColor(255, 220, 180, 90),
+                          QColor(255, 230, 200, 60)});
+  const std::string ink = "#5A2A1A";
+  const auto label = [&](const std::string& name, int left, int top, int width, const std::string& text, bool bold) {
+    return Item(name, "label", 60, Rect(left, top, width, 28, 4),
+                {{"LabelSkin", "default"}, {"Text", text}, {"TextFont", Font(kHan, 13, ink, bold)}});
+  };
+  const std::vector<TSection> sections = {
+      System(kW, kH, "background.png"),
+      TextItem("Item_Title", 60, QRect(0, 0, kW, 40),
+               {{"今日黄历", QRect(22, 12, 120, 22), 3, Font(kHan, 15, kWhite, true, true)},
+                {"<#Lunar_Ecliptic>日", QRect(180, 12, 118, 22), 5, Font(kHan, 13, "#FFD98A", true)}}),
+      label("Item_Date", kLeft, 44, kWide, "<#Year>年<#Month>月<#Day>日  <#Week>", true),
+      label("Item_Lunar", kLeft, 78, kHalf, "农历<#LunarMonth><#LunarDay>", false),
+      label("Item_Year", kLeft + kHalf + 8, 78, kHalf, "<#LunarChineseEra>年 · 属<#LunarAnimal>", false),
+      label("Item_Good", kLeft, 112, kWide, "宜  <#Lunar_Ecliptic_Yi>", false),
+      label("Item_Bad", kLeft, 146, kWide, "忌  <#Lunar_Ecliptic_Ji>", false)};
+  return w.Picture("background.png", bg) && w.Ini("Almanac.ini", sections);
+}
+
+// One saying at a time from the data folder's News.txt.
+bool SayingsSkin(const TFolderWriter& w, const TFolderWriter& data) {
+  constexpr int kW = 440, kH = 80;
+  QImage bg = Card(kW, kH,
+                   {QColor(46, 40, 36, 210), QColor(24, 20, 18, 220), QColor(255, 240, 220, 64),
+                    QColor(255, 240, 220, 40)});
+  const QRect caption(20, 25, 80, 24);
+  Pill(bg, caption, QColor(255, 200, 90, 60));
+  const char* sayings[] = {"千里之行，始于足下。——老子",
+                           "不积跬步，无以至千里。——荀子",
+                           "学而不思则罔，思而不学则殆。——孔子",
+                           "路漫漫其修远兮，吾将上下而求索。——屈原",
+                           "业精于勤，荒于嬉；行成于思，毁于随。——韩愈",
+                           "宝剑锋从磨砺出，梅花香自苦寒来。",
+                           "一年之计在于春，一日之计在于晨。",
+                           "编辑 Data/News.txt，换上自己的句子。"};
+  std::string lines;
+  for (const char* saying : sayings) lines += std::string(saying) + "\r\n";
+  const std::vector<TSection> sections = {
+      System(kW, kH, "background.png"),
+      TextItem("Item_Caption", 0, caption, {{"每日一句", caption, 4, Font(kHan, 12, "#FFE3A8", true)}}),
+      // Two lines' room: a long saying wraps.
+      Item("Item_News", "news", 8, Rect(112, 15, kW - 128, 44, 3),
+           {{"NewsFile", "News.txt"}, {"Font", Font(kHan, 13, kWhite, false, true)}})};
+  return w.Picture("background.png", bg) && w.Ini("News.ini", sections) && data.File("News.txt", lines);
+}
+
+// The frame "default" of res/Res/PictureFrame: a white mat cut in eight.
+bool FramePieces(const TFolderWriter& w) {
+  constexpr int kEdge = 16;
+  const QImage mat = FrameMat(kEdge);
+  const struct {
+    const char* name;
+    int column, row;
+  } pieces[] = {{"TopLeft.png", 0, 0},  {"Top.png", 1, 0},        {"TopRight.png", 2, 0}, {"Left.png", 0, 1},
+                {"Right.png", 2, 1},    {"BottomLeft.png", 0, 2}, {"Bottom.png", 1, 2},   {"BottomRight.png", 2, 2}};
+  for (const auto& piece : pieces)
+    if (!w.Picture(piece.name, mat.copy(piece.column * kEdge, piece.row * kEdge, kEdge, kEdge))) return false;
+  return true;
+}
+
+// A slide show of the pictures in the skin's Photos folder, in the frame.
+bool PictureFrameSkin(const TFolderWriter& w) {
+  constexpr int kSize = 240, kPhotoW = 320, kPhotoH = 240;
+  // Shown by the panel when Photos holds no pictures.
+  QImage empty = Card(kSize, kSize, kGraphite);
+  {
+    QPainter p(&empty);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(QColor(236, 240, 246));
+    p.setFont(HanFont(16, true));
+    p.drawText(QRectF(8, 70, kSize - 16, 30), Qt::AlignCenter, Q("相框"));
+    p.setFont(HanFont(12));
+    p.setPen(QColor(190, 198, 212));
+    p.drawText(QRectF(16, 104, kSize - 32, 60), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+               Q("把照片放进这个皮肤文件夹里的 Photos 文件夹"));
+  }
+  const std::vector<TSection> sections = {
+      System(kSize, kSize, ""),
+      Item("Item_Frame", "pictureframe", 10, Rect(0, 0, kSize, kSize),
+           {{"MaxSize", std::to_string(kSize)}, {"FramePath", "default"}, {"BitmapPath", "Photos"}})};
+  return w.Picture("PicFrame_bg.png", empty) && w.Picture("Photos/海上日出.jpg", SunriseOverSea(kPhotoW, kPhotoH)) &&
+         w.Picture("Photos/远山.jpg", Mountains(kPhotoW, kPhotoH)) &&
+         w.Picture("Photos/星空.jpg", StarryNight(kPhotoW, kPhotoH)) &&
+         w.Picture("Photos/花田.jpg", FlowerField(kPhotoW, kPhotoH)) && w.Ini("PictureFrame.ini", sections);
+}
+
+// Processor, memory and the root file system, each with its bar.
+bool SystemMonitorSkin(const TFolderWriter& w) {
+  constexpr int kW = 260, kLeft = 22, kBarW = kW - 2 * kLeft, kBarH = 8, kFirst = 48, kRow = 40,
+                kH = kFirst + 3 * kRow + 14;
+  const struct {
+    const char *label, *figure, *value, *bar;
+    int interval;
+    QColor from, to;
+  } rows[] = {{"处理器", "<#CPU_Usage>%", "<#CPU_Usage>", "bar_cpu.png", 1, QColor(64, 200, 160), QColor(150, 230, 110)},
+              {"内存", "<#MEM_MemoryLoad>% · 可用 <#MEM_AvailPhys> MB", "<#MEM_MemoryLoad>", "bar_memory.png", 2,
+               QColor(70, 150, 255), QColor(120, 210, 255)},
+              {"根分区 /", "<#DISK_C_PERCENT>% · 可用 <#DISK_C_FREE> GB", "<#DISK_C_PERCENT>", "bar_disk.png", 30,
+               QColor(170, 110, 255), QColor(230, 130, 210)}};
+  QImage bg = Card(kW, kH,
+                   {QColor(26, 40, 58, 208), QColor(12, 20, 32, 218), QColor(255, 255, 255, 60),
+                    QColor(255, 255, 255, 38)});
+  Divider(bg, 40, 16, kW - 16, QColor(255, 255, 255, 80));
+  std::vector<TLine> lines = {
+      {"系统监视", QRect(kLeft, 12, 100, 22), 3, Font(kHan, 15, kWhite, true, true)},
+      {"已运行 <#OSElapsedTime>", QRect(96, 14, kW - 96 - kLeft, 20), 5, Font(kHan, 11, "#9FB4CC", false)}};
+  std::vector<TSection> bars;
+  for (int i = 0; i < 3; ++i) {
+    const int top = kFirst + i * kRow;
+    lines.push_back({rows[i].label, QRect(kLeft, top, 90, 18), 3, Font(kHan, 12, "#C6D4E4", false)});
+    lines.push_back({rows[i].figure, QRect(kLeft + 70, top, kBarW - 70, 18), 5, Font(kHan, 12, kWhite, true)});
+    Pill(bg, QRectF(kLeft, top + 22, kBarW, kBarH), QColor(255, 255, 255, 30));
+    if (!w.Picture(rows[i].bar, Bar(kBarW, kBarH, rows[i].from, rows[i].to))) return false;
+    bars.push_back(Item("Item_Bar" + std::to_string(i), "progressbar", rows[i].interval,
+                        Rect(kLeft, top + 22, kBarW, kBarH),
+                        {{"ProgressbarType", "Horz"},
+                         {"Value", rows[i].value},
+                         {"MaxValue", "100"},
+                         {"BitmapName", rows[i].bar}}));
+  }
+  std::vector<TSection> sections = {System(kW, kH, "background.png"),
+                                    TextItem("Item_Text", 1, QRect(0, 0, kW, kH), lines)};
+  sections.insert(sections.end(), bars.begin(), bars.end());
+  return w.Picture("background.png", bg) && w.Ini("SysMonitor.ini", sections);
+}
+
+// Two red lanterns swinging against each other over the lunar date.
+bool LanternSkin(const TFolderWriter& w) {
+  constexpr int kW = 220, kH = 204, kCellW = 80, kCellH = 120, kFrames = 8, kTop = 16;
+  QImage bg = Card(kW, kH,
+                   {QColor(40, 34, 72, 212), QColor(18, 16, 38, 222), QColor(255, 230, 200, 60),
+                    QColor(255, 230, 200, 36)});
+  Pill(bg, QRectF(22, kTop - 5, kW - 44, 6), QColor(150, 60, 40, 230));
+  std::vector<qreal> swing, against;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    swing.push_back(7 * std::sin(2 * M_PI * frame / kFrames));
+    against.push_back(-swing.back());
+  }
+  const auto lantern = [&](const std::string& name, int left, const std::string& strip) {
+    return Item(name, "ani", 1, Rect(left, kTop, kCellW, kCellH, 0, 1),
+                {{"BitmapName", strip}, {"NumOfComponents", std::to_string(kFrames)}});
+  };
+  const std::vector<TSection> sections = {
+      System(kW, kH, "background.png"),
+      lantern("Item_Left", 26, "lantern.png"),
+      lantern("Item_Right", kW - 26 - kCellW, "lantern_b.png"),
+      TextItem("Item_Text", 60, QRect(kShadow, 140, kW - 2 * kShadow, 44),
+               {{"农历<#LunarMonth><#LunarDay>", QRect(kShadow, 140, kW - 2 * kShadow, 22), 4,
+                 Font(kHan, 15, "#FFD479", true, true)},
+                {"<#LunarChineseEra>年 · <#LunarAnimal>年吉祥", QRect(kShadow, 164, kW - 2 * kShadow, 18), 4,
+                 Font(kHan, 12, "#E8DCC8", false)}})};
+  return w.Picture("background.png", bg) && w.Picture("lantern.png", LanternStrip(kCellW, kCellH, swing)) &&
+         w.Picture("lantern_b.png", LanternStrip(kCellW, kCellH, against)) && w.Ini("Lanterns.ini", sections);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -440,6 +1393,14 @@ int main(int argc, char** argv) {
                                                      "00",
                                                      {QColor(196, 110, 30, 210), QColor(140, 66, 14, 220),
                                                       QColor(255, 240, 210, 80), QColor(255, 245, 225, 54)}}) &&
+                       MonthCalendarSkin({skins, "月历"}) && AnalogueClockSkin({skins, "指针时钟"}) &&
+                       WorldClockSkin({skins, "世界时钟"}) && NumberClockSkin({skins, "数码时钟"}) &&
+                       EventBoardSkin({skins, "日程"}) && RemindListSkin({skins, "今日提醒"}) &&
+                       FeedSkin({skins, "订阅"}) && AlmanacSkin({skins, "黄历"}) &&
+                       SayingsSkin({skins, "每日一句"}, {res, "Data"}) && PictureFrameSkin({skins, "相框"}) &&
+                       SystemMonitorSkin({skins, "系统监视"}) && LanternSkin({skins, "灯笼"}) &&
+                       HandSkin({res, "Res/ClockHand"}, kClassicHands) && HandSkin({res, "Res/ClockHand"}, kSlimHands) &&
+                       LabelPieces({res, "Res/Labels/default"}) && FramePieces({res, "Res/PictureFrame/default"}) &&
                        QDir().mkpath(res.filePath(QStringLiteral("Res"))) &&
                        Poofs().save(res.filePath(QStringLiteral("Res/poofs.png")));
   if (!written) {

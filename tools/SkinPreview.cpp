@@ -1,19 +1,36 @@
-// skinpreview SKINFILE OUT.png [yyyy-mm-ddThh:mm:ss]: opens SKINFILE as a
-// panel (offscreen, with a private panel state file) and saves the panel's
-// picture, with its per-pixel alpha, to look at a skin without a desktop.
-// The panel date and the clock stand at the given moment, or at now.
+// skinpreview [--res DIR] [--holidays FILE] [--store FILE] SKINFILE OUT.png
+// [yyyy-mm-ddThh:mm:ss]: opens SKINFILE as a panel (offscreen, with a
+// private panel state file) and saves the panel's picture, with its
+// per-pixel alpha, to look at a skin without a desktop.
+//
+// DIR is laid out like res/ and the program folder: its skins/, Res/, Data/
+// and Lang/Chinese/ serve as the skins, resource and data folders and the
+// language; by default it is the folder above the skins folder that holds
+// SKINFILE. The holidays come from FILE, by default DIR's Data/Holidays.dat
+// or else Lang/Chinese/Holidays.dat; the tasks and reminders from a copy of
+// the event store FILE (none by default). The panel date and the clock
+// stand at the given moment, or at now.
 #include <QApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
+#include "events/uXml.h"
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uSkinsList.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/win/Profile.h"
 #include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkHolidays.h"
+#include "wkUnits/wkMsgLangRes.h"
 
 namespace {
 
@@ -30,41 +47,120 @@ bool ParseMoment(const char* text, TDateTime& moment) {
   return true;
 }
 
+struct TOptions {
+  std::string res, holidays, store, skin, out;
+  TDateTime moment = 0;
+};
+
+bool ParseOptions(int argc, char** argv, TOptions& o) {
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    std::string* value = std::strcmp(argv[i], "--res") == 0        ? &o.res
+                         : std::strcmp(argv[i], "--holidays") == 0 ? &o.holidays
+                         : std::strcmp(argv[i], "--store") == 0    ? &o.store
+                                                                   : nullptr;
+    if (!value) {
+      positional.push_back(Utf8ToGbk(argv[i]));
+    } else if (++i < argc) {
+      *value = ExpandFileName(Utf8ToGbk(argv[i]));
+    } else {
+      return false;
+    }
+  }
+  if (positional.size() < 2 || positional.size() > 3) return false;
+  o.skin = ExpandFileName(positional[0]);
+  o.out = positional[1];
+  o.moment = Now();
+  return positional.size() == 2 || ParseMoment(positional[2].c_str(), o.moment);
+}
+
+// The folder above the skins folder that holds File, '' when none does.
+std::string ProgramFolderOf(const std::string& File) {
+  for (std::string dir = ExcludeTrailingPathDelimiter(ExtractFilePath(File)); !dir.empty() && dir != "/";
+       dir = ExcludeTrailingPathDelimiter(ExtractFilePath(dir)))
+    if (SameText(ExtractFileName(dir), "skins")) return ExtractFilePath(dir);
+  return "";
+}
+
+// The message table of the Chinese language file, for the texts the items
+// take from it (titles, the colon, the lunar words).
+std::unique_ptr<TwkMsgLangRes> ChineseMessages(QWidget& owner, const std::string& LanguageFile) {
+  TStringList lines;
+  for (const auto& [name, text] : win::GetPrivateProfileSection("TFrmMain", LanguageFile)) lines.Add(name + "=" + text);
+  return std::make_unique<TwkMsgLangRes>(&owner, false, lines);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // No display needed.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  TDateTime moment = Now();
-  if ((argc != 3 && argc != 4) || (argc == 4 && !ParseMoment(argv[3], moment))) {
-    std::fprintf(stderr, "usage: skinpreview SKINFILE OUT.png [yyyy-mm-ddThh:mm:ss]\n");
+  TOptions options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: skinpreview [--res DIR] [--holidays FILE] [--store FILE] SKINFILE OUT.png "
+                 "[yyyy-mm-ddThh:mm:ss]\n");
     return 2;
   }
-  TFakeClock clock(moment);
+  TFakeClock clock(options.moment);
   InstallClock(&clock);
-  g_CurDate = moment;
-  // Missing faces and the language-bound macros as under the Chinese language.
-  if (g_LangName.empty()) g_LangName = "chinese";
-  // The panel's saved state goes to a folder of its own, and it opens at once.
+  g_CurDate = options.moment;
+
+  const std::string program = IncludeTrailingPathDelimiter(
+      options.res.empty() ? ProgramFolderOf(options.skin) : options.res);
+  g_SkinsPath = program + "skins/";
+  g_ResPath = program + "Res/";
+  g_DataPath = program + "Data/";
+  // Missing faces and the language-bound texts and macros as under the
+  // Chinese language.
+  g_LangName = "chinese";
+  QWidget owner;
+  const std::unique_ptr<TwkMsgLangRes> messages = ChineseMessages(owner, program + "Lang/Chinese/language.ini");
+  InstallMessageTable(messages.get());
+  LoadLunarChars();
+  LoadSolarTermsOfYear(g_CurDate);
+  if (options.holidays.empty())
+    options.holidays = FileExists(g_DataPath + "Holidays.dat") ? g_DataPath + "Holidays.dat"
+                                                               : program + "Lang/Chinese/Holidays.dat";
+  LoadHolidays(options.holidays);
+
+  // The panel's saved state and the store's copy go to a folder of their
+  // own; the panel opens at once.
   QTemporaryDir state;
-  g_SkinIniFile = Utf8ToGbk(state.filePath(QStringLiteral("SkinList.ini")).toStdString());
+  const std::string stateDir = IncludeTrailingPathDelimiter(Utf8ToGbk(state.path().toStdString()));
+  g_SkinIniFile = stateDir + "SkinList.ini";
+  g_IniFile = stateDir + "Tandrel.ini";
   SkinFormAniEffect = 0;
+  std::unique_ptr<TEventDB> store;
+  if (!options.store.empty()) {
+    if (!CopyFile(options.store, stateDir + "data.dat", false)) {
+      std::fprintf(stderr, "skinpreview: cannot read %s\n", GbkToUtf8(options.store).c_str());
+      return 1;
+    }
+    store = std::make_unique<TEventDB>(stateDir + "data.dat");
+    if (!store->LoadError().empty()) std::fprintf(stderr, "skinpreview: %s\n", GbkToUtf8(store->LoadError()).c_str());
+    g_EventDB = store.get();
+    g_EventDB->BuildMonthMarks(RemindDayList, g_CurDate);
+  }
 
   TSkinsList panels;
   g_SkinsList = &panels;
-  const std::string skinFile = ExpandFileName(Utf8ToGbk(argv[1]));
   int result = 1;
-  if (!OpenSkin(skinFile, false) || panels.Count() != 1)
-    std::fprintf(stderr, "skinpreview: cannot open %s\n", argv[1]);
+  const std::string skinName = GbkToUtf8(options.skin);
+  const char* skin = skinName.c_str();
+  if (!OpenSkin(options.skin, false) || panels.Count() != 1)
+    std::fprintf(stderr, "skinpreview: cannot open %s\n", skin);
   else if (panels.GetItem(0)->Layer().isNull())
-    std::fprintf(stderr, "skinpreview: %s paints nothing\n", argv[1]);
-  else if (!panels.GetItem(0)->Layer().save(QString::fromLocal8Bit(argv[2]), "PNG"))
-    std::fprintf(stderr, "skinpreview: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "skinpreview: %s paints nothing\n", skin);
+  else if (!panels.GetItem(0)->Layer().save(QString::fromStdString(GbkToUtf8(options.out)), "PNG"))
+    std::fprintf(stderr, "skinpreview: cannot write %s\n", GbkToUtf8(options.out).c_str());
   else
     result = 0;
   panels.Clear();
   g_SkinsList = nullptr;
+  g_EventDB = nullptr;
+  InstallMessageTable(nullptr);
   InstallClock(nullptr);
   return result;
 }

@@ -1,7 +1,8 @@
 // The skins shipped in res/skins: GBK files with CR LF whose macros all
 // expand; each opens as a panel whose item sections all become items, and
 // paints a mostly opaque card of its size with every item drawn over the
-// background.
+// background. The panels read the shipped resource and data folders, the
+// Chinese holidays and fixed system figures; the event store is empty.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -20,6 +21,9 @@
 #include "platform/rtl/Text.h"
 #include "platform/win/Profile.h"
 #include "tests/TestSupport.h"
+#include "tests/panels/FakeSystemFigures.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkHolidays.h"
 
 namespace {
 
@@ -45,19 +49,37 @@ class DefaultSkinsTest : public ::testing::Test {
     InstallClock(&clock_);
     g_CurDate = clock_.Now();
     g_SkinsPath = ResourceFile("skins/");
+    g_ResPath = ResourceFile("Res/");
+    g_DataPath = ResourceFile("Data/");
     g_SkinIniFile = state_ / "SkinList.ini";
     SkinFormAniEffect = 0;
     g_SkinsList = &panels_;
+    LoadHolidays(ResourceFile("Lang/Chinese/Holidays.dat"));
+    LoadSolarTermsOfYear(g_CurDate);
+    figures_.Cpu = 37;
+    figures_.Memory.MemoryLoad = 42;
+    figures_.Memory.TotalPhys = 16ull << 30;
+    figures_.Memory.AvailPhys = 9ull << 30;
+    figures_.Disks['C'] = {200.0 * (1 << 30), 80.0 * (1 << 30)};
+    figures_.Uptime = 3 * 3600 * 1000;
+    InstallSystemFigures(&figures_);
   }
   void TearDown() override {
     panels_.Clear();
     g_SkinsList = nullptr;
+    InstallSystemFigures(nullptr);
+    SolarHolidayList.Clear();
+    LunarHolidayList.Clear();
+    g_ResPath = savedResPath_;
+    g_DataPath = savedDataPath_;
     InstallClock(nullptr);
   }
 
   TFakeClock clock_{EncodeDate(2026, 2, 17) + EncodeTime(14, 5, 9, 0)};
   TempDir state_;
   TSkinsList panels_;
+  FakeFigures figures_;
+  const std::string savedResPath_ = g_ResPath, savedDataPath_ = g_DataPath;
 };
 
 TEST_F(DefaultSkinsTest, EveryFileIsGbkWithCrLf) {
@@ -82,7 +104,8 @@ TEST_F(DefaultSkinsTest, EveryMacroInTheirTextsExpands) {
         const std::string name = LowerCase(key);
         const bool textLine = name.size() > 4 && name.rfind("item", 0) == 0 &&
                               name.find_first_not_of("0123456789", 4) == std::string::npos;  // Item0 .. Item30
-        if (textLine || name == "hint" || name == "indexlst") {
+        if (textLine || name == "hint" || name == "indexlst" || name == "text" || name == "title" ||
+            name == "value" || name == "maxvalue") {
           EXPECT_EQ(Pos("<#", ReplaceMacros(value, g_CurDate)), 0) << GbkToUtf8(value);
         }
       }
@@ -116,9 +139,13 @@ TEST_F(DefaultSkinsTest, EachOpensAndPaintsItsItemsOverItsBackground) {
     // A card: most of the panel is opaque.
     const int opaque = CountPixels(layer, [&](int x, int y) { return qAlpha(layer.pixel(x, y)) > 128; });
     EXPECT_GT(opaque, layer.width() * layer.height() * 3 / 4);
-    // Every item draws over the background, inside its bounds.
-    const std::string background = panel->SkinPath + ini.ReadString("system", "BackgroundBitmapName", "");
-    const QImage plain = QImage(QString::fromStdString(GbkToUtf8(background))).convertToFormat(QImage::Format_ARGB32);
+    // Every item draws over the background (none for a picture frame that
+    // shows pictures), inside its bounds.
+    const std::string background = ini.ReadString("system", "BackgroundBitmapName", "");
+    QImage plain(layer.size(), QImage::Format_ARGB32);
+    plain.fill(Qt::transparent);
+    if (!background.empty())
+      plain = QImage(QString::fromStdString(GbkToUtf8(panel->SkinPath + background))).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(plain.size(), layer.size());
     for (const auto& [section, item] : panel->Items) {
       const TRect& b = item->Bounds;
@@ -134,7 +161,7 @@ TEST_F(DefaultSkinsTest, EachOpensAndPaintsItsItemsOverItsBackground) {
 }
 
 TEST_F(DefaultSkinsTest, EachTickOfTheClocksShowsWhatAFullRepaintShows) {
-  for (const char* skin : {"Default/default.ini", "数字时钟/Rewind.ini"}) {
+  for (const char* skin : {"Default/default.ini", "数字时钟/Rewind.ini", "指针时钟/Clock.ini", "数码时钟/NumberClock.ini"}) {
     SCOPED_TRACE(GbkToUtf8(skin));
     ASSERT_TRUE(OpenSkin(skin, false));
     TFrmSkin* panel = panels_.GetItem(panels_.Count() - 1);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
-#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "panels/uReplaceMacros.h"
 #include "panels/uSystemFigures.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/panels/FakeSystemFigures.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGanZhi.h"
@@ -32,40 +32,6 @@ TDateTime DT(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
 
 constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
 constexpr uint64_t kMiB = 1024 * 1024;
-
-class FakeFigures : public TSystemFigures {
- public:
-  bool MemoryStatus(TMemoryStatus& Status) override {
-    Status = Memory;
-    return MemoryReadable;
-  }
-  bool DiskSpace(char Letter, double& Total, double& FreeAvailable) override {
-    auto it = Disks.find(static_cast<char>(std::toupper(static_cast<unsigned char>(Letter))));
-    if (it == Disks.end()) return false;
-    Total = it->second.first;
-    FreeAvailable = it->second.second;
-    return true;
-  }
-  int CpuUsage() override { return Cpu; }
-  bool InterfaceCounters(int Index, uint64_t& InBytes, uint64_t& OutBytes) override {
-    AskedInterfaces.push_back(Index);
-    InBytes = In;
-    OutBytes = Out;
-    return InterfaceUp;
-  }
-  uint64_t MillisecondsSinceBoot() override { return Uptime; }
-  uint16_t SpeakersVolume() override { return Volume; }
-
-  TMemoryStatus Memory;
-  bool MemoryReadable = true;
-  std::map<char, std::pair<double, double>> Disks;
-  int Cpu = 0;
-  uint64_t In = 0, Out = 0;
-  bool InterfaceUp = true;
-  std::vector<int> AskedInterfaces;
-  uint64_t Uptime = 0;
-  uint16_t Volume = 0;
-};
 
 struct TBox {
   std::string Msg, Title;
