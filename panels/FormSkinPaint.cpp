@@ -32,9 +32,10 @@ bool Meets(const TRect& Item, const TRect& R) {
   return across && down;
 }
 
+// The second of this wake-up: every panel of one wake-up reads the same.
 int CurrentSecond() {
   int hour = 0, minute = 0, second = 0, msec = 0;
-  DecodeTime(Now(), hour, minute, second, msec);
+  DecodeTime(vcl::TickNow(), hour, minute, second, msec);
   return second;
 }
 
@@ -128,12 +129,11 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
     }
   }
 
-  if (timerInterval_ > 0 && timerInterval_ != 60 && timedItemCount_ == 1) {
-    tmr->SetInterval(timerInterval_ * 1000);
-    tmr->SetEnabled(true);
-  } else {
-    tmr->SetEnabled(timerInterval_ > 0);
-  }
+  // One item runs the timer at its own interval; otherwise the timer ticks
+  // every second and tmrTimer picks the items whose turn it is.
+  const bool ownInterval = timerInterval_ != 60 && timedItemCount_ == 1;
+  tmr->SetInterval(ownInterval ? timerInterval_ * 1000 : 1000);
+  tmr->SetEnabled(timerInterval_ > 0);
   try {
     UpdateLayered();
   } catch (const std::exception&) {

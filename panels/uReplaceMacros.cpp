@@ -14,6 +14,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Threads.h"
+#include "platform/vcl/Timer.h"
 #include "wkUnits/MOON.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkDateUtils.h"
@@ -184,7 +185,7 @@ std::string CountdownMacro(const std::string& Text, const std::string& Prefix, b
   std::string arg;
   TDateTime moment = 0;
   if (!ArgumentOf(Prefix, Text, ">", arg) || !ReadDateTime(arg, moment)) return Text;
-  const TDateTime now = Now();
+  const TDateTime now = vcl::TickNow();
   if (!Absolute && CompareDateTimeSec(moment, now) == 0) g_CountdownReached = true;
   const double remaining = Absolute ? std::fabs(moment - now) : std::max(0.0, moment - now);
   return ApplyCountdown(Text, Prefix + arg + ">", remaining);
@@ -233,7 +234,7 @@ std::string ReplaceRangeDay(const std::string& S) {
   std::string arg;
   TDateTime date = 0;
   if (!ArgumentOf("<#Range_Day_", S, ">", arg) || !ReadDate(arg, date)) return S;
-  const int64_t days = Trunc(date) - Trunc(Now());
+  const int64_t days = Trunc(date) - Trunc(vcl::TickNow());
   return ReplaceFirstInt("<#Range_Day_" + arg + ">", S, std::max<int64_t>(0, days));
 }
 
@@ -416,7 +417,7 @@ std::string ReplaceMacros(const std::string& Text, TDateTime ADate) {
   if (!Has("<#", Text)) return Text;
   std::string S = Text;
   Apply(S, [](const std::string& s) { return wkReplace(s, "<#C_CR>", "\n\r"); });
-  const TDateTime D = ADate != 0 ? ADate : Now();
+  const TDateTime D = ADate != 0 ? ADate : vcl::TickNow();
   Apply(S, [D](std::string s) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
     DecodeDate(D, year, month, day);

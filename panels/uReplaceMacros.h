@@ -8,7 +8,8 @@
 
 #include "platform/rtl/DateTime.h"
 
-// Expands Text for ADate (Now when 0). GUI thread.
+// Expands Text for ADate (when 0, the moment of this tick: vcl::TickNow()).
+// GUI thread.
 std::string ReplaceMacros(const std::string& Text, TDateTime ADate);
 
 // Text with the first occurrence of Macro (without case, double-byte aware)

@@ -10,6 +10,7 @@
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Timer.h"
 #include "platform/win/Shell.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
@@ -39,7 +40,8 @@ void TFrmMain::tmrTimeTimer() {
     tmrTime->SetEnabled(false);
     return;
   }
-  const TDateTime now = RoundToSecond(Now());
+  // The second of this wake-up, which the panels ticking in it show too.
+  const TDateTime now = RoundToSecond(vcl::TickNow());
   const int64_t second = DateTimeToSeconds(now);
   const int64_t today = DayOfSeconds(second);
   // Reminders fire for the seconds after the last tick's, up to this one.

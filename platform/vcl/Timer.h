@@ -6,6 +6,9 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "platform/rtl/DateTime.h"
 
 namespace vcl {
 
@@ -19,10 +22,10 @@ class TTimer : public QObject {
   void SetEnabled(bool enabled);
   int Interval() const { return interval_; }
   void SetInterval(int milliseconds);
-  // A timer of a whole number of seconds may fire just after the wall
-  // clock's second changes, instead of counting from when it started. Such
+  // A timer of a whole number of seconds may fire just after the clock's
+  // (Now()'s) second changes, instead of counting from when it started. Such
   // timers live on the GUI thread; all those due at one second fire in one
-  // wake-up.
+  // wake-up, in the order they were created.
   void SetAlignedToSecond(bool aligned);
 
   std::function<void()> OnTimer;
@@ -37,7 +40,33 @@ class TTimer : public QObject {
   bool enabled_;
   bool aligned_ = false;
   bool ticking_ = false;  // with the shared second ticker
-  int64_t due_ = 0;       // the ticker's next boundary, wall-clock ms
+  int64_t due_ = 0;       // the ticker's next boundary, clock milliseconds
+  uint64_t created_;      // the order of creation
 };
+
+// The one wake-up of every aligned timer: it reads the clock once, and every
+// timer due by then fires in it.
+class TSecondTicker : public QObject {
+ public:
+  static TSecondTicker& Instance();
+  // The wake-up: fires the due timers, then waits for the next boundary.
+  void Tick();
+
+ private:
+  friend class TTimer;
+  TSecondTicker();
+  void Add(TTimer* timer);
+  void Remove(TTimer* timer);
+  void Arm();
+
+  QTimer wake_;
+  std::vector<TTimer*> timers_;  // in the order they were created
+  std::vector<TTimer*> firing_;  // due at this wake-up, not yet fired
+  int64_t pending_ = 0;          // the boundary wake_ waits for
+};
+
+// Inside a wake-up of the aligned timers, the whole second it serves, the
+// same for all of them however long the ones before took; outside one, Now().
+TDateTime TickNow();
 
 }  // namespace vcl

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QImage>
 #include <algorithm>
 
 #include "panels/uPanelGlobals.h"
@@ -164,6 +165,78 @@ TEST(FormSkinTest, TheItemTimerFollowsTheTimedItems) {
     }
     InstallClock(nullptr);
   }
+}
+
+// Cell k of a 100 x 10 strip of digits is the red 10 + 20 k.
+void WriteDigits(const TPanelFixture& f, const std::string& Name) {
+  QImage strip(100, 10, QImage::Format_ARGB32);
+  for (int x = 0; x < 100; ++x)
+    for (int y = 0; y < 10; ++y) strip.setPixelColor(x, y, QColor(10 + 20 * (x / 10), 0, 0));
+  strip.save(QString::fromStdString(f.Skins() + Name), "PNG");
+}
+
+// The two digits a panel shows at 0/0, read back from their colours; -1 when
+// a place holds no digit.
+int SecondShown(const TFrmSkin& Panel) {
+  int value = 0;
+  for (int x : {5, 15}) {
+    const QColor c = LayerPixel(Panel, x, 5);
+    const int k = (c.red() - 10) / 20;
+    if (c != QColor(10 + 20 * k, 0, 0) || k < 0 || k > 9) return -1;
+    value = value * 10 + k;
+  }
+  return value;
+}
+
+// Clock panels opened at different moments of a second (one with a single
+// timed item, one with several after a refresh that had one of 3 seconds,
+// one opened after a second began but before its wake-up) tick in every
+// wake-up and show its second, also when the first one paints past the end
+// of the second.
+TEST(FormSkinTest, ClockPanelsShowOneSecondAfterEveryWakeUp) {
+  TPanelFixture f;
+  const auto seconds = [](int interval) {
+    return "[ItemSeconds]\r\nType=bitmap\r\nInterval=" + std::to_string(interval) +
+           "\r\nBitmapName=digits.png\r\nNumOfComponents=10\r\nMemory=1\r\nIndexlst=<#Second>\r\n"
+           "Rect=0/0/20/10/0/1/0\r\n";
+  };
+  const std::string size = "[system]\r\nWidth=40\r\nHeight=30\r\n";
+  f.WriteSkin("clock/a.ini", size + "[ItemSlow]\r\nType=fill\r\nRect=0/0/40/30\r\nColor=#00000000\r\nNested=1\r\n" +
+                                 seconds(1));
+  f.WriteSkin("clock/b.ini", size + seconds(3));
+  f.WriteSkin("clock/c.ini", size + seconds(1) + "[ItemTicks]\r\nType=fill\r\nInterval=1\r\nRect=0/20/40/10\r\n");
+  WriteDigits(f, "clock/digits.png");
+  const TDateTime start = EncodeDate(2026, 3, 1) + EncodeTime(10, 0, 0, 0);
+  const auto at = [start](int64_t ms) { return IncMilliSecond(start, ms); };
+  TFakeClock clock(at(250));
+  InstallClock(&clock);
+  ASSERT_TRUE(OpenSkin("clock/a.ini", false));
+  clock.Set(at(700));
+  ASSERT_TRUE(OpenSkin("clock/b.ini", false));
+  TFrmSkin *a = f.Panel("clock\\a.ini"), *b = f.Panel("clock\\b.ini");
+  EXPECT_EQ(b->tmr->Interval(), 3000);
+  f.WriteSkin("clock/b.ini", size + seconds(1) + "[ItemDate]\r\nType=fill\r\nInterval=60\r\nRect=0/20/40/10\r\n");
+  b->InitSkin();
+  b->RefreshSkin(true);
+  EXPECT_EQ(b->tmr->Interval(), 1000);
+  clock.Set(at(1001));
+  ASSERT_TRUE(OpenSkin("clock/c.ini", false));
+  TFrmSkin* c = f.Panel("clock\\c.ini");
+
+  bool slow = false;
+  g_FillOnPaint = [&](TItem*) {
+    if (slow) clock.StepSeconds(0.999);
+  };
+  for (int second = 1; second <= 6; ++second) {
+    SCOPED_TRACE(second);
+    slow = second % 2 == 0;
+    clock.Set(at(second * 1000 + 3));
+    g_FillCalls.clear();
+    vcl::TSecondTicker::Instance().Tick();
+    for (const TFrmSkin* panel : {a, b, c}) EXPECT_EQ(SecondShown(*panel), second) << panel->SkinName;
+    EXPECT_EQ(Count("Tick ItemTicks"), 1) << "the panel opened before the wake-up ticks in it";
+  }
+  InstallClock(nullptr);
 }
 
 TEST(FormSkinTest, ARefreshFromInsideAPaintReturnsAtOnce) {

@@ -13,11 +13,13 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Session.h"
 #include "platform/vcl/Threads.h"
@@ -240,6 +242,122 @@ TEST(VclTimerTest, AnAlignedTimerStoppedByAnotherOfItsSecondDoesNotFire) {
     ASSERT_FALSE(c.firedAt.empty());
     for (size_t i = 1; i < c.firedAt.size(); ++i) EXPECT_NE(c.firedAt[i], c.firedAt[0]) << "both fired at one second";
   }
+}
+
+// ------------------------------------------- aligned timers, stepped clock
+
+// The clock stands still between steps, and the tests run the ticker's
+// wake-ups themselves: nothing waits for the real second.
+class VclSecondTickerTest : public testing::Test {
+ protected:
+  void SetUp() override { InstallClock(&clock); }
+  void TearDown() override { InstallClock(nullptr); }
+
+  // Milliseconds after 10:00:00.
+  static TDateTime At(int64_t ms) { return IncMilliSecond(EncodeDate(2026, 3, 1) + EncodeTime(10, 0, 0, 0), ms); }
+  static int64_t MsOf(TDateTime moment) { return DateTimeToMilliseconds(moment) - DateTimeToMilliseconds(At(0)); }
+
+  void WakeUp() {
+    ++wakeUps;
+    vcl::TSecondTicker::Instance().Tick();
+  }
+
+  struct Fired {
+    int wakeUp;
+    int64_t tickMs;  // TickNow() in the handler
+    bool operator==(const Fired&) const = default;
+    friend void PrintTo(const Fired& f, std::ostream* out) { *out << "wake-up " << f.wakeUp << " at " << f.tickMs; }
+  };
+  // An aligned timer of the interval, enabled at the moment, that records
+  // its firings in fired[index].
+  std::unique_ptr<vcl::TTimer> Started(size_t index, int interval, int64_t atMs) {
+    auto timer = std::make_unique<vcl::TTimer>(nullptr, interval, false);
+    timer->SetAlignedToSecond(true);
+    timer->OnTimer = [this, index] { fired[index].push_back({wakeUps, MsOf(vcl::TickNow())}); };
+    clock.Set(At(atMs));
+    timer->SetEnabled(true);
+    return timer;
+  }
+
+  TFakeClock clock{At(0)};
+  int wakeUps = 0;
+  std::vector<Fired> fired[4];
+};
+
+// Wherever in its second a timer started, even after the boundary but before
+// that boundary's wake-up, it fires in the wake-up of each boundary and sees
+// that whole second; a timer of two seconds at the even ones.
+TEST_F(VclSecondTickerTest, TimersStartedAnywhereInASecondShareItsWakeUpAndItsSecond) {
+  const auto early = Started(0, 1000, 250), late = Started(1, 1000, 999), slow = Started(2, 2000, 500);
+  const auto afterTheBoundary = Started(3, 1000, 1001);
+  for (int64_t second = 1; second <= 4; ++second) {
+    clock.Set(At(second * 1000 + 3));
+    WakeUp();
+  }
+  const std::vector<Fired> everySecond = {{1, 1000}, {2, 2000}, {3, 3000}, {4, 4000}};
+  EXPECT_EQ(fired[0], everySecond);
+  EXPECT_EQ(fired[1], everySecond);
+  EXPECT_EQ(fired[3], everySecond) << "started after the boundary, before its wake-up";
+  EXPECT_EQ(fired[2], (std::vector<Fired>{{2, 2000}, {4, 4000}}));
+}
+
+// A handler that takes longer than the rest of the second moves neither the
+// second the later timers see nor the next wake-up's.
+TEST_F(VclSecondTickerTest, ASlowHandlerLeavesTheOthersInTheSecondOfTheWakeUp) {
+  const auto slow = Started(0, 1000, 400), second = Started(1, 1000, 600);
+  bool slowNow = true;
+  std::vector<int64_t> clockSeen;
+  slow->OnTimer = [&] {
+    fired[0].push_back({wakeUps, MsOf(vcl::TickNow())});
+    if (slowNow) clock.Set(At(2500));
+    slowNow = false;
+  };
+  second->OnTimer = [&] {
+    fired[1].push_back({wakeUps, MsOf(vcl::TickNow())});
+    clockSeen.push_back(MsOf(Now()));
+  };
+  clock.Set(At(1003));
+  WakeUp();
+  EXPECT_EQ(MsOf(vcl::TickNow()), 2500) << "outside a wake-up it is the clock";
+  WakeUp();  // at once: the boundary of second 2 has passed
+  const std::vector<Fired> want = {{1, 1000}, {2, 2000}};
+  EXPECT_EQ(fired[0], want);
+  EXPECT_EQ(fired[1], want);
+  EXPECT_EQ(clockSeen, (std::vector<int64_t>{2500, 2500}));
+}
+
+// Timers due at one wake-up fire in the order they were created, also after
+// being stopped and started again: the main loop's timer, made first, runs
+// before the panels' of its second.
+TEST_F(VclSecondTickerTest, TimersOfAWakeUpFireInTheOrderTheyWereCreated) {
+  std::vector<int> order;
+  std::vector<std::unique_ptr<vcl::TTimer>> timers;
+  for (int i = 0; i < 3; ++i) {
+    timers.push_back(Started(0, 1000, 100));
+    timers[i]->OnTimer = [&order, i] { order.push_back(i); };
+  }
+  clock.Set(At(500));
+  timers[0]->SetEnabled(false);
+  timers[0]->SetEnabled(true);
+  timers[1]->SetInterval(2000);
+  timers[1]->SetInterval(1000);
+  clock.Set(At(1003));
+  WakeUp();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+// A timer started by a handler of a wake-up fires from the next one on.
+TEST_F(VclSecondTickerTest, ATimerStartedInAWakeUpFiresFromTheNextOne) {
+  const auto starter = Started(0, 1000, 200);
+  std::unique_ptr<vcl::TTimer> started;
+  starter->OnTimer = [&] {
+    if (!started) started = Started(1, 1000, MsOf(Now()));
+  };
+  for (int64_t second = 1; second <= 3; ++second) {
+    clock.Set(At(second * 1000 + 3));
+    WakeUp();
+  }
+  EXPECT_EQ(fired[1], (std::vector<Fired>{{2, 2000}, {3, 3000}}));
 }
 
 // ---------------------------------------------------------------- threads

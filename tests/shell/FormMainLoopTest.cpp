@@ -16,6 +16,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Timer.h"
 #include "shell/MainSettings.h"
 #include "shell/PubLib.h"
 #include "tests/RecordingSoundDevice.h"
@@ -190,6 +191,27 @@ TEST_F(MainLoopTest, TheMonthShownByThePanelsKeepsItsMarksWhileTodaysRemindersFi
   EXPECT_EQ(OpenNotes(), std::vector<std::string>{today.ID});
   EXPECT_EQ(DateTimeToSeconds(g_CurDate), DateTimeToSeconds(DT(2024, 6, 20, 10, 0, 0)))
       << "the panel date keeps its day and follows the time";
+}
+
+// In a wake-up of the aligned timers the main loop runs before the panels'
+// timers, also when it was started again after them, and takes the second of
+// the wake-up, also from a wake-up that came late.
+TEST_F(MainLoopTest, APanelsTimerSeesTheMainLoopsSecondOfItsWakeUp) {
+  const TDateTime start = DT(2024, 5, 20, 10, 0, 0);
+  std::vector<int64_t> seen;  // g_CurDate in the panel's handler, seconds after start
+  vcl::TTimer panel(nullptr, 1000, false);
+  panel.SetAlignedToSecond(true);
+  panel.OnTimer = [&] { seen.push_back(DateTimeToSeconds(g_CurDate) - DateTimeToSeconds(start)); };
+  clock.Set(start + 0.5 / SecsPerDay);
+  panel.SetEnabled(true);
+  form.tmrTime->SetEnabled(false);
+  form.tmrTime->SetEnabled(true);
+  for (int second = 1; second <= 3; ++second) {
+    const double late = second == 2 ? 0.7 : 0.003;
+    clock.Set(start + (second + late) / SecsPerDay);
+    vcl::TSecondTicker::Instance().Tick();
+  }
+  EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3}));
 }
 
 TEST_F(MainLoopTest, PeriodicJobsRunAtPositiveMultiplesOfTheirPeriods) {

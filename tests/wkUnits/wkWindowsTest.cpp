@@ -83,12 +83,17 @@ class KillTest : public testing::Test {
     }
   }
 
-  // posix_spawn returns once the program runs.
+  // posix_spawn returns once the child has left this program, but the kernel
+  // gives it the new command name (the first 15 bytes of the file's name, a
+  // script's own for a script) a moment later: wait for that name.
   pid_t Start(const std::string& path) {
     char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("30"), nullptr};
     pid_t pid = 0;
     EXPECT_EQ(::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
     children.push_back(pid);
+    const std::string comm = "/proc/" + std::to_string(pid) + "/comm";
+    const std::string command = std::filesystem::path(path).filename().string().substr(0, 15) + "\n";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return ReadBytes(comm) == command; })) << path << " did not start";
     return pid;
   }
 
