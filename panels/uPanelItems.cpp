@@ -1,6 +1,8 @@
 #include "panels/uPanelItems.h"
 
 #include "panels/uItemBitmap.h"
+#include "panels/uItemLabel.h"
+#include "panels/uItemNews.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 #include "platform/rtl/SysUtils.h"
@@ -24,6 +26,8 @@ std::unique_ptr<TItem> CreateTimer(const std::string& Type, const std::string& I
 void RegisterPanelItems() {
   RegisterItemClass("text", {ikText, Creator<TItemText>()});
   RegisterItemClass("bitmap", {ikBitmap, Creator<TItemBitmap>()});
+  RegisterItemClass("label", {ikLabel, Creator<TItemLabel>()});
+  RegisterItemClass("news", {ikNews, Creator<TItemNews>()});
   RegisterItemClass("timerorder+", {ikTimer, CreateTimer});
   RegisterItemClass("timerorder-", {ikTimer, CreateTimer});
   RegisterItemClass("wmpradio", {ikWMPRadio, nullptr});
