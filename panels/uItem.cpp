@@ -1,6 +1,7 @@
 #include "panels/uItem.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -30,6 +31,9 @@ std::vector<std::string> Split(const std::string& S, char Separator) {
   fields.push_back(S.substr(start));
   return fields;
 }
+
+// A + B held to the range of int: skin and script values may be anything.
+int ClampedSum(int64_t A, int64_t B) { return static_cast<int>(std::clamp<int64_t>(A + B, INT_MIN, INT_MAX)); }
 
 int IntField(const std::vector<std::string>& Fields, size_t Index, int Default) {
   return Index < Fields.size() ? StrToIntDef(Trim(Fields[Index]), Default) : Default;
@@ -102,9 +106,9 @@ void TItem::LoadFromSkin() {
 
   int w, h;
   ParseRect(ini.ReadString(Section, "Rect", "0/0/0/0/0/0"), Left, Top, w, h, Align, Horizontal, DrawMode);
-  Width = w != 0 ? w : ExtentWidth - Left;
-  Height = h != 0 ? h : ExtentHeight - Top;
-  Bounds = {Left, Top, Left + Width, Top + Height};
+  Width = w != 0 ? w : ClampedSum(ExtentWidth, -int64_t(Left));
+  Height = h != 0 ? h : ClampedSum(ExtentHeight, -int64_t(Top));
+  Bounds = {Left, Top, ClampedSum(Left, Width), ClampedSum(Top, Height)};
 
   const std::string dateInterval = ini.ReadString(Section, "DateInterval", "");
   if (!dateInterval.empty()) {
@@ -157,16 +161,16 @@ void TItem::SetIntProp(const std::string& Name, int Value) {
   const std::string name = LowerCase(Name);
   if (name == "left") {
     Left = Bounds.Left = Value;
-    Bounds.Right = Value + Width;
+    Bounds.Right = ClampedSum(Value, Width);
   } else if (name == "top") {
     Top = Bounds.Top = Value;
-    Bounds.Bottom = Value + Height;
+    Bounds.Bottom = ClampedSum(Value, Height);
   } else if (name == "width") {
     Width = ExtentWidth = Value;
-    Bounds.Right = Left + Value;
+    Bounds.Right = ClampedSum(Left, Value);
   } else if (name == "height") {
     Height = ExtentHeight = Value;
-    Bounds.Bottom = Top + Value;
+    Bounds.Bottom = ClampedSum(Top, Value);
   }
   Dirty = true;
 }

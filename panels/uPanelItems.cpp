@@ -1,8 +1,10 @@
 #include "panels/uPanelItems.h"
 
 #include "panels/uItemBitmap.h"
+#include "panels/uItemEvent.h"
 #include "panels/uItemLabel.h"
 #include "panels/uItemNews.h"
+#include "panels/uItemRemindList.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 #include "platform/rtl/SysUtils.h"
@@ -26,6 +28,8 @@ std::unique_ptr<TItem> CreateTimer(const std::string& Type, const std::string& I
 void RegisterPanelItems() {
   RegisterItemClass("text", {ikText, Creator<TItemText>()});
   RegisterItemClass("bitmap", {ikBitmap, Creator<TItemBitmap>()});
+  RegisterItemClass("event", {ikEvent, Creator<TItemEvent>()});
+  RegisterItemClass("remindlist", {ikRemindList, Creator<TItemRemindList>()});
   RegisterItemClass("label", {ikLabel, Creator<TItemLabel>()});
   RegisterItemClass("news", {ikNews, Creator<TItemNews>()});
   RegisterItemClass("timerorder+", {ikTimer, CreateTimer});

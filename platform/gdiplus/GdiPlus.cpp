@@ -259,6 +259,13 @@ void TGPGraphics::ResetTransform() { painter_.resetTransform(); }
 
 void TGPGraphics::SetClip(const TGPRectF& Rect) { painter_.setClipRect(ToQRect(Rect)); }
 
+bool TGPGraphics::IsVisible(const TGPRectF& Rect) const {
+  const QTransform& world = painter_.transform();
+  QRectF visible = QRectF(target_.Image().rect());
+  if (painter_.hasClipping()) visible &= world.mapRect(painter_.clipBoundingRect());
+  return world.mapRect(ToQRect(Rect)).intersects(visible);
+}
+
 void TGPGraphics::Clear(TARGB Color) {
   painter_.save();
   painter_.resetTransform();

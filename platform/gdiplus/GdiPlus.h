@@ -119,6 +119,9 @@ class TGPGraphics {
   void ResetTransform();
   // Drawing reaches only Rect, given in the current world coordinates.
   void SetClip(const TGPRectF& Rect);
+  // Whether any of Rect (current world coordinates) can show: it meets the
+  // target and the clip. A rectangle without area shows nothing.
+  bool IsVisible(const TGPRectF& Rect) const;
   void Clear(TARGB Color);
 
   // Source rectangle Src of Image stretched onto Dest (pixels); with

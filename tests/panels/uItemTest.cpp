@@ -1,6 +1,8 @@
 #include "panels/uItem.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <vector>
 
 #include "panels/uPanelGlobals.h"
@@ -153,6 +155,37 @@ TEST_F(ItemTest, RectWithoutSizeExtendsToThePanelEdges) {
   EXPECT_EQ(whole->Height, 100);
   EXPECT_FALSE(whole->Horizontal);
   EXPECT_EQ(whole->DrawMode, 1);
+}
+
+TEST_F(ItemTest, ExtremeRectValuesHoldTheBoundsToTheRangeOfInt) {
+  struct Case {
+    const char* rect;
+    int width, height;
+    TRect bounds;
+  } cases[] = {
+      {"2147483647/2147483647/2147483647/2147483647", INT_MAX, INT_MAX, {INT_MAX, INT_MAX, INT_MAX, INT_MAX}},
+      {"-2147483648/-2147483648", INT_MAX, INT_MAX, {INT_MIN, INT_MIN, -1, -1}},
+      {"-2147483648/0/-2147483648/-5", INT_MIN, -5, {INT_MIN, 0, INT_MIN, -5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rect);
+    auto item = Item(std::string("Rect=") + c.rect + "\r\n");
+    item->LoadFromSkin();
+    EXPECT_EQ(item->Width, c.width);
+    EXPECT_EQ(item->Height, c.height);
+    EXPECT_EQ(item->Bounds.Left, c.bounds.Left);
+    EXPECT_EQ(item->Bounds.Top, c.bounds.Top);
+    EXPECT_EQ(item->Bounds.Right, c.bounds.Right);
+    EXPECT_EQ(item->Bounds.Bottom, c.bounds.Bottom);
+  }
+
+  auto item = Item("Rect=0/0/10/10\r\n");
+  item->SetIntProp("width", INT_MAX);
+  item->SetIntProp("left", INT_MAX);
+  item->SetIntProp("height", INT_MIN);
+  item->SetIntProp("top", INT_MIN);
+  EXPECT_EQ(item->Bounds.Right, INT_MAX);
+  EXPECT_EQ(item->Bounds.Bottom, INT_MIN);
 }
 
 TEST_F(ItemTest, LoadFromSkinReadsTheCommonKeys) {

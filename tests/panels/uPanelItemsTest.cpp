@@ -3,20 +3,24 @@
 #include <gtest/gtest.h>
 
 #include "panels/uItemBitmap.h"
+#include "panels/uItemEvent.h"
 #include "panels/uItemLabel.h"
 #include "panels/uItemNews.h"
+#include "panels/uItemRemindList.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 
 namespace {
 
-enum class Made { None, Text, Bitmap, Timer, Label, News };
+enum class Made { None, Text, Bitmap, Timer, Event, RemindList, Label, News };
 
 Made MadeBy(const TItem* Item) {
   if (!Item) return Made::None;
   if (dynamic_cast<const TItemText*>(Item)) return Made::Text;
   if (dynamic_cast<const TItemBitmap*>(Item)) return Made::Bitmap;
   if (dynamic_cast<const TItemTimer*>(Item)) return Made::Timer;
+  if (dynamic_cast<const TItemEvent*>(Item)) return Made::Event;
+  if (dynamic_cast<const TItemRemindList*>(Item)) return Made::RemindList;
   if (dynamic_cast<const TItemLabel*>(Item)) return Made::Label;
   if (dynamic_cast<const TItemNews*>(Item)) return Made::News;
   return Made::None;
@@ -32,6 +36,7 @@ TEST(PanelItemsTest, TypesGiveTheirClassAndKind) {
       {"timerorder+", ikTimer, Made::Timer},  {" TimerOrder- ", ikTimer, Made::Timer},
       {"wmpradio", ikWMPRadio, Made::None},   {"gotoh", ikGoto, Made::None},
       {"GotoV", ikGoto, Made::None},          {"flashswf", ikFlashSWF, Made::None},
+      {"event", ikEvent, Made::Event},        {"RemindList", ikRemindList, Made::RemindList},
       {"label", ikLabel, Made::Label},        {"News", ikNews, Made::News},
   };
   for (const Case& c : cases) {

@@ -74,6 +74,27 @@ TEST(GdiPlusGraphics, TheClipBoundsClearingPicturesAndText) {
   EXPECT_EQ(outside, 0);
 }
 
+TEST(GdiPlusGraphics, IsVisibleMeetsTheTargetTheClipAndTheRotation) {
+  TGPBitmap target(40, 20);
+  TGPGraphics g(target);
+  struct Case {
+    TGPRectF rect;
+    bool visible;
+  } unclipped[] = {{{39, 19, 5, 5}, true},  {{40, 0, 5, 5}, false}, {{-5, -5, 5, 5}, false},
+                   {{-5, -5, 6, 6}, true},  {{10, 10, 0, 5}, false}, {{0, 100, 40, 5}, false}};
+  for (const Case& c : unclipped)
+    EXPECT_EQ(g.IsVisible(c.rect), c.visible) << c.rect.X << "," << c.rect.Y << " " << c.rect.Width;
+  g.SetClip({10, 0, 10, 20});
+  EXPECT_FALSE(g.IsVisible({0, 0, 10, 20}));
+  EXPECT_TRUE(g.IsVisible({19, 0, 5, 5}));
+  EXPECT_FALSE(g.IsVisible({20, 0, 5, 5}));
+  g.ResetTransform();
+  g.RotateTransform(90);  // (x, y) lands at (-y, x)
+  EXPECT_TRUE(g.IsVisible({5, -20, 5, 5}));   // lands at (15..20, 5..10), inside the clip
+  EXPECT_FALSE(g.IsVisible({5, -5, 5, 5}));   // lands at (0..5, 5..10), left of it
+  EXPECT_FALSE(g.IsVisible({-20, 5, 5, 5}));  // lands above the target
+}
+
 TEST(GdiPlusGraphics, RotationTurnsTheWorldClockwiseAboutTheOrigin) {
   // A 2 x 2 red square at (10, -30) with the world turned 90 degrees lands at
   // (-y, x): the columns 28..29 and rows 10..11 (the square turns with it).
