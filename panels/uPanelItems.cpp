@@ -5,6 +5,7 @@
 #include "panels/uItemLabel.h"
 #include "panels/uItemNews.h"
 #include "panels/uItemRemindList.h"
+#include "panels/uItemRSS.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 #include "platform/rtl/SysUtils.h"
@@ -30,6 +31,7 @@ void RegisterPanelItems() {
   RegisterItemClass("bitmap", {ikBitmap, Creator<TItemBitmap>()});
   RegisterItemClass("event", {ikEvent, Creator<TItemEvent>()});
   RegisterItemClass("remindlist", {ikRemindList, Creator<TItemRemindList>()});
+  RegisterItemClass("rss", {ikRSS, Creator<TItemRSS>()});
   RegisterItemClass("label", {ikLabel, Creator<TItemLabel>()});
   RegisterItemClass("news", {ikNews, Creator<TItemNews>()});
   RegisterItemClass("timerorder+", {ikTimer, CreateTimer});

@@ -7,12 +7,13 @@
 #include "panels/uItemLabel.h"
 #include "panels/uItemNews.h"
 #include "panels/uItemRemindList.h"
+#include "panels/uItemRSS.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 
 namespace {
 
-enum class Made { None, Text, Bitmap, Timer, Event, RemindList, Label, News };
+enum class Made { None, Text, Bitmap, Timer, Event, RemindList, Label, News, RSS };
 
 Made MadeBy(const TItem* Item) {
   if (!Item) return Made::None;
@@ -23,6 +24,7 @@ Made MadeBy(const TItem* Item) {
   if (dynamic_cast<const TItemRemindList*>(Item)) return Made::RemindList;
   if (dynamic_cast<const TItemLabel*>(Item)) return Made::Label;
   if (dynamic_cast<const TItemNews*>(Item)) return Made::News;
+  if (dynamic_cast<const TItemRSS*>(Item)) return Made::RSS;
   return Made::None;
 }
 
@@ -38,6 +40,7 @@ TEST(PanelItemsTest, TypesGiveTheirClassAndKind) {
       {"GotoV", ikGoto, Made::None},          {"flashswf", ikFlashSWF, Made::None},
       {"event", ikEvent, Made::Event},        {"RemindList", ikRemindList, Made::RemindList},
       {"label", ikLabel, Made::Label},        {"News", ikNews, Made::News},
+      {"RSS", ikRSS, Made::RSS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
