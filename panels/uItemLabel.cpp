@@ -39,7 +39,9 @@ void TItemLabel::LoadFromSkin() {
   if (folder.empty()) folder = FolderInside(SkinPath, LabelSkin);
   if (!folder.empty()) LabelSkin = folder;
 
-  const auto picture = [this](const char* Name) { return TGPBitmap::FromFile(ResolveSkinFile(SkinPath, LabelSkin + Name)); };
+  const auto picture = [this](const char* Name) {
+    return TGPBitmap::FromFile(ResolveSkinFile(SkinPath, LabelSkin + Name));
+  };
   LeftPicture = picture("Left.png");
   MidPicture = picture("Mid.png");
   RightPicture = picture("Right.png");
@@ -61,7 +63,8 @@ void TItemLabel::BuildBackground() {
     const int midWidth = width - left - right, sourceWidth = MidPicture->GetWidth() - 1;
     const float midHeight = float(MidPicture->GetHeight());
     if (midWidth > 0 && sourceWidth > 0)
-      graphics.DrawImage(*MidPicture, {float(left), 0, float(midWidth), midHeight}, {0, 0, float(sourceWidth), midHeight});
+      graphics.DrawImage(*MidPicture, {float(left), 0, float(midWidth), midHeight},
+                         {0, 0, float(sourceWidth), midHeight});
   }
 }
 

@@ -19,11 +19,11 @@ struct TEntity {
 };
 // "&nbsp;" is a plain blank, as the rows and hints show it.
 constexpr TEntity kEntities[] = {
-    {"amp", u'&'},       {"lt", u'<'},        {"gt", u'>'},        {"quot", u'"'},      {"apos", u'\''},
-    {"nbsp", u' '},      {"copy", u'\u00A9'}, {"reg", u'\u00AE'},  {"deg", u'\u00B0'},  {"middot", u'\u00B7'},
-    {"laquo", u'\u00AB'}, {"raquo", u'\u00BB'}, {"times", u'\u00D7'}, {"divide", u'\u00F7'}, {"ndash", u'\u2013'},
-    {"mdash", u'\u2014'}, {"lsquo", u'\u2018'}, {"rsquo", u'\u2019'}, {"ldquo", u'\u201C'}, {"rdquo", u'\u201D'},
-    {"bull", u'\u2022'},  {"hellip", u'\u2026'}, {"trade", u'\u2122'}, {"yen", u'\u00A5'},  {"euro", u'\u20AC'},
+    {"amp", u'&'},        {"lt", u'<'},          {"gt", u'>'},         {"quot", u'"'},        {"apos", u'\''},
+    {"nbsp", u' '},       {"copy", u'\u00A9'},   {"reg", u'\u00AE'},   {"deg", u'\u00B0'},    {"middot", u'\u00B7'},
+    {"laquo", u'\u00AB'}, {"raquo", u'\u00BB'},  {"times", u'\u00D7'}, {"divide", u'\u00F7'}, {"ndash", u'\u2013'},
+    {"mdash", u'\u2014'}, {"lsquo", u'\u2018'},  {"rsquo", u'\u2019'}, {"ldquo", u'\u201C'},  {"rdquo", u'\u201D'},
+    {"bull", u'\u2022'},  {"hellip", u'\u2026'}, {"trade", u'\u2122'}, {"yen", u'\u00A5'},    {"euro", u'\u20AC'},
 };
 
 // The longest reference looked at, without '&' and ';'.
@@ -45,10 +45,10 @@ std::optional<std::string> Reference(const std::string& Ref) {
     if (digits.empty()) return std::nullopt;
     uint32_t code = 0;
     for (char c : digits) {
-      const int d = c >= '0' && c <= '9'                ? c - '0'
-                    : hex && c >= 'a' && c <= 'f'        ? c - 'a' + 10
-                    : hex && c >= 'A' && c <= 'F'        ? c - 'A' + 10
-                                                         : -1;
+      const int d = c >= '0' && c <= '9'          ? c - '0'
+                    : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                  : -1;
       if (d < 0) return std::nullopt;
       code = code * (hex ? 16 : 10) + uint32_t(d);  // the reference's length keeps it within 32 bits
     }

@@ -32,8 +32,8 @@ class TItemRSS : public TItem {
   // feed, and the title texts shown in the rows.
   std::vector<TRssRec> RssRows;
   std::vector<std::string> ShownTitles;
-  int MaxRows = 15;  // at least one row is drawn when the feed has items
-  std::string RssFile;  // the cache file
+  int MaxRows = 15;                 // at least one row is drawn when the feed has items
+  std::string RssFile;              // the cache file
   std::unique_ptr<TRssXml> Reader;  // from the first load that finds the cache file
   std::string FeedTitle;
 

@@ -1,7 +1,6 @@
-#include "panels/uItemLabel.h"
-
 #include <gtest/gtest.h>
 
+#include "panels/uItemLabel.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -52,7 +51,7 @@ TEST_F(ItemLabelTest, TheLabelFolderIsTakenFromTheResourcesFirstThenBesideTheSki
     const char* name;
     bool inResources, besideSkin;
     const char* key;
-    int folder;  // 0 the key as written, 1 the resources' folder, 2 the skin's
+    int folder;           // 0 the key as written, 1 the resources' folder, 2 the skin's
     gdiplus::TARGB left;  // 0: nothing drawn
   } cases[] = {
       {"both", true, true, "blue", 1, kRed},
@@ -122,7 +121,7 @@ TEST_F(ItemLabelTest, TheMiddleStretchesBetweenTheEnds) {
     EXPECT_EQ(painted->GetPixel(11, 5), c.at11);
     EXPECT_EQ(painted->GetPixel(25, 5), c.at25);
     EXPECT_EQ(painted->GetPixel(38, 5), c.at38);
-    EXPECT_EQ(painted->GetPixel(9, 5), 0u);   // before the item
+    EXPECT_EQ(painted->GetPixel(9, 5), 0u);    // before the item
     EXPECT_EQ(painted->GetPixel(25, 11), 0u);  // below the middle's own height
     for (int x = 15; x < 33 && c.mid && c.left; ++x) EXPECT_EQ(painted->GetPixel(x, 4), kGreen) << x;
   }

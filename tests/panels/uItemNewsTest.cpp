@@ -1,7 +1,6 @@
-#include "panels/uItemNews.h"
-
 #include <gtest/gtest.h>
 
+#include "panels/uItemNews.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
 #include "tests/panels/ItemsTestSupport.h"
@@ -78,8 +77,8 @@ TEST_F(ItemNewsTest, OnlyAFileInsideTheDataFolderIsRead) {
   struct Case {
     std::string name;
     int lines;
-  } cases[] = {{"sub/news.txt", 1}, {"sub\\NEWS.TXT", 1}, {root_ / "news.txt", 0}, {"../news.txt", 0},
-               {"", 0},             {"sub", 0}};
+  } cases[] = {{"sub/news.txt", 1}, {"sub\\NEWS.TXT", 1}, {root_ / "news.txt", 0}, {"../news.txt", 0}, {"", 0},
+               {"sub", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TSkinFixture skin(NewsSkin(c.name));

@@ -1,8 +1,7 @@
-#include "panels/uItemRSS.h"
-
 #include <gtest/gtest.h>
 
 #include "panels/FormSkin.h"
+#include "panels/uItemRSS.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -26,8 +25,7 @@ std::string FeedOf(const std::vector<TFeedItem>& Items) {
 
 std::vector<TFeedItem> Numbered(int Count) {
   std::vector<TFeedItem> items;
-  for (int i = 0; i < Count; ++i)
-    items.push_back({"t" + IntToStr(i), "http://feed/" + IntToStr(i), "d" + IntToStr(i)});
+  for (int i = 0; i < Count; ++i) items.push_back({"t" + IntToStr(i), "http://feed/" + IntToStr(i), "d" + IntToStr(i)});
   return items;
 }
 
@@ -67,8 +65,8 @@ TEST_F(ItemRSSTest, MaxRowsBoundsTheRowsAndAtLeastOneIsDrawn) {
     const char* keys;
     int items, rows;
   } cases[] = {
-      {"MaxRows=3\r\n", 10, 3}, {"MaxRows=0\r\n", 10, 1}, {"MaxRows=-2147483648\r\n", 10, 1},
-      {"", 20, 15},             {"MaxRows=15\r\n", 2, 2},  {"MaxRows=3\r\n", 0, 0},
+      {"MaxRows=3\r\n", 10, 3}, {"MaxRows=0\r\n", 10, 1}, {"MaxRows=-2147483648\r\n", 10, 1}, {"", 20, 15},
+      {"MaxRows=15\r\n", 2, 2}, {"MaxRows=3\r\n", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.keys) + IntToStr(c.items));

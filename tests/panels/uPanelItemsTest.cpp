@@ -6,8 +6,8 @@
 #include "panels/uItemEvent.h"
 #include "panels/uItemLabel.h"
 #include "panels/uItemNews.h"
-#include "panels/uItemRemindList.h"
 #include "panels/uItemRSS.h"
+#include "panels/uItemRemindList.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 

@@ -1,5 +1,3 @@
-#include "panels/uXmlRss.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "panels/uPanelGlobals.h"
+#include "panels/uXmlRss.h"
 #include "platform/rtl/Files.h"
 #include "tests/HttpPeer.h"
 #include "tests/TestSupport.h"
@@ -46,7 +45,9 @@ TEST(XmlRssTest, LoadDecodesByTheDeclarationAndSkipsLeadingEmptyLines) {
     std::vector<std::string> titles;
   } cases[] = {
       {"utf-8 with a byte-order mark",
-       "\xEF\xBB\xBF" + Feed(Item(kUtf8Chinese), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), true, {"中文"}},
+       "\xEF\xBB\xBF" + Feed(Item(kUtf8Chinese), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+       true,
+       {"中文"}},
       {"utf-8 without a declaration", Feed(Item(kUtf8Chinese), ""), true, {"中文"}},
       {"gbk declared gb2312", Feed(Item("中文"), "<?xml version=\"1.0\" encoding=\"gb2312\"?>"), true, {"中文"}},
       {"undeclared bytes that are no utf-8", Feed(Item("中文"), ""), true, {"中文"}},
@@ -139,8 +140,9 @@ TEST(XmlRssTest, EntitiesOfTheDocumentTypeAreNotExpanded) {
 
 TEST(XmlRssTest, GetItemByTitleTakesTheLastExactMatch) {
   const TempDir dir;
-  WriteBytes(dir / "feed.xml", Feed(Item("a", "http://1/") + Item("b", "http://2/", "d2") + Item("a", "http://3/", "d3") +
-                                    "<Item><title>a</title><link>http://4/</link></Item>"));
+  WriteBytes(dir / "feed.xml",
+             Feed(Item("a", "http://1/") + Item("b", "http://2/", "d2") + Item("a", "http://3/", "d3") +
+                  "<Item><title>a</title><link>http://4/</link></Item>"));
   TRssXml reader;
   EXPECT_EQ(reader.GetItemByTitle("a").Link, "");  // nothing loaded
   ASSERT_TRUE(reader.Load(dir / "feed.xml"));
@@ -232,8 +234,8 @@ TEST_F(RssDownloadTest, TheCacheFileStaysInsideTheSkinsFolder) {
     std::string name;
     bool saved;
   } cases[] = {
-      {root_ / "escape.xml", false}, {"../escape.xml", false}, {"feed/link.xml", false},
-      {"", false},                   {Skins() + "feed", false}, {"feed/feed.xml", true},
+      {root_ / "escape.xml", false}, {"../escape.xml", false}, {"feed/link.xml", false}, {"", false},
+      {Skins() + "feed", false},     {"feed/feed.xml", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

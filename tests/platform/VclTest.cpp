@@ -174,7 +174,9 @@ TEST(VclTimerTest, AlignedTimerFiresJustAfterEachWallClockSecond) {
 TEST(VclTimerTest, AlignedTimersShareTheirSecondsWakeUp) {
   using namespace std::chrono;
   int wakeUps = 0;
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++wakeUps; });
+  QObject counting;  // ends the count with the test
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &counting,
+                   [&] { ++wakeUps; });
   struct Fired {
     int64_t second;  // of the wall clock
     int wakeUp;
