@@ -1,6 +1,8 @@
 #include "panels/uXmlRss.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -22,40 +24,52 @@ const char* const kBom = "\xEF\xBB\xBF";
 
 bool HasText(const std::string& Text, const char* Sub) { return wkPos(Sub, Text) > 0; }
 
+// The file's lines from the first one that is not empty, joined by CR LF;
+// FirstLine gets that line.
+std::string JoinLines(const std::string& Bytes, std::string& FirstLine) {
+  std::string text;
+  text.reserve(Bytes.size() + Bytes.size() / 16);
+  const auto next = [&Bytes](char c, size_t from) { return std::min(Bytes.find(c, from), Bytes.size()); };
+  size_t at = std::min(Bytes.find_first_not_of("\r\n"), Bytes.size());
+  // The next CR and LF, each looked for again once passed.
+  size_t cr = next('\r', at), lf = next('\n', at);
+  while (at < Bytes.size()) {
+    if (cr < at) cr = next('\r', at);
+    if (lf < at) lf = next('\n', at);
+    const size_t end = std::min(cr, lf);
+    if (text.empty())
+      FirstLine.assign(Bytes, at, end - at);
+    else
+      text += "\r\n";
+    text.append(Bytes, at, end - at);
+    at = end + (end == cr && lf == cr + 1 ? 2 : 1);
+  }
+  return text;
+}
+
+// The position of the first byte from At on that is no ASCII, or the size.
+size_t NextWide(const std::string& Text, size_t At) {
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  for (uint64_t word; At + sizeof word <= Text.size(); At += sizeof word) {
+    std::memcpy(&word, Text.data() + At, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (At < Text.size() && static_cast<unsigned char>(Text[At]) < 0x80) ++At;
+  return At;
+}
+
 // True when Text is well-formed UTF-8.
 bool IsUtf8(const std::string& Text) {
   constexpr size_t kBad = 4;
-  for (size_t i = 0; i < Text.size();) {
+  for (size_t i = NextWide(Text, 0); i < Text.size(); i = NextWide(Text, i)) {
     const auto c = static_cast<unsigned char>(Text[i]);
-    const size_t extra = c < 0x80 ? 0 : c < 0xC2 ? kBad : c < 0xE0 ? 1 : c < 0xF0 ? 2 : c < 0xF5 ? 3 : kBad;
+    const size_t extra = c < 0xC2 ? kBad : c < 0xE0 ? 1 : c < 0xF0 ? 2 : c < 0xF5 ? 3 : kBad;
     if (extra == kBad || Text.size() - i <= extra) return false;
     for (size_t k = 1; k <= extra; ++k)
       if ((static_cast<unsigned char>(Text[i + k]) & 0xC0) != 0x80) return false;
     i += extra + 1;
   }
   return true;
-}
-
-// The file's lines from the first one that is not empty, joined by CR LF;
-// FirstLine gets that line.
-std::string JoinLines(const std::string& Bytes, std::string& FirstLine) {
-  std::string text;
-  text.reserve(Bytes.size() + Bytes.size() / 16);
-  bool started = false;
-  size_t at = 0;
-  while (at < Bytes.size()) {
-    size_t end = Bytes.find_first_of("\r\n", at);
-    if (end == std::string::npos) end = Bytes.size();
-    if (started) {
-      text += "\r\n";
-    } else if (end > at) {
-      started = true;
-      FirstLine.assign(Bytes, at, end - at);
-    }
-    text.append(Bytes, at, end - at);
-    at = end + (end + 1 < Bytes.size() && Bytes[end] == '\r' && Bytes[end + 1] == '\n' ? 2 : 1);
-  }
-  return text;
 }
 
 // A feed's text in GBK: UTF-8 unless its first line declares another
@@ -140,12 +154,13 @@ bool TRssXml::Load(const std::string& FileName) {
   if (!FileExists(FileName)) return false;
   try {
     std::string firstLine;
-    const std::string text = JoinLines(ReadFileBytes(FileName), firstLine);
+    std::string text = JoinLines(ReadFileBytes(FileName), firstLine);
     if (text.empty()) return false;
-    document_.LoadFromString(FeedText(text, firstLine));
+    document_.LoadFromString(FeedText(std::move(text), firstLine));
     itemCount_ = CountItems();
     loaded_ = true;
-  } catch (const Exception&) {
+  } catch (const std::exception&) {
+    // Unreadable or not well-formed: the reader stays unloaded.
   }
   return loaded_;
 }
