@@ -3,13 +3,16 @@
 #include "panels/uItemAni.h"
 #include "panels/uItemBitmap.h"
 #include "panels/uItemButton.h"
+#include "panels/uItemClock.h"
+#include "panels/uItemEvent.h"
+#include "panels/uItemLabel.h"
+#include "panels/uItemMonthCal.h"
+#include "panels/uItemNews.h"
+#include "panels/uItemNumberClock.h"
 #include "panels/uItemPictureFrame.h"
 #include "panels/uItemProgressBar.h"
-#include "panels/uItemEvent.h"
+#include "panels/uItemRSS.h"
 #include "panels/uItemRemindList.h"
-#include "panels/uItemMonthCal.h"
-#include "panels/uItemClock.h"
-#include "panels/uItemNumberClock.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 #include "platform/rtl/SysUtils.h"
@@ -42,6 +45,9 @@ void RegisterPanelItems() {
   RegisterItemClass("monthcal", {ikMonthCal, Creator<TItemMonthCal>()});
   RegisterItemClass("clock", {ikClock, Creator<TItemClock>()});
   RegisterItemClass("numberclock", {ikNumberClock, Creator<TItemNumberClock>()});
+  RegisterItemClass("rss", {ikRSS, Creator<TItemRSS>()});
+  RegisterItemClass("label", {ikLabel, Creator<TItemLabel>()});
+  RegisterItemClass("news", {ikNews, Creator<TItemNews>()});
   RegisterItemClass("timerorder+", {ikTimer, CreateTimer});
   RegisterItemClass("timerorder-", {ikTimer, CreateTimer});
   RegisterItemClass("wmpradio", {ikWMPRadio, nullptr});

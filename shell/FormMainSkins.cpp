@@ -18,6 +18,7 @@
 #include "panels/FormSkin.h"
 #include "panels/uReplaceMacros.h"
 #include "panels/uSkinsList.h"
+#include "panels/uXmlRss.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
@@ -217,6 +218,8 @@ void TFrmMain::CreateSkinsList() {
 }
 
 void TFrmMain::FreeSkinsList() {
+  // Feeds still arriving are given up before the panels they would refresh go.
+  StopRssDownloads();
   if (!ownsSkinsList_) return;
   ownsSkinsList_ = false;
   g_SkinHooks = {};

@@ -130,6 +130,13 @@ THTTPParams ReadHTTPParams(const std::string& aParams) {
   return params;
 }
 
+net::THttpRequest IDHTTPRequest(const std::string& aUrl, const std::string& aParams) {
+  net::THttpRequest request = RequestFor(aUrl, ReadHTTPParams(aParams));
+  request.TimeoutMs = static_cast<int>(g_HTTPTimeLimit.count());
+  request.ConnectTimeoutMs = request.TimeoutMs;
+  return request;
+}
+
 std::string GetIDHTTPStr(const std::string& aUrl, const std::string& aParams) {
   try {
     return FetchOnWorker(RequestFor(aUrl, ReadHTTPParams(aParams)), g_HTTPTimeLimit).value_or("");

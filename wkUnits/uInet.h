@@ -32,6 +32,10 @@ std::string GetIDHTTPStrNoThread(const std::string& aUrl, const std::string& aPa
 // empty body and once the time limit has passed.
 std::string GetHTTPStrNoThread(const std::string& aUrl);
 
+// The request GetIDHTTPStr makes of aUrl and aParams, limited as a whole to
+// g_HTTPTimeLimit, for a caller that runs it on a worker thread of its own.
+net::THttpRequest IDHTTPRequest(const std::string& aUrl, const std::string& aParams = "");
+
 // The parameter string read: names without regard to case, the first entry
 // of a name counting. The proxy entries are read only when UseProxySet is
 // "1"; a port that is no number is 0.

@@ -57,7 +57,7 @@ struct TTransfer {
 
   // False when the handler raised.
   bool Report(int64_t received, int64_t total) {
-    if (received == Received && total == Total) return true;
+    if (!Request->OnProgress || (received == Received && total == Total)) return true;
     Received = received;
     Total = total;
     try {
@@ -79,8 +79,11 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   }
 }
 
+// Called at least once a second while the transfer runs.
 int ReportProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
-  return static_cast<TTransfer*>(user)->Report(dlNow, dlTotal) ? 0 : 1;
+  auto* transfer = static_cast<TTransfer*>(user);
+  if (transfer->Request->Cancel && *transfer->Request->Cancel) return 1;
+  return transfer->Report(dlNow, dlTotal) ? 0 : 1;
 }
 
 // Header lines at CR LF (a lone CR or LF also ends one), blank ones left out.
@@ -131,7 +134,7 @@ THttpResult Perform(const THttpRequest& request, const TBodySink& sink) {
   }
   curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
   curl->easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  if (request.OnProgress) {
+  if (request.OnProgress || request.Cancel) {
     curl->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, ReportProgress);
     curl->easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     curl->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);

@@ -1,5 +1,6 @@
 #pragma once
 // Blocking HTTP GET requests, on the calling thread.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,6 +32,9 @@ struct THttpRequest {
   // requesting thread; after a complete answer it names all of its bytes.
   // When it raises, the request stops and fails.
   std::function<void(int64_t Received, int64_t Total)> OnProgress;
+  // When it is set and turns true, the request stops and fails within about
+  // a second, also while nothing arrives. Another thread may set it.
+  const std::atomic<bool>* Cancel = nullptr;
 };
 
 struct THttpResult {

@@ -4,6 +4,8 @@
 #include <iconv.h>
 #include <stdexcept>
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -73,14 +75,96 @@ Converter& Utf16ToGbkConverter() {
   return c;
 }
 
+// The two-byte code that iconv writes for each character below U+10000
+// given in UTF-8, from one conversion of all of them; 0 for a character
+// written otherwise.
+const std::vector<uint16_t>& TwoByteCodes() {
+  static const std::vector<uint16_t> table = [] {
+    const auto isSurrogate = [](uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; };
+    std::string utf8;
+    for (uint32_t c = 0x80; c <= 0xFFFF; ++c) {
+      if (isSurrogate(c)) continue;
+      if (c < 0x800)
+        utf8 += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+      else
+        utf8 += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                 static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    const std::string codes = Convert(Utf8ToGbkConverter(), utf8.data(), utf8.size(), "?", 1);
+    const auto byte = [&codes](size_t i) { return i < codes.size() ? static_cast<unsigned char>(codes[i]) : 0; };
+    std::vector<uint16_t> t(0x10000, 0);
+    size_t at = 0;
+    for (uint32_t c = 0x80; c <= 0xFFFF; ++c) {
+      if (isSurrogate(c)) continue;
+      // A "?" for each of its bytes when iconv cannot write it, else four
+      // bytes (a digit second) or two.
+      const bool digitSecond = byte(at + 1) >= '0' && byte(at + 1) <= '9';
+      const size_t length = byte(at) < 0x80 ? (c < 0x800 ? 2 : 3) : digitSecond ? 4 : 2;
+      if (length == 2) t[c] = static_cast<uint16_t>(byte(at) << 8 | byte(at + 1));
+      at += length;
+    }
+    if (at != codes.size()) std::fill(t.begin(), t.end(), 0);  // not read as expected: iconv does it all
+    return t;
+  }();
+  return table;
+}
+
+// The length of the UTF-8 sequence at i of a character below U+10000 and
+// the character; 0 when no such sequence starts there.
+size_t BmpSequence(const std::string& utf8, size_t i, uint32_t& code) {
+  const auto lead = static_cast<unsigned char>(utf8[i]);
+  const size_t length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 0;
+  if (length == 0 || utf8.size() - i < length) return 0;
+  code = lead & (length == 2 ? 0x1F : 0x0F);
+  for (size_t k = 1; k < length; ++k) {
+    const auto trail = static_cast<unsigned char>(utf8[i + k]);
+    if ((trail & 0xC0) != 0x80) return 0;
+    code = code << 6 | (trail & 0x3F);
+  }
+  return length == 3 && code < 0x800 ? 0 : length;
+}
+
+// 4 when the four bytes of a sequence above U+FFFF start at i, else 1: what
+// iconv is given alone.
+size_t AloneLength(const std::string& utf8, size_t i) {
+  const auto lead = static_cast<unsigned char>(utf8[i]);
+  if (lead < 0xF0 || lead > 0xF4 || utf8.size() - i < 4) return 1;
+  for (size_t k = 1; k < 4; ++k)
+    if ((static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) return 1;
+  return 4;
+}
+
 }  // namespace
 
 std::string GbkToUtf8(const std::string& gbk) {
   return Convert(GbkToUtf8Converter(), gbk.data(), gbk.size(), "\xEF\xBF\xBD", 1);
 }
 
+// ASCII and the characters of GBK's range go through the table; iconv
+// takes each other character, and each byte of an invalid sequence, alone,
+// which converts them as it would in the whole text.
 std::string Utf8ToGbk(const std::string& utf8) {
-  return Convert(Utf8ToGbkConverter(), utf8.data(), utf8.size(), "?", 1);
+  const std::vector<uint16_t>& table = TwoByteCodes();
+  std::string gbk;
+  gbk.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    size_t ascii = i;
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+    gbk.append(utf8, i, ascii - i);
+    if ((i = ascii) == utf8.size()) break;
+    uint32_t code = 0;
+    const size_t length = BmpSequence(utf8, i, code);
+    if (length > 0 && table[code] != 0) {
+      gbk += static_cast<char>(table[code] >> 8);
+      gbk += static_cast<char>(table[code] & 0xFF);
+      i += length;
+      continue;
+    }
+    const size_t alone = length > 0 ? length : AloneLength(utf8, i);
+    gbk += Convert(Utf8ToGbkConverter(), utf8.data() + i, alone, "?", 1);
+    i += alone;
+  }
+  return gbk;
 }
 
 std::u16string GbkToUtf16(const std::string& gbk) {

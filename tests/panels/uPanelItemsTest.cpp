@@ -1,23 +1,42 @@
-#include "panels/uPanelItems.h"
-
 #include <gtest/gtest.h>
 
 #include "panels/uItemAni.h"
 #include "panels/uItemBitmap.h"
 #include "panels/uItemButton.h"
+#include "panels/uItemClock.h"
+#include "panels/uItemEvent.h"
+#include "panels/uItemLabel.h"
+#include "panels/uItemMonthCal.h"
+#include "panels/uItemNews.h"
+#include "panels/uItemNumberClock.h"
 #include "panels/uItemPictureFrame.h"
 #include "panels/uItemProgressBar.h"
-#include "panels/uItemEvent.h"
+#include "panels/uItemRSS.h"
 #include "panels/uItemRemindList.h"
-#include "panels/uItemMonthCal.h"
-#include "panels/uItemClock.h"
-#include "panels/uItemNumberClock.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
+#include "panels/uPanelItems.h"
 
 namespace {
 
-enum class Made { None, Text, Bitmap, Timer, Button, PictureFrame, ProgressBar, Ani, Event, RemindList, MonthCal, Clock, NumberClock };
+enum class Made {
+  None,
+  Text,
+  Bitmap,
+  Timer,
+  Button,
+  PictureFrame,
+  ProgressBar,
+  Ani,
+  Event,
+  RemindList,
+  MonthCal,
+  Clock,
+  NumberClock,
+  Label,
+  News,
+  RSS
+};
 
 Made MadeBy(const TItem* Item) {
   if (!Item) return Made::None;
@@ -33,6 +52,9 @@ Made MadeBy(const TItem* Item) {
   if (dynamic_cast<const TItemMonthCal*>(Item)) return Made::MonthCal;
   if (dynamic_cast<const TItemClock*>(Item)) return Made::Clock;
   if (dynamic_cast<const TItemNumberClock*>(Item)) return Made::NumberClock;
+  if (dynamic_cast<const TItemLabel*>(Item)) return Made::Label;
+  if (dynamic_cast<const TItemNews*>(Item)) return Made::News;
+  if (dynamic_cast<const TItemRSS*>(Item)) return Made::RSS;
   return Made::None;
 }
 
@@ -42,15 +64,26 @@ TEST(PanelItemsTest, TypesGiveTheirClassAndKind) {
     TItemKind kind;
     Made made;
   } cases[] = {
-      {"text", ikText, Made::Text},           {"Bitmap", ikBitmap, Made::Bitmap},
-      {"timerorder+", ikTimer, Made::Timer},  {" TimerOrder- ", ikTimer, Made::Timer},
-      {"wmpradio", ikWMPRadio, Made::None},   {"gotoh", ikGoto, Made::None},
-      {"GotoV", ikGoto, Made::None},          {"flashswf", ikFlashSWF, Made::None},
-      {"button", ikButton, Made::Button},     {"PictureFrame", ikPictureFrame, Made::PictureFrame},
-      {"progressbar", ikProgressBar, Made::ProgressBar}, {"ANI", ikAni, Made::Ani},
-      {"event", ikEvent, Made::Event},        {"RemindList", ikRemindList, Made::RemindList},
+      {"text", ikText, Made::Text},
+      {"Bitmap", ikBitmap, Made::Bitmap},
+      {"timerorder+", ikTimer, Made::Timer},
+      {" TimerOrder- ", ikTimer, Made::Timer},
+      {"wmpradio", ikWMPRadio, Made::None},
+      {"gotoh", ikGoto, Made::None},
+      {"GotoV", ikGoto, Made::None},
+      {"flashswf", ikFlashSWF, Made::None},
+      {"button", ikButton, Made::Button},
+      {"PictureFrame", ikPictureFrame, Made::PictureFrame},
+      {"progressbar", ikProgressBar, Made::ProgressBar},
+      {"ANI", ikAni, Made::Ani},
+      {"event", ikEvent, Made::Event},
+      {"RemindList", ikRemindList, Made::RemindList},
       {"MonthCal", ikMonthCal, Made::MonthCal},
-      {"Clock", ikClock, Made::Clock},        {"numberclock", ikNumberClock, Made::NumberClock},
+      {"Clock", ikClock, Made::Clock},
+      {"numberclock", ikNumberClock, Made::NumberClock},
+      {"label", ikLabel, Made::Label},
+      {"News", ikNews, Made::News},
+      {"RSS", ikRSS, Made::RSS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -78,8 +111,7 @@ TEST(PanelItemsTest, TimerTakesItsType) {
 }
 
 TEST(PanelItemsTest, UnknownTypesHaveNoClass) {
-  for (const char* type : {"unknown", "texts", ""})
-    EXPECT_EQ(FindItemClass(type), nullptr) << type;
+  for (const char* type : {"unknown", "texts", ""}) EXPECT_EQ(FindItemClass(type), nullptr) << type;
 }
 
 }  // namespace

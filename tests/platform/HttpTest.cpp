@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/HttpPeer.h"
@@ -120,6 +122,36 @@ TEST(HttpTest, TimeLimitEndsASlowRequest) {
   EXPECT_FALSE(result.Ok);
   EXPECT_EQ(result.Body, "");
   EXPECT_LT(took, std::chrono::seconds(3));
+}
+
+TEST(HttpTest, CancelStopsARequestWhileNothingArrives) {
+  THttpPeer peer;
+  peer.HeldPage("/slow", "late");
+  peer.Page("/page", "hello");
+  peer.Start();
+  std::atomic<bool> cancel{false};
+  THttpRequest request = RequestFor(peer.Url("/slow"));
+  request.Cancel = &cancel;
+  std::thread canceller([&] {
+    peer.WaitForRequests(1);
+    cancel = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const net::THttpResult result = HttpGet(request);
+  const auto took = std::chrono::steady_clock::now() - start;
+  canceller.join();
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.Body, "");
+  EXPECT_LT(took, std::chrono::seconds(3));
+
+  // An unraised flag changes nothing.
+  std::atomic<bool> idle{false};
+  THttpRequest page = RequestFor(peer.Url("/page"));
+  page.Cancel = &idle;
+  EXPECT_EQ(HttpGet(page).Body, "hello");
+  cancel = true;
+  page.Cancel = &cancel;
+  EXPECT_FALSE(HttpGet(page).Ok);
 }
 
 TEST(HttpTest, ProxyGetsTheAbsoluteAddressAndBasicCredentials) {

@@ -1,6 +1,8 @@
 // GBK <-> UTF-8/UTF-16 conversions and the double-byte rule.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,42 @@ TEST(TextTest, LongTextSurvivesTheRoundTrip) {
   EXPECT_GT(utf8.size(), gbk.size());
   EXPECT_EQ(Utf8ToGbk(utf8), gbk);
   EXPECT_EQ(Utf16ToGbk(GbkToUtf16(gbk)), gbk);
+}
+
+// GB18030 of UTF-8 text as glibc's iconv writes it, the reference; nothing
+// when iconv cannot write it all.
+std::optional<std::string> IconvGb18030(const std::string& utf8) {
+  const iconv_t cd = iconv_open("GB18030", "UTF-8");
+  std::string out(utf8.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  char* to = out.data();
+  size_t inLeft = utf8.size(), outLeft = out.size();
+  const size_t converted = iconv(cd, &in, &inLeft, &to, &outLeft);
+  iconv_close(cd);
+  if (converted == size_t(-1)) return std::nullopt;
+  return out.substr(0, out.size() - outLeft);
+}
+
+// Each character below U+10000, alone and all in one text: as iconv writes
+// it, or a "?" for each of its bytes when iconv cannot.
+TEST(TextTest, EveryCharacterOfTheBasicPlaneCrossesFromUtf8AsIconvWritesIt) {
+  std::string all, expected;
+  int mismatches = 0, unwritable = 0;
+  for (char16_t c = 1; c != 0; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string utf8 = QString(QChar(c)).toUtf8().toStdString();
+    const std::optional<std::string> reference = IconvGb18030(utf8);
+    unwritable += !reference;
+    const std::string want = reference ? *reference : std::string(utf8.size(), '?');
+    if (Utf8ToGbk(utf8) != want && ++mismatches < 5) ADD_FAILURE() << "U+" << std::hex << int(c);
+    all += utf8;
+    expected += want;
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_LT(unwritable, 100);
+  EXPECT_TRUE(Utf8ToGbk(all) == expected);
+  EXPECT_EQ(Utf8ToGbk(U8(u8"中😀") + "\xE4" + U8(u8"文\u00A9")),
+            *IconvGb18030(U8(u8"中😀")) + "?" + *IconvGb18030(U8(u8"文\u00A9")));
 }
 
 TEST(TextTest, InvalidGbkBytesBecomeReplacementCharacters) {
