@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Timer.h"
 #include "platform/win/Mixer.h"
 #include "platform/win/NetState.h"
 #include "platform/win/SystemRoots.h"
@@ -100,7 +103,16 @@ class TRealFigures final : public TSystemFigures {
     return Total > 0;
   }
 
-  int CpuUsage() override { return GetTotalCPUUsage(); }
+  // Every reader of one second shares one sample: a second sample moments
+  // after the first covers a tick or two and reads as 0 or 100.
+  int CpuUsage() override {
+    const int64_t second = DateTimeToMilliseconds(vcl::TickNow()) / 1000;
+    if (second != cpuSecond_) {
+      cpuSecond_ = second;
+      cpuUsage_ = GetTotalCPUUsage();
+    }
+    return cpuUsage_;
+  }
 
   bool InterfaceCounters(int Index, uint64_t& InBytes, uint64_t& OutBytes) override {
     std::vector<win::TInterfaceRow> rows;
@@ -113,6 +125,10 @@ class TRealFigures final : public TSystemFigures {
   uint64_t MillisecondsSinceBoot() override { return win::GetTickCount64(); }
 
   uint16_t SpeakersVolume() override { return win::MasterPlaybackVolume(); }
+
+ private:
+  int64_t cpuSecond_ = INT64_MIN;
+  int cpuUsage_ = 0;
 };
 
 TSystemFigures* installed = nullptr;

@@ -1,12 +1,13 @@
 // The real system figures read from fixture trees in place of /proc: the
 // memory status, the drive letters of the mount table, the interface
-// counters and the time since boot.
+// counters, the processor load and the time since boot.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "panels/uSystemFigures.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/win/SystemRoots.h"
 #include "tests/TestSupport.h"
 
@@ -122,3 +123,25 @@ TEST_F(SystemFiguresTest, TimeSinceBootFromUptime) {
 }
 
 }  // namespace
+
+TEST_F(SystemFiguresTest, EveryReaderOfOneSecondSharesOneProcessorSample) {
+  TFakeClock clock(EncodeDate(2026, 3, 1) + EncodeTime(9, 0, 0, 100));
+  InstallClock(&clock);
+  const auto sample = [&](const std::string& fields) { Write("stat", "cpu  " + fields + "\n"); };
+  sample("0 0 0 0");
+  clock.StepSeconds(1);
+  SystemFigures().CpuUsage();
+  // Half a second on: 50 of 100 ticks busy.
+  sample("50 0 0 50");
+  clock.StepSeconds(1);
+  EXPECT_EQ(SystemFigures().CpuUsage(), 50);
+  // A moment later, one busy tick: the second's sample again, not 100.
+  sample("51 0 0 50");
+  clock.StepSeconds(0.2);
+  EXPECT_EQ(SystemFigures().CpuUsage(), 50);
+  // The next second takes its own.
+  sample("51 0 0 150");
+  clock.StepSeconds(1);
+  EXPECT_EQ(SystemFigures().CpuUsage(), 1);
+  InstallClock(nullptr);
+}
