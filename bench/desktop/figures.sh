@@ -13,6 +13,8 @@
 # SECONDS later. Last, three side-by-side runs with the tray: Tandrel and
 # Conky at once for SECONDS, each one's idle share over the same window, so
 # the machine's own load weighs on both alike.
+# PANELS=FILE: Tandrel opens the panels of that panel state file (a
+# SkinList.ini) instead of its default ones.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
@@ -59,13 +61,18 @@ idle() {  # name, command...
   share "$name" $((after - before))
 }
 
-# A fresh program folder, so the first start opens the default panels.
+# A fresh program folder, so the first start opens the default panels (or
+# those of PANELS).
 program=$(mktemp -d)
-tandrel() {  # name
+fresh() {
   cp -r build/dist/. "$program"/
   rm -f "$program"/Data/SkinList.ini "$program"/Tandrel.ini
+  if [ -n "${PANELS:-}" ]; then cp "$PANELS" "$program"/Data/SkinList.ini; fi
+}
+tandrel() {  # name
+  fresh
   measure "$1" "$program"/Tandrel
-  rm -f "$program"/Data/SkinList.ini "$program"/Tandrel.ini
+  fresh
   idle "$1" "$program"/Tandrel
 }
 tandrel "Tandrel"
@@ -74,8 +81,7 @@ tray=$!
 sleep 1
 tandrel "Tandrel, tray"
 for run in 1 2 3; do
-  cp -r build/dist/. "$program"/
-  rm -f "$program"/Data/SkinList.ini "$program"/Tandrel.ini
+  fresh
   "$program"/Tandrel >/dev/null 2>&1 &
   tandrel_pid=$!
   conky -q -c bench/desktop/conky-clock.conf >/dev/null 2>&1 &
