@@ -49,7 +49,3 @@ void RequestRssDownload(const TItemRSS& Item);
 // A feed title as a row shows it: up to two escaped tags ("&lt;" up to the
 // next "&gt;") taken out, then its character references decoded.
 std::string RssShownTitle(const std::string& Title);
-// Named references (the XML ones, "&nbsp;" and common HTML ones) and numeric
-// ones decoded into GBK; a reference to a character GBK lacks, or an unknown
-// one, stays as written.
-std::string DecodeEntities(const std::string& Text);

@@ -66,14 +66,33 @@ std::string Encode(const std::string& s) {
   return r;
 }
 
+// The common HTML names beyond XML's own; "&nbsp;" is a plain blank.
+constexpr std::pair<const char*, char16_t> kHtmlNames[] = {
+    {"nbsp", u' '},       {"copy", u'\u00A9'},   {"reg", u'\u00AE'},   {"deg", u'\u00B0'},    {"middot", u'\u00B7'},
+    {"laquo", u'\u00AB'}, {"raquo", u'\u00BB'},  {"times", u'\u00D7'}, {"divide", u'\u00F7'}, {"ndash", u'\u2013'},
+    {"mdash", u'\u2014'}, {"lsquo", u'\u2018'},  {"rsquo", u'\u2019'}, {"ldquo", u'\u201C'},  {"rdquo", u'\u201D'},
+    {"bull", u'\u2022'},  {"hellip", u'\u2026'}, {"trade", u'\u2122'}, {"yen", u'\u00A5'},    {"euro", u'\u20AC'},
+};
+
+// Code as GBK; nothing for a character GBK lacks.
+std::optional<std::string> GbkCharacter(uint32_t code) {
+  if (code == 0 || code > 0xFFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+  std::string gbk = Utf16ToGbk(std::u16string(1, static_cast<char16_t>(code)));
+  if (gbk.empty() || gbk.size() > 2) return std::nullopt;
+  return gbk;
+}
+
 // The text of one reference (without '&' and ';'), when the options decode it.
-std::optional<std::string> DecodeReference(const std::string& ref, bool named, bool numeric) {
+std::optional<std::string> DecodeReference(const std::string& ref, bool named, bool numeric, bool html = false) {
   if (named) {
     static const std::pair<const char*, const char*> names[] = {
         {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
     for (const auto& [name, text] : names)
       if (ref == name) return text;
   }
+  if (html)
+    for (const auto& [name, code] : kHtmlNames)
+      if (ref == name) return GbkCharacter(code);
   if (!numeric || ref.size() < 2 || ref[0] != '#') return std::nullopt;
   const bool hex = ref[1] == 'x' || ref[1] == 'X';
   const std::string digits = ref.substr(hex ? 2 : 1);
@@ -85,15 +104,12 @@ std::optional<std::string> DecodeReference(const std::string& ref, bool named, b
     if (d < 0) return std::nullopt;
     code = code * (hex ? 16 : 10) + static_cast<uint32_t>(d);
   }
-  if (code == 0 || code > 0xFFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
   // Only characters that GBK has; the others stay as written.
-  std::string gbk = Utf16ToGbk(std::u16string(1, static_cast<char16_t>(code)));
-  if (gbk.empty() || gbk.size() > 2) return std::nullopt;
-  return gbk;
+  return GbkCharacter(code);
 }
 
 // Anything that is no reference the options decode stays as written.
-std::string Decode(const std::string& s, bool named, bool numeric) {
+std::string Decode(const std::string& s, bool named, bool numeric, bool html = false) {
   if ((!named && !numeric) || s.find('&') == std::string::npos) return s;
   constexpr size_t MaxReference = 12;
   std::string r;
@@ -106,7 +122,7 @@ std::string Decode(const std::string& s, bool named, bool numeric) {
     size_t semi = s.find(';', amp + 1);
     std::optional<std::string> text;
     if (semi != std::string::npos && semi - amp <= MaxReference)
-      text = DecodeReference(s.substr(amp + 1, semi - amp - 1), named, numeric);
+      text = DecodeReference(s.substr(amp + 1, semi - amp - 1), named, numeric, html);
     if (text) {
       r += *text;
       i = semi + 1;
@@ -628,5 +644,7 @@ std::string TXmlDocument::SaveToString() const {
 }
 
 void TXmlDocument::SaveToFile(const std::string& fileName) const { WriteFileAtomic(fileName, SaveToString()); }
+
+std::string DecodeReferences(const std::string& Text) { return Decode(Text, true, true, true); }
 
 }  // namespace xml

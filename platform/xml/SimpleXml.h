@@ -244,4 +244,9 @@ class TXmlDocument {
   std::unique_ptr<TXmlElem> root_;
 };
 
+// Text with its references decoded for display: XML's five names, the common
+// HTML ones ("&nbsp;" as a blank) and numeric references of characters GBK
+// has; anything else stays as written.
+std::string DecodeReferences(const std::string& Text);
+
 }  // namespace xml

@@ -5,6 +5,7 @@
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/xml/SimpleXml.h"
 #include "tests/HttpPeer.h"
 #include "tests/panels/EventBoardTestSupport.h"
 #include "tests/panels/PanelTestSupport.h"
@@ -121,7 +122,7 @@ TEST(ItemRSSEntitiesTest, ReferencesDecodeIntoGbkOrStayAsWritten) {
       {"&amp;lt;", "&lt;"},
       {"中&amp;文", "中&文"},
   };
-  for (const Case& c : cases) EXPECT_EQ(DecodeEntities(c.text), c.want) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(xml::DecodeReferences(c.text), c.want) << c.text;
   EXPECT_EQ(RssShownTitle("&lt;a&gt;&lt;b&gt;&lt;c&gt;d"), "<c>d");
 }
 
