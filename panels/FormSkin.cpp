@@ -13,6 +13,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
 #include "wkUnits/wkAppServices.h"
@@ -34,11 +35,6 @@ std::string BackslashPath(std::string Path) {
   return Path;
 }
 
-std::string SlashPath(std::string Path) {
-  std::replace(Path.begin(), Path.end(), '\\', '/');
-  return Path;
-}
-
 // Path lower-cased, the skins folder taken out.
 std::string SkinKeyOf(const std::string& Path) {
   std::string key = BackslashPath(LowerCase(Path));
@@ -57,15 +53,18 @@ std::string RelativeToSkins(const std::string& Path) {
 
 // An existing file as given; else the name in the skins folder (the last
 // skin for ''), a folder standing for its first "*.ini". '' when none.
+// The name comes as the disk spells it: a name matched without regard to
+// case is looked up again, folder by folder, on every read of the skin.
 std::string ResolveSkin(const std::string& SkinFile) {
-  if (!SkinFile.empty() && FileExists(SkinFile)) return SlashPath(SkinFile);
+  const auto onDisk = [](const std::string& File) { return Utf8ToGbk(NativePath(File)); };
+  if (!SkinFile.empty() && FileExists(SkinFile)) return onDisk(SkinFile);
   std::string candidate = g_SkinsPath + (SkinFile.empty() ? g_LastSkinFile : SkinFile);
   if (DirectoryExists(candidate)) {
     TStringList files;
     if (ListFilesInto(WithTrailingBackslash(candidate), "*.ini", &files, false, true)) candidate = files[0];
   }
   if (ConfinedFileName(g_SkinsPath, candidate).empty() || !FileExists(candidate)) return "";
-  return SlashPath(candidate);
+  return onDisk(candidate);
 }
 
 bool IsShortNoteCommand(const std::string& Command) {

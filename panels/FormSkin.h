@@ -100,12 +100,15 @@ class TFrmSkin : public vcl::TLayeredWindow {
   // [system] Width, Height and the background picture; false (the size
   // kept) when the skin's panel is refused for its size.
   bool ReadSkinSize();
+  // The background picture alone on a transparent panel-sized layer.
+  std::unique_ptr<gdiplus::TGPBitmap> DrawBackground() const;
   void ApplyOpenParams(const std::string& Params);
   void ApplyStyleActions();
   friend bool OpenSkin(const std::string&, bool, const std::string&);
 
   std::string backgroundFile_;  // '' without a background picture
   std::string backgroundName_;  // the folder and name it was resolved from
+  std::unique_ptr<gdiplus::TGPBitmap> background_;  // as of the last full refresh
   std::unique_ptr<gdiplus::TGPBitmap> backBuffer_;
   TRect dirty_;
   int timerInterval_ = 0, timedItemCount_ = 0;

@@ -1,6 +1,7 @@
 // The painting half of the panel: the back buffer, the layered window, the
 // item timer, opacity and fades, the show styles and the docking arithmetic.
 #include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -61,11 +62,16 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
   // The items and the panel read the skin file many times a refresh.
   const win::TProfileSnapshot skinFiles;
   LogMessage("Begin refresh Skin", kLogInfo);
-  // A skin grown too large while open: the panel keeps what it shows, and
-  // its timer stops.
-  if (!ReadSkinSize()) {
-    tmr->SetEnabled(false);
-    return;
+  // A full refresh reads the panel's size and background again; a tick
+  // paints inside what the last one read.
+  if (bNeedRePaint || !backBuffer_ || !background_) {
+    // A skin grown too large while open: the panel keeps what it shows, and
+    // its timer stops.
+    if (!ReadSkinSize()) {
+      tmr->SetEnabled(false);
+      return;
+    }
+    background_ = DrawBackground();
   }
 
   const bool enabled = isEnabled();
@@ -76,7 +82,7 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
     bool any = false;
     for (const auto& [section, item] : Items) {
       if (!item->Dirty) continue;
-      const TRect& b = item->Bounds;
+      const TRect b = item->ChangedArea();
       dirty = any ? TRect{std::min(dirty.Left, b.Left), std::min(dirty.Top, b.Top), std::max(dirty.Right, b.Right),
                           std::max(dirty.Bottom, b.Bottom)}
                   : b;
@@ -88,37 +94,29 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
   for (const auto& [section, item] : Items)
     if (!item->Dirty && Meets(item->Bounds, dirty)) item->Dirty = true;
 
-  const win::TIniFile ini(SkinFileName);
-  TRectRec background = ParseRectRec(ini.ReadString("system", "BackgroundBitmapRect", "0/0/0/0/0/0"));
-  const auto picture = backgroundFile_.empty() ? nullptr : gdiplus::TGPBitmap::FromFile(backgroundFile_);
-  if (picture && (background.Width == 0 || background.Height == 0)) {
-    background.Width = picture->GetWidth();
-    background.Height = picture->GetHeight();
+  // The back buffer of the same size is reused: the window already shows
+  // it, so only the dirty rectangle goes back to the bare background and is
+  // drawn again. The items still paint, for their state.
+  const QImage& bare = background_->Image();
+  const bool reuse = backBuffer_ && backBuffer_->Image().size() == bare.size();
+  if (reuse) {
+    QPainter painter(&backBuffer_->Image());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QRect area = QRect(QPoint(dirty.Left, dirty.Top), QPoint(dirty.Right - 1, dirty.Bottom - 1)) & bare.rect();
+    painter.drawImage(area.topLeft(), bare, area);
+  } else {
+    backBuffer_ = std::make_unique<gdiplus::TGPBitmap>(bare);
   }
-  // A fully transparent back buffer: one of the same size is cleared and
-  // reused, which spares the heap a large block every second.
-  const int width = std::max(SkinWidth, 0), height = std::max(SkinHeight, 0);
-  const bool reuse = backBuffer_ && backBuffer_->GetWidth() == width && backBuffer_->GetHeight() == height;
-  if (!reuse) backBuffer_ = std::make_unique<gdiplus::TGPBitmap>(width, height);
   dirty_ = dirty;
   timerInterval_ = 0;
   timedItemCount_ = 0;
   firstTimedItem_ = nullptr;
   {
     gdiplus::TGPGraphics graphics(*backBuffer_);
-    // A reused buffer already holds what the window shows: only the dirty
-    // rectangle is drawn again. The items still paint, for their state.
-    if (reuse) {
+    if (reuse)
       graphics.SetClip({float(dirty.Left), float(dirty.Top), float(dirty.Right - dirty.Left),
                         float(dirty.Bottom - dirty.Top)});
-      graphics.Clear(0);
-    }
     graphics.SetSmoothingMode(gdiplus::TSmoothingMode::AntiAlias);
-    if (picture)
-      DrawStrip(&graphics, picture.get(),
-                gdiplus::TGPRectF{float(background.Left), float(background.Top), float(background.Width),
-                                  float(background.Height)},
-                "", 1, background.Align, 0, background.Horizontal, 1, nullptr);
     for (const auto& [section, item] : Items) {
       if (bNeedRePaint && enabled) item->LoadFromSkin();
       item->Paint(&graphics);
@@ -140,6 +138,23 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
     // The next refresh tries again.
   }
   LogMessage("finished update layer window", kLogInfo);
+}
+
+std::unique_ptr<gdiplus::TGPBitmap> TFrmSkin::DrawBackground() const {
+  auto layer = std::make_unique<gdiplus::TGPBitmap>(std::max(SkinWidth, 0), std::max(SkinHeight, 0));
+  const auto picture = backgroundFile_.empty() ? nullptr : gdiplus::TGPBitmap::FromFile(backgroundFile_);
+  if (!picture) return layer;
+  TRectRec rect = ParseRectRec(win::TIniFile(SkinFileName).ReadString("system", "BackgroundBitmapRect", "0/0/0/0/0/0"));
+  if (rect.Width == 0 || rect.Height == 0) {
+    rect.Width = picture->GetWidth();
+    rect.Height = picture->GetHeight();
+  }
+  gdiplus::TGPGraphics graphics(*layer);
+  graphics.SetSmoothingMode(gdiplus::TSmoothingMode::AntiAlias);
+  DrawStrip(&graphics, picture.get(),
+            gdiplus::TGPRectF{float(rect.Left), float(rect.Top), float(rect.Width), float(rect.Height)}, "", 1,
+            rect.Align, 0, rect.Horizontal, 1, nullptr);
+  return layer;
 }
 
 bool TFrmSkin::UpdateLayered() {

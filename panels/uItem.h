@@ -78,6 +78,11 @@ class TItem {
   virtual std::string GetStrProp(const std::string& Name);
   virtual int GetIntProp(const std::string& Name);
 
+  // The part of the panel that the next paint changes, asked before a tick's
+  // repaint: the panel draws only there. All of Bounds unless the item knows
+  // better.
+  virtual TRect ChangedArea() { return Bounds; }
+
   bool Dirty = true;
   std::string SkinName;
   TFrmSkin* Panel = nullptr;

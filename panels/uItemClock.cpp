@@ -10,6 +10,7 @@
 #include "panels/uSkinFile.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkGraphics.h"
@@ -38,6 +39,24 @@ TARGB Opaque(TColor Color) {
 }
 
 TGPPointF Truncated(double X, double Y) { return {float(std::trunc(X)), float(std::trunc(Y))}; }
+
+// The whole pixels that Points reach, Margin more on each side.
+TRect BoxAround(std::initializer_list<TGPPointF> Points, double Margin) {
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (const TGPPointF& p : Points) {
+    left = std::min(left, double(p.X));
+    top = std::min(top, double(p.Y));
+    right = std::max(right, double(p.X));
+    bottom = std::max(bottom, double(p.Y));
+  }
+  return {RoundCoord(std::floor(left - Margin)), RoundCoord(std::floor(top - Margin)),
+          RoundCoord(std::ceil(right + Margin)), RoundCoord(std::ceil(bottom + Margin))};
+}
+
+TRect Union(const TRect& A, const TRect& B) {
+  return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+          std::max(A.Bottom, B.Bottom)};
+}
 
 }  // namespace
 
@@ -120,6 +139,7 @@ void TItemClock::LoadFromSkin() {
   HourHand = MinuteHand = SecondHand = {};
   CenterPicture.reset();
   LastHour = LastMinute = 0;
+  paintedSecond_.reset();
   const win::TIniFile ini(IniFile);
   if (!ini.ReadBool(Section, "Enable", true)) return;
 
@@ -221,9 +241,47 @@ void TItemClock::BuildFace(int Hour, int Minute) {
   DrawHand(graphics, MinuteHand, MinuteColor, CenterX, CenterY, MinuteAngle(Minute), Radius * MinScale, 0.05, false);
 }
 
+TDateTime TItemClock::ClockTime() const {
+  return ShiftDate(DateUnit, DateCount, vcl::TickNow()) + TimeZoneOffset;
+}
+
+TRect TItemClock::SecondHandArea(int Second) const {
+  const double cx = Left + CenterX, cy = Top + CenterY, angle = MinuteAngle(Second);
+  TRect area;
+  if (HandStyle == 1 && SecondHand.Picture) {
+    const auto c = PictureHandCorners(cx, cy, angle, SecondHand.PivotX, SecondHand.PivotY,
+                                      SecondHand.Picture->GetWidth(), SecondHand.Picture->GetHeight(), SecondHand.Scale);
+    area = BoxAround({c[0], c[1], c[2], {c[1].X + c[2].X - c[0].X, c[1].Y + c[2].Y - c[0].Y}}, 2);
+  } else {
+    const double length = Radius * SecScale;
+    const auto ends = LineHandEnds(cx, cy, angle, length);
+    area = BoxAround({ends[0], ends[1]}, 0.015 * length + 2);
+  }
+  if (HandStyle == 1 && CenterPicture) {
+    const double dw = CenterPointRadius > 0 ? CenterPointRadius : CenterPicture->GetWidth();
+    const double dh = CenterPointRadius > 0 ? CenterPointRadius : CenterPicture->GetHeight();
+    area = Union(area, BoxAround({{float(cx - dw / 2), float(cy - dh / 2)}, {float(cx + dw / 2), float(cy + dh / 2)}}, 1));
+  } else if (HandStyle == 2 && CenterPointRadius > 0) {
+    const double r = CenterPointRadius;
+    area = Union(area, BoxAround({{float(cx - r), float(cy - r)}, {float(cx + r), float(cy + r)}}, 2));
+  }
+  return area;
+}
+
+TRect TItemClock::ChangedArea() {
+  // Within a minute only the second hand moves, with the centre on it.
+  if (ClockStyle != 0 || Interval != 1 || !Face || !paintedSecond_) return Bounds;
+  const TDateTime t = ClockTime();
+  int hour, minute, second, msec;
+  DecodeTime(t, hour, minute, second, msec);
+  if (hour != LastHour || minute != LastMinute || (!Text.empty() && ReplaceMacros(Text, t) != paintedText_))
+    return Bounds;
+  return Union(SecondHandArea(*paintedSecond_), SecondHandArea(second));
+}
+
 void TItemClock::Paint(TGPGraphics* Graphics) {
   TItem::Paint(Graphics);
-  const TDateTime t = ShiftDate(DateUnit, DateCount, Now()) + TimeZoneOffset;
+  const TDateTime t = ClockTime();
   ItemDate = t;
   int hour, minute, second, msec;
   DecodeTime(t, hour, minute, second, msec);
@@ -243,6 +301,7 @@ void TItemClock::Paint(TGPGraphics* Graphics) {
         DrawPictureHand(*Graphics, SecondHand, cx, cy, angle);
       else
         DrawLineHand(*Graphics, HandStyle == 1 ? kBlack : SecondColor, cx, cy, angle, length, 0.03 * length);
+      paintedSecond_ = second;
     }
     if (HandStyle == 1 && CenterPicture) {
       const int pw = CenterPicture->GetWidth(), ph = CenterPicture->GetHeight();
@@ -258,5 +317,7 @@ void TItemClock::Paint(TGPGraphics* Graphics) {
     DrawStrip(Graphics, NumberClockImage.get(), MovedRect(r, Left, Top), "1,4", 10, r.Align, 0, r.Horizontal,
               r.DrawMode, nullptr);
   }
-  if (!Text.empty()) DrawItemText(Graphics, ReplaceMacros(Text, ItemDate), TextRect, TextFont, TextAlign, false);
+  if (Text.empty()) return;
+  paintedText_ = ReplaceMacros(Text, ItemDate);
+  DrawItemText(Graphics, paintedText_, TextRect, TextFont, TextAlign, false);
 }

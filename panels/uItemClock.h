@@ -6,6 +6,7 @@
 // paint copies it and draws the second hand and the centre on top.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "panels/uItem.h"
@@ -56,6 +57,8 @@ class TItemClock : public TItem {
 
   void LoadFromSkin() override;
   void Paint(gdiplus::TGPGraphics* Graphics) override;
+  // Within a minute, where the second hand was and where it goes.
+  TRect ChangedArea() override;
 
   // A hand picture and how it turns: the pivot that lies on the clock
   // centre, and the scale factor that makes it as long as its hand (0: the
@@ -89,10 +92,17 @@ class TItemClock : public TItem {
   uint8_t TextAlign = 0;
 
  private:
+  // The time shown: every clock of one tick shows the tick's second.
+  TDateTime ClockTime() const;
+  // The second hand at Second with the centre on it, on the panel.
+  TRect SecondHandArea(int Second) const;
   void LoadHandSkin();
   void BuildFace(int Hour, int Minute);
   void DrawHand(gdiplus::TGPGraphics& Graphics, const THandPicture& Picture, gdiplus::TARGB Color, double CX,
                 double CY, double Angle, double Length, double LineWidth, bool Wide) const;
   void DrawPictureHand(gdiplus::TGPGraphics& Graphics, const THandPicture& Hand, double CX, double CY,
                        double Angle) const;
+
+  std::optional<int> paintedSecond_;  // the second hand drawn last
+  std::string paintedText_;           // the caption drawn last
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <fstream>
 #include <map>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Mixer.h"
@@ -25,19 +29,28 @@ namespace {
 constexpr uint64_t kKiB = 1024;
 constexpr uint64_t kUserAddressSpace = uint64_t{1} << 47;
 
-// "Name:   value kB" lines of a /proc status file, values in bytes.
+// "Name:   value kB" lines of a /proc status file, values in bytes; none
+// when the file cannot be read.
 std::map<std::string, uint64_t> ReadKibFields(const std::string& file) {
   std::map<std::string, uint64_t> fields;
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string name;
-    uint64_t value = 0;
-    if (words >> name >> value && name.size() > 1 && name.back() == ':') {
-      name.pop_back();
-      fields[name] = value * kKiB;
+  std::string text;
+  try {
+    text = ReadFileBytes(file);
+  } catch (const Exception&) {
+    return fields;
+  }
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const size_t colon = text.find(':', start);
+    if (colon > start && colon < end) {
+      const char* digits = text.c_str() + colon + 1;
+      char* after = nullptr;
+      errno = 0;
+      const unsigned long long value = std::strtoull(digits, &after, 10);
+      if (after != digits && after <= text.c_str() + end && errno == 0)
+        fields[text.substr(start, colon - start)] = value * kKiB;
     }
+    start = end + 1;
   }
   return fields;
 }
@@ -77,23 +90,17 @@ std::vector<std::string> OtherDeviceMounts() {
 
 class TRealFigures final : public TSystemFigures {
  public:
+  // One sample a second, as for the processor: a panel's bar and its text
+  // show the same figure.
   bool MemoryStatus(TMemoryStatus& Status) override {
-    auto mem = ReadKibFields(win::ProcRoot() + "/meminfo");
-    if (!mem.count("MemTotal") || mem["MemTotal"] == 0) return false;
-    Status.TotalPhys = mem["MemTotal"];
-    Status.AvailPhys =
-        mem.count("MemAvailable") ? mem["MemAvailable"] : mem["MemFree"] + mem["Buffers"] + mem["Cached"];
-    Status.AvailPhys = std::min(Status.AvailPhys, Status.TotalPhys);
-    Status.TotalPageFile = Status.TotalPhys + mem["SwapTotal"];
-    Status.AvailPageFile = Status.AvailPhys + mem["SwapFree"];
-    Status.MemoryLoad = static_cast<uint32_t>((Status.TotalPhys - Status.AvailPhys) * 100 / Status.TotalPhys);
-    rlimit limit{};
-    Status.TotalVirtual = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                              ? std::min<uint64_t>(limit.rlim_cur, kUserAddressSpace)
-                              : kUserAddressSpace;
-    const uint64_t used = ReadKibFields(win::ProcRoot() + "/self/status")["VmSize"];
-    Status.AvailVirtual = Status.TotalVirtual - std::min(used, Status.TotalVirtual);
-    return true;
+    const int64_t second = CurrentSecond();
+    if (second != memorySecond_ || win::ProcRoot() != memoryRoot_) {
+      memorySecond_ = second;
+      memoryRoot_ = win::ProcRoot();
+      memoryRead_ = ReadMemoryStatus(memory_);
+    }
+    Status = memory_;
+    return memoryRead_;
   }
 
   bool DiskSpace(char Letter, double& Total, double& FreeAvailable) override {
@@ -106,7 +113,7 @@ class TRealFigures final : public TSystemFigures {
   // Every reader of one second shares one sample: a second sample moments
   // after the first covers a tick or two and reads as 0 or 100.
   int CpuUsage() override {
-    const int64_t second = DateTimeToMilliseconds(vcl::TickNow()) / 1000;
+    const int64_t second = CurrentSecond();
     if (second != cpuSecond_) {
       cpuSecond_ = second;
       cpuUsage_ = GetTotalCPUUsage();
@@ -127,8 +134,33 @@ class TRealFigures final : public TSystemFigures {
   uint16_t SpeakersVolume() override { return win::MasterPlaybackVolume(); }
 
  private:
+  static int64_t CurrentSecond() { return DateTimeToMilliseconds(vcl::TickNow()) / 1000; }
+
+  static bool ReadMemoryStatus(TMemoryStatus& Status) {
+    auto mem = ReadKibFields(win::ProcRoot() + "/meminfo");
+    if (!mem.count("MemTotal") || mem["MemTotal"] == 0) return false;
+    Status.TotalPhys = mem["MemTotal"];
+    Status.AvailPhys =
+        mem.count("MemAvailable") ? mem["MemAvailable"] : mem["MemFree"] + mem["Buffers"] + mem["Cached"];
+    Status.AvailPhys = std::min(Status.AvailPhys, Status.TotalPhys);
+    Status.TotalPageFile = Status.TotalPhys + mem["SwapTotal"];
+    Status.AvailPageFile = Status.AvailPhys + mem["SwapFree"];
+    Status.MemoryLoad = static_cast<uint32_t>((Status.TotalPhys - Status.AvailPhys) * 100 / Status.TotalPhys);
+    rlimit limit{};
+    Status.TotalVirtual = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                              ? std::min<uint64_t>(limit.rlim_cur, kUserAddressSpace)
+                              : kUserAddressSpace;
+    const uint64_t used = ReadKibFields(win::ProcRoot() + "/self/status")["VmSize"];
+    Status.AvailVirtual = Status.TotalVirtual - std::min(used, Status.TotalVirtual);
+    return true;
+  }
+
   int64_t cpuSecond_ = INT64_MIN;
   int cpuUsage_ = 0;
+  int64_t memorySecond_ = INT64_MIN;
+  std::string memoryRoot_;
+  bool memoryRead_ = false;
+  TMemoryStatus memory_;
 };
 
 TSystemFigures* installed = nullptr;

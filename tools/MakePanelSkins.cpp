@@ -1309,26 +1309,30 @@ bool SystemMonitorSkin(const TFolderWriter& w) {
                    {QColor(26, 40, 58, 208), QColor(12, 20, 32, 218), QColor(255, 255, 255, 60),
                     QColor(255, 255, 255, 38)});
   Divider(bg, 40, 16, kW - 16, QColor(255, 255, 255, 80));
-  std::vector<TLine> lines = {
-      {"系统监视", QRect(kLeft, 12, 100, 22), 3, Font(kHan, 15, kWhite, true, true)},
-      {"已运行 <#OSElapsedTime>", QRect(96, 14, kW - 96 - kLeft, 20), 5, Font(kHan, 11, "#9FB4CC", false)}};
-  std::vector<TSection> bars;
+  // The labels never change; each figure ticks at its own pace, so a tick
+  // repaints only its own line and bar.
+  std::vector<TLine> labels = {{"系统监视", QRect(kLeft, 12, 100, 22), 3, Font(kHan, 15, kWhite, true, true)}};
+  const QRect uptime(96, 14, kW - 96 - kLeft, 20);
+  std::vector<TSection> figures = {
+      TextItem("Item_Uptime", 1, uptime, {{"已运行 <#OSElapsedTime>", uptime, 5, Font(kHan, 11, "#9FB4CC", false)}})};
   for (int i = 0; i < 3; ++i) {
     const int top = kFirst + i * kRow;
-    lines.push_back({rows[i].label, QRect(kLeft, top, 90, 18), 3, Font(kHan, 12, "#C6D4E4", false)});
-    lines.push_back({rows[i].figure, QRect(kLeft + 70, top, kBarW - 70, 18), 5, Font(kHan, 12, kWhite, true)});
+    const std::string n = std::to_string(i);
+    labels.push_back({rows[i].label, QRect(kLeft, top, 90, 18), 3, Font(kHan, 12, "#C6D4E4", false)});
+    const QRect figure(kLeft + 70, top, kBarW - 70, 18);
+    figures.push_back(
+        TextItem("Item_Figure" + n, rows[i].interval, figure, {{rows[i].figure, figure, 5, Font(kHan, 12, kWhite, true)}}));
     Pill(bg, QRectF(kLeft, top + 22, kBarW, kBarH), QColor(255, 255, 255, 30));
     if (!w.Picture(rows[i].bar, Bar(kBarW, kBarH, rows[i].from, rows[i].to))) return false;
-    bars.push_back(Item("Item_Bar" + std::to_string(i), "progressbar", rows[i].interval,
-                        Rect(kLeft, top + 22, kBarW, kBarH),
-                        {{"ProgressbarType", "Horz"},
-                         {"Value", rows[i].value},
-                         {"MaxValue", "100"},
-                         {"BitmapName", rows[i].bar}}));
+    figures.push_back(Item("Item_Bar" + n, "progressbar", rows[i].interval, Rect(kLeft, top + 22, kBarW, kBarH),
+                           {{"ProgressbarType", "Horz"},
+                            {"Value", rows[i].value},
+                            {"MaxValue", "100"},
+                            {"BitmapName", rows[i].bar}}));
   }
   std::vector<TSection> sections = {System(kW, kH, "background.png"),
-                                    TextItem("Item_Text", 1, QRect(0, 0, kW, kH), lines)};
-  sections.insert(sections.end(), bars.begin(), bars.end());
+                                    TextItem("Item_Labels", 0, QRect(0, 0, kW, kH), labels)};
+  sections.insert(sections.end(), figures.begin(), figures.end());
   return w.Picture("background.png", bg) && w.Ini("SysMonitor.ini", sections);
 }
 

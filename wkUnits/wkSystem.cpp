@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 
@@ -52,17 +53,20 @@ std::string UserDirsEntry(const std::string& key) {
 
 bool IsWinNT4OrEarlier() { return false; }
 
-// glibc hands free heap pages back to the system. A steady idle tick frees
-// what it allocated, and trimming again would only release the same pages
-// again: the heap is trimmed when its figures changed since the last trim.
+// glibc hands free heap pages back to the system once at least a MiB more
+// lies free than at the least since the last trim. A steady tick frees what
+// it allocated, and trimming each second would only hand back the same pages
+// for the next tick to fault in again.
 void TrimWorkingSet() {
+  constexpr size_t kWorthTrimming = size_t{1} << 20;
   static std::mutex lock;
-  static struct mallinfo2 trimmed{};
+  static size_t leastFree = 0;
   const std::lock_guard guard(lock);
-  const struct mallinfo2 now = ::mallinfo2();
-  if (now.arena == trimmed.arena && now.uordblks == trimmed.uordblks && now.hblkhd == trimmed.hblkhd) return;
+  const size_t free = ::mallinfo2().fordblks;
+  leastFree = std::min(leastFree, free);
+  if (free < leastFree + kWorthTrimming) return;
   ::malloc_trim(0);
-  trimmed = ::mallinfo2();
+  leastFree = ::mallinfo2().fordblks;
 }
 
 std::string GetSpecialFolderPath(int CSIDL) {

@@ -98,6 +98,81 @@ QColor ToQColor(TARGB c) { return QColor(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF
 QRectF ToQRect(const TGPRectF& r) { return QRectF(r.X, r.Y, r.Width, r.Height); }
 
 // A coordinate the raster can place: finite, and within float's whole pixels.
+// Picture turned onto the parallelogram whose top-left, top-right and
+// bottom-left corners are Dest, blended over Target inside Clip, both
+// premultiplied: sampled bilinearly with its edge pixels held, its sides
+// anti-aliased over one target pixel. QPainter hands the spans of even a
+// small turned picture to its thread pool, and waking the pool costs a
+// ticking clock more than the drawing does.
+void BlendParallelogram(QImage& Target, const QRect& Clip, const QImage& Picture, const TGPPointF Dest[3]) {
+  const int w = Picture.width(), h = Picture.height();
+  // Target pixels per picture pixel along the picture's x and y.
+  const double ax = (Dest[1].X - Dest[0].X) / w, ay = (Dest[1].Y - Dest[0].Y) / w;
+  const double bx = (Dest[2].X - Dest[0].X) / h, by = (Dest[2].Y - Dest[0].Y) / h;
+  const double det = ax * by - ay * bx;
+  if (!std::isnormal(det)) return;
+  // Target pixels from a side per picture pixel across it.
+  const double uScale = std::fabs(det) / std::hypot(bx, by), vScale = std::fabs(det) / std::hypot(ax, ay);
+  const double xs[4] = {Dest[0].X, Dest[1].X, Dest[2].X, Dest[1].X + Dest[2].X - Dest[0].X};
+  const double ys[4] = {Dest[0].Y, Dest[1].Y, Dest[2].Y, Dest[1].Y + Dest[2].Y - Dest[0].Y};
+  const QRect box = QRect(QPoint(int(std::floor(*std::min_element(xs, xs + 4))) - 1,
+                                 int(std::floor(*std::min_element(ys, ys + 4))) - 1),
+                          QPoint(int(std::ceil(*std::max_element(xs, xs + 4))) + 1,
+                                 int(std::ceil(*std::max_element(ys, ys + 4))) + 1)) &
+                    Clip & Target.rect();
+  // The picture coordinates of a target pixel's centre, and of the next one
+  // along the row.
+  const auto u = [&](double px, double py) { return (px * by - py * bx) / det; };
+  const auto v = [&](double px, double py) { return (ax * py - ay * px) / det; };
+  const double du = by / det, dv = -ay / det;
+  // Where along a row a coordinate F (F0 at the row's start, changing by DF
+  // a pixel) lies inside (Low, High).
+  const auto inside = [](double F0, double DF, double Low, double High, double& From, double& To) {
+    if (DF == 0) {
+      if (F0 <= Low || F0 >= High) To = From - 1;
+      return;
+    }
+    const double a = (Low - F0) / DF, b = (High - F0) / DF;
+    From = std::max(From, std::min(a, b));
+    To = std::min(To, std::max(a, b));
+  };
+  const uint32_t* pixels = reinterpret_cast<const uint32_t*>(Picture.constBits());
+  const qsizetype stride = Picture.bytesPerLine() / 4;
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    const double py = y + 0.5 - Dest[0].Y, px0 = box.left() + 0.5 - Dest[0].X;
+    double from = 0, to = box.width() - 1;
+    inside(u(px0, py), du, -0.5 / uScale, w + 0.5 / uScale, from, to);
+    inside(v(px0, py), dv, -0.5 / vScale, h + 0.5 / vScale, from, to);
+    uint32_t* row = reinterpret_cast<uint32_t*>(Target.scanLine(y)) + box.left();
+    for (int i = int(std::ceil(from)); i <= int(std::floor(to)); ++i) {
+      const double pu = u(px0 + i, py), pv = v(px0 + i, py);
+      const double coverage = std::clamp(std::min(pu, w - pu) * uScale + 0.5, 0.0, 1.0) *
+                              std::clamp(std::min(pv, h - pv) * vScale + 0.5, 0.0, 1.0);
+      if (coverage <= 0) continue;
+      const double sx = std::clamp(pu - 0.5, 0.0, w - 1.0), sy = std::clamp(pv - 0.5, 0.0, h - 1.0);
+      const int x0 = int(sx), y0 = int(sy), x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+      const uint32_t fx = uint32_t((sx - x0) * 256), fy = uint32_t((sy - y0) * 256);
+      const uint32_t cover = uint32_t(coverage * 256);
+      const uint32_t p00 = pixels[y0 * stride + x0], p01 = pixels[y0 * stride + x1];
+      const uint32_t p10 = pixels[y1 * stride + x0], p11 = pixels[y1 * stride + x1];
+      uint32_t source = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t top = (p00 >> shift & 0xFF) * (256 - fx) + (p01 >> shift & 0xFF) * fx;
+        const uint32_t bottom = (p10 >> shift & 0xFF) * (256 - fx) + (p11 >> shift & 0xFF) * fx;
+        const uint32_t sample = (top * (256 - fy) + bottom * fy) >> 16;
+        source |= (sample * cover >> 8) << shift;
+      }
+      const uint32_t keep = 255 - (source >> 24), under = row[i];
+      uint32_t blended = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t t = (under >> shift & 0xFF) * keep + 128;
+        blended |= std::min<uint32_t>((source >> shift & 0xFF) + ((t + (t >> 8)) >> 8), 255) << shift;
+      }
+      row[i] = blended;
+    }
+  }
+}
+
 bool Placeable(float v) { return std::isfinite(v) && std::fabs(v) <= float(1 << 24); }
 
 bool Placeable(const TGPPointF* Points, int Count) {
@@ -357,6 +432,16 @@ void TGPGraphics::DrawImage(const TGPBitmap& Image, const TGPPointF Dest[3]) {
   const QTransform toDest((Dest[1].X - Dest[0].X) / w, (Dest[1].Y - Dest[0].Y) / w, (Dest[2].X - Dest[0].X) / h,
                           (Dest[2].Y - Dest[0].Y) / h, Dest[0].X, Dest[0].Y);
   if (!toDest.isInvertible()) return;
+  QImage& target = target_.Image();
+  if (painter_.testRenderHint(QPainter::Antialiasing) && painter_.transform().isIdentity() &&
+      painter_.opacity() == 1 && painter_.compositionMode() == QPainter::CompositionMode_SourceOver &&
+      target.format() == QImage::Format_ARGB32_Premultiplied && target.isDetached() &&
+      Image.Image().format() == QImage::Format_ARGB32_Premultiplied) {
+    // The clip is always a rectangle: SetClip sets no other.
+    const QRect clip = painter_.hasClipping() ? painter_.clipBoundingRect().toAlignedRect() : target.rect();
+    BlendParallelogram(target, clip, Image.Image(), Dest);
+    return;
+  }
   painter_.save();
   painter_.setTransform(toDest, true);
   painter_.drawImage(QPointF(0, 0), Image.Image());

@@ -403,6 +403,56 @@ TEST(ItemClockTest, FaceIsRebuiltOnlyWhenTheMinuteChanges) {
   EXPECT_NE(item->Face->Image().cacheKey(), faceKey);
 }
 
+// Within a minute a tick repaints only where the second hand was and goes:
+// drawn there over the last paint, the panel looks as if drawn whole.
+TEST_F(TClockHandsTest, TickRepaintsOnlyTheSecondHand) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    bool pictures;
+  } cases[] = {
+      {"lines", "HandStyle=0\r\nSecondColor=clBlue\r\n", false},
+      {"arrows with a centre point", "HandStyle=2\r\nCenterPointColor=clYellow\r\nCenterPointRadius=6\r\n", false},
+      {"pictures", "HandStyle=1\r\nHandSkinFile=hands\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TClockScope clock(At(14, 4, 50));
+    const TSkinFixture skin(ClockSkin("Interval=1\r\nText=<#Hour>:<#Minute>\r\nTextRect=0/180/200/20\r\n" + c.keys));
+    if (c.pictures) WriteHands(skin, "SecondFileName=second.png\r\nSecondCenterX=6\r\nSecondCenterY=2\r\n");
+    auto item = skin.Create<TItemClock>("Item1", 240, 220);
+    EXPECT_EQ(item->ChangedArea().Width(), item->Bounds.Width());  // nothing painted yet
+    auto shown = PaintItem(*item, 240, 220);
+    for (int tick = 1; tick <= 70; ++tick) {
+      (*clock).StepSeconds(1);
+      const TRect area = item->ChangedArea();
+      const bool newMinute = tick == 10 || tick == 70;
+      if (newMinute) {
+        EXPECT_EQ(area.Width() * area.Height(), item->Bounds.Width() * item->Bounds.Height()) << "tick " << tick;
+      } else {
+        EXPECT_LT(area.Width() * area.Height(), item->Bounds.Width() * item->Bounds.Height() / 2) << "tick " << tick;
+      }
+      {
+        gdiplus::TGPGraphics graphics(*shown);
+        graphics.SetClip({float(area.Left), float(area.Top), float(area.Width()), float(area.Height())});
+        graphics.Clear(0);
+        item->Paint(&graphics);
+      }
+      auto whole = skin.Create<TItemClock>("Item1", 240, 220);
+      ASSERT_TRUE(SamePixels(*shown, *PaintItem(*whole, 240, 220))) << "tick " << tick;
+    }
+  }
+}
+
+TEST(ItemClockTest, ACaptionThatChangesRepaintsTheWholeClock) {
+  TClockScope clock(At(14, 4, 50));
+  const TSkinFixture skin(ClockSkin("Interval=1\r\nText=<#Second>\r\nTextRect=0/180/200/20\r\n"));
+  auto item = skin.Create<TItemClock>("Item1", 240, 220);
+  PaintItem(*item, 240, 220);
+  (*clock).StepSeconds(1);
+  EXPECT_EQ(item->ChangedArea().Width(), item->Bounds.Width());
+}
+
 TEST(ItemClockTest, OtherClockStyles) {
   // Ten cells of 10 x 10, cell k red 10 + 20 k; the face picture is grey.
   const auto cellColour = [](int k) { return MakeARGB(255, uint8_t(10 + 20 * k), 0, 0); };

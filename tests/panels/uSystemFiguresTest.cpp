@@ -21,12 +21,17 @@ class SystemFiguresTest : public ::testing::Test {
     std::filesystem::create_directories(dir_ / "self");
     std::filesystem::create_directories(dir_ / "net");
     win::SetProcRoot(dir_.Path().substr(0, dir_.Path().size() - 1));
+    InstallClock(&clock_);
   }
-  void TearDown() override { win::SetProcRoot(""); }
+  void TearDown() override {
+    InstallClock(nullptr);
+    win::SetProcRoot("");
+  }
 
   void Write(const std::string& name, const std::string& text) { WriteBytes(dir_ / name, text); }
 
   TempDir dir_;
+  TFakeClock clock_{EncodeDate(2026, 3, 1) + EncodeTime(9, 0, 0, 100)};
 };
 
 TEST_F(SystemFiguresTest, MemoryStatusFromMeminfo) {
@@ -57,10 +62,26 @@ TEST_F(SystemFiguresTest, MemoryAvailableOnOlderKernelsAndUnreadableTables) {
   EXPECT_EQ(mem.MemoryLoad, 50u);
   EXPECT_EQ(mem.TotalPageFile, mem.TotalPhys);
 
-  Write("meminfo", "garbage\n");
+  Write("meminfo", "garbage\nMemTotal:\nMemFree: -\n");
+  clock_.StepSeconds(1);
   EXPECT_FALSE(SystemFigures().MemoryStatus(mem));
   std::filesystem::remove(dir_ / "meminfo");
+  clock_.StepSeconds(1);
   EXPECT_FALSE(SystemFigures().MemoryStatus(mem));
+}
+
+TEST_F(SystemFiguresTest, EveryReaderOfOneSecondSharesOneMemorySample) {
+  Write("meminfo", "MemTotal: 4096 kB\nMemAvailable: 1024 kB\n");
+  TMemoryStatus mem;
+  ASSERT_TRUE(SystemFigures().MemoryStatus(mem));
+  EXPECT_EQ(mem.MemoryLoad, 75u);
+  Write("meminfo", "MemTotal: 4096 kB\nMemAvailable: 2048 kB\n");
+  clock_.StepSeconds(0.5);
+  ASSERT_TRUE(SystemFigures().MemoryStatus(mem));
+  EXPECT_EQ(mem.MemoryLoad, 75u);
+  clock_.StepSeconds(1);
+  ASSERT_TRUE(SystemFigures().MemoryStatus(mem));
+  EXPECT_EQ(mem.MemoryLoad, 50u);
 }
 
 TEST_F(SystemFiguresTest, DriveLettersFollowTheMountTable) {
@@ -122,26 +143,23 @@ TEST_F(SystemFiguresTest, TimeSinceBootFromUptime) {
   EXPECT_EQ(SystemFigures().MillisecondsSinceBoot(), 93784560u);
 }
 
-}  // namespace
-
 TEST_F(SystemFiguresTest, EveryReaderOfOneSecondSharesOneProcessorSample) {
-  TFakeClock clock(EncodeDate(2026, 3, 1) + EncodeTime(9, 0, 0, 100));
-  InstallClock(&clock);
   const auto sample = [&](const std::string& fields) { Write("stat", "cpu  " + fields + "\n"); };
   sample("0 0 0 0");
-  clock.StepSeconds(1);
+  clock_.StepSeconds(1);
   SystemFigures().CpuUsage();
   // Half a second on: 50 of 100 ticks busy.
   sample("50 0 0 50");
-  clock.StepSeconds(1);
+  clock_.StepSeconds(1);
   EXPECT_EQ(SystemFigures().CpuUsage(), 50);
   // A moment later, one busy tick: the second's sample again, not 100.
   sample("51 0 0 50");
-  clock.StepSeconds(0.2);
+  clock_.StepSeconds(0.2);
   EXPECT_EQ(SystemFigures().CpuUsage(), 50);
   // The next second takes its own.
   sample("51 0 0 150");
-  clock.StepSeconds(1);
+  clock_.StepSeconds(1);
   EXPECT_EQ(SystemFigures().CpuUsage(), 1);
-  InstallClock(nullptr);
 }
+
+}  // namespace

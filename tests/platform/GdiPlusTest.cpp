@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -288,31 +289,79 @@ TEST(GdiPlusGraphics, PictureOntoAParallelogram) {
       {"turned half way", {{50, 50}, {10, 50}, {50, 10}}},
       {"mirrored", {{50, 10}, {10, 10}, {50, 50}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TGPBitmap target(60, 60);
-    {
-      TGPGraphics g(target);
-      g.DrawImage(picture, c.dest);
-    }
-    // The point at picture coordinates (u, v) of the 4 x 4 picture.
-    const auto at = [&](float u, float v) {
-      const auto& d = c.dest;
-      return TPoint{int(std::floor(d[0].X + (d[1].X - d[0].X) * u / 4 + (d[2].X - d[0].X) * v / 4)),
-                    int(std::floor(d[0].Y + (d[1].Y - d[0].Y) * u / 4 + (d[2].Y - d[0].Y) * v / 4))};
-    };
-    for (int row = 0; row < 2; ++row)
-      for (int col = 0; col < 2; ++col) {
-        const TPoint p = at(2 * col + 1, 2 * row + 1);
-        const TARGB got = target.GetPixel(p.X, p.Y), want = colours[row][col];
-        SCOPED_TRACE(testing::Message() << "cell " << col << "," << row << " at " << p.X << "," << p.Y);
-        for (int shift : {24, 16, 8, 0}) EXPECT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF), 8);
+  // Drawn by QPainter, and anti-aliased by our own blend.
+  for (const TSmoothingMode smoothing : {TSmoothingMode::Default, TSmoothingMode::AntiAlias})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (smoothing == TSmoothingMode::AntiAlias ? ", anti-aliased" : ""));
+      TGPBitmap target(60, 60);
+      {
+        TGPGraphics g(target);
+        g.SetSmoothingMode(smoothing);
+        g.DrawImage(picture, c.dest);
       }
-    for (const auto& [u, v] : {std::pair{-0.6f, 2.0f}, {4.6f, 2.0f}, {2.0f, -0.6f}, {2.0f, 4.6f}}) {
-      const TPoint p = at(u, v);
-      EXPECT_EQ(target.GetPixel(p.X, p.Y) >> 24, 0u) << u << "," << v;
+      // The point at picture coordinates (u, v) of the 4 x 4 picture.
+      const auto at = [&](float u, float v) {
+        const auto& d = c.dest;
+        return TPoint{int(std::floor(d[0].X + (d[1].X - d[0].X) * u / 4 + (d[2].X - d[0].X) * v / 4)),
+                      int(std::floor(d[0].Y + (d[1].Y - d[0].Y) * u / 4 + (d[2].Y - d[0].Y) * v / 4))};
+      };
+      for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 2; ++col) {
+          const TPoint p = at(2 * col + 1, 2 * row + 1);
+          const TARGB got = target.GetPixel(p.X, p.Y), want = colours[row][col];
+          SCOPED_TRACE(testing::Message() << "cell " << col << "," << row << " at " << p.X << "," << p.Y);
+          for (int shift : {24, 16, 8, 0}) EXPECT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF), 8);
+        }
+      for (const auto& [u, v] : {std::pair{-0.6f, 2.0f}, {4.6f, 2.0f}, {2.0f, -0.6f}, {2.0f, 4.6f}}) {
+        const TPoint p = at(u, v);
+        EXPECT_EQ(target.GetPixel(p.X, p.Y) >> 24, 0u) << u << "," << v;
+      }
     }
-  }
+}
+
+TEST(GdiPlusGraphics, AnAntiAliasedTurnedPictureBlendsOverWhatIsThereInsideTheClip) {
+  QImage red(20, 4, QImage::Format_ARGB32);
+  red.fill(QColor(255, 0, 0));
+  QImage halfRed(20, 4, QImage::Format_ARGB32);
+  halfRed.fill(QColor(255, 0, 0, 128));
+  // Turned 30 degrees about (10, 10), three times its size: from (10, 10)
+  // along (cos 30, sin 30) for 60 pixels, 12 pixels thick.
+  const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
+  const TGPPointF dest[3] = {{10, 10}, {float(10 + 60 * c), float(10 + 60 * s)}, {float(10 - 12 * s), float(10 + 12 * c)}};
+  const auto along = [&](double a, double b) {  // a pixels along the picture, b across it
+    return TPoint{int(std::floor(10 + a * c - b * s)), int(std::floor(10 + a * s + b * c))};
+  };
+  const auto draw = [&](const QImage& picture, bool clipped) {
+    auto target = std::make_unique<TGPBitmap>(80, 60);
+    TGPGraphics g(*target);
+    g.Clear(MakeARGB(255, 0, 0, 255));
+    g.SetSmoothingMode(TSmoothingMode::AntiAlias);
+    if (clipped) g.SetClip({0, 0, 40, 60});
+    g.DrawImage(TGPBitmap(picture), dest);
+    return target;
+  };
+  const auto opaque = draw(red, false);
+  EXPECT_EQ(opaque->GetPixel(along(30, 6).X, along(30, 6).Y), MakeARGB(255, 255, 0, 0));
+  EXPECT_EQ(opaque->GetPixel(along(30, 16).X, along(30, 16).Y), MakeARGB(255, 0, 0, 255));
+  EXPECT_EQ(opaque->GetPixel(along(30, -4).X, along(30, -4).Y), MakeARGB(255, 0, 0, 255));
+  // Along a side, the pixels mix the two colours.
+  int mixed = 0;
+  for (int x = 0; x < 80; ++x)
+    for (int y = 0; y < 60; ++y) {
+      const TARGB p = opaque->GetPixel(x, y);
+      if ((p >> 16 & 0xFF) > 20 && (p & 0xFF) > 20) ++mixed;
+    }
+  EXPECT_GT(mixed, 60);
+  EXPECT_LT(mixed, 300);
+
+  const TARGB half = draw(halfRed, false)->GetPixel(along(30, 6).X, along(30, 6).Y);
+  EXPECT_NEAR(int(half >> 16 & 0xFF), 128, 2);
+  EXPECT_NEAR(int(half & 0xFF), 127, 2);
+  EXPECT_EQ(half >> 24, 255u);
+
+  const auto clipped = draw(red, true);
+  EXPECT_EQ(clipped->GetPixel(along(10, 6).X, along(10, 6).Y), MakeARGB(255, 255, 0, 0));
+  EXPECT_EQ(clipped->GetPixel(along(50, 6).X, along(50, 6).Y), MakeARGB(255, 0, 0, 255));
 }
 
 TEST(GdiPlusImageAttributes, ColorMatrixTransformsStraightChannels) {
