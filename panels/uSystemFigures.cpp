@@ -5,16 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Mixer.h"
@@ -29,16 +27,10 @@ namespace {
 constexpr uint64_t kKiB = 1024;
 constexpr uint64_t kUserAddressSpace = uint64_t{1} << 47;
 
-// "Name:   value kB" lines of a /proc status file, values in bytes; none
-// when the file cannot be read.
+// "Name:   value kB" lines of a /proc status file, values in bytes.
 std::map<std::string, uint64_t> ReadKibFields(const std::string& file) {
   std::map<std::string, uint64_t> fields;
-  std::string text;
-  try {
-    text = ReadFileBytes(file);
-  } catch (const Exception&) {
-    return fields;
-  }
+  const std::string text = win::ReadKernelFile(file);
   for (size_t start = 0; start < text.size();) {
     const size_t end = std::min(text.find('\n', start), text.size());
     const size_t colon = text.find(':', start);

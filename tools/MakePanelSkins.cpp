@@ -1309,16 +1309,24 @@ bool SystemMonitorSkin(const TFolderWriter& w) {
                    {QColor(26, 40, 58, 208), QColor(12, 20, 32, 218), QColor(255, 255, 255, 60),
                     QColor(255, 255, 255, 38)});
   Divider(bg, 40, 16, kW - 16, QColor(255, 255, 255, 80));
-  // The labels never change; each figure ticks at its own pace, so a tick
-  // repaints only its own line and bar.
-  std::vector<TLine> labels = {{"系统监视", QRect(kLeft, 12, 100, 22), 3, Font(kHan, 15, kWhite, true, true)}};
+  // The labels never change, so they are part of the background; each
+  // figure ticks at its own pace and repaints only its own line and bar.
+  const auto label = [&bg](const char* text, const QRect& at, const QFont& font, const QColor& ink) {
+    QPainter p(&bg);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(at, Qt::AlignLeft | Qt::AlignVCenter, Q(text));
+  };
+  label("系统监视", QRect(kLeft + 1, 13, 100, 22), HanFont(15, true), QColor(0, 0, 0, 110));
+  label("系统监视", QRect(kLeft, 12, 100, 22), HanFont(15, true), Qt::white);
   const QRect uptime(96, 14, kW - 96 - kLeft, 20);
   std::vector<TSection> figures = {
       TextItem("Item_Uptime", 1, uptime, {{"已运行 <#OSElapsedTime>", uptime, 5, Font(kHan, 11, "#9FB4CC", false)}})};
   for (int i = 0; i < 3; ++i) {
     const int top = kFirst + i * kRow;
     const std::string n = std::to_string(i);
-    labels.push_back({rows[i].label, QRect(kLeft, top, 90, 18), 3, Font(kHan, 12, "#C6D4E4", false)});
+    label(rows[i].label, QRect(kLeft, top, 90, 18), HanFont(12), QColor(0xC6, 0xD4, 0xE4));
     const QRect figure(kLeft + 70, top, kBarW - 70, 18);
     figures.push_back(
         TextItem("Item_Figure" + n, rows[i].interval, figure, {{rows[i].figure, figure, 5, Font(kHan, 12, kWhite, true)}}));
@@ -1330,8 +1338,7 @@ bool SystemMonitorSkin(const TFolderWriter& w) {
                             {"MaxValue", "100"},
                             {"BitmapName", rows[i].bar}}));
   }
-  std::vector<TSection> sections = {System(kW, kH, "background.png"),
-                                    TextItem("Item_Labels", 0, QRect(0, 0, kW, kH), labels)};
+  std::vector<TSection> sections = {System(kW, kH, "background.png")};
   sections.insert(sections.end(), figures.begin(), figures.end());
   return w.Picture("background.png", bg) && w.Ini("SysMonitor.ini", sections);
 }

@@ -4,7 +4,9 @@
 
 #include <QPainter>
 #include <QShowEvent>
+#include <QSysInfo>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -191,8 +193,50 @@ void TLayeredWindow::UpdateLayeredRect(const QImage& Image, const QRect& Dirty, 
   }
   const QRect geometry(Position, layer_.size());
   if (this->geometry() != geometry) setGeometry(geometry);
-  // Painted and sent at once: no posted request and no second loop pass.
-  if (!dirty.isEmpty()) repaint(dirty);
+  // Sent at once: no posted request and no second loop pass.
+  if (!dirty.isEmpty() && (resized || !PutLayer(dirty))) repaint(dirty);
+}
+
+TLayeredWindow::~TLayeredWindow() {
+  if (gc_ != 0)
+    if (xcb_connection_t* connection = XcbConnection()) xcb_free_gc(connection, gc_);
+}
+
+// A 32-bit window takes the layer's premultiplied pixels as they are: they
+// go straight to it, without the toolkit's repaint, its backing store and
+// their copies, which cost a ticking panel more than its drawing.
+bool TLayeredWindow::PutLayer(const QRect& Rect) {
+  xcb_connection_t* connection = XcbConnection();
+  if (!connection || constantAlpha_ != 255 || !isVisible() || !internalWinId() ||
+      layer_.format() != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  const auto window = static_cast<xcb_window_t>(internalWinId());
+  if (gcWindow_ != window) {
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
+    const bool littleEndian = xcb_get_setup(connection)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    if (gc_ == 0) gc_ = xcb_generate_id(connection);
+    else xcb_free_gc(connection, gc_);
+    xcb_create_gc(connection, gc_, window, 0, nullptr);
+    gcWindow_ = window;
+    takesLayer_ = geometry && geometry->depth == 32 && littleEndian && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+  }
+  if (!takesLayer_) return false;
+  // As many rows a request as the server takes.
+  const size_t rowBytes = size_t(Rect.width()) * 4;
+  const size_t requestBytes = size_t(xcb_get_maximum_request_length(connection)) * 4 - sizeof(xcb_put_image_request_t);
+  const int rowsPerRequest = int(std::max<size_t>(1, requestBytes / rowBytes));
+  std::vector<uint8_t> rows;
+  for (int top = Rect.top(); top <= Rect.bottom(); top += rowsPerRequest) {
+    const int count = std::min(rowsPerRequest, Rect.bottom() + 1 - top);
+    rows.resize(count * rowBytes);
+    for (int i = 0; i < count; ++i)
+      std::memcpy(rows.data() + i * rowBytes, layer_.constScanLine(top + i) + Rect.left() * 4, rowBytes);
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, uint16_t(Rect.width()), uint16_t(count),
+                  int16_t(Rect.left()), int16_t(top), 0, 32, uint32_t(rows.size()), rows.data());
+  }
+  xcb_flush(connection);
+  return true;
 }
 
 void TLayeredWindow::SetConstantAlpha(uint8_t ConstantAlpha) {

@@ -21,6 +21,7 @@ class TLayeredWindow : public QWidget {
   Q_OBJECT
  public:
   explicit TLayeredWindow(TLayeredMode mode = TLayeredMode::Plain);
+  ~TLayeredWindow() override;
 
   TLayeredMode Mode() const { return mode_; }
   // Changes the mode of a shown window too (it is shown again at once).
@@ -51,11 +52,17 @@ class TLayeredWindow : public QWidget {
   void ApplyFlags();
   void ResizeLayer(const QSize& size);
   void ApplyInputShape();
+  // Rect of the layer sent to the X window itself; false when it cannot
+  // take the layer's pixels so (no X server, another depth, a constant
+  // alpha below 255).
+  bool PutLayer(const QRect& Rect);
   TLayeredMode mode_;
   bool passThrough_ = false;
   QImage layer_;
   QRegion inputRegion_;
   uint8_t constantAlpha_ = 255;
+  uint32_t gc_ = 0, gcWindow_ = 0;  // the X graphics context of PutLayer, and its window
+  bool takesLayer_ = false;
 };
 
 // The pixels of Image inside Rect whose alpha is above 0.

@@ -2,9 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
+#include <cstdlib>
 #include <mutex>
-#include <sstream>
 #include <string>
 
 #include "platform/win/SystemRoots.h"
@@ -23,15 +22,17 @@ double g_lastLoad = 0;
 
 // The "cpu" line; older kernels write only the first four fields.
 bool ReadCpuTimes(CpuTimes& times) {
-  std::ifstream in(ProcRoot() + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return false;
-  std::istringstream fields(line);
-  std::string label;
-  if (!(fields >> label) || label != "cpu") return false;
+  const std::string stat = ReadKernelFile(ProcRoot() + "/stat", 512);
+  if (stat.compare(0, 3, "cpu") != 0 || (stat[3] != ' ' && stat[3] != '\t')) return false;
   times = {};
   size_t count = 0;
-  while (count < times.size() && fields >> times[count]) ++count;
+  // The next line starts with "cpu0", which ends the numbers.
+  for (const char* at = stat.c_str() + 3; count < times.size(); ++count) {
+    char* end = nullptr;
+    times[count] = std::strtoull(at, &end, 10);
+    if (end == at) break;
+    at = end;
+  }
   return count >= 4;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/win/SystemRoots.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <pwd.h>
@@ -31,6 +34,22 @@ std::string XdgFolder(const char* name, const char* fallback) {
 }
 
 }  // namespace
+
+std::string ReadKernelFile(const std::string& Path, size_t Limit) {
+  const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string text(Limit, '\0');
+  size_t size = 0;
+  while (size < Limit) {
+    const ssize_t n = ::read(fd, text.data() + size, Limit - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  text.resize(size);
+  return text;
+}
 
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");

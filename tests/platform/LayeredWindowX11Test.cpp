@@ -4,8 +4,10 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QWindow>
 #include <QRegion>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -127,6 +129,66 @@ TEST(LayeredWindowX11Test, StayOnTopTwiceStaysOnTopAndLeavingTheDesktopModeLeave
   xcb_flush(Connection());
   EXPECT_TRUE(Contains(Property(window, "_NET_WM_STATE"), Atom("_NET_WM_STATE_STICKY")));
   EXPECT_FALSE(Contains(Property(window, "_NET_WM_STATE"), Atom("_NET_WM_STATE_ABOVE")));
+}
+
+// The window's own pixels in Rect, as the X server holds them.
+QImage WindowPixels(const QWidget& window, const QRect& Rect) {
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+      xcb_get_image_reply(Connection(),
+                          xcb_get_image(Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, id, int16_t(Rect.x()),
+                                        int16_t(Rect.y()), uint16_t(Rect.width()), uint16_t(Rect.height()), ~0u),
+                          nullptr),
+      &std::free);
+  if (!reply || reply->depth != 32) return {};
+  return QImage(xcb_get_image_data(reply.get()), Rect.width(), Rect.height(), QImage::Format_ARGB32_Premultiplied)
+      .copy();
+}
+
+// Shown, with its first picture painted by an expose.
+void ShowAndWait(QWidget& window) {
+  window.show();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!(window.windowHandle() && window.windowHandle()->isExposed()) && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  QCoreApplication::processEvents();
+}
+
+TEST(LayeredWindowX11Test, ADirtyPartReachesTheWindowAsItsPixelsAre) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X server";
+  // Large enough that one part takes more than one request of the server.
+  const int side = 2100;
+  QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(QColor(0, 0, 255, 128));
+  vcl::TLayeredWindow window;
+  window.UpdateLayered(picture, 255, QPoint(0, 0));
+  ShowAndWait(window);
+  ASSERT_TRUE(window.windowHandle()->isExposed());
+  ASSERT_EQ(WindowPixels(window, QRect(0, 0, 4, 4)).pixel(1, 1), picture.pixel(1, 1));
+
+  QImage next = picture.copy();
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) next.setPixel(x, y, qPremultiply(qRgba(x % 256, y % 256, 40, 200)));
+  struct Case {
+    const char* name;
+    QRect dirty;
+  } cases[] = {{"a small part", QRect(30, 40, 17, 9)}, {"the whole picture", QRect(0, 0, side, side)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.UpdateLayeredRect(next, c.dirty, QPoint(0, 0));
+    const QRect seen = c.dirty & QRect(0, 0, 300, 300);
+    EXPECT_EQ(WindowPixels(window, seen), next.copy(seen));
+    EXPECT_EQ(WindowPixels(window, QRect(side - 20, side - 20, 20, 20)),
+              (c.dirty.contains(side - 1, side - 1) ? next : picture).copy(QRect(side - 20, side - 20, 20, 20)));
+  }
+  // Faded, the toolkit paints it.
+  window.SetConstantAlpha(128);
+  window.UpdateLayeredRect(picture, QRect(0, 0, 10, 10), QPoint(0, 0));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (WindowPixels(window, QRect(0, 0, 10, 10)).pixel(5, 5) == next.pixel(5, 5) &&
+         std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(qAlpha(WindowPixels(window, QRect(0, 0, 10, 10)).pixel(5, 5)), 64);
 }
 
 }  // namespace
