@@ -96,7 +96,7 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
 
   // The back buffer of the same size is reused: the window already shows
   // it, so only the dirty rectangle goes back to the bare background and is
-  // drawn again. The items still paint, for their state.
+  // drawn again, by the dirty items: the others lie outside it.
   const QImage& bare = background_->Image();
   const bool reuse = backBuffer_ && backBuffer_->Image().size() == bare.size();
   if (reuse) {
@@ -119,7 +119,7 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
     graphics.SetSmoothingMode(gdiplus::TSmoothingMode::AntiAlias);
     for (const auto& [section, item] : Items) {
       if (bNeedRePaint && enabled) item->LoadFromSkin();
-      item->Paint(&graphics);
+      if (!reuse || item->Dirty) item->Paint(&graphics);
       if (item->Interval > 0) {
         timerInterval_ = item->Interval;
         if (++timedItemCount_ == 1) firstTimedItem_ = item.get();

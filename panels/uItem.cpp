@@ -300,9 +300,17 @@ void DrawItemText(TGPGraphics* Graphics, const std::string& Text, const TGPRectF
   if (!Graphics || Trim(Text).empty()) return;
   TFontSpec spec;
   if (!ParseFontSpec(FontSpec, spec)) return;
+  const bool inRect = Rect.Width > 0 && Rect.Height > 0;
+  // Text in a rectangle stays inside it, its shadow inside the shifted one:
+  // outside the clip there is nothing to lay out.
+  if (inRect && spec.Angle == 0) {
+    const float dx = spec.Shadow ? float(spec.ShadowDX) : 0, dy = spec.Shadow ? float(spec.ShadowDY) : 0;
+    const TGPRectF reach{Rect.X + std::min(dx, 0.0f), Rect.Y + std::min(dy, 0.0f), Rect.Width + std::fabs(dx),
+                         Rect.Height + std::fabs(dy)};
+    if (!Graphics->IsVisible(reach)) return;
+  }
   const TGPFont font(spec.Face, static_cast<float>(spec.Size), spec.Style | (StrikeOut ? FontStyleStrikeout : 0));
   const TStringFormat format{ToStringAlignment(AlignColumn(Align)), ToStringAlignment(AlignRow(Align))};
-  const bool inRect = Rect.Width > 0 && Rect.Height > 0;
   const auto draw = [&](float dx, float dy, TARGB color) {
     if (inRect)
       Graphics->DrawString(Text, font, {Rect.X + dx, Rect.Y + dy, Rect.Width, Rect.Height}, format, color);

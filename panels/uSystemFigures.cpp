@@ -1,6 +1,7 @@
 #include "panels/uSystemFigures.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -142,7 +143,11 @@ class TRealFigures final : public TSystemFigures {
     Status.TotalVirtual = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                               ? std::min<uint64_t>(limit.rlim_cur, kUserAddressSpace)
                               : kUserAddressSpace;
-    const uint64_t used = ReadKibFields(win::ProcRoot() + "/self/status")["VmSize"];
+    // The first figure of statm is VmSize in pages, and the kernel writes it
+    // far quicker than the whole status.
+    const uint64_t used =
+        std::strtoull(win::ReadKernelFile(win::ProcRoot() + "/self/statm", 64).c_str(), nullptr, 10) *
+        uint64_t(::sysconf(_SC_PAGESIZE));
     Status.AvailVirtual = Status.TotalVirtual - std::min(used, Status.TotalVirtual);
     return true;
   }

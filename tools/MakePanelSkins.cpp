@@ -1268,7 +1268,9 @@ bool FramePieces(const TFolderWriter& w) {
 
 // A slide show of the pictures in the skin's Photos folder, in the frame.
 bool PictureFrameSkin(const TFolderWriter& w) {
-  constexpr int kSize = 240, kPhotoW = 320, kPhotoH = 240;
+  // The photos come at the size the frame shows them (the item's MaxSize
+  // less the 16-pixel frame pieces), so a slide is decoded without scaling.
+  constexpr int kSize = 240, kPhotoW = kSize - 2 * 16, kPhotoH = kPhotoW * 3 / 4;
   // Shown by the panel when Photos holds no pictures.
   QImage empty = Card(kSize, kSize, kGraphite);
   {
@@ -1284,7 +1286,7 @@ bool PictureFrameSkin(const TFolderWriter& w) {
   }
   const std::vector<TSection> sections = {
       System(kSize, kSize, ""),
-      Item("Item_Frame", "pictureframe", 10, Rect(0, 0, kSize, kSize),
+      Item("Item_Frame", "pictureframe", 30, Rect(0, 0, kSize, kSize),
            {{"MaxSize", std::to_string(kSize)}, {"FramePath", "default"}, {"BitmapPath", "Photos"}})};
   return w.Picture("PicFrame_bg.png", empty) && w.Picture("Photos/海上日出.jpg", SunriseOverSea(kPhotoW, kPhotoH)) &&
          w.Picture("Photos/远山.jpg", Mountains(kPhotoW, kPhotoH)) &&
@@ -1292,7 +1294,9 @@ bool PictureFrameSkin(const TFolderWriter& w) {
          w.Picture("Photos/花田.jpg", FlowerField(kPhotoW, kPhotoH)) && w.Ini("PictureFrame.ini", sections);
 }
 
-// Processor, memory and the root file system, each with its bar.
+// Processor, memory and the root file system, each with its bar. The
+// processor and memory figures change every two seconds, the disk's every
+// half minute: a monitor that ticks each second costs more than it tells.
 bool SystemMonitorSkin(const TFolderWriter& w) {
   constexpr int kW = 260, kLeft = 22, kBarW = kW - 2 * kLeft, kBarH = 8, kFirst = 48, kRow = 40,
                 kH = kFirst + 3 * kRow + 14;
@@ -1300,7 +1304,7 @@ bool SystemMonitorSkin(const TFolderWriter& w) {
     const char *label, *figure, *value, *bar;
     int interval;
     QColor from, to;
-  } rows[] = {{"处理器", "<#CPU_Usage>%", "<#CPU_Usage>", "bar_cpu.png", 1, QColor(64, 200, 160), QColor(150, 230, 110)},
+  } rows[] = {{"处理器", "<#CPU_Usage>%", "<#CPU_Usage>", "bar_cpu.png", 2, QColor(64, 200, 160), QColor(150, 230, 110)},
               {"内存", "<#MEM_MemoryLoad>% · 可用 <#MEM_AvailPhys> MB", "<#MEM_MemoryLoad>", "bar_memory.png", 2,
                QColor(70, 150, 255), QColor(120, 210, 255)},
               {"根分区 /", "<#DISK_C_PERCENT>% · 可用 <#DISK_C_FREE> GB", "<#DISK_C_PERCENT>", "bar_disk.png", 30,
@@ -1320,9 +1324,7 @@ bool SystemMonitorSkin(const TFolderWriter& w) {
   };
   label("系统监视", QRect(kLeft + 1, 13, 100, 22), HanFont(15, true), QColor(0, 0, 0, 110));
   label("系统监视", QRect(kLeft, 12, 100, 22), HanFont(15, true), Qt::white);
-  const QRect uptime(96, 14, kW - 96 - kLeft, 20);
-  std::vector<TSection> figures = {
-      TextItem("Item_Uptime", 1, uptime, {{"已运行 <#OSElapsedTime>", uptime, 5, Font(kHan, 11, "#9FB4CC", false)}})};
+  std::vector<TSection> figures;
   for (int i = 0; i < 3; ++i) {
     const int top = kFirst + i * kRow;
     const std::string n = std::to_string(i);

@@ -56,12 +56,18 @@ bool IsWinNT4OrEarlier() { return false; }
 // glibc hands free heap pages back to the system once at least a MiB more
 // lies free than at the least since the last trim. A steady tick frees what
 // it allocated, and trimming each second would only hand back the same pages
-// for the next tick to fault in again.
+// for the next tick to fault in again. Measuring the heap walks its free
+// lists, which costs an idle tick more than the tick itself: it is measured
+// at every tenth call.
 void TrimWorkingSet() {
   constexpr size_t kWorthTrimming = size_t{1} << 20;
+  constexpr int kCallsPerLook = 10;
   static std::mutex lock;
   static size_t leastFree = 0;
+  static int calls = 0;
   const std::lock_guard guard(lock);
+  if (++calls < kCallsPerLook) return;
+  calls = 0;
   const size_t free = ::mallinfo2().fordblks;
   leastFree = std::min(leastFree, free);
   if (free < leastFree + kWorthTrimming) return;

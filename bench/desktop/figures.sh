@@ -9,7 +9,8 @@
 # Prints two lines per run: the whole process from its start, under
 # /usr/bin/time -v (user+system CPU seconds, the share of one core, the peak
 # resident memory); and the idle share alone, the CPU time of all its threads
-# (/proc/PID/task/*/schedstat, in nanoseconds) from 10 s after its start to
+# (/proc/PID/task/*/schedstat, in nanoseconds, read every 0.2 s so that a
+# thread ending on the way still counts) from 10 s after its start to
 # SECONDS later. Last, three side-by-side runs with the tray: Tandrel and
 # Conky at once for SECONDS, each one's idle share over the same window, so
 # the machine's own load weighs on both alike.
@@ -40,8 +41,28 @@ measure() {  # name, command...
   rm -f "$log"
 }
 
-cpu_ns() {  # pid: CPU time of all its threads
-  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%d", n}'
+# CPU nanoseconds of all threads of a process over SECONDS from now. The
+# threads are read every 0.2 s: one that ends on the way (the toolkit's
+# pooled threads end after 30 s without work) counts what it had used by
+# its last reading, rather than taking that time out of the sum.
+cpu_ns_over() {  # pid
+  local -A first last
+  local file tid n pass=0 end=$((SECONDS + seconds))
+  while :; do
+    for file in /proc/"$1"/task/*/schedstat; do
+      read -r n _ < "$file" 2>/dev/null || continue
+      tid=${file%/schedstat}; tid=${tid##*/}
+      # A thread born on the way started from nothing.
+      [ -n "${first[$tid]:-}" ] || first[$tid]=$((pass == 0 ? n : 0))
+      last[$tid]=$n
+    done
+    pass=$((pass + 1))
+    [ $SECONDS -lt $end ] || break
+    sleep 0.2
+  done
+  local total=0
+  for tid in "${!last[@]}"; do total=$((total + last[$tid] - first[$tid])); done
+  echo $total
 }
 
 share() {  # name, nanoseconds
@@ -54,11 +75,9 @@ idle() {  # name, command...
   "$@" >/dev/null 2>&1 &
   local pid=$!
   sleep 10
-  local before; before=$(cpu_ns $pid)
-  sleep "$seconds"
-  local after; after=$(cpu_ns $pid)
+  local used; used=$(cpu_ns_over $pid)
   kill $pid; wait $pid 2>/dev/null || true
-  share "$name" $((after - before))
+  share "$name" "$used"
 }
 
 # A fresh program folder, so the first start opens the default panels (or
@@ -87,10 +106,14 @@ for run in 1 2 3; do
   conky -q -c bench/desktop/conky-clock.conf >/dev/null 2>&1 &
   conky_pid=$!
   sleep 10
-  tandrel_before=$(cpu_ns $tandrel_pid); conky_before=$(cpu_ns $conky_pid)
-  sleep "$seconds"
-  share "Tandrel, beside" $(($(cpu_ns $tandrel_pid) - tandrel_before))
-  share "Conky, beside" $(($(cpu_ns $conky_pid) - conky_before))
+  both=$(mktemp)
+  cpu_ns_over $tandrel_pid > "$both".tandrel &
+  poller=$!
+  cpu_ns_over $conky_pid > "$both".conky
+  wait $poller
+  share "Tandrel, beside" "$(cat "$both".tandrel)"
+  share "Conky, beside" "$(cat "$both".conky)"
+  rm -f "$both" "$both".tandrel "$both".conky
   kill $tandrel_pid $conky_pid; wait $tandrel_pid $conky_pid 2>/dev/null || true
 done
 kill $tray; tray=

@@ -87,7 +87,8 @@ TEST(FormSkinTest, APartialRefreshRepaintsTheDirtyItemsAndShowsOnlyTheirRectangl
   g_FillCalls.clear();
   panel->Items[0].second->Dirty = true;
   panel->RefreshSkin(false);
-  EXPECT_EQ(g_FillCalls, (std::vector<std::string>{"Paint Item1 dirty", "Paint Item2"}));
+  // Only the dirty item paints: the other's pixels stay in the back buffer.
+  EXPECT_EQ(g_FillCalls, (std::vector<std::string>{"Paint Item1 dirty"}));
   EXPECT_EQ(panel->DirtyRect().Right, 10);
   EXPECT_EQ(LayerPixel(*panel, 5, 5), QColor(Qt::blue));
   EXPECT_EQ(LayerPixel(*panel, 5, 20), QColor(Qt::red));    // outside the dirty rectangle
@@ -159,9 +160,10 @@ TEST(FormSkinTest, TheItemTimerFollowsTheTimedItems) {
         if (call.find(" dirty") != std::string::npos) paintedDirty.push_back(call);
       }
       EXPECT_EQ(ticked, t.ticked);
-      // The ticked items are dirty in the one refresh that follows.
+      // The ticked items are dirty in the one refresh that follows, and only
+      // they paint.
       EXPECT_EQ(paintedDirty.size(), t.ticked.size());
-      EXPECT_EQ(g_FillCalls.size(), ticked.size() + (ticked.empty() ? 0 : 2));
+      EXPECT_EQ(g_FillCalls.size(), 2 * ticked.size());
     }
     InstallClock(nullptr);
   }

@@ -2,6 +2,7 @@
 // memory status, the drive letters of the mount table, the interface
 // counters, the processor load and the time since boot.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -42,7 +43,7 @@ TEST_F(SystemFiguresTest, MemoryStatusFromMeminfo) {
         "Buffers:           10000 kB\n"
         "SwapTotal:       1048576 kB\n"
         "SwapFree:         524288 kB\n");
-  Write("self/status", "Name:\tpanels_tests\nVmPeak:\t 2000000 kB\nVmSize:\t 1048576 kB\n");
+  Write("self/statm", std::to_string(1024 * kMiB / ::sysconf(_SC_PAGESIZE)) + " 1000 500 10 0 300 0\n");
   TMemoryStatus mem;
   ASSERT_TRUE(SystemFigures().MemoryStatus(mem));
   EXPECT_EQ(mem.TotalPhys, 8192 * kMiB);
