@@ -473,36 +473,59 @@ TDateTime SolarTermInstantUT(int Year, int Index) {
   return FromDays(t);
 }
 
+namespace {
+
+// The lunar months from the solstice month opening a Chinese year to the
+// next one's, and its leap month (0 for none), counted from the first.
+struct TLunarSpan {
+  int year;  // the Gregorian year of the opening solstice
+  double first, next;
+  int leap;
+};
+
+TLunarSpan ComputeSpan(int Year) {
+  TLunarSpan span{Year, SolsticeMonth(Year), SolsticeMonth(Year + 1), 0};
+  // In a leap span, the first month without a principal term is the leap month.
+  if (span.next - span.first != 13) return span;
+  static constexpr int kPrincipalTerms[12] = {20, 22, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18};
+  double termDays[12];
+  for (int i = 0; i < 12; ++i) termDays[i] = ChinaDay(Days(SolarTermInstantUT(Year + 1, kPrincipalTerms[i])));
+  int t = 0;
+  for (int j = 1; j <= 12 && span.leap == 0; ++j) {
+    const double start = MonthStart(span.first + j), end = MonthStart(span.first + j + 1);
+    bool holdsTerm = false;
+    for (; t < 12 && termDays[t] < end; ++t) holdsTerm = holdsTerm || termDays[t] >= start;
+    if (!holdsTerm) span.leap = j;
+  }
+  return span;
+}
+
+// The span of Year, kept for the next days asked for: a month of them takes
+// one or two spans, and each costs some thirty solar positions.
+const TLunarSpan& SpanOf(int Year) {
+  thread_local TLunarSpan kept[4] = {};  // none kept has a next month
+  thread_local int oldest = 0;
+  for (const TLunarSpan& span : kept)
+    if (span.year == Year && span.next != 0) return span;
+  TLunarSpan& slot = kept[oldest];
+  oldest = (oldest + 1) % 4;
+  slot = ComputeSpan(Year);
+  return slot;
+}
+
+}  // namespace
+
 void AstroChineseDate(TChineseDate& ChineseDate, TDateTime Date) {
   const double day = std::floor(Days(Date));
   int year, month, dayOfMonth;
   DecodeDate(FromDays(day), year, month, dayOfMonth);
 
   // The span from the solstice month that opens the year of Date to the next.
-  double first = SolsticeMonth(year), next;
-  int spanYear = year;
-  if (day < MonthStart(first)) {
-    next = first;
-    first = SolsticeMonth(--spanYear);
-  } else {
-    next = SolsticeMonth(year + 1);
-  }
-  const bool leapYear = next - first == 13;
-
-  // In a leap span, the first month without a principal term is the leap month.
-  int leap = 0;
-  if (leapYear) {
-    static constexpr int kPrincipalTerms[12] = {20, 22, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18};
-    double termDays[12];
-    for (int i = 0; i < 12; ++i) termDays[i] = ChinaDay(Days(SolarTermInstantUT(spanYear + 1, kPrincipalTerms[i])));
-    int t = 0;
-    for (int j = 1; j <= 12 && leap == 0; ++j) {
-      const double start = MonthStart(first + j), end = MonthStart(first + j + 1);
-      bool holdsTerm = false;
-      for (; t < 12 && termDays[t] < end; ++t) holdsTerm = holdsTerm || termDays[t] >= start;
-      if (!holdsTerm) leap = j;
-    }
-  }
+  const TLunarSpan* span = &SpanOf(year);
+  if (day < MonthStart(span->first)) span = &SpanOf(year - 1);
+  const double first = span->first;
+  const int leap = span->leap;
+  const bool leapYear = span->next - first == 13;
 
   const double lunation = MonthHolding(day);
   const int index = static_cast<int>(lunation - first);  // 0: the solstice month
