@@ -1,11 +1,13 @@
 #include "panels/uItemNumberClock.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "panels/uOrderIndex.h"
 #include "panels/uReplaceMacros.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
 
 using namespace gdiplus;
@@ -85,10 +87,35 @@ void TItemNumberClock::BuildFace(int Hour, int Minute) {
   LastMinute = Minute;
 }
 
+TDateTime TItemNumberClock::ClockTime() const { return ShiftDate(DateUnit, DateCount, vcl::TickNow()); }
+
+TRect TItemNumberClock::ChangedArea() {
+  const int count = SecDigitsNumOfComponents;
+  if (Interval != 1 || !SecDigits || count < 1) return Bounds;
+  // A seconds' cell is drawn inside its rectangle when the rectangle holds
+  // a whole cell or the cell is stretched to it.
+  const int w = SecDigits->GetWidth(), h = SecDigits->GetHeight();
+  const int cellWidth = count >= 2 && h < w ? w / count : w, cellHeight = count >= 2 && h > w ? h / count : h;
+  TRect area{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  for (int place = 4; place < (count == 10 ? 6 : 5); ++place) {
+    const TRectRec& r = DigitsRect[place];
+    if (DrawMode != 1 && (r.Width < cellWidth || r.Height < cellHeight)) return Bounds;
+    area = {std::min(area.Left, r.Left), std::min(area.Top, r.Top), std::max(area.Right, r.Left + r.Width),
+            std::max(area.Bottom, r.Top + r.Height)};
+  }
+  int hour, minute, second, msec;
+  DecodeTime(ClockTime(), hour, minute, second, msec);
+  // The seconds may lie outside the item: the new face and they.
+  if (!Face || hour != LastHour || minute != LastMinute)
+    area = {std::min(area.Left, Bounds.Left), std::min(area.Top, Bounds.Top), std::max(area.Right, Bounds.Right),
+            std::max(area.Bottom, Bounds.Bottom)};
+  return area;
+}
+
 void TItemNumberClock::Paint(TGPGraphics* Graphics) {
   if (!win::TIniFile(IniFile).ReadBool(Section, "Enable", true)) return;
   TItem::Paint(Graphics);
-  ItemDate = ShiftDate(DateUnit, DateCount, Now());
+  ItemDate = ClockTime();
   int hour, minute, second, msec;
   DecodeTime(ItemDate, hour, minute, second, msec);
   if (!Face || hour != LastHour || minute != LastMinute) BuildFace(hour, minute);

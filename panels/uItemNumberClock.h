@@ -13,6 +13,8 @@ class TItemNumberClock : public TItem {
 
   void LoadFromSkin() override;
   void Paint(gdiplus::TGPGraphics* Graphics) override;
+  // The seconds' cells, with the whole face when the minute changes.
+  TRect ChangedArea() override;
 
   bool Is24Hour = true;
   // The pictures of the skin, held from one load to the next.
@@ -32,5 +34,7 @@ class TItemNumberClock : public TItem {
   TRectRec TextRect;
 
  private:
+  // The time shown: every clock of one tick shows the tick's second.
+  TDateTime ClockTime() const;
   void BuildFace(int Hour, int Minute);
 };

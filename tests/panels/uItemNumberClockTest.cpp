@@ -188,6 +188,37 @@ TEST_F(TNumberClockTest, FaceIsRebuiltOnlyWhenTheMinuteChanges) {
   EXPECT_NE(item->Face->Image().cacheKey(), faceKey);
 }
 
+// Within a minute a tick repaints only the seconds' cells, which lie on the
+// panel outside the item here; drawn there over the last paint, the panel
+// looks as if drawn whole.
+TEST_F(TNumberClockTest, TickRepaintsOnlyTheSeconds) {
+  TClockScope clock(At(14, 4, 50));
+  auto item = Make("Interval=1\r\n");
+  auto shown = Paint(*item);
+  for (int tick = 1; tick <= 70; ++tick) {
+    clock.StepSeconds(1);
+    const TRect area = item->ChangedArea();
+    const bool newMinute = tick == 10 || tick == 70;
+    // The seconds at (60, 50) to (80, 60); the item at (20, 10) to (120, 50).
+    const TRect want = newMinute ? TRect{20, 10, 120, 60} : TRect{60, 50, 80, 60};
+    EXPECT_EQ((std::vector<int>{area.Left, area.Top, area.Right, area.Bottom}),
+              (std::vector<int>{want.Left, want.Top, want.Right, want.Bottom}))
+        << tick;
+    {
+      gdiplus::TGPGraphics graphics(*shown);
+      graphics.SetClip({float(area.Left), float(area.Top), float(area.Width()), float(area.Height())});
+      graphics.Clear(0);
+      item->Paint(&graphics);
+    }
+    ASSERT_TRUE(SamePixels(*shown, *Paint(*Make("Interval=1\r\n")))) << tick;
+  }
+  // Cells smaller than a digit may be drawn beyond them: the whole item.
+  auto small = Make("Interval=1\r\nDigits4Rect=60/50/4/4\r\n");
+  Paint(*small);
+  EXPECT_EQ(small->ChangedArea().Left, small->Bounds.Left);
+  EXPECT_EQ(small->ChangedArea().Right, small->Bounds.Right);
+}
+
 TEST_F(TNumberClockTest, CaptionLandsAtTwiceTheItemsOffset) {
   TClockScope clock(At(14, 5, 0));
   auto item = Make("DigitsBitmapName=\r\nText=88\r\nTextRect=5/5/0/0/0/1\r\nTextFont=Arial/14/clRed/1/0/0/0\r\n");  // no digits
