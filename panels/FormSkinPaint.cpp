@@ -83,9 +83,7 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
     for (const auto& [section, item] : Items) {
       if (!item->Dirty) continue;
       const TRect b = item->ChangedArea();
-      dirty = any ? TRect{std::min(dirty.Left, b.Left), std::min(dirty.Top, b.Top), std::max(dirty.Right, b.Right),
-                          std::max(dirty.Bottom, b.Bottom)}
-                  : b;
+      dirty = any ? UnionRect(dirty, b) : b;
       any = true;
     }
     // Nothing changed: the panel, its buffer and its timer stay as they are.

@@ -108,6 +108,11 @@ class TItem {
   TRect Bounds;
 };
 
+// The smallest rectangle holding A and B.
+inline TRect UnionRect(const TRect& A, const TRect& B) {
+  return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right), std::max(A.Bottom, B.Bottom)};
+}
+
 // True when Pt lies in R, all four edges included.
 inline bool PtInBounds(const TRect& R, const TPoint& Pt) {
   return Pt.X >= R.Left && Pt.X <= R.Right && Pt.Y >= R.Top && Pt.Y <= R.Bottom;

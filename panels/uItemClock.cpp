@@ -53,11 +53,6 @@ TRect BoxAround(std::initializer_list<TGPPointF> Points, double Margin) {
           RoundCoord(std::ceil(right + Margin)), RoundCoord(std::ceil(bottom + Margin))};
 }
 
-TRect Union(const TRect& A, const TRect& B) {
-  return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
-          std::max(A.Bottom, B.Bottom)};
-}
-
 }  // namespace
 
 double TimeZoneBiasDays() {
@@ -241,16 +236,15 @@ void TItemClock::BuildFace(int Hour, int Minute) {
   DrawHand(graphics, MinuteHand, MinuteColor, CenterX, CenterY, MinuteAngle(Minute), Radius * MinScale, 0.05, false);
 }
 
-TDateTime TItemClock::ClockTime() const {
-  return ShiftDate(DateUnit, DateCount, vcl::TickNow()) + TimeZoneOffset;
-}
+TDateTime TItemClock::ClockTime() const { return ShiftDate(DateUnit, DateCount, vcl::TickNow()) + TimeZoneOffset; }
 
 TRect TItemClock::SecondHandArea(int Second) const {
   const double cx = Left + CenterX, cy = Top + CenterY, angle = MinuteAngle(Second);
   TRect area;
   if (HandStyle == 1 && SecondHand.Picture) {
-    const auto c = PictureHandCorners(cx, cy, angle, SecondHand.PivotX, SecondHand.PivotY,
-                                      SecondHand.Picture->GetWidth(), SecondHand.Picture->GetHeight(), SecondHand.Scale);
+    const auto c =
+        PictureHandCorners(cx, cy, angle, SecondHand.PivotX, SecondHand.PivotY, SecondHand.Picture->GetWidth(),
+                           SecondHand.Picture->GetHeight(), SecondHand.Scale);
     area = BoxAround({c[0], c[1], c[2], {c[1].X + c[2].X - c[0].X, c[1].Y + c[2].Y - c[0].Y}}, 2);
   } else {
     const double length = Radius * SecScale;
@@ -260,10 +254,11 @@ TRect TItemClock::SecondHandArea(int Second) const {
   if (HandStyle == 1 && CenterPicture) {
     const double dw = CenterPointRadius > 0 ? CenterPointRadius : CenterPicture->GetWidth();
     const double dh = CenterPointRadius > 0 ? CenterPointRadius : CenterPicture->GetHeight();
-    area = Union(area, BoxAround({{float(cx - dw / 2), float(cy - dh / 2)}, {float(cx + dw / 2), float(cy + dh / 2)}}, 1));
+    area = UnionRect(
+        area, BoxAround({{float(cx - dw / 2), float(cy - dh / 2)}, {float(cx + dw / 2), float(cy + dh / 2)}}, 1));
   } else if (HandStyle == 2 && CenterPointRadius > 0) {
     const double r = CenterPointRadius;
-    area = Union(area, BoxAround({{float(cx - r), float(cy - r)}, {float(cx + r), float(cy + r)}}, 2));
+    area = UnionRect(area, BoxAround({{float(cx - r), float(cy - r)}, {float(cx + r), float(cy + r)}}, 2));
   }
   return area;
 }
@@ -276,7 +271,7 @@ TRect TItemClock::ChangedArea() {
   DecodeTime(t, hour, minute, second, msec);
   if (hour != LastHour || minute != LastMinute || (!Text.empty() && ReplaceMacros(Text, t) != paintedText_))
     return Bounds;
-  return Union(SecondHandArea(*paintedSecond_), SecondHandArea(second));
+  return UnionRect(SecondHandArea(*paintedSecond_), SecondHandArea(second));
 }
 
 void TItemClock::Paint(TGPGraphics* Graphics) {

@@ -1,7 +1,6 @@
 #include "panels/uItemNumberClock.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "panels/uOrderIndex.h"
 #include "panels/uReplaceMacros.h"
@@ -96,19 +95,17 @@ TRect TItemNumberClock::ChangedArea() {
   // a whole cell or the cell is stretched to it.
   const int w = SecDigits->GetWidth(), h = SecDigits->GetHeight();
   const int cellWidth = count >= 2 && h < w ? w / count : w, cellHeight = count >= 2 && h > w ? h / count : h;
-  TRect area{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  TRect area;
   for (int place = 4; place < (count == 10 ? 6 : 5); ++place) {
     const TRectRec& r = DigitsRect[place];
     if (DrawMode != 1 && (r.Width < cellWidth || r.Height < cellHeight)) return Bounds;
-    area = {std::min(area.Left, r.Left), std::min(area.Top, r.Top), std::max(area.Right, r.Left + r.Width),
-            std::max(area.Bottom, r.Top + r.Height)};
+    const TRect cell{r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
+    area = place == 4 ? cell : UnionRect(area, cell);
   }
   int hour, minute, second, msec;
   DecodeTime(ClockTime(), hour, minute, second, msec);
   // The seconds may lie outside the item: the new face and they.
-  if (!Face || hour != LastHour || minute != LastMinute)
-    area = {std::min(area.Left, Bounds.Left), std::min(area.Top, Bounds.Top), std::max(area.Right, Bounds.Right),
-            std::max(area.Bottom, Bounds.Bottom)};
+  if (!Face || hour != LastHour || minute != LastMinute) area = UnionRect(area, Bounds);
   return area;
 }
 

@@ -215,8 +215,10 @@ bool TLayeredWindow::PutLayer(const QRect& Rect) {
     std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
     const bool littleEndian = xcb_get_setup(connection)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
-    if (gc_ == 0) gc_ = xcb_generate_id(connection);
-    else xcb_free_gc(connection, gc_);
+    if (gc_ == 0)
+      gc_ = xcb_generate_id(connection);
+    else
+      xcb_free_gc(connection, gc_);
     xcb_create_gc(connection, gc_, window, 0, nullptr);
     gcWindow_ = window;
     takesLayer_ = geometry && geometry->depth == 32 && littleEndian && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
