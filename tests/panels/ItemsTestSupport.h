@@ -11,6 +11,7 @@
 
 #include "panels/uItem.h"
 #include "platform/gdiplus/GdiPlus.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/win/Shell.h"
 #include "tests/TestSupport.h"
@@ -79,6 +80,17 @@ inline TRect PaintedArea(const gdiplus::TGPBitmap& Bitmap) {
 inline bool Blank(const gdiplus::TGPBitmap& Bitmap) { return PaintedArea(Bitmap).Right < 0; }
 
 inline bool SamePixels(const gdiplus::TGPBitmap& A, const gdiplus::TGPBitmap& B) { return A.Image() == B.Image(); }
+
+// The clock time installed for a test while it lives.
+class TClockScope {
+ public:
+  explicit TClockScope(TDateTime Start) : clock_(Start) { InstallClock(&clock_); }
+  ~TClockScope() { InstallClock(nullptr); }
+  void StepSeconds(double Seconds) { clock_.StepSeconds(Seconds); }
+
+ private:
+  TFakeClock clock_;
+};
 
 // Records what the desktop's opener is asked to open while it lives.
 class TRecordingOpener {

@@ -55,17 +55,6 @@ TDateTime At(int Hour, int Minute, int Second, int Day = 15) {
   return EncodeDate(2026, 7, Day) + EncodeTime(Hour, Minute, Second, 0);
 }
 
-// The clock time installed for a test.
-class TClockScope {
- public:
-  explicit TClockScope(TDateTime Start) : clock_(Start) { InstallClock(&clock_); }
-  ~TClockScope() { InstallClock(nullptr); }
-  TFakeClock& operator*() { return clock_; }
-
- private:
-  TFakeClock clock_;
-};
-
 // A 200 x 200 clock at (20, 10) on a 240 x 220 panel: its centre is the
 // face's (100, 100), the panel's (120, 110); Radius 80 gives an hour hand of
 // 40 pixels and minute and second hands of 72.
@@ -385,7 +374,7 @@ TEST(ItemClockTest, FaceIsRebuiltOnlyWhenTheMinuteChanges) {
   qint64 faceKey = item->Face->Image().cacheKey();
   int rebuilds = 0, unchangedPaints = 0;
   for (int second = 1; second <= 61; ++second) {
-    (*clock).StepSeconds(1);
+    clock.StepSeconds(1);
     auto painted = PaintItem(*item, 240, 220);
     if (item->Face->Image().cacheKey() != faceKey) {
       ++rebuilds;
@@ -424,7 +413,7 @@ TEST_F(TClockHandsTest, TickRepaintsOnlyTheSecondHand) {
     EXPECT_EQ(item->ChangedArea().Width(), item->Bounds.Width());  // nothing painted yet
     auto shown = PaintItem(*item, 240, 220);
     for (int tick = 1; tick <= 70; ++tick) {
-      (*clock).StepSeconds(1);
+      clock.StepSeconds(1);
       const TRect area = item->ChangedArea();
       const bool newMinute = tick == 10 || tick == 70;
       if (newMinute) {
@@ -449,7 +438,7 @@ TEST(ItemClockTest, ACaptionThatChangesRepaintsTheWholeClock) {
   const TSkinFixture skin(ClockSkin("Interval=1\r\nText=<#Second>\r\nTextRect=0/180/200/20\r\n"));
   auto item = skin.Create<TItemClock>("Item1", 240, 220);
   PaintItem(*item, 240, 220);
-  (*clock).StepSeconds(1);
+  clock.StepSeconds(1);
   EXPECT_EQ(item->ChangedArea().Width(), item->Bounds.Width());
 }
 

@@ -39,16 +39,6 @@ TDateTime At(int Hour, int Minute, int Second, int Day = 15) {
   return EncodeDate(2026, 7, Day) + EncodeTime(Hour, Minute, Second, 0);
 }
 
-class TClockScope {
- public:
-  explicit TClockScope(TDateTime Start) : clock_(Start) { InstallClock(&clock_); }
-  ~TClockScope() { InstallClock(nullptr); }
-  void StepSeconds(double Seconds) { clock_.StepSeconds(Seconds); }
-
- private:
-  TFakeClock clock_;
-};
-
 // A 100 x 40 number clock at (20, 10) on a 160 x 80 panel. In the face: the
 // hour digits at x 0 and 10, the minutes at 25 and 35, AM/PM at 50, the
 // weekday at 70. On the panel: the seconds at (60, 50) and (70, 50).
