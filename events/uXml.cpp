@@ -367,24 +367,20 @@ void TEventDB::GetRemindByIndex(int Index, TRemindRec& Remind) const {
     ClearRemind(Remind);
 }
 
-bool TEventDB::GetRemindAlarmByIndex(int Index, TDateTime& RemindTime, bool& Finished) const {
+bool TEventDB::GetRemindTimeByIndex(int Index, TDateTime& RemindTime) const {
   const TXmlElem* section = Section(kRemind);
   const TXmlElem* record = section ? section->Items().Item(Index) : nullptr;
   if (!record) return false;
-  // The first child of each name, as for the whole record; the scan ends
-  // once both are found.
-  const std::string *remindTime = nullptr, *finished = nullptr;
+  // The first child of that name, as for the whole record.
   const xml::TXmlElems& items = record->Items();
-  for (int i = 0; i < items.Count() && !(remindTime && finished); ++i) {
+  for (int i = 0; i < items.Count(); ++i) {
     const TXmlElem* child = items.Item(i);
-    if (child->Kind() != xml::TXmlNodeKind::Element) continue;
-    if (!remindTime && SameName(child->Name(), kRemindFields[rfRemindTime]))
-      remindTime = &child->Value();
-    else if (!finished && SameName(child->Name(), kRemindFields[rfisFinished]))
-      finished = &child->Value();
+    if (child->Kind() == xml::TXmlNodeKind::Element && SameName(child->Name(), kRemindFields[rfRemindTime])) {
+      RemindTime = DateTimeOf(&child->Value());
+      return true;
+    }
   }
-  RemindTime = DateTimeOf(remindTime);
-  Finished = FlagOf(finished);
+  RemindTime = DateTimeOf(nullptr);
   return true;
 }
 

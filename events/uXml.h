@@ -93,9 +93,9 @@ class TEventDB {
   // Index in document order; a reset record for one out of range.
   void GetTodoByIndex(int Index, TTodoRec& Todo) const;
   void GetRemindByIndex(int Index, TRemindRec& Remind) const;
-  // The Index-th reminder's RemindTime and isFinished alone, read without
-  // the rest of it; false (both untouched) for an index out of range.
-  bool GetRemindAlarmByIndex(int Index, TDateTime& RemindTime, bool& Finished) const;
+  // The Index-th reminder's RemindTime alone, read without the rest of it;
+  // false (untouched) for an index out of range.
+  bool GetRemindTimeByIndex(int Index, TDateTime& RemindTime) const;
   // A reset record when there is no such id.
   void GetTodo(const std::string& ID, TTodoRec& Todo) const;
   void GetRemind(const std::string& ID, TRemindRec& Remind) const;

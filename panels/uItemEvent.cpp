@@ -41,10 +41,10 @@ std::vector<TRemindEntry> UpcomingReminds(TDateTime Day) {
   TRemindRec remind;
   for (int i = 0; i < count; ++i) {
     TDateTime r;
-    bool finished;
-    g_EventDB->GetRemindAlarmByIndex(i, r, finished);
-    if (r < Day || r >= end || (finished && HideFinishedTodoOrRemind)) continue;
+    g_EventDB->GetRemindTimeByIndex(i, r);
+    if (r < Day || r >= end) continue;
     g_EventDB->GetRemindByIndex(i, remind);
+    if (remind.isFinished && HideFinishedTodoOrRemind) continue;
     entries.push_back(MakeRemindEntry(remind, RemindRowText(remind, Day)));
   }
   return entries;

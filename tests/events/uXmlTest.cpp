@@ -278,17 +278,13 @@ TEST_F(EventDBTest, AnAlarmReadsAsTheWholeRecordHasIt) {
     TRemindRec whole;
     db.GetRemindByIndex(i, whole);
     TDateTime alarm = -1;
-    bool finished = !whole.isFinished;
-    ASSERT_TRUE(db.GetRemindAlarmByIndex(i, alarm, finished));
+    ASSERT_TRUE(db.GetRemindTimeByIndex(i, alarm));
     EXPECT_EQ(alarm, whole.RemindTime);
-    EXPECT_EQ(finished, whole.isFinished);
   }
   TDateTime alarm = 7;
-  bool finished = true;
-  EXPECT_FALSE(db.GetRemindAlarmByIndex(3, alarm, finished));
-  EXPECT_FALSE(db.GetRemindAlarmByIndex(-1, alarm, finished));
+  EXPECT_FALSE(db.GetRemindTimeByIndex(3, alarm));
+  EXPECT_FALSE(db.GetRemindTimeByIndex(-1, alarm));
   EXPECT_EQ(alarm, 7);
-  EXPECT_TRUE(finished);
 }
 
 TEST_F(EventDBTest, TheRevisionFollowsEveryChangeOfTheDocument) {
@@ -306,8 +302,7 @@ TEST_F(EventDBTest, TheRevisionFollowsEveryChangeOfTheDocument) {
   db.GetRemindByIndex(0, got);
   db.GetRemind("1", got);
   TDateTime alarm;
-  bool finished;
-  db.GetRemindAlarmByIndex(0, alarm, finished);
+  db.GetRemindTimeByIndex(0, alarm);
   db.RemindCount();
   EXPECT_FALSE(changed());
 
