@@ -22,7 +22,6 @@
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkStrings.h"
 
-TSkinHooks g_SkinHooks;
 std::string g_FindRectSection;
 
 namespace {
@@ -309,7 +308,7 @@ bool OpenSkin(const std::string& SkinFile, bool Activate, const std::string& Par
     result = true;
     g_LastSkinFile = RelativeToSkins(file);
     win::WritePrivateProfileString(key, "Enable", "1", g_SkinIniFile);
-    if (g_SkinHooks.SkinOpened) g_SkinHooks.SkinOpened(panel);
+    if (g_PanelHooks.SkinOpened) g_PanelHooks.SkinOpened(panel);
   } catch (const std::exception& e) {
     AppServices().ShowBalloon(GetLangString("rsAppName"), e.what(), 15);
   }
@@ -343,5 +342,5 @@ void CloseSkin(const std::string& SkinName) {
   // SkinName may be the closing panel's own member.
   const std::string name = SkinName;
   g_SkinsList->Delete(index);
-  if (g_SkinHooks.SkinClosed) g_SkinHooks.SkinClosed(name);
+  if (g_PanelHooks.SkinClosed) g_PanelHooks.SkinClosed(name);
 }

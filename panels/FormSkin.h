@@ -153,13 +153,3 @@ bool OpenSkin(const std::string& SkinFile, bool Activate, const std::string& Par
 void SwitchSkinForm(const std::string& OldSkinName, const std::string& NewSkinFile);
 // Closes the panel with that key, if open.
 void CloseSkin(const std::string& SkinName);
-
-// What the main window does when panels open and close: check and uncheck
-// the skin's entry of the skins menu, add the panel's submenu to the
-// current-skins menu at its first opening in this run. Empty until the main
-// window installs them.
-struct TSkinHooks {
-  std::function<void(TFrmSkin* Panel)> SkinOpened;
-  std::function<void(const std::string& SkinName)> SkinClosed;
-};
-extern TSkinHooks g_SkinHooks;

@@ -10,7 +10,7 @@ namespace {
 const char* const kDashes = "----------------";
 
 void RefreshWhenSaved(bool Saved) {
-  if (Saved && g_ItemHooks.RefreshEventPanels) g_ItemHooks.RefreshEventPanels();
+  if (Saved && g_PanelHooks.RefreshEventPanels) g_PanelHooks.RefreshEventPanels();
 }
 
 }  // namespace
@@ -64,9 +64,9 @@ std::string TodoHint(const TTodoRec& Todo) {
 }
 
 void EditTaskRow(const std::string& ID) {
-  RefreshWhenSaved(g_ItemHooks.EditTaskFromPanel && g_ItemHooks.EditTaskFromPanel(ID));
+  RefreshWhenSaved(g_PanelHooks.EditTaskFromPanel && g_PanelHooks.EditTaskFromPanel(ID));
 }
 
 void EditRemindRow(TRemindRec Remind) {
-  RefreshWhenSaved(g_ItemHooks.EditRemindFromPanel && g_ItemHooks.EditRemindFromPanel(Remind));
+  RefreshWhenSaved(g_PanelHooks.EditRemindFromPanel && g_PanelHooks.EditRemindFromPanel(Remind));
 }

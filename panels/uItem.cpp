@@ -17,7 +17,6 @@
 
 using namespace gdiplus;
 
-TItemHooks g_ItemHooks;
 
 const char* const DefaultFontSpec = "Arial/11/clWindow/0/0/0/0/0/255";
 
@@ -147,7 +146,7 @@ void TItem::GetHint(const TPoint&, std::string& Key, std::string& Hint) {
 }
 
 void TItem::DblClick(const TPoint&) {
-  if (!DBClick.empty() && g_ItemHooks.RunCommand) g_ItemHooks.RunCommand(DBClick);
+  if (!DBClick.empty() && g_PanelHooks.RunCommand) g_PanelHooks.RunCommand(DBClick);
 }
 
 void TItem::Tick() {}

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "panels/uPanelHooks.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Types.h"
@@ -133,25 +134,6 @@ void RegisterItemClass(const std::string& Type, TItemClass Class);
 // The class of Type (without regard to case, blanks around it trimmed);
 // nullptr for a Type no kind has registered.
 const TItemClass* FindItemClass(const std::string& Type);
-
-// --- Hooks of later units ---
-
-struct TRemindRec;
-
-// Filled by the units above the panels; an empty hook does nothing.
-struct TItemHooks {
-  // Runs an item's double-click command (only "<!Run=" commands act).
-  std::function<void(const std::string& Command)> RunCommand;
-  // The reminder editor for a new reminder on Date.
-  std::function<void(TDateTime Date)> NewRemindAt;
-  // The task editor on the task ID, the reminder editor on a copy of a
-  // reminder; true when the user saved a change.
-  std::function<bool(const std::string& ID)> EditTaskFromPanel;
-  std::function<bool(const TRemindRec& Remind)> EditRemindFromPanel;
-  // Full refresh of every panel that holds an event item.
-  std::function<void()> RefreshEventPanels;
-};
-extern TItemHooks g_ItemHooks;
 
 // --- Dates ---
 

@@ -423,7 +423,7 @@ void TItemMonthCal::GetHint(const TPoint& Pt, std::string& Key, std::string& Hin
 void TItemMonthCal::DblClick(const TPoint& Pt) {
   TItem::DblClick(Pt);
   const int day = DayAt(Pt);
-  if (day != 0 && g_ItemHooks.NewRemindAt) g_ItemHooks.NewRemindAt(EncodeDate(Year, Month, day));
+  if (day != 0 && g_PanelHooks.NewRemindAt) g_PanelHooks.NewRemindAt(EncodeDate(Year, Month, day));
 }
 
 int TItemMonthCal::DayAt(const TPoint& Pt) const {

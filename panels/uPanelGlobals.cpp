@@ -1,12 +1,20 @@
 #include "panels/uPanelGlobals.h"
 
 std::string g_SkinsPath, g_DataPath, g_SkinIniFile;
+std::string g_RadioIniFile, g_NetTVIniFile, g_ShortNoteFile, g_NoteSkinsPath;
+std::string g_WebURL = "www.tandrel.example";
+std::string g_NickName, g_Password, g_LeftCoinCount;
+bool g_IsLogin = false;
+std::string g_HintKey;
+int g_NoteCount = 1, g_NoteIndex = 1;
+int g_SnapDistance = 20;
 TDateTime g_CurDate = 0;
 int64_t g_TickCount = 0;
 TFormatSettings g_FormatSettings;
 bool g_ReloadSkins = false;
 std::string g_LastSkinFile = "Default\\default.ini";
 
+bool AutoShowHint = true, SnapToScreenEdges = true;
 bool MoveFormEnable = true, MousePenetrate = false;
 int FormShowStyle = 0;
 uint16_t AlphaBlendValue = 100, SelAlphaBlendValue = 100, ZoomSize = 100;

@@ -11,6 +11,20 @@
 // The skins folder and the data folder, ending in '/', and the panel state
 // file "SkinList.ini".
 extern std::string g_SkinsPath, g_DataPath, g_SkinIniFile;
+// The radio station and TV channel lists, the short-note store and the note
+// skins folder.
+extern std::string g_RadioIniFile, g_NetTVIniFile, g_ShortNoteFile, g_NoteSkinsPath;
+// The web service's host, without scheme.
+extern std::string g_WebURL;
+// The account of the online service.
+extern std::string g_NickName, g_Password, g_LeftCoinCount;
+extern bool g_IsLogin;
+// The key of the item hint on show, '' when none.
+extern std::string g_HintKey;
+// The short notes of the panel being edited, and the one shown (from 1).
+extern int g_NoteCount, g_NoteIndex;
+// How near a dragged panel comes to a work-area edge before it snaps to it.
+extern int g_SnapDistance;
 // The panel date, and the main loop's seconds counter.
 extern TDateTime g_CurDate;
 extern int64_t g_TickCount;
@@ -22,6 +36,7 @@ extern bool g_ReloadSkins;
 extern std::string g_LastSkinFile;
 
 // Keys of [system] of the main settings file.
+extern bool AutoShowHint, SnapToScreenEdges;
 extern bool MoveFormEnable, MousePenetrate;
 extern int FormShowStyle;
 extern uint16_t AlphaBlendValue, SelAlphaBlendValue, ZoomSize;

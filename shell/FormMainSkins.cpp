@@ -210,8 +210,8 @@ void TFrmMain::CreateSkinsList() {
   delete g_SkinsList;
   g_SkinsList = new TSkinsList;
   ownsSkinsList_ = true;
-  g_SkinHooks.SkinOpened = [this](TFrmSkin* panel) { SkinOpened(panel); };
-  g_SkinHooks.SkinClosed = [this](const std::string& name) { SkinClosed(name); };
+  g_PanelHooks.SkinOpened = [this](TFrmSkin* panel) { SkinOpened(panel); };
+  g_PanelHooks.SkinClosed = [this](const std::string& name) { SkinClosed(name); };
   g_ShellHooks.RefreshAllPanels = [this] { RefreshAllPanels(); };
   g_ShellHooks.ReopenEmbeddedPanels = [this] { ReopenEmbeddedPanels(); };
   g_ShellHooks.ExpandTrayHint = [](const std::string& text) { return ReplaceMacros(text, 0); };
@@ -222,7 +222,8 @@ void TFrmMain::FreeSkinsList() {
   StopRssDownloads();
   if (!ownsSkinsList_) return;
   ownsSkinsList_ = false;
-  g_SkinHooks = {};
+  g_PanelHooks.SkinOpened = nullptr;
+  g_PanelHooks.SkinClosed = nullptr;
   g_ShellHooks.RefreshAllPanels = nullptr;
   g_ShellHooks.ReopenEmbeddedPanels = nullptr;
   g_ShellHooks.ExpandTrayHint = nullptr;

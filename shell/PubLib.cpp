@@ -22,9 +22,7 @@
 #include "shell/MainSettings.h"
 #include "wkUnits/wkNetInfo.h"
 
-std::string g_WeatherIconPath, g_RadioIniFile,
-    g_NetTVIniFile, g_ShortNoteFile, g_ManyWeatherPath, g_ClassTableFile, g_NoteSkinsPath, g_ManagePath,
-    g_NavImagePath;
+std::string g_WeatherIconPath, g_ManyWeatherPath, g_ClassTableFile, g_ManagePath, g_NavImagePath;
 TDateTime g_TodayDate = 0;
 TStringList* g_HolidayLines = nullptr;
 TStringList* g_HolidayEnabled = nullptr;
@@ -34,8 +32,8 @@ TStringList* g_MainButtonCaptions = nullptr;
 TStringList* g_MainButtonImages = nullptr;
 std::string g_DefWeatherIcon = "Default";
 int g_WeatherRunState = -2;
-std::string g_NickName, g_Password, g_UserID, g_LeftCoinCount;
-bool g_IsLogin = false, g_AutoLogin = false, g_IsVIP = false, g_ServiceReachable = true;
+std::string g_UserID;
+bool g_AutoLogin = false, g_IsVIP = false, g_ServiceReachable = true;
 std::string g_FormSkinFile, g_FormSkinName;
 
 const char* const BuiltInTrayHint =
@@ -53,18 +51,14 @@ std::string g_TrayHintTemplate = BuiltInTrayHint;
 
 std::string g_HomePageURL = "https://www.tandrel.example/";
 std::string g_SupportMail = "support@tandrel.example";
-std::string g_WebURL = "www.tandrel.example";
 std::string g_DesignSiteURL = "https://design.tandrel.example/";
 
-std::string g_HintKey;
-int g_NoteCount = 1, g_NoteIndex = 1;
 std::string g_DefaultNoteSkin = "default";
-int g_SnapDistance = 20;
 int g_OpeningPage = 10;
 
 bool ShowTrayHint;
 std::string languageFile;
-bool AutoShowTrayIconHint, AutoShowHint;
+bool AutoShowTrayIconHint;
 int TrayIconIndex;
 bool ShowTrayIcon;
 bool AutoCleanUpMem, ifAutoOpenMainForm;
@@ -82,7 +76,7 @@ bool NetWeatherEnable;
 int AutoRefreshNetWeatherTimes;
 bool AutoRefreshNetWeatherOnStartup;
 int RefreshAfterStart;
-bool SnapToScreenEdges, AutoOpenHttpBill, AutoHideManage;
+bool AutoOpenHttpBill, AutoHideManage;
 bool HintHidePause, HintPause;
 int HintHidePauseValue, HintPauseValue;
 bool AutoClearPhyEMS;

@@ -25,10 +25,9 @@ class TListView;
 }
 
 // Data and resource paths (set by the main window's creation; g_ResPath and
-// g_WinRemindPath are in wkGlobals, g_DataPath, g_SkinsPath and g_SkinIniFile
-// in uPanelGlobals).
-extern std::string g_WeatherIconPath, g_RadioIniFile, g_NetTVIniFile, g_ShortNoteFile, g_ManyWeatherPath, g_ClassTableFile, g_NoteSkinsPath,
-    g_ManagePath, g_NavImagePath;
+// g_WinRemindPath are in wkGlobals, the skins', data and panels' files in
+// uPanelGlobals).
+extern std::string g_WeatherIconPath, g_ManyWeatherPath, g_ClassTableFile, g_ManagePath, g_NavImagePath;
 
 // Today (g_CurDate, the panel date, is in uPanelGlobals).
 extern TDateTime g_TodayDate;
@@ -45,9 +44,10 @@ extern TStringList* g_MainButtonImages;
 extern std::string g_DefWeatherIcon;
 extern int g_WeatherRunState;  // -2 at start and after a failure, 1 running, 100 done
 
-// Account of the online service.
-extern std::string g_NickName, g_Password, g_UserID, g_LeftCoinCount;
-extern bool g_IsLogin, g_AutoLogin, g_IsVIP, g_ServiceReachable;
+// Account of the online service (the nick name, password, coins and login
+// state are in uPanelGlobals).
+extern std::string g_UserID;
+extern bool g_AutoLogin, g_IsVIP, g_ServiceReachable;
 
 // Window skin.
 extern std::string g_FormSkinFile, g_FormSkinName;
@@ -58,20 +58,15 @@ extern const char* const BuiltInTrayHint;
 
 // The maker's addresses: home page, support mailbox, the interface designer's site.
 extern std::string g_HomePageURL, g_SupportMail, g_DesignSiteURL;
-// The web service's host, without scheme.
-extern std::string g_WebURL;
 
 // Panels and pages.
-extern std::string g_HintKey;
-extern int g_NoteCount, g_NoteIndex;
 extern std::string g_DefaultNoteSkin;
-extern int g_SnapDistance;
 extern int g_OpeningPage;
 
 // Keys of [system] read by the settings loader, in its reading order.
 extern bool ShowTrayHint;
 extern std::string languageFile;
-extern bool AutoShowTrayIconHint, AutoShowHint;
+extern bool AutoShowTrayIconHint;
 extern int TrayIconIndex;
 extern bool ShowTrayIcon;
 extern bool AutoCleanUpMem, ifAutoOpenMainForm;
@@ -89,7 +84,7 @@ extern bool NetWeatherEnable;
 extern int AutoRefreshNetWeatherTimes;  // seconds (the key holds hours)
 extern bool AutoRefreshNetWeatherOnStartup;
 extern int RefreshAfterStart;  // seconds
-extern bool SnapToScreenEdges, AutoOpenHttpBill, AutoHideManage;
+extern bool AutoOpenHttpBill, AutoHideManage;
 extern bool HintHidePause, HintPause;
 extern int HintHidePauseValue, HintPauseValue;
 extern bool AutoClearPhyEMS;

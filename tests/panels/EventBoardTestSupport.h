@@ -77,12 +77,12 @@ class EventBoardTest : public StoreTest {
     LunarHolidayList.Clear();
     SolarTermList.Clear();
     g_CurDate = DT(2024, 5, 10, 12, 0);
-    g_ItemHooks = {};
+    g_PanelHooks = {};
     WriteBoard(skin_);
     Open();
   }
   ~EventBoardTest() override {
-    g_ItemHooks = {};
+    g_PanelHooks = {};
     InstallMessageTable(nullptr);
     ShowTodoList = saved_.todo;
     ShowHolidayList = saved_.holiday;
@@ -138,18 +138,18 @@ class EventBoardTest : public StoreTest {
 // answer they give.
 struct THookRecorder {
   explicit THookRecorder(bool Saves) {
-    g_ItemHooks.EditTaskFromPanel = [this, Saves](const std::string& ID) {
+    g_PanelHooks.EditTaskFromPanel = [this, Saves](const std::string& ID) {
       Calls.push_back("task " + ID);
       return Saves;
     };
-    g_ItemHooks.EditRemindFromPanel = [this, Saves](const TRemindRec& Remind) {
+    g_PanelHooks.EditRemindFromPanel = [this, Saves](const TRemindRec& Remind) {
       Calls.push_back("remind " + Remind.ID + " " + Remind.Caption + " " +
                       FormatDateTime("yyyy-mm-dd hh:nn", Remind.RemindTime));
       return Saves;
     };
-    g_ItemHooks.RefreshEventPanels = [this] { Calls.push_back("refresh"); };
-    g_ItemHooks.RunCommand = [this](const std::string& Command) { Calls.push_back("run " + Command); };
+    g_PanelHooks.RefreshEventPanels = [this] { Calls.push_back("refresh"); };
+    g_PanelHooks.RunCommand = [this](const std::string& Command) { Calls.push_back("run " + Command); };
   }
-  ~THookRecorder() { g_ItemHooks = {}; }
+  ~THookRecorder() { g_PanelHooks = {}; }
   std::vector<std::string> Calls;
 };

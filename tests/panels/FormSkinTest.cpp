@@ -581,9 +581,9 @@ TEST(FormSkinTest, APanelClosedByItsOwnActionIsReportedClosedByItsName) {
   f.WriteSkin("c/c.ini", "[system]\r\nWidth=10\r\nHeight=10\r\n");
   ASSERT_TRUE(OpenSkin("c/c.ini", false));
   std::vector<std::string> closed;
-  g_SkinHooks.SkinClosed = [&closed](const std::string& name) { closed.push_back(name); };
+  g_PanelHooks.SkinClosed = [&closed](const std::string& name) { closed.push_back(name); };
   f.Panel("c\\c.ini")->actCloseSkin->trigger();  // the panel, and the name it closes by, go at once
-  g_SkinHooks = {};
+  g_PanelHooks = {};
   EXPECT_EQ(f.Panel("c\\c.ini"), nullptr);
   EXPECT_EQ(closed, std::vector<std::string>{"c\\c.ini"});
 }

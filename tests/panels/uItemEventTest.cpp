@@ -275,7 +275,7 @@ TEST_F(EventBoardTest, TheEditorGetsACopyThatOutlivesARepaint) {
   item->Paint(nullptr);
   THookRecorder hooks(true);
   std::string seen;
-  g_ItemHooks.EditRemindFromPanel = [&](const TRemindRec& Remind) {
+  g_PanelHooks.EditRemindFromPanel = [&](const TRemindRec& Remind) {
     item->Paint(nullptr);  // the panel repaints while the editor is open
     seen = Remind.Caption;
     return false;

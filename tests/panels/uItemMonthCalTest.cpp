@@ -79,7 +79,7 @@ int PaintedPixels(const gdiplus::TGPBitmap& B, int Left, int Top, int Width, int
 class MonthCalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = {g_CurDate, StartWeekdays, g_IniFile, g_ItemHooks};
+    saved_ = {g_CurDate, StartWeekdays, g_IniFile, g_PanelHooks};
     savedLists_ = {SolarHolidayList, LunarHolidayList, RemindDayList};
     g_IniFile = settings_ / "Tandrel.ini";
     // Far from every month shown, unless a test moves it.
@@ -88,15 +88,15 @@ class MonthCalTest : public ::testing::Test {
     SolarHolidayList.Clear();
     LunarHolidayList.Clear();
     RemindDayList.Clear();
-    g_ItemHooks.NewRemindAt = [this](TDateTime Date) { Reminders.push_back(Date); };
-    g_ItemHooks.RunCommand = [this](const std::string& Command) { Commands.push_back(Command); };
+    g_PanelHooks.NewRemindAt = [this](TDateTime Date) { Reminders.push_back(Date); };
+    g_PanelHooks.RunCommand = [this](const std::string& Command) { Commands.push_back(Command); };
   }
   void TearDown() override {
     InstallClock(nullptr);
     g_CurDate = saved_.curDate;
     StartWeekdays = saved_.startWeekdays;
     g_IniFile = saved_.iniFile;
-    g_ItemHooks = saved_.hooks;
+    g_PanelHooks = saved_.hooks;
     SolarHolidayList.Assign(savedLists_[0]);
     LunarHolidayList.Assign(savedLists_[1]);
     RemindDayList.Assign(savedLists_[2]);
@@ -125,7 +125,7 @@ class MonthCalTest : public ::testing::Test {
     TDateTime curDate;
     uint16_t startWeekdays;
     std::string iniFile;
-    TItemHooks hooks;
+    TPanelHooks hooks;
   } saved_;
   std::vector<TStringList> savedLists_;
 };
@@ -394,7 +394,7 @@ TEST_F(MonthCalTest, DoubleClickOpensANewReminderOnTheDay) {
     EXPECT_EQ(Reminders, c.want ? std::vector<TDateTime>{c.want} : std::vector<TDateTime>{})
         << c.month << " at " << c.dx << ", " << c.dy;
   }
-  g_ItemHooks.NewRemindAt = nullptr;
+  g_PanelHooks.NewRemindAt = nullptr;
   item->DblClick({kGridLeft + 5, kGridTop + 15});  // an empty hook does nothing
 }
 

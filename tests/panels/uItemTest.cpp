@@ -26,7 +26,7 @@ class ItemTest : public testing::Test {
   void TearDown() override {
     g_CurDate = savedDate_;
     g_ReloadSkins = false;
-    g_ItemHooks = {};
+    g_PanelHooks = {};
   }
 
   std::unique_ptr<TItem> Item(const std::string& keys, int panelWidth = 200, int panelHeight = 100) {
@@ -257,7 +257,7 @@ TEST_F(ItemTest, PaintReloadsOnlyWhenAskedAndClearsDirty) {
 
 TEST_F(ItemTest, DoubleClickRunsTheCommandReadAtTheLastPaint) {
   std::vector<std::string> ran;
-  g_ItemHooks.RunCommand = [&](const std::string& command) { ran.push_back(command); };
+  g_PanelHooks.RunCommand = [&](const std::string& command) { ran.push_back(command); };
   auto item = Item("DBClick=<!Run=a.exe>\r\n");
   item->DblClick({0, 0});  // not painted yet: no command
   item->Paint(nullptr);
@@ -270,7 +270,7 @@ TEST_F(ItemTest, DoubleClickRunsTheCommandReadAtTheLastPaint) {
   item->DblClick({1, 1});
   EXPECT_EQ(ran, std::vector<std::string>({"<!Run=a.exe>", "<!Run=b.exe>"}));
 
-  g_ItemHooks = {};
+  g_PanelHooks = {};
   WriteBytes(IniFile(), "[Item1]\r\nDBClick=<!Run=c.exe>\r\n");
   item->Paint(nullptr);
   item->DblClick({1, 1});  // no hook: nothing happens

@@ -305,8 +305,8 @@ TEST_F(SkinsTest, DeletingAFolderClosesThePanelsInsideItLastFirstThenTheFolder) 
   for (const char* skin : {"a\\sub\\two.ini", "xa\\three.ini", "a\\one.ini"}) ASSERT_TRUE(OpenSkin(skin, false));
   form->RebuildSkinTree();
   std::vector<std::string> closed;
-  const auto menuHook = g_SkinHooks.SkinClosed;
-  g_SkinHooks.SkinClosed = [&](const std::string& name) {
+  const auto menuHook = g_PanelHooks.SkinClosed;
+  g_PanelHooks.SkinClosed = [&](const std::string& name) {
     closed.push_back(name);
     EXPECT_TRUE(DirectoryExists(g_SkinsPath + "a")) << "the panels close before the folder goes";
     menuHook(name);

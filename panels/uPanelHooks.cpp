@@ -1,0 +1,3 @@
+#include "panels/uPanelHooks.h"
+
+TPanelHooks g_PanelHooks;

@@ -1,0 +1,32 @@
+#pragma once
+// What the panels ask of the units above them: the main window, its editors
+// and dialogs, the online account. The shell fills them; an empty hook does
+// nothing, and a menu entry whose hook is empty is disabled.
+#include <functional>
+#include <string>
+
+#include "platform/rtl/DateTime.h"
+
+class TFrmSkin;
+struct TRemindRec;
+
+struct TPanelHooks {
+  // --- Panels opening and closing ---
+  // The skins menu checks the skin's entry; the current-skins menu gets the
+  // panel's submenu at its first opening in this run.
+  std::function<void(TFrmSkin* Panel)> SkinOpened;
+  std::function<void(const std::string& SkinName)> SkinClosed;
+
+  // --- Items ---
+  // Runs an item's double-click command (only "<!Run=" commands act).
+  std::function<void(const std::string& Command)> RunCommand;
+  // The reminder editor for a new reminder on Date.
+  std::function<void(TDateTime Date)> NewRemindAt;
+  // The task editor on the task ID, the reminder editor on a copy of a
+  // reminder; true when the user saved a change.
+  std::function<bool(const std::string& ID)> EditTaskFromPanel;
+  std::function<bool(const TRemindRec& Remind)> EditRemindFromPanel;
+  // Full refresh of every panel that holds an event item.
+  std::function<void()> RefreshEventPanels;
+};
+extern TPanelHooks g_PanelHooks;
