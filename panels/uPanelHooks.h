@@ -28,5 +28,11 @@ struct TPanelHooks {
   std::function<bool(const TRemindRec& Remind)> EditRemindFromPanel;
   // Full refresh of every panel that holds an event item.
   std::function<void()> RefreshEventPanels;
+
+  // --- Mouse and hints ---
+
+  // --- Panel commands ---
+
+  // --- Panel menu ---
 };
 extern TPanelHooks g_PanelHooks;
