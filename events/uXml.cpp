@@ -1,5 +1,6 @@
 #include "events/uXml.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <string_view>
@@ -241,6 +242,7 @@ std::string TEventDB::BuildDefaultDocument() {
 
 void TEventDB::Load() {
   revision_ = NextRevision();
+  parsedReminds_.clear();
   savedText_ = BuildDefaultDocument();
   doc_.LoadFromString(savedText_);
   if (!FileExists(fileName_)) return;
@@ -294,6 +296,7 @@ bool TEventDB::Commit() {
   if (Save()) return true;
   doc_.LoadFromString(savedText_);
   ForgetIndex();
+  parsedReminds_.clear();
   return false;
 }
 
@@ -332,13 +335,36 @@ xml::TXmlElem* TEventDB::Record(TKind kind, const std::string& id) const {
 }
 
 void TEventDB::RemoveRecord(xml::TXmlElem* record) {
+  const bool remind = record->Parent() == Section(kRemind);
   xml::TXmlElems& items = record->Parent()->Items();
   for (int i = 0; i < items.Count(); ++i)
     if (items.Item(i) == record) {
       items.Delete(i);
+      if (remind && i < int(parsedReminds_.size())) parsedReminds_.erase(parsedReminds_.begin() + i);
       break;
     }
   ForgetIndex();
+}
+
+const TRemindRec& TEventDB::ParsedRemind(int Index, const TXmlElem* Record) const {
+  // Records are appended at the end, so the slots of the others stay.
+  if (int(parsedReminds_.size()) <= Index) parsedReminds_.resize(size_t(Index) + 1);
+  TParsedRemind& slot = parsedReminds_[size_t(Index)];
+  if (slot.Record != Record) {
+    FillRemind(Record, slot.Remind);
+    slot.Record = Record;
+  }
+  return slot.Remind;
+}
+
+void TEventDB::ForgetParsedRemind(const TXmlElem* Record) {
+  const TXmlElem* section = Section(kRemind);
+  const int cached = section ? std::min(section->Items().Count(), int(parsedReminds_.size())) : 0;
+  for (int i = 0; i < cached; ++i)
+    if (section->Items().Item(i) == Record) {
+      parsedReminds_[size_t(i)].Record = nullptr;
+      return;
+    }
 }
 
 int TEventDB::TodoCount() const {
@@ -362,7 +388,7 @@ void TEventDB::GetTodoByIndex(int Index, TTodoRec& Todo) const {
 void TEventDB::GetRemindByIndex(int Index, TRemindRec& Remind) const {
   const TXmlElem* section = Section(kRemind);
   if (const TXmlElem* record = section ? section->Items().Item(Index) : nullptr)
-    FillRemind(record, Remind);
+    Remind = ParsedRemind(Index, record);
   else
     ClearRemind(Remind);
 }
@@ -371,16 +397,7 @@ bool TEventDB::GetRemindTimeByIndex(int Index, TDateTime& RemindTime) const {
   const TXmlElem* section = Section(kRemind);
   const TXmlElem* record = section ? section->Items().Item(Index) : nullptr;
   if (!record) return false;
-  // The first child of that name, as for the whole record.
-  const xml::TXmlElems& items = record->Items();
-  for (int i = 0; i < items.Count(); ++i) {
-    const TXmlElem* child = items.Item(i);
-    if (child->Kind() == xml::TXmlNodeKind::Element && SameName(child->Name(), kRemindFields[rfRemindTime])) {
-      RemindTime = DateTimeOf(&child->Value());
-      return true;
-    }
-  }
-  RemindTime = DateTimeOf(nullptr);
+  RemindTime = ParsedRemind(Index, record).RemindTime;
   return true;
 }
 
@@ -498,6 +515,7 @@ bool TEventDB::UpdateRemind(const TRemindRec& Remind, TDateTime LastModified) {
   TXmlElem* record = Record(kRemind, Remind.ID);
   if (!record) return false;
   WriteChildren(record, kRemindFields, RemindTexts(Remind, LastModified));
+  ForgetParsedRemind(record);
   return Commit();
 }
 
@@ -505,13 +523,17 @@ bool TEventDB::UpdateRemindTime(const TRemindRec& Remind) {
   TXmlElem* record = Record(kRemind, Remind.ID);
   if (!record) return false;
   WriteXmlString(record, "RemindTime", DateTimeText(Remind.RemindTime));
+  ForgetParsedRemind(record);
   return Commit();
 }
 
 void TEventDB::SetRemindTimeAt(int Index, TDateTime RemindTime) {
   revision_ = NextRevision();
-  if (TXmlElem* section = Section(kRemind))
-    WriteXmlString(section->Items().Item(Index), "RemindTime", DateTimeText(RemindTime));
+  if (TXmlElem* section = Section(kRemind)) {
+    TXmlElem* record = section->Items().Item(Index);
+    WriteXmlString(record, "RemindTime", DateTimeText(RemindTime));
+    ForgetParsedRemind(record);
+  }
 }
 
 bool TEventDB::DeleteRemind(const std::string& ID) {
@@ -533,5 +555,6 @@ bool TEventDB::RenameRemind(const TRemindRec& Remind, const std::string& NewID) 
   if (holder && holder != record) return false;
   record->SetName(IntToStr(id));
   ForgetIndex();
+  ForgetParsedRemind(record);
   return Commit();
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateTime.h"
@@ -179,6 +180,10 @@ class TEventDB {
   int NextFreeId(TKind kind, int start) const;
   void BumpCounter(TKind kind);
   void ForgetIndex() const { index_[kTodo].valid = index_[kRemind].valid = false; }
+  // The reminder of the Index-th record, from the parsed reminders.
+  const TRemindRec& ParsedRemind(int Index, const xml::TXmlElem* Record) const;
+  // The record's parsed reminder is read again at its next use.
+  void ForgetParsedRemind(const xml::TXmlElem* Record);
   // The Index-th reminder's alarm, written without saving.
   void SetRemindTimeAt(int Index, TDateTime RemindTime);
 
@@ -196,6 +201,14 @@ class TEventDB {
     std::unordered_map<std::string, xml::TXmlElem*> byName;
   };
   mutable TNameIndex index_[2];
+  // The reminders as last read, by their records' place in the section: a
+  // slot is emptied when its record changes, and the list when records are
+  // reloaded; a slot holds the record it was read from.
+  struct TParsedRemind {
+    const xml::TXmlElem* Record = nullptr;
+    TRemindRec Remind;
+  };
+  mutable std::vector<TParsedRemind> parsedReminds_;
 };
 
 // The program's store, created by the main window; nullptr before.

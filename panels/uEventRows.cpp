@@ -30,9 +30,9 @@ std::string RemindRowText(const TRemindRec& Remind, TDateTime Day) {
   return DateTimeText(timed ? "[m-d hh:mm] " : "[m-d] ", r) + Remind.Caption;
 }
 
-TRemindEntry MakeRemindEntry(const TRemindRec& Remind, std::string Text) {
+TRemindEntry MakeRemindEntry(TRemindRec Remind, std::string Text) {
   auto copy = std::make_unique<TRemindType>();
-  copy->Remind = Remind;
+  copy->Remind = std::move(Remind);
   return {std::move(Text), std::move(copy)};
 }
 

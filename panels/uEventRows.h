@@ -24,8 +24,8 @@ struct TRemindEntry {
   std::string Text;
   std::unique_ptr<TRemindType> Copy;
 };
-// A row for a copy of Remind.
-TRemindEntry MakeRemindEntry(const TRemindRec& Remind, std::string Text);
+// A row for Remind.
+TRemindEntry MakeRemindEntry(TRemindRec Remind, std::string Text);
 // Rows, a list that owns its objects, becomes the entries (its rows before
 // freed) in order of their copies' RemindTime, entries of equal times in the
 // order given.

@@ -45,7 +45,8 @@ std::vector<TRemindEntry> UpcomingReminds(TDateTime Day) {
     if (r < Day || r >= end) continue;
     g_EventDB->GetRemindByIndex(i, remind);
     if (remind.isFinished && HideFinishedTodoOrRemind) continue;
-    entries.push_back(MakeRemindEntry(remind, RemindRowText(remind, Day)));
+    std::string text = RemindRowText(remind, Day);
+    entries.push_back(MakeRemindEntry(std::move(remind), std::move(text)));
   }
   return entries;
 }

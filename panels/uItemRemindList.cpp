@@ -44,7 +44,8 @@ void TItemRemindList::FillRows() {
     const TDateTime t = NextRemindTime(remind, true, day);
     if (t < day || t >= day + 1) continue;
     remind.RemindTime = t;
-    entries.push_back(MakeRemindEntry(remind, RemindRowText(remind, day)));
+    std::string text = RemindRowText(remind, day);
+    entries.push_back(MakeRemindEntry(std::move(remind), std::move(text)));
   }
   FillRemindRows(RemindRows, std::move(entries));
 }

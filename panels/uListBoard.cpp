@@ -18,6 +18,12 @@ TGPRectF RealRect(double X, double Y, double Width, double Height) {
   return {float(X), float(Y), float(Width), float(Height)};
 }
 
+// The smallest rectangle holding A and B.
+TGPRectF BoundsOf(const TGPRectF& A, const TGPRectF& B) {
+  const float left = std::min(A.X, B.X), top = std::min(A.Y, B.Y);
+  return {left, top, std::max(A.X + A.Width, B.X + B.Width) - left, std::max(A.Y + A.Height, B.Y + B.Height) - top};
+}
+
 // V truncated toward zero, held to the range of int.
 int TruncToInt(double V) { return int(std::trunc(std::clamp(V, double(INT_MIN), double(INT_MAX)))); }
 
@@ -84,24 +90,33 @@ TRect TListBoard::DrawSection(TGPGraphics* Graphics, const TItem& Item, const st
                TitleTextFont, TitleAlign, false);
 
   // Rows out of sight are passed over; a text without a box may reach
-  // beyond its row, so it is always drawn.
+  // beyond its row, so it is always drawn. Rows step along a line, so those
+  // in sight follow each other: past them no row shows.
   const bool textBoxed = RowTextRect.Width > 0 && RowTextRect.Height > 0;
+  bool seenRow = false;
   for (int i = 0; Graphics && i < Count; ++i) {
     const double x = Item.Left + RowPiece.X + ox + double(i) * RowPiece.Width * StepX;
     const double y = Item.Top + RowPiece.Y + oy + double(i) * RowPiece.Height * StepY;
-    DrawPiece(Graphics, RowPiece, x, y);
     const TGPRectF box = RealRect(x + RowTextRect.X, y + RowTextRect.Y, RowTextRect.Width, RowTextRect.Height);
+    const TGPRectF separator = RealRect(double(box.X) + SeparatorRect.X, double(box.Y) + SeparatorRect.Y,
+                                        SeparatorRect.Width, SeparatorRect.Height);
+    if (textBoxed) {
+      TGPRectF reach = BoundsOf(RealRect(x, y, RowPiece.Width, RowPiece.Height), box);
+      if (Separator) reach = BoundsOf(reach, separator);
+      if (!Graphics->IsVisible(reach)) {
+        if (seenRow) break;
+        continue;
+      }
+      seenRow = true;
+    }
+    DrawPiece(Graphics, RowPiece, x, y);
     if (!textBoxed || Graphics->IsVisible(box)) {
       bool strikeOut = false;
       const std::string& text = RowText(i, strikeOut);
       DrawItemText(Graphics, text, box, ItemTextFont, RowTextAlign, strikeOut);
     }
-    if (Separator) {
-      const TGPRectF dest = RealRect(double(box.X) + SeparatorRect.X, double(box.Y) + SeparatorRect.Y,
-                                     SeparatorRect.Width, SeparatorRect.Height);
-      if (Graphics->IsVisible(dest))
-        Graphics->DrawImage(*Separator, dest, {0, 0, SeparatorRect.Width, SeparatorRect.Height});
-    }
+    if (Separator && Graphics->IsVisible(separator))
+      Graphics->DrawImage(*Separator, separator, {0, 0, SeparatorRect.Width, SeparatorRect.Height});
   }
 
   const double rows = std::max(Count, 0);

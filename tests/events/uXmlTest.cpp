@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/win/Profile.h"
 #include "tests/ScopedProcessState.h"
 #include "tests/events/EventsTestSupport.h"
@@ -324,6 +325,72 @@ TEST_F(EventDBTest, TheRevisionFollowsEveryChangeOfTheDocument) {
   // Another store, even of the same file, is at another revision.
   TEventDB other(DataFile());
   EXPECT_NE(other.Revision(), db.Revision());
+}
+
+// Every field of a reminder, as one text.
+std::string AllFields(const TRemindRec& r) {
+  return r.ID + "|" + r.Caption + "|" + r.Desc + "|" + FloatToStr(r.StartTime) + "|" + FloatToStr(r.RemindTime) + "|" +
+         FloatToStr(r.LastModifiedTime) + "|" + IntToStr(r.RecurringType) + "|" + IntToStr(r.RecurringNum) + "|" +
+         IntToStr(r.isLunar) + IntToStr(r.isFinished) + IntToStr(r.isOverdueRemind) + "|" + r.Params + "|" +
+         FloatToStr(r.EndTime) + "|" + r.WeekN + "|" + IntToStr(r.isEmail) + IntToStr(r.isSMS) + "|" +
+         IntToStr(r.AheadMinutes) + "|" + IntToStr(r.AheadType) + "|" + IntToStr(r.isHaveFinishTime) +
+         IntToStr(r.isNoSyncData);
+}
+
+// What a store reads by index, alarm times by themselves included.
+std::vector<std::string> ReadByIndex(const TEventDB& db) {
+  std::vector<std::string> texts;
+  TRemindRec r;
+  for (int i = 0; i < db.RemindCount(); ++i) {
+    db.GetRemindByIndex(i, r);
+    TDateTime alarm = -1;
+    db.GetRemindTimeByIndex(i, alarm);
+    texts.push_back(AllFields(r) + "|" + FloatToStr(alarm));
+  }
+  return texts;
+}
+
+TEST_F(EventDBTest, ReadsFollowEveryChangeOfTheRecords) {
+  TEventDB& db = Open();
+  for (int i = 0; i < 5; ++i) {
+    TRemindRec r = MakeRemind(srkDaily, 1, DT(2024, 5, 20 + i, 8, 0), "r" + IntToStr(i));
+    ASSERT_GT(db.AddRemind(r), 0);
+  }
+  // Each step changes the store; what it reads then must be what a store
+  // opened afresh on its file reads.
+  const auto matchesTheFile = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(ReadByIndex(db), ReadByIndex(TEventDB(DataFile())));
+  };
+  matchesTheFile("added");
+  TRemindRec r;
+  db.GetRemind("2", r);
+  r.Caption = "changed";
+  r.StartTime = DT(2024, 7, 1, 9, 30);
+  ASSERT_TRUE(db.UpdateRemind(r, 0));
+  matchesTheFile("updated");
+  r.RemindTime = DT(2024, 7, 2, 10, 0);
+  ASSERT_TRUE(db.UpdateRemindTime(r));
+  matchesTheFile("alarm moved");
+  ASSERT_TRUE(db.DeleteRemind("1"));
+  matchesTheFile("first deleted");
+  TRemindRec added = MakeRemind(srkNone, 1, DT(2024, 8, 1), "new");
+  ASSERT_GT(db.AddRemind(added), 0);
+  matchesTheFile("added after a deletion");
+  db.GetRemind("4", r);
+  ASSERT_TRUE(db.RenameRemind(r, "40"));
+  matchesTheFile("renamed");
+  TStringList list;
+  list.OwnsObjects = true;
+  db.BuildPendingList(list, 0);
+  matchesTheFile("today's alarms stored");
+  {
+    FileSizeLimit limit(64);
+    r.Caption = "lost";
+    EXPECT_FALSE(db.UpdateRemind(r, 0));
+    EXPECT_FALSE(db.DeleteRemind("3"));
+  }
+  matchesTheFile("failed saves undone");
 }
 
 TEST_F(EventDBTest, FilesWithVerbatimTextsStillRead) {
