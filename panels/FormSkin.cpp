@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <algorithm>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Threads.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
 #include "wkUnits/wkAppServices.h"
@@ -203,6 +205,7 @@ void TFrmSkin::InitSkin() {
           item->SectionIndex = static_cast<int>(i);
           item->SkinName = SkinName;
           item->Panel = this;
+          item->Kind = itemClass->Kind;
           if (itemClass->Kind == ikButton) Buttons.emplace_back(section, item.get());
           if (itemClass->Kind == ikEvent) EventItem = item.get();
           Items.emplace_back(section, std::move(item));
@@ -343,4 +346,10 @@ void CloseSkin(const std::string& SkinName) {
   const std::string name = SkinName;
   g_SkinsList->Delete(index);
   if (g_PanelHooks.SkinClosed) g_PanelHooks.SkinClosed(name);
+}
+
+void QueuePanelAction(TFrmSkin* Panel, std::function<void(TFrmSkin* Panel)> Action) {
+  vcl::Queue([panel = QPointer<TFrmSkin>(Panel), action = std::move(Action)] {
+    if (panel) action(panel.data());
+  });
 }

@@ -13,6 +13,7 @@
 #include "platform/vcl/LayeredWindow.h"
 
 class QAction;
+class TItemTimer;
 namespace vcl {
 class TTimer;
 }
@@ -57,6 +58,25 @@ class TFrmSkin : public vcl::TLayeredWindow {
   void tmrFadeOutTimer();
   void actCloseSkinExecute();
   void actTools_RefreshExecute();
+
+  // --- Mouse (FormSkinMouse.cpp) ---
+
+  // --- Commands (FormSkinCommands.cpp) ---
+  // Runs the command of the topmost button at Pt (skin pixels); State 1 a
+  // press, 2 a release. True when a button lies there.
+  bool ButtonCommand(const TPoint& Pt, int State);
+  // The panel's stopwatch: its first timer item, nullptr when it has none.
+  TItemTimer* StopwatchItem() const;
+
+  // --- Script host (FormSkinScript.cpp) ---
+  // Calls the panel script's routine Name with Args (texts); nothing when the
+  // script has no such routine. The result is dropped.
+  void CallScriptFunction(const std::string& Name, const std::vector<std::string>& Args);
+
+  // --- Menu (FormSkinMenu.cpp) ---
+  // Each weather or feed item of the panel fetches its data again.
+  void actTools_RefreshWeatherExecute();
+  void actTools_RefreshRSSExecute();
 
   std::string SkinName;      // the key: lower-cased path, skins folder taken out
   std::string SkinFileName;  // full path of the skin file
@@ -153,3 +173,7 @@ bool OpenSkin(const std::string& SkinFile, bool Activate, const std::string& Par
 void SwitchSkinForm(const std::string& OldSkinName, const std::string& NewSkinFile);
 // Closes the panel with that key, if open.
 void CloseSkin(const std::string& SkinName);
+// Runs Action on Panel once the handler that asks for it has returned (from
+// the GUI thread's loop), and only when Panel is still open then: a command
+// or a script that closes or switches its own panel goes through it.
+void QueuePanelAction(TFrmSkin* Panel, std::function<void(TFrmSkin* Panel)> Action);

@@ -83,8 +83,13 @@ class TItem {
   // repaint: the panel draws only there. All of Bounds unless the item knows
   // better.
   virtual TRect ChangedArea() { return Bounds; }
+  // The text typed into the item's edit control; '' for items without one.
+  virtual std::string EditText() const { return ""; }
+  // Fetches the item's data from the network again (feeds, weather).
+  virtual void RefreshFromNet() {}
 
   bool Dirty = true;
+  TItemKind Kind = ikAny;  // the kind its Type registered
   std::string SkinName;
   TFrmSkin* Panel = nullptr;
   int Left = 0, Top = 0;

@@ -11,6 +11,9 @@
 #include "panels/uListBoard.h"
 #include "panels/uXmlRss.h"
 
+class TItemRSS;
+void RequestRssDownload(const TItemRSS& Item);
+
 class TItemRSS : public TItem {
  public:
   using TItem::TItem;
@@ -25,6 +28,7 @@ class TItemRSS : public TItem {
   void GetHint(const TPoint& Pt, std::string& Key, std::string& Hint) override;
   // Opens the row's link when it is a web address.
   void DblClick(const TPoint& Pt) override;
+  void RefreshFromNet() override { RequestRssDownload(*this); }
 
   TListBoard ListBoard;
   TRect RssArea;  // where the rows lie, relative to the item

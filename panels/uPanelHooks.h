@@ -29,7 +29,15 @@ struct TPanelHooks {
   // Full refresh of every panel that holds an event item.
   std::function<void()> RefreshEventPanels;
 
+  // --- Dialogs ---
+  // The options dialog on page Page; the skin settings dialog of Panel.
+  std::function<void(int Page)> ShowPreferences;
+  std::function<void(TFrmSkin* Panel)> ShowSkinSettings;
+
   // --- Mouse and hints ---
+  // The main window's flat hint window, for panels embedded in the desktop.
+  std::function<void(const std::string& Text)> ShowFlatHint;
+  std::function<void()> HideFlatHint;
 
   // --- Panel commands ---
 
