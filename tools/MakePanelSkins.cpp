@@ -218,6 +218,15 @@ void Chevron(QPainter& p, const QRectF& cell, const QColor& ink, qreal direction
 void LeftChevron(QPainter& p, const QRectF& cell, const QColor& ink) { Chevron(p, cell, ink, 1); }
 void RightChevron(QPainter& p, const QRectF& cell, const QColor& ink) { Chevron(p, cell, ink, -1); }
 
+void Magnifier(QPainter& p, const QRectF& cell, const QColor& ink) {
+  const QPointF c = cell.center();
+  const qreal r = cell.height() * 0.2;
+  p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(c + QPointF(-r * 0.35, -r * 0.35), r, r);
+  p.drawLine(c + QPointF(r * 0.4, r * 0.4), c + QPointF(r * 1.35, r * 1.35));
+}
+
 // Today's mark on the calendar: a tinted rounded square round the day.
 QImage TodayMarker(int width, int height, const QColor& color) {
   QImage image = Blank(width, height);
@@ -696,6 +705,13 @@ TSection Item(const std::string& name, const std::string& type, int interval, co
   return {name, std::move(keys)};
 }
 
+// A button of a three-cell strip (normal, pressed, hover).
+TSection Button(const std::string& name, const QRect& rect, const std::string& picture, const std::string& command,
+                const std::string& hint) {
+  return Item(name, "button", 0, Rect(rect),
+              {{"BitmapName", picture}, {"NumOfComponents", "3"}, {"Command", command}, {"Hint", hint}});
+}
+
 TSection System(int width, int height, const std::string& background) {
   return {"system",
           {{"Width", std::to_string(width)},
@@ -839,7 +855,8 @@ struct TTimerSkin {
 };
 
 bool TimerSkin(const TFolderWriter& w, const TTimerSkin& s) {
-  constexpr int kW = 220, kH = 104, kField = 48, kTop = 36, kLeft = 30, kStep = kField + 16;
+  constexpr int kW = 220, kH = 136, kField = 48, kTop = 36, kLeft = 30, kStep = kField + 16;
+  constexpr int kButtonTop = 96, kButtonW = 48, kButtonH = 26;
   QImage bg = Card(kW, kH, s.style);
   QPainter p(&bg);
   p.setRenderHint(QPainter::Antialiasing);
@@ -856,7 +873,7 @@ bool TimerSkin(const TFolderWriter& w, const TTimerSkin& s) {
   p.end();
   // The fields' Rects are relative to the item.
   const auto field = [&](int i) { return Rect(i * kStep, 0, kField, kField, 4); };
-  const std::vector<TSection> sections = {
+  std::vector<TSection> sections = {
       System(kW, kH, "background.png"),
       {"Item0",
        {{"Type", s.type},
@@ -873,7 +890,72 @@ bool TimerSkin(const TFolderWriter& w, const TTimerSkin& s) {
         {"ItemSSRect", field(2)}}},
       TextItem("Item1", 0, QRect(0, 0, kW, kTop),
                {{s.title, QRect(22, 10, 176, 22), 3, Font("微软雅黑", 14, kWhite, true, true)}})};
-  return w.Picture("background.png", bg) && w.Ini(s.ini, sections);
+  const std::vector<std::pair<std::string, std::string>> buttons = {
+      {"开始", "<!runtimer_start>"}, {"暂停", "<!runtimer_pause>"}, {"继续", "<!runtimer_continue>"}};
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const auto& [caption, command] = buttons[i];
+    TSection button = Button("Item_Run" + std::to_string(i), QRect(kLeft + int(i) * kStep, kButtonTop, kButtonW, kButtonH),
+                             "btn_run.png", command, caption);
+    button.keys.push_back({"Caption", caption});
+    button.keys.push_back({"Font", Font("微软雅黑", 12, kWhite, true)});
+    sections.push_back(std::move(button));
+  }
+  return w.Picture("background.png", bg) &&
+         w.Picture("btn_run.png", ButtonStrip(kButtonW, kButtonH, nullptr, QColor(255, 255, 255, 40), Qt::white)) &&
+         w.Ini(s.ini, sections);
+}
+
+// A search line: the typed words go to a web search when the button is
+// pressed.
+bool SearchSkin(const TFolderWriter& w) {
+  constexpr int kW = 300, kH = 56;
+  const QColor ink(43, 52, 69);
+  QImage bg = Card(kW, kH,
+                   {QColor(255, 255, 255, 236), QColor(238, 242, 248, 240), QColor(90, 104, 130, 90),
+                    QColor(255, 255, 255, 80)});
+  Pill(bg, QRectF(12, 12, 236, 32), QColor(43, 52, 69, 22));
+  const std::vector<TSection> sections = {
+      System(kW, kH, "background.png"),
+      Item("Item_Query", "edit", 0, Rect(26, 17, 210, 22), {{"Font", Font("微软雅黑", 14, "#2B3445", false)}}),
+      Button("Item_Go", QRect(256, 12, 32, 32), "btn_search.png", "<!Run=https://www.baidu.com/s?wd=<#Edit_Item_Query>>",
+             "搜索")};
+  return w.Picture("background.png", bg) &&
+         w.Picture("btn_search.png", ButtonStrip(32, 32, Magnifier, QColor(47, 128, 237, 30), ink)) &&
+         w.Ini("Search.ini", sections);
+}
+
+// A banner that runs across the screen, moved by its script.
+bool MarqueeSkin(const TFolderWriter& w) {
+  constexpr int kW = 420, kH = 40;
+  const QImage bg = Card(
+      kW, kH, {QColor(150, 24, 30, 210), QColor(110, 12, 18, 220), QColor(255, 220, 160, 90), QColor(255, 230, 190, 60)});
+  const std::vector<TSection> sections = {
+      {"system",
+       {{"Width", std::to_string(kW)},
+        {"Height", std::to_string(kH)},
+        {"BackgroundBitmapName", "background.png"},
+        {"BackgroundBitmapRect", "0/0/0/0/0/0"},
+        {"OnLoad", "Marquee.tnp"}}},
+      Item("Item_Goto", "gotoh", 0, Rect(0, 0, 0, 0), {}),
+      TextItem("Item_Line", 60, QRect(0, 0, kW, kH),
+               {{"<#Year>年<#Month>月<#Day>日 <#Week>  农历<#LunarMonth><#LunarDay>", QRect(16, 8, kW - 32, 24), 4,
+                 Font("微软雅黑", 15, "#FFF3D6", true, true)}})};
+  // Two pixels every 40 ms; the panel wraps round at the screen's edges.
+  const std::string script =
+      "var Runner: TTimer;\r\n"
+      "\r\n"
+      "procedure Step(Sender: TObject);\r\n"
+      "begin\r\n"
+      "  MoveSkinFormHV('gotoh', 2);\r\n"
+      "end;\r\n"
+      "\r\n"
+      "begin\r\n"
+      "  Runner := TTimer.Create(nil);\r\n"
+      "  Runner.Interval := 40;\r\n"
+      "  Runner.OnTimer := Step;\r\n"
+      "  Runner.Enabled := True;\r\n"
+      "end.\r\n";
+  return w.Picture("background.png", bg) && w.Ini("Marquee.ini", sections) && w.File("Marquee.tnp", script);
 }
 
 // ---------------------------------------------------------------- item skins
@@ -895,8 +977,7 @@ bool MonthCalendarSkin(const TFolderWriter& w) {
   const auto lunar = [](const std::string& color) { return Font(kHan, 11, color, false); };
   const auto button = [](const std::string& name, int left, int width, const std::string& picture,
                          const std::string& command, const std::string& hint) {
-    return Item(name, "button", 0, Rect(left, 18, width, 24),
-                {{"BitmapName", picture}, {"NumOfComponents", "3"}, {"Command", command}, {"Hint", hint}});
+    return Button(name, QRect(left, 18, width, 24), picture, command, hint);
   };
   TSection today = button("Item_Today", 192, 46, "btn_today.png", "<!MonthCal_GotoToday>", "回到今天");
   today.keys.push_back({"Caption", "今天"});
@@ -1391,7 +1472,7 @@ int main(int argc, char** argv) {
                        TimerSkin({skins, "秒表"}, {"Stopwatch.ini",
                                                    "timerorder+",
                                                    "秒表",
-                                                   "右键菜单里开始、暂停和继续计时",
+                                                   "按钮或右键菜单开始、暂停和继续计时",
                                                    "23",
                                                    "59",
                                                    "59",
@@ -1400,7 +1481,7 @@ int main(int argc, char** argv) {
                        TimerSkin({skins, "定时器"}, {"Timer.ini",
                                                      "timerorder-",
                                                      "定时 25 分钟",
-                                                     "右键菜单里开始、暂停和继续倒数",
+                                                     "按钮或右键菜单开始、暂停和继续倒数",
                                                      "00",
                                                      "25",
                                                      "00",
@@ -1412,6 +1493,7 @@ int main(int argc, char** argv) {
                        FeedSkin({skins, "订阅"}) && AlmanacSkin({skins, "黄历"}) &&
                        SayingsSkin({skins, "每日一句"}, {res, "Data"}) && PictureFrameSkin({skins, "相框"}) &&
                        SystemMonitorSkin({skins, "系统监视"}) && LanternSkin({skins, "灯笼"}) &&
+                       SearchSkin({skins, "搜索"}) && MarqueeSkin({skins, "走马灯"}) &&
                        HandSkin({res, "Res/ClockHand"}, kClassicHands) && HandSkin({res, "Res/ClockHand"}, kSlimHands) &&
                        LabelPieces({res, "Res/Labels/default"}) && FramePieces({res, "Res/PictureFrame/default"}) &&
                        QDir().mkpath(res.filePath(QStringLiteral("Res"))) &&

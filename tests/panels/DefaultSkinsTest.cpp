@@ -118,14 +118,15 @@ TEST_F(DefaultSkinsTest, EachOpensAndPaintsItsItemsOverItsBackground) {
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
     SCOPED_TRACE(GbkToUtf8(file));
-    // Every item section has a Type that makes an item.
+    // Every item section has a known Type; all but the markers of a kind
+    // make an item.
     const win::TIniFile ini(file);
     size_t itemSections = 0;
     for (const std::string& section : win::GetPrivateProfileSectionNames(file)) {
       if (section.find("Item") == std::string::npos) continue;
-      ++itemSections;
       const TItemClass* kind = FindItemClass(ini.ReadString(section, "Type", ""));
-      EXPECT_TRUE(kind && kind->Create) << section;
+      EXPECT_TRUE(kind) << section;
+      if (kind && (kind->Create || kind->Kind != ikGoto)) ++itemSections;
     }
 
     ASSERT_TRUE(OpenSkin(file, false));
@@ -136,9 +137,9 @@ TEST_F(DefaultSkinsTest, EachOpensAndPaintsItsItemsOverItsBackground) {
     ASSERT_GT(panel->SkinWidth, 0);
     ASSERT_EQ(layer.size(), QSize(panel->SkinWidth, panel->SkinHeight));
 
-    // A card: most of the panel is opaque.
+    // A card: most of the panel inside the room for its shadow is opaque.
     const int opaque = CountPixels(layer, [&](int x, int y) { return qAlpha(layer.pixel(x, y)) > 128; });
-    EXPECT_GT(opaque, layer.width() * layer.height() * 3 / 4);
+    EXPECT_GT(opaque, (layer.width() - 16) * (layer.height() - 16) * 3 / 4);
     // Every item draws over the background (none for a picture frame that
     // shows pictures), inside its bounds.
     const std::string background = ini.ReadString("system", "BackgroundBitmapName", "");
