@@ -555,6 +555,54 @@ TEST_F(CommandsTest, RadioCommandsPlayTheStationOrTheDefault) {
   }
 }
 
+TEST_F(CommandsTest, TheStreamPickerClosesWhenOpenAndPlaysANewChoice) {
+  win::TIniFile(g_IniFile).WriteString("system", "DefaultRadioURL", "http://radio.example/default");
+  bool pickerOpen = false;
+  std::vector<std::string> calls;
+  std::string choice;
+  g_PanelHooks.StreamPickerOpen = [&] { return pickerOpen; };
+  g_PanelHooks.CloseStreamPicker = [&] { calls.push_back("close"); };
+  g_PanelHooks.PickStream = [&](int X, int Y, const std::string&, const std::string& Station, std::string& Url) {
+    calls.push_back("pick " + Station + " at " + std::to_string(X) + "," + std::to_string(Y));
+    Url = choice;
+    return choice != "unchanged";
+  };
+  g_PanelHooks.PlayRadio = [&](const std::string&, const std::string& Url) { calls.push_back("play " + Url); };
+  g_PanelHooks.StopRadio = [&] { calls.push_back("stop"); };
+  struct Case {
+    const char* command;
+    bool open;
+    const char* choice;
+    uint8_t state;  // pressed (1) before
+    std::vector<std::string> calls;
+    const char* status;
+  } cases[] = {
+      {"<!wmp_show>", true, "", 0, {"close"}, ""},
+      {"<!wmp_show>",
+       false,
+       "http://radio.example/new",
+       3,
+       {"pick Jazz at 0,0", "play http://radio.example/new"},
+       "正在播放..."},
+      {"<!wmp_show>", false, "", 3, {"pick Jazz at 0,0", "play http://radio.example/default"}, "正在播放..."},
+      {"<!wmp_show>", false, "unchanged", 3, {"pick Jazz at 0,0"}, ""},
+      {"<!wmp_stop>", false, "", 1, {"stop"}, "停止播放"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.choice);
+    calls.clear();
+    pickerOpen = c.open;
+    choice = c.choice;
+    TFrmSkin* panel = OpenButton(c.command, "[Item0]\r\nText=Jazz\r\n");
+    panel->move(0, 0);
+    ButtonOf(panel)->State = 1;
+    panel->ButtonCommand({5, 5}, 2);
+    EXPECT_EQ(ButtonOf(panel)->State, c.state);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(win::TIniFile(panel->SkinFileName).ReadString("Item4", "Item0", ""), c.status);
+  }
+}
+
 TEST_F(CommandsTest, APanelClosedWhileTheStreamPickerRunsIsLeftAlone) {
   TFrmSkin* panel = OpenButton("<!wmp_show>");
   QPointer<TFrmSkin> watch(panel);
@@ -597,6 +645,63 @@ TEST_F(CommandsTest, SMSCommandsKeepTheirTextsInTheSkin) {
   sender->ButtonCommand({5, 5}, 1);
   EXPECT_TRUE(sent);
   EXPECT_EQ(services.Boxes.size(), 1u);
+}
+
+TEST_F(CommandsTest, SMSPanelCommandsClearTheTextsAndShowTheirOverlays) {
+  const std::string contacts = g_DataPath + "me/contact.txt";
+  ForceDirectories(g_DataPath + "me/");
+  WriteBytes(contacts, "13800000000\r\n");
+  g_NickName = "me";
+  TFrmSkin* panel = OpenButton("<!SMS_ClearSMSContent>",
+                               "[Item0]\r\nSMS0EditText=hello\r\nSMS1EditText=13900000000\r\n[Item5]\r\nX=1\r\n");
+  const win::TIniFile skin(panel->SkinFileName);
+  panel->ButtonCommand({5, 5}, 1);
+  EXPECT_EQ(skin.ReadString("Item0", "SMS0EditText", "-"), "");
+  EXPECT_EQ(skin.ReadString("Item0", "SMS1EditText", "-"), "");
+  EXPECT_FALSE(FileExists(contacts));
+  // A nick name never reaches outside the data folder.
+  WriteBytes(f.Skins() + "../contact.txt", "x");
+  g_NickName = "..";
+  panel->ButtonCommand({5, 5}, 1);
+  EXPECT_TRUE(FileExists(f.Skins() + "../contact.txt"));
+  g_NickName.clear();
+
+  // The help overlay flips, and the panel is built again with it.
+  TFrmSkin* help = OpenButton("<!SMS_ShowHideHelpInfo>", "[Item5]\r\nType=fill\r\nRect=0/20/10/10\r\n");
+  for (const bool shown : {true, false, true}) {
+    help->ButtonCommand({5, 5}, 1);
+    EXPECT_EQ(skin.ReadString("Item5", "Enable", ""), shown ? "1" : "0");
+    EXPECT_EQ(help->Items.size(), shown ? 2u : 1u);
+  }
+}
+
+TEST_F(CommandsTest, TheContactChooserTakesTheSkinsColourAndMovesTheButton) {
+  struct Case {
+    const char* background;
+    bool open;
+    const char* color;
+  } cases[] = {{"blue.png", true, "#3D679E"},      {"", true, "#3D679E"},
+               {"red.png", false, "#8E1616"},      {"green_front.png", true, "#318E27"},
+               {"white-red.png", true, "#E8E8E8"}, {"orange.png", true, "#CF8F49"}};
+  std::vector<std::string> asked;
+  bool open = false;
+  g_PanelHooks.ToggleContactChooser = [&](int X, int Y, const std::string& Color) {
+    asked.push_back(std::to_string(X) + "," + std::to_string(Y) + " " + Color);
+    return open;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.background);
+    asked.clear();
+    open = c.open;
+    f.WriteSkin("c/c.ini", std::string("[system]\r\nWidth=300\r\nHeight=40\r\nBackgroundBitmapName=") + c.background +
+                               "\r\n" + Button("Item1", "0/0/30/10", "<!SMS_SelectSMSContacts>"));
+    ASSERT_TRUE(OpenSkin("c\\c.ini", false));
+    TFrmSkin* panel = f.Panel("c\\c.ini");
+    panel->move(100, 50);
+    panel->ButtonCommand({5, 5}, 1);
+    EXPECT_EQ(asked, std::vector<std::string>{"240,50 " + std::string(c.color)});
+    EXPECT_EQ(ButtonOf(panel)->State, c.open ? 3 : 0);
+  }
 }
 
 // A stopwatch panel: one timer item of Type, its keys in [Item0].
