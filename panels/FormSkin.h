@@ -81,8 +81,14 @@ class TFrmSkin : public vcl::TLayeredWindow {
   // and its arguments (none, or the one text).
   static void ParseScriptCall(const std::string& Argument, std::string& Name, std::vector<std::string>& Args);
 
-  vcl::TTimer* NewTmrRun();           // at construction
-  vcl::TTimer* TmrRun = NewTmrRun();  // 1 s, the stopwatch
+  // Gives the process's unused memory back, once, 30 s after a stream
+  // started.
+  void tmrReleaseWMPTimer();
+  // A disabled timer of the panel that runs Handler (at construction); the
+  // stopwatch's steps with the clock's second.
+  vcl::TTimer* NewCommandTimer(int Interval, bool AlignedToSecond, void (TFrmSkin::*Handler)());
+  vcl::TTimer* TmrRun = NewCommandTimer(1000, true, &TFrmSkin::TmrRunTimer);
+  vcl::TTimer* tmrReleaseWMP = NewCommandTimer(30000, false, &TFrmSkin::tmrReleaseWMPTimer);
   // The numbers the last SMS was sent to, those that failed, those
   // interrupted.
   std::vector<std::string> SMSSent, SMSFailed, SMSInterrupted;

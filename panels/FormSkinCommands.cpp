@@ -437,6 +437,7 @@ std::string StreamUrl(const std::string& IniFile, const std::string& Name, const
 
 void PlayRadio(TFrmSkin& Panel, const std::string& Url) {
   if (g_PanelHooks.PlayRadio && !Url.empty()) g_PanelHooks.PlayRadio(Panel.SkinFileName, Url);
+  Panel.tmrReleaseWMP->SetEnabled(true);
   Panel.WriteSkinString("Item4", "Item0", "正在播放...", "");
   Panel.RefreshSkin(true);
 }
@@ -535,8 +536,10 @@ void FlashCommand(TFrmSkin& Panel, TItemButton*, const std::string& Command, con
 void TVCommand(TFrmSkin& Panel, TItemButton*, const std::string& Command, const TPoint&) {
   const std::string url = StreamUrl(g_NetTVIniFile, SkinValue(Panel, "Item1", "Item0", "CCTV音乐"), "DefaultTVURL");
   const TRectRec r = ScreenRect(Panel, "Item0", "Rect", "0/0/0/0/0/1");
-  if (Command == "<!wmpplay_show>" && g_PanelHooks.ShowMediaPopup)
+  if (Command == "<!wmpplay_show>" && g_PanelHooks.ShowMediaPopup) {
     g_PanelHooks.ShowMediaPopup(Panel.SkinFileName, url, r.Left, r.Top, r.Width, r.Height);
+    Panel.tmrReleaseWMP->SetEnabled(true);
+  }
   if (Command == "<!wmpplay_stop>" && g_PanelHooks.StopMediaPopup) g_PanelHooks.StopMediaPopup();
   if (Command == "<!wmpplay_stretch>" && g_PanelHooks.StretchMediaPopup)
     g_PanelHooks.StretchMediaPopup(r.Width, r.Height);
@@ -644,12 +647,16 @@ TItemTimer* TFrmSkin::StopwatchItem() const {
   return nullptr;
 }
 
-vcl::TTimer* TFrmSkin::NewTmrRun() {
-  auto* timer = new vcl::TTimer(this, 1000, false);
-  // Steps with the clock's second, in the main loop's wake-up.
-  timer->SetAlignedToSecond(true);
-  timer->OnTimer = [this] { TmrRunTimer(); };
+vcl::TTimer* TFrmSkin::NewCommandTimer(int Interval, bool AlignedToSecond, void (TFrmSkin::*Handler)()) {
+  auto* timer = new vcl::TTimer(this, Interval, false);
+  timer->SetAlignedToSecond(AlignedToSecond);
+  timer->OnTimer = [this, Handler] { (this->*Handler)(); };
   return timer;
+}
+
+void TFrmSkin::tmrReleaseWMPTimer() {
+  tmrReleaseWMP->SetEnabled(false);
+  if (g_PanelHooks.TrimMemory) g_PanelHooks.TrimMemory();
 }
 
 void TFrmSkin::StartStopwatch() {

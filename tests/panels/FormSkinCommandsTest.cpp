@@ -109,6 +109,8 @@ class CommandsTest : public testing::Test {
     g_NoteIndex = g_NoteCount = 1;
   }
   void TearDown() override {
+    g_AutoLog = false;
+    g_LogFile.clear();
     g_PanelHooks = TPanelHooks{};
     win::InstallShellOpener(nullptr);
     win::InstallProgramStarter(nullptr);
@@ -248,10 +250,17 @@ TEST_F(CommandsTest, ASkinSwitchRunsAfterTheHandlerAndStaysInTheSkinsFolder) {
   EXPECT_TRUE(watch.isNull());
   EXPECT_EQ(f.Panel("c\\c.ini"), nullptr);
 
+  g_LogFile = f.Skins() + "../Tandrel.log";
+  g_AutoLog = true;
   for (const char* target : {"../../outside.ini", "../../../../../../etc/passwd", "missing.ini"}) {
     SCOPED_TRACE(target);
     TFrmSkin* refused = OpenButton(std::string("<!SkinFile=") + target + ">");
     refused->ButtonCommand({5, 5}, 1);
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+      return FileExists(g_LogFile) &&
+             ReadBytes(g_LogFile).find("refused, not a skin file in the skins folder: " + refused->SkinPath + target) !=
+                 std::string::npos;
+    }));
     // What the command queued has run once a later action has.
     bool flushed = false;
     QueuePanelAction(refused, [&flushed](TFrmSkin*) { flushed = true; });
@@ -552,6 +561,14 @@ TEST_F(CommandsTest, RadioCommandsPlayTheStationOrTheDefault) {
     Click(panel);
     EXPECT_EQ(played, std::vector<std::string>{c.url});
     EXPECT_EQ(win::TIniFile(panel->SkinFileName).ReadString("Item4", "Item0", ""), "正在播放...");
+    // Half a minute later the memory the stream took is given back, once.
+    EXPECT_TRUE(panel->tmrReleaseWMP->Enabled());
+    EXPECT_EQ(panel->tmrReleaseWMP->Interval(), 30000);
+    int trims = 0;
+    g_PanelHooks.TrimMemory = [&trims] { ++trims; };
+    panel->tmrReleaseWMPTimer();
+    EXPECT_EQ(trims, 1);
+    EXPECT_FALSE(panel->tmrReleaseWMP->Enabled());
   }
 }
 
