@@ -78,6 +78,7 @@ void TFrmSkin::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int 
   }
   if (MoveFormEnable && Button == Qt::LeftButton && !DoubleClicked) {
     Dragging = true;
+    DockPending = false;
     DragOrigin = QPoint(X, Y);
     SetPanelAlpha(SelAlphaBlendValue);
   }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -375,6 +376,65 @@ TEST(FormSkinMouseTest, ActivationShowsTheActiveWindowItemsAndDeactivationHidesT
   Press(panel, {50, 50});
   Release(panel, {50, 50});
   EXPECT_FALSE(active->Hidden);
+}
+
+TEST(FormSkinMouseTest, RefreshingRestylingAndReopeningAPanelLeaveTheActiveWindowAloneAndAClickTakesIt) {
+  TMouseFixture f;
+  TFrmSkin* panel = f.Open(Button("Item1", "0/0/20/20"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->TakesFocus());
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::activeWindow() == &other; }));
+
+  panel->RefreshSkin(true);
+  panel->SetShowStyle(2);
+  panel->SetZoom(150);
+  panel->SetPanelAlpha(50);
+  Move(panel, {5, 5});  // hovering lights the button, which repaints it
+  ASSERT_TRUE(OpenSkin("m/m.ini", true));
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &other);
+
+  Press(panel, {60, 60});
+  Release(panel, {60, 60});
+  EXPECT_TRUE(ProcessEventsUntil([&] { return QApplication::activeWindow() == panel; }));
+}
+
+TEST(FormSkinMouseTest, ADragOverTheShownSideBarDocksThePanelAndADragOffItUndocksIt) {
+  TMouseFixture f;
+  TFrmSkin* panel = f.Open("");
+  ASSERT_NE(panel, nullptr);
+  const TRect area = DesktopRect();
+  TDockBar bar{{}, TRect{area.Right - 140, area.Top, area.Right, area.Bottom}};
+  bool shown = false;
+  g_PanelHooks.SideBar = [&] { return &bar; };
+  g_PanelHooks.SideBarShown = [&] { return shown; };
+  const QPoint grip(10, 10);
+  constexpr int kClick = 1000;  // pressed and released where it is
+  struct Step {
+    bool shown;
+    int left;  // where the panel's left edge is dragged, from the bar's left
+    bool docked;
+  } steps[] = {
+      {false, -70, false},                                               // 30 pixels over a hidden bar
+      {true, kClick, false},                                             // a click is no drag onto the bar, now shown
+      {true, -90, false},                                                // 10 pixels over the bar: not enough
+      {true, -70, true},     {true, kClick, true}, {true, -200, false},  // off it again
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.left);
+    shown = s.shown;
+    Press(panel, grip);
+    if (s.left != kClick) MoveToScreen(panel, QPoint(bar.Bounds.Left + s.left, area.Top + 200) + grip);
+    Release(panel, grip);
+    EXPECT_EQ(panel->Docked, s.docked);
+    EXPECT_EQ(bar.Panels, s.docked ? std::vector<TFrmSkin*>{panel} : std::vector<TFrmSkin*>{});
+    // A docked panel is laid out at the bar's right edge, below its top.
+    if (s.docked) EXPECT_EQ(panel->pos(), QPoint(bar.Bounds.Right - 100, bar.Bounds.Top + 40));
+    EXPECT_EQ(win::TIniFile(f.StateFile()).ReadBool("m\\m.ini", "Docked", !s.docked), s.docked);
+  }
 }
 
 }  // namespace
