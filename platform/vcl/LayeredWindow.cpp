@@ -268,6 +268,7 @@ void TLayeredWindow::ResizeLayer(const QSize& size) {
 }
 
 QRegion TLayeredWindow::InputRegion() const {
+  if (passThrough_) return {};
   QRegion region = inputRegion_;
   for (const QObject* child : children())
     if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isHidden())

@@ -47,7 +47,7 @@ class TLayeredWindow : public QWidget {
   const QImage& Layer() const { return layer_; }
   uint8_t ConstantAlpha() const { return constantAlpha_; }
   // Where the mouse reaches the window: the layer's pixels with alpha above 0
-  // and the child controls that are not hidden.
+  // and the child controls that are not hidden; nowhere with pass-through.
   QRegion InputRegion() const;
 
  protected:

@@ -207,6 +207,9 @@ TEST(LayeredWindowTest, AWindowWithoutAPictureTakesNoInputAndChildControlsTakeIt
   EXPECT_EQ(window.InputRegion(), QRegion(20, 10, 10, 6));
   window.UpdateLayeredRect(Filled(40, 20, Qt::red), QRect(0, 0, 2, 2), QPoint(0, 0));
   EXPECT_EQ(window.InputRegion(), QRegion(0, 0, 2, 2) + QRegion(20, 10, 10, 6));
+  window.SetMousePassThrough(true);
+  EXPECT_TRUE(window.InputRegion().isEmpty());
+  window.SetMousePassThrough(false);
   child->hide();
   EXPECT_EQ(window.InputRegion(), QRegion(0, 0, 2, 2));
   delete child;
