@@ -71,7 +71,6 @@ void TItemEdit::CreateEdit() {
     if (Panel) Panel->RefreshSkin(false);
   });
   Edit = edit;
-  Edit->show();
 }
 
 void TItemEdit::Paint(gdiplus::TGPGraphics* Graphics) {
@@ -82,6 +81,8 @@ void TItemEdit::Paint(gdiplus::TGPGraphics* Graphics) {
   const int zoom = EffectiveZoom(Panel ? Panel->ZoomSize : 100);
   const auto zoomed = [zoom](int V) { return V * zoom / 100; };
   Edit->setGeometry(zoomed(Left), zoomed(Top), std::max(zoomed(Width), 1), std::max(zoomed(Height), 1));
+  // Shown once it lies where it belongs.
+  if (Edit->isHidden()) Edit->show();
   TFontSpec spec;
   if (ParseFontSpec(font, spec)) {
     QFont qfont(ToQ(spec.Face));

@@ -16,7 +16,7 @@ class TItemEdit : public TItem {
   // Creates the control on the item's panel: typing repaints the panel and
   // a press in the control activates it.
   void CreateEdit();
-  // Places the control and draws its text with the Font key (read at every
+  // Places (and at first shows) the control and draws its text with the Font key (read at every
   // paint), left-aligned and centred in height like the control's own.
   void Paint(gdiplus::TGPGraphics* Graphics) override;
   // The hint goes to the control too.
