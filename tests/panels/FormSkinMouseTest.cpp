@@ -29,6 +29,7 @@ class TMouseFixture : public TPanelFixture {
     g_PanelHooks.RunCommand = nullptr;
     g_PanelHooks.SideBar = nullptr;
     g_PanelHooks.SideBarShown = nullptr;
+    g_PanelHooks.DeleteShortNote = nullptr;
     g_HintKey.clear();
   }
 
@@ -83,7 +84,7 @@ TEST(FormSkinMouseTest, WindowPointsBecomeSkinPointsAtTheZoom) {
   }
 }
 
-TEST(FormSkinMouseTest, AtZoom200APressAndAHoverReachTheButtonAtHalfThePoint) {
+TEST(FormSkinMouseTest, AtZoom200APressAndAReleaseReachTheButtonAtHalfThePointAndRunItWithoutADrag) {
   // The button covers skin (45..55, 15..25): window (100, 40) lies on it at
   // zoom 200 and beside it at 100.
   struct Case {
@@ -93,17 +94,23 @@ TEST(FormSkinMouseTest, AtZoom200APressAndAHoverReachTheButtonAtHalfThePoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zoom);
     TMouseFixture f;
-    TFrmSkin* panel = f.Open(Button("Item1", "45/15/10/10"), 200, 160);
+    int deleted = 0;
+    g_PanelHooks.DeleteShortNote = [&](const std::string&, int) { ++deleted; };
+    TFrmSkin* panel = f.Open(Button("Item1", "45/15/10/10", "<!shortnote_del>"), 200, 160);
     ASSERT_NE(panel, nullptr);
     panel->SetZoom(c.zoom);
     Move(panel, {100, 40});
     EXPECT_EQ(ButtonItem(panel, 0)->State, c.onButton ? 2 : 0);
     EXPECT_EQ(panel->cursor().shape(), c.onButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const QPoint before = panel->pos();
     Press(panel, {100, 40});
     // A press on the button runs it instead of dragging the panel.
     EXPECT_EQ(panel->Dragging, !c.onButton);
-    Release(panel, {100, 40});
+    Move(panel, {101, 41});
+    Release(panel, {101, 41});
     EXPECT_FALSE(panel->Dragging);
+    EXPECT_EQ(deleted, c.onButton ? 1 : 0);
+    EXPECT_EQ(panel->pos(), before + (c.onButton ? QPoint() : QPoint(1, 1)));
   }
 }
 
@@ -434,6 +441,46 @@ TEST(FormSkinMouseTest, ADragOverTheShownSideBarDocksThePanelAndADragOffItUndock
     // A docked panel is laid out at the bar's right edge, below its top.
     if (s.docked) EXPECT_EQ(panel->pos(), QPoint(bar.Bounds.Right - 100, bar.Bounds.Top + 40));
     EXPECT_EQ(win::TIniFile(f.StateFile()).ReadBool("m\\m.ini", "Docked", !s.docked), s.docked);
+  }
+}
+
+TEST(FormSkinMouseTest, AReleaseActsOnlyOnTheButtonThePressWentDownOnAndNeverAfterADrag) {
+  // Two delete buttons, Item1 at skin 0..20 and Item2 at 40..60 along the
+  // top; the panel sits 12 pixels from the work area's left edge, so that a
+  // drag snaps it there.
+  struct Case {
+    const char* name;
+    bool movable;
+    QPoint press;
+    std::vector<QPoint> moves;  // window points, each sent as it stands
+    QPoint release;
+    int deleted;
+  } cases[] = {
+      {"a click on Item1", true, {5, 5}, {}, {5, 5}, 1},
+      {"a click on Item2 with a move inside it", true, {45, 5}, {{50, 8}}, {50, 8}, 1},
+      {"pressed on Item1, released on Item2", true, {5, 5}, {}, {45, 5}, 0},
+      {"pressed beside them, released on Item2", false, {30, 50}, {}, {45, 5}, 0},
+      {"a drag whose snap slides Item2 under the pointer", true, {30, 5}, {{31, 5}}, {44, 5}, 0},
+      {"a right-button click", true, {5, 5}, {}, {5, 5}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMouseFixture f;
+    int deleted = 0;
+    g_PanelHooks.DeleteShortNote = [&](const std::string&, int) { ++deleted; };
+    TFrmSkin* panel =
+        f.Open(Button("Item1", "0/0/20/20", "<!shortnote_del>") + Button("Item2", "40/0/20/20", "<!shortnote_del>"));
+    ASSERT_NE(panel, nullptr);
+    panel->SetMoveFormEnable(c.movable);
+    const TRect area = DesktopRect();
+    panel->move(area.Left + 12, area.Top + 200);
+    const Qt::MouseButton button =
+        std::string(c.name).find("right") != std::string::npos ? Qt::RightButton : Qt::LeftButton;
+    Press(panel, c.press, button);
+    for (const QPoint& p : c.moves) Move(panel, p);
+    Release(panel, c.release, button);
+    EXPECT_EQ(deleted, c.deleted);
+    if (!c.moves.empty() && c.movable && c.deleted == 0) EXPECT_EQ(panel->x(), area.Left);  // it did snap
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "panels/FormSkin.h"
 #include "panels/uItemEdit.h"
+#include "platform/win/Shell.h"
 #include "tests/panels/PanelTestSupport.h"
 
 namespace {
@@ -143,6 +144,32 @@ TEST(ItemEditTest, ClosingThePanelFreesTheControl) {
   edit = EditItem(panel)->Edit;
   CloseSkin("e\\e.ini");
   EXPECT_TRUE(ProcessEventsUntil([&] { return edit.isNull(); }));
+}
+
+TEST(ItemEditTest, AButtonRunsAnAddressWithTheTypedTextPercentEncoded) {
+  TPanelFixture f;
+  f.WritePicture("e/b.png", 30, 10, Qt::blue);
+  TFrmSkin* panel = OpenEditPanel(f, true,
+                                  "[Item2]\r\nType=button\r\nRect=90/10/10/20\r\nBitmapName=b.png\r\n"
+                                  "Command=<!Run=https://find.example/?q=<#Edit_Item1>>\r\n");
+  ASSERT_NE(panel, nullptr);
+  std::vector<std::string> opened;
+  win::InstallShellOpener([&](const std::string& Target) {
+    opened.push_back(Target);
+    return true;
+  });
+  QLineEdit* edit = EditItem(panel)->Edit;
+  for (const QChar ch : QStringLiteral(u"a b&中")) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(edit, &key);
+  }
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, QPointF(95, 20), QPointF(panel->mapToGlobal(QPoint(95, 20))), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &click);
+  }
+  win::InstallShellOpener(nullptr);
+  EXPECT_EQ(opened, std::vector<std::string>{"https://find.example/?q=a%20b%26%E4%B8%AD"});
 }
 
 }  // namespace
