@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "panels/uItemEdit.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uSkinFile.h"
 #include "panels/uSkinsList.h"
@@ -125,6 +126,9 @@ TRect DesktopRect() {
 }
 
 TFrmSkin::TFrmSkin() {
+  // A click makes the panel active (its edit controls, its keys); showing
+  // and painting it never do.
+  SetTakesFocus(true);
   tmr = new vcl::TTimer(this, 1000, false);
   // A clock shows the new second as it begins, in the main loop's wake-up.
   tmr->SetAlignedToSecond(true);
@@ -185,6 +189,9 @@ void TFrmSkin::InitSkin() {
   const win::TProfileSnapshot skinFile;
   if (!ReadSkinSize()) return;
   const std::vector<std::string> sections = win::GetPrivateProfileSectionNames(SkinFileName);
+  // Such a panel shows nothing and takes no input.
+  if (sections.empty() || SkinWidth == 0 || SkinHeight == 0)
+    LogMessage("Skin unreadable or without anything to draw: " + SkinFileName, kLogError);
   ClearItems();
   ItemKinds.Clear();
   ItemKinds.Include(ikAny);
@@ -206,6 +213,7 @@ void TFrmSkin::InitSkin() {
           item->SkinName = SkinName;
           item->Panel = this;
           item->Kind = itemClass->Kind;
+          if (auto* edit = dynamic_cast<TItemEdit*>(item.get())) edit->CreateEdit();
           if (itemClass->Kind == ikButton) Buttons.emplace_back(section, item.get());
           if (itemClass->Kind == ikEvent) EventItem = item.get();
           Items.emplace_back(section, std::move(item));

@@ -13,6 +13,8 @@
 #include "platform/vcl/LayeredWindow.h"
 
 class QAction;
+class QMouseEvent;
+class QMoveEvent;
 class TItemTimer;
 namespace vcl {
 class TTimer;
@@ -60,7 +62,49 @@ class TFrmSkin : public vcl::TLayeredWindow {
   void actTools_RefreshExecute();
 
   // --- Mouse (FormSkinMouse.cpp) ---
+  // The form's mouse handlers; X, Y in window pixels.
+  void FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void FormMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+  void FormMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void FormDblClick(int X, int Y);
+  // Items shown only while the panel is the active window appear or go.
+  void FormActivate();
+  void FormDeactivate();
+  void FormMouseLeave();
+  // The panel moved: the side windows that belong to it follow.
+  void FormMove();
+  // Makes the panel the active window (from a click), then FormActivate.
+  void ActivatePanel();
+  // Puts a proposed window position onto the work area's edges when it lies
+  // within the snap distance of them (with SnapToScreenEdges on).
+  void SnapToWorkArea(int& Left, int& Top) const;
+  // The buttons' hover states and the cursor for a point in skin pixels.
+  void HoverButtons(const TPoint& Pt);
+  // The hint of the topmost item at Pt (skin pixels) that has one; Key is
+  // prefixed with the item's section.
+  void ItemHintAt(const TPoint& Pt, std::string& Key, std::string& Hint) const;
+  // A window point in skin pixels, at the panel's zoom.
+  TPoint ToSkinPoint(int X, int Y) const;
 
+  bool Dragging = false, DoubleClicked = false, DockPending = false;
+  bool SkipDragMove = false;  // the next move does not drag
+  QPoint DragOrigin;          // the press point of the drag, window pixels
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // The section of the button the left button went down on, '' for none: a
+  // release acts only on that button, and only without a drag.
+  std::string pressedButton_;
+
+ public:
   // --- Commands (FormSkinCommands.cpp) ---
   // Runs the command of the topmost button at Pt (skin pixels); State 1 a
   // press, 2 a release. True when a button lies there.

@@ -9,6 +9,7 @@
 #include "platform/rtl/DateTime.h"
 
 class TFrmSkin;
+struct TDockBar;
 struct TRemindRec;
 
 struct TPanelHooks {
@@ -39,6 +40,15 @@ struct TPanelHooks {
   // The main window's flat hint window, for panels embedded in the desktop.
   std::function<void(const std::string& Text)> ShowFlatHint;
   std::function<void()> HideFlatHint;
+  // The side bar's docked panels and place while the side bar exists,
+  // nullptr otherwise; and whether it is shown.
+  std::function<TDockBar*()> SideBar;
+  std::function<bool()> SideBarShown;
+  // The side windows over a panel (find box, stream picker, media pop-up,
+  // Flash window): brought to the top at a press on it; following it when
+  // it moves (the contact chooser too).
+  std::function<void(TFrmSkin* Panel)> RaiseSideWindows;
+  std::function<void(TFrmSkin* Panel)> PanelMoved;
 
   // --- Panel commands ---
   // The find box of Panel at (X, Y) screen pixels, Width x Height, showing

@@ -4,6 +4,7 @@
 #include "panels/uItemBitmap.h"
 #include "panels/uItemButton.h"
 #include "panels/uItemClock.h"
+#include "panels/uItemEdit.h"
 #include "panels/uItemEvent.h"
 #include "panels/uItemLabel.h"
 #include "panels/uItemMonthCal.h"
@@ -46,6 +47,7 @@ void RegisterPanelItems() {
   RegisterItemClass("clock", {ikClock, Creator<TItemClock>()});
   RegisterItemClass("numberclock", {ikNumberClock, Creator<TItemNumberClock>()});
   RegisterItemClass("rss", {ikRSS, Creator<TItemRSS>()});
+  RegisterItemClass("edit", {ikEdit, Creator<TItemEdit>()});
   RegisterItemClass("label", {ikLabel, Creator<TItemLabel>()});
   RegisterItemClass("news", {ikNews, Creator<TItemNews>()});
   RegisterItemClass("timerorder+", {ikTimer, CreateTimer});

@@ -2,6 +2,7 @@
 
 #include <xcb/shape.h>
 
+#include <QChildEvent>
 #include <QPainter>
 #include <QShowEvent>
 #include <QSysInfo>
@@ -18,8 +19,9 @@ namespace vcl {
 
 namespace {
 
-Qt::WindowFlags FlagsOf(TLayeredMode mode, bool passThrough) {
-  Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+Qt::WindowFlags FlagsOf(TLayeredMode mode, bool passThrough, bool takesFocus) {
+  Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+  if (!takesFocus) flags |= Qt::WindowDoesNotAcceptFocus;
   if (mode == TLayeredMode::Desktop) flags |= Qt::WindowStaysOnBottomHint;
   if (mode == TLayeredMode::StayOnTop) flags |= Qt::WindowStaysOnTopHint;
   if (passThrough) flags |= Qt::WindowTransparentForInput;
@@ -137,7 +139,7 @@ QRegion OpaqueRegion(const QImage& Image, const QRect& Rect) {
   return region;
 }
 
-TLayeredWindow::TLayeredWindow(TLayeredMode mode) : QWidget(nullptr, FlagsOf(mode, false)), mode_(mode) {
+TLayeredWindow::TLayeredWindow(TLayeredMode mode) : QWidget(nullptr, FlagsOf(mode, false, false)), mode_(mode) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
 }
@@ -157,10 +159,16 @@ void TLayeredWindow::SetMousePassThrough(bool passThrough) {
   ApplyFlags();
 }
 
+void TLayeredWindow::SetTakesFocus(bool takesFocus) {
+  if (takesFocus == takesFocus_) return;
+  takesFocus_ = takesFocus;
+  ApplyFlags();
+}
+
 // The flags reach the native window as they are: setWindowFlags would
 // recreate it.
 void TLayeredWindow::ApplyFlags() {
-  const Qt::WindowFlags flags = FlagsOf(mode_, passThrough_);
+  const Qt::WindowFlags flags = FlagsOf(mode_, passThrough_, takesFocus_);
   overrideWindowFlags(flags);
   if (QWindow* handle = windowHandle()) handle->setFlags(flags);
   ApplyInputShape();
@@ -259,13 +267,23 @@ void TLayeredWindow::ResizeLayer(const QSize& size) {
   inputRegion_ &= layer_.rect();
 }
 
+QRegion TLayeredWindow::InputRegion() const {
+  if (passThrough_) return {};
+  QRegion region = inputRegion_;
+  for (const QObject* child : children())
+    if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isHidden())
+      region += static_cast<const QWidget*>(child)->geometry();
+  return region;
+}
+
 // The X input shape; with pass-through the toolkit keeps the shape empty.
 void TLayeredWindow::ApplyInputShape() {
   xcb_connection_t* connection = XcbConnection();
-  if (!connection || passThrough_ || layer_.isNull() || !internalWinId()) return;
+  if (!connection || passThrough_ || !internalWinId()) return;
+  const QRegion region = InputRegion();
   std::vector<xcb_rectangle_t> rects;
-  rects.reserve(static_cast<size_t>(inputRegion_.rectCount()));
-  for (const QRect& r : inputRegion_)
+  rects.reserve(static_cast<size_t>(region.rectCount()));
+  for (const QRect& r : region)
     rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
                      static_cast<uint16_t>(r.height())});
   xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_YX_BANDED,
@@ -280,6 +298,21 @@ void TLayeredWindow::paintEvent(QPaintEvent*) {
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.setOpacity(constantAlpha_ / 255.0);
   painter.drawImage(0, 0, layer_);
+}
+
+// A child control's place is part of the input shape.
+void TLayeredWindow::childEvent(QChildEvent* event) {
+  if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+  if (event->removed()) ApplyInputShape();
+  QWidget::childEvent(event);
+}
+
+bool TLayeredWindow::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched->parent() == this &&
+      (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide))
+    ApplyInputShape();
+  return QWidget::eventFilter(watched, event);
 }
 
 void TLayeredWindow::showEvent(QShowEvent* event) {

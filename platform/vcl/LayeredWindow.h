@@ -1,9 +1,11 @@
 #pragma once
 // A frameless top-level window painted from a per-pixel-alpha picture with a
-// constant alpha over it. It never takes the focus and has no taskbar entry.
+// constant alpha over it. It has no taskbar entry and takes the focus only
+// when asked to and then only from a click, never by being shown or painted.
 // Subclasses receive the mouse through the usual widget events. The mouse
-// passes through the pixels whose alpha is 0 (on X11, through an input shape
-// made from the picture), or through the whole window when asked.
+// reaches the pixels whose alpha is above 0 and the child controls (on X11,
+// through an input shape made from them), and nothing when the window has no
+// picture or passes the mouse through.
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
@@ -29,6 +31,9 @@ class TLayeredWindow : public QWidget {
   bool MousePassThrough() const { return passThrough_; }
   // The window takes no mouse input at all: it goes to what lies beneath.
   void SetMousePassThrough(bool passThrough);
+  bool TakesFocus() const { return takesFocus_; }
+  // The window may become the active one when clicked.
+  void SetTakesFocus(bool takesFocus);
 
   // The window shows Image (taken as ARGB with per-pixel alpha) with every
   // pixel's alpha scaled by ConstantAlpha / 255, and takes the picture's
@@ -41,12 +46,15 @@ class TLayeredWindow : public QWidget {
   void SetConstantAlpha(uint8_t ConstantAlpha);
   const QImage& Layer() const { return layer_; }
   uint8_t ConstantAlpha() const { return constantAlpha_; }
-  // Where the mouse reaches the window: the layer's pixels with alpha above 0.
-  const QRegion& InputRegion() const { return inputRegion_; }
+  // Where the mouse reaches the window: the layer's pixels with alpha above 0
+  // and the child controls that are not hidden; nowhere with pass-through.
+  QRegion InputRegion() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void childEvent(QChildEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ApplyFlags();
@@ -58,8 +66,9 @@ class TLayeredWindow : public QWidget {
   bool PutLayer(const QRect& Rect);
   TLayeredMode mode_;
   bool passThrough_ = false;
+  bool takesFocus_ = false;
   QImage layer_;
-  QRegion inputRegion_;
+  QRegion inputRegion_;  // the opaque pixels of the layer
   uint8_t constantAlpha_ = 255;
   uint32_t gc_ = 0, gcWindow_ = 0;  // the X graphics context of PutLayer, and its window
   bool takesLayer_ = false;

@@ -437,27 +437,6 @@ TEST(FormSkinTest, InitSkinBuildsTheItemsAndKindsOfTheSections) {
   EXPECT_EQ(panel->SkinWidth, 100);
 }
 
-// Logging to a file of the test's own while it lives.
-class TLogToFile {
- public:
-  TLogToFile() {
-    g_LogFile = dir_ / "Tandrel.log";
-    g_AutoLog = true;
-  }
-  ~TLogToFile() {
-    g_AutoLog = false;
-    g_LogFile.clear();
-  }
-  // Waits until the log holds Text.
-  bool WaitFor(const std::string& Text) const {
-    return ProcessEventsUntil(
-        [&] { return FileExists(g_LogFile) && ReadBytes(g_LogFile).find(Text) != std::string::npos; });
-  }
-
- private:
-  TempDir dir_;
-};
-
 TEST(FormSkinTest, ASkinLargerThanThePanelLimitOpensNothingAndLogsAnError) {
   struct Case {
     const char* name;
@@ -654,6 +633,28 @@ TEST(FormSkinTest, DockedPanelsAreOrderedAndLaidOutInTheSideBar) {
 
   UndockPanel(bar, a);
   EXPECT_EQ(bar.Panels, (std::vector<TFrmSkin*>{b, c}));
+}
+
+TEST(FormSkinTest, APanelWithNothingToDrawTakesNoInputAndItsSkinIsLogged) {
+  struct Case {
+    const char* name;
+    std::string skin;
+  } cases[] = {
+      {"a skin that cannot be read as one", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+      {"an empty file", ""},
+      {"no width", "[system]\r\nWidth=0\r\nHeight=50\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPanelFixture f;
+    const TLogToFile log;
+    f.WriteSkin("bad/bad.ini", c.skin);
+    ASSERT_TRUE(OpenSkin("bad/bad.ini", false));
+    const TFrmSkin* panel = f.Panel("bad\\bad.ini");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->InputRegion().isEmpty());
+    EXPECT_TRUE(log.WaitFor("Skin unreadable or without anything to draw"));
+  }
 }
 
 }  // namespace

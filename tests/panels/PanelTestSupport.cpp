@@ -101,3 +101,18 @@ QColor BufferPixel(const TFrmSkin& Panel, int X, int Y) {
 QColor LayerPixel(const TFrmSkin& Panel, int X, int Y) {
   return Panel.Layer().convertToFormat(QImage::Format_ARGB32).pixelColor(X, Y);
 }
+
+TLogToFile::TLogToFile() {
+  g_LogFile = dir_ / "Tandrel.log";
+  g_AutoLog = true;
+}
+
+TLogToFile::~TLogToFile() {
+  g_AutoLog = false;
+  g_LogFile.clear();
+}
+
+bool TLogToFile::WaitFor(const std::string& Text) const {
+  return ProcessEventsUntil(
+      [&] { return FileExists(g_LogFile) && ReadBytes(g_LogFile).find(Text) != std::string::npos; });
+}

@@ -45,3 +45,15 @@ class TPanelFixture {
 // The pixel of the panel's back buffer / its window layer.
 QColor BufferPixel(const TFrmSkin& Panel, int X, int Y);
 QColor LayerPixel(const TFrmSkin& Panel, int X, int Y);
+
+// Logging to a file of the test's own while it lives.
+class TLogToFile {
+ public:
+  TLogToFile();
+  ~TLogToFile();
+  // Waits until the log holds Text.
+  bool WaitFor(const std::string& Text) const;
+
+ private:
+  TempDir dir_;
+};

@@ -192,4 +192,41 @@ TEST(LayeredWindowTest, TheInputRegionHoldsThePixelsThatAreNotTransparent) {
   EXPECT_EQ(window.InputRegion(), QRegion(1, 4, 6, 3));
 }
 
+TEST(LayeredWindowTest, AWindowWithoutAPictureTakesNoInputAndChildControlsTakeItWhereTheyLie) {
+  TLayeredWindow window;
+  window.show();
+  EXPECT_TRUE(window.InputRegion().isEmpty());  // nothing drawn, nothing taken
+  window.UpdateLayered(Filled(40, 20, Qt::transparent), 255, QPoint(0, 0));
+  EXPECT_TRUE(window.InputRegion().isEmpty());
+
+  auto* child = new QWidget(&window);
+  child->setGeometry(5, 4, 10, 6);
+  child->show();
+  EXPECT_EQ(window.InputRegion(), QRegion(5, 4, 10, 6));
+  child->move(20, 10);
+  EXPECT_EQ(window.InputRegion(), QRegion(20, 10, 10, 6));
+  window.UpdateLayeredRect(Filled(40, 20, Qt::red), QRect(0, 0, 2, 2), QPoint(0, 0));
+  EXPECT_EQ(window.InputRegion(), QRegion(0, 0, 2, 2) + QRegion(20, 10, 10, 6));
+  window.SetMousePassThrough(true);
+  EXPECT_TRUE(window.InputRegion().isEmpty());
+  window.SetMousePassThrough(false);
+  child->hide();
+  EXPECT_EQ(window.InputRegion(), QRegion(0, 0, 2, 2));
+  delete child;
+  EXPECT_EQ(window.InputRegion(), QRegion(0, 0, 2, 2));
+}
+
+TEST(LayeredWindowTest, AWindowMayTakeTheFocusAndStillShowsWithoutActivating) {
+  TLayeredWindow window;
+  window.SetMousePassThrough(true);
+  for (const bool takesFocus : {true, false}) {
+    SCOPED_TRACE(takesFocus);
+    window.SetTakesFocus(takesFocus);
+    EXPECT_EQ(window.TakesFocus(), takesFocus);
+    EXPECT_EQ(bool(window.windowFlags() & Qt::WindowDoesNotAcceptFocus), !takesFocus);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(window.testAttribute(Qt::WA_ShowWithoutActivating));
+  }
+}
+
 }  // namespace

@@ -4,8 +4,8 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QWindow>
 #include <QRegion>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/vcl/LayeredWindow.h"
+#include "platform/vcl/Threads.h"
 
 namespace {
 
@@ -106,6 +107,54 @@ TEST(LayeredWindowX11Test, TheMouseReachesOnlyPixelsThatAreNotTransparentUnlessI
   window.SetMousePassThrough(false);
   xcb_flush(Connection());
   EXPECT_EQ(InputShape(window), QRegion(0, 0, 10, 10) + QRegion(15, 0, 5, 5));
+}
+
+TEST(LayeredWindowX11Test, AWindowWithNothingDrawnTakesNoInputAndAChildControlTakesItWhereItLies) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X server";
+  vcl::TLayeredWindow window;
+  window.show();
+  xcb_flush(Connection());
+  EXPECT_TRUE(InputShape(window).isEmpty());
+
+  auto* child = new QWidget(&window);
+  child->setGeometry(5, 4, 10, 6);
+  child->show();
+  xcb_flush(Connection());
+  EXPECT_EQ(InputShape(window), QRegion(5, 4, 10, 6));
+  child->move(20, 10);
+  xcb_flush(Connection());
+  EXPECT_EQ(InputShape(window), QRegion(20, 10, 10, 6));
+}
+
+xcb_window_t InputFocus() {
+  std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+      xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr), &std::free);
+  return reply ? reply->focus : xcb_window_t(XCB_NONE);
+}
+
+TEST(LayeredWindowX11Test, AWindowThatMayTakeTheFocusTakesNoneWhenShownOrPainted) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X server";
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  const auto otherId = static_cast<xcb_window_t>(other.winId());
+  ASSERT_TRUE(vcl::WaitUntil([&] { return InputFocus() == otherId; }, std::chrono::seconds(5)));
+
+  vcl::TLayeredWindow window;
+  window.SetTakesFocus(true);
+  QImage picture(20, 20, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::red);
+  window.UpdateLayered(picture, 255, QPoint(10, 10));
+  window.show();
+  window.raise();
+  picture.fill(Qt::blue);
+  window.UpdateLayeredRect(picture, QRect(0, 0, 20, 20), QPoint(12, 12));
+  window.SetMode(vcl::TLayeredMode::StayOnTop);
+  // The focus is asked after every request the window made, on the same
+  // connection.
+  QApplication::processEvents();
+  xcb_flush(Connection());
+  EXPECT_EQ(InputFocus(), otherId);
 }
 
 TEST(LayeredWindowX11Test, StayOnTopTwiceStaysOnTopAndLeavingTheDesktopModeLeavesEveryWorkspace) {
