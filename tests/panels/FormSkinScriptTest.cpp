@@ -303,6 +303,28 @@ TEST_F(FormSkinScriptTest, InitSkinFromTheScriptRebuildsTheItemsOnceTheScriptRet
   EXPECT_TRUE(panel->fs->FunctionExists("Rebuild"));  // the same script
 }
 
+TEST_F(FormSkinScriptTest, APanelIsNotSetUpAgainWhileItsMainBlockRuns) {
+  // A host routine of the global unit that reloads the panel at once.
+  static std::function<void()> reload;
+  static const bool registered = [] {
+    auto lib = std::make_shared<script::Library>();
+    lib->AddFunction("procedure TestReloadPanel", [](script::Call&) {
+      if (reload) reload();
+    });
+    script::AddToGlobalUnit(lib);
+    return true;
+  }();
+  ASSERT_TRUE(registered);
+  reload = [this] { f.Panel("s\\s.ini")->InitSkin(); };
+  WriteSkin("var after: string;\nbegin\n  TestReloadPanel;\n  after := 'went on';\nend.");
+  TFrmSkin* panel = Open();
+  reload = nullptr;
+  ASSERT_NE(panel->fs, nullptr);
+  EXPECT_EQ(Var(panel, "after"), "went on");
+  EXPECT_TRUE(panel->ScriptReady);
+  EXPECT_EQ(panel->Items.size(), 3u);
+}
+
 TEST_F(FormSkinScriptTest, AScriptWritesOnlyInItsFoldersAndReadsOnlyInTheProgramsFolder) {
   const std::string outside = f.Skins() + "../outside.txt";
   struct Case {
