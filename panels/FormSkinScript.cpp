@@ -57,9 +57,10 @@ void FormMember(script::Call& c) {
     else
       form.move(form.x(), static_cast<int>(value.AsInteger()));
   } else if (c.Name == "WIDTH") {
-    c.Result = form.width();
+    // The size the panel shows at, also before its window first takes it.
+    c.Result = form.ZoomedWidth();
   } else if (c.Name == "HEIGHT") {
-    c.Result = form.height();
+    c.Result = form.ZoomedHeight();
   } else if (c.Name == "VISIBLE") {
     if (get)
       c.Result = form.isVisible();
@@ -297,6 +298,7 @@ TPoint TFrmSkin::MovedSkinFormPos(const std::string& hvType, int counts, const T
 }
 
 void TFrmSkin::MoveSkinFormHV(const std::string& hvType, int counts) {
-  const TPoint pos = MovedSkinFormPos(hvType, counts, TRect{x(), y(), x() + width(), y() + height()}, DesktopRect());
+  const TPoint pos =
+      MovedSkinFormPos(hvType, counts, TRect{x(), y(), x() + ZoomedWidth(), y() + ZoomedHeight()}, DesktopRect());
   move(pos.X, pos.Y);
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
+#include "panels/uPanelHooks.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
@@ -226,6 +228,45 @@ TEST_F(FormSkinScriptTest, AScriptMovesItsPanelAcrossTheScreen) {
   panel->move(width - 100, 30);  // a third of 300 left in sight
   panel->CallScriptFunction("Step", {"1"});
   EXPECT_EQ(panel->x(), -200);
+}
+
+TEST_F(FormSkinScriptTest, SelfIsThePanelAsAForm) {
+  WriteSkin(
+      "var w, h: Integer; hint: string;\n"
+      "procedure Hide; begin self.Visible := False; end;\n"
+      "begin\n  w := self.Width;\n  h := self.Height;\n  self.Hint := 'a hint';\n  hint := self.Hint;\n"
+      "  self.Caption := 'Marquee';\nend.");
+  TFrmSkin* panel = Open();
+  EXPECT_EQ(panel->fs->GetVariable("w").AsInteger(), 300);
+  EXPECT_EQ(panel->fs->GetVariable("h").AsInteger(), 90);
+  EXPECT_EQ(Var(panel, "hint"), "a hint");
+  EXPECT_EQ(FromQ(panel->windowTitle()), "Marquee");
+  EXPECT_TRUE(panel->isVisible());
+  panel->CallScriptFunction("Hide", {});
+  EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(FormSkinScriptTest, TheSettingsDialogAndTheRefreshesReachThePanel) {
+  std::vector<TFrmSkin*> dialogs;
+  g_PanelHooks.ShowSkinSettings = [&](TFrmSkin* Panel) { dialogs.push_back(Panel); };
+  WriteSkin(
+      "procedure Settings; begin ShowFormSetting; end;\n"
+      "procedure Refresh; begin RefreshSkin(True); end;\n"
+      "procedure Others; begin RefreshNetWeather; RefreshRSS; RefreshSkin; end;\nbegin end.");
+  TFrmSkin* panel = Open();
+  // The dialog opens once the script has returned.
+  panel->CallScriptFunction("Settings", {});
+  EXPECT_TRUE(dialogs.empty());
+  RunQueued();
+  EXPECT_EQ(dialogs, std::vector<TFrmSkin*>{panel});
+  g_PanelHooks.ShowSkinSettings = nullptr;
+  // A full refresh reads the items' keys again.
+  g_FillCalls.clear();
+  panel->CallScriptFunction("Refresh", {});
+  EXPECT_EQ(std::count(g_FillCalls.begin(), g_FillCalls.end(), "Load Item2"), 1);
+  g_FillCalls.clear();
+  panel->CallScriptFunction("Others", {});
+  EXPECT_EQ(std::count(g_FillCalls.begin(), g_FillCalls.end(), "Load Item2"), 0);
 }
 
 TEST_F(FormSkinScriptTest, SkinOnCloseRunsOnceWhileTheItemsAreThere) {
