@@ -571,6 +571,7 @@ void Runtime::Poll() {
 }
 
 void Runtime::CountMemory(size_t pending) {
+  if (!engine) return;  // constants folded by the parser
   EngineState& es = *engine;
   const size_t held = es.Held();
   if (held + pending > memCap) {
