@@ -61,12 +61,13 @@ class FormSkinScriptTest : public ::testing::Test {
     g_AppPath.clear();
     g_DataPath.clear();
   }
-  void WriteSkin(const std::string& Script, const std::string& OnLoad = "s.tnp") {
+  void WriteSkin(const std::string& Script, const std::string& OnLoad = "s.tnp", const std::string& More = "") {
     f.WriteSkin("s/s.ini", "[system]\r\nWidth=300\r\nHeight=90\r\n" +
                                (OnLoad.empty() ? std::string() : "OnLoad=" + OnLoad + "\r\n") +
                                "[Item1]\r\nType=text\r\nRect=0/0/50/20\r\n"
                                "[Item2]\r\nType=fill\r\nRect=50/0/50/20\r\n"
-                               "[Item3]\r\nType=fill\r\nRect=100/0/50/20\r\n");
+                               "[Item3]\r\nType=fill\r\nRect=100/0/50/20\r\n" +
+                               More);
     if (!Script.empty()) WriteBytes(f.Skins() + "s/s.tnp", Script);
   }
   // Opens the skin; the open panel.
@@ -492,6 +493,49 @@ TEST_F(FormSkinScriptTest, ScriptFunctionsAreCalledOnlyWhenTheScriptDeclaresThem
   panel->InitSkin();
   EXPECT_EQ(panel->fs, nullptr);
   EXPECT_EQ(panel->GetScriptParams("abc"), "");
+}
+
+TEST_F(FormSkinScriptTest, ButtonsCallTheScriptsRoutinesByNameWithOrWithoutAText) {
+  f.WritePicture("s/btn.png", 90, 10, Qt::blue);
+  const auto button = [](const std::string& Section, const std::string& Rect, const std::string& Command) {
+    return "[" + Section + "]\r\nType=button\r\nRect=" + Rect + "\r\nCommand=" + Command +
+           "\r\nBitmapName=btn.png\r\nNumOfComponents=3\r\n";
+  };
+  const std::string buttons = button("Item4", "0/20/30/10", "<!Script=Hello>") +
+                              button("Item5", "30/20/30/10", "<!Script=Say(some text, with (parens))>") +
+                              button("Item6", "60/20/30/10", "<!Script=Missing(x)>") +
+                              button("Item7", "0/40/30/10", "<!Script=Bye>") +
+                              button("Item8", "30/40/30/10", "<!Script=Spin>");
+  WriteSkin(
+      "var heard: string;\n"
+      "procedure Hello; begin heard := heard + '[hello]'; end;\n"
+      "procedure Say(s: string); begin heard := heard + '[' + s + ']'; end;\n"
+      "procedure Bye; begin self.Close; heard := 'bye'; end;\n"
+      "procedure Spin; begin while True do ; end;\nbegin end.",
+      "s.tnp", buttons);
+  struct Case {
+    TPoint at;
+    const char* heard;  // right after the press
+    bool open;          // once the handler has returned
+    size_t balloons;
+  } cases[] = {
+      {{5, 25}, "[hello]", true, 0}, {{35, 25}, "[some text, with (parens)]", true, 0},
+      {{65, 25}, "", true, 0},       {{5, 45}, "bye", false, 0},
+      {{35, 45}, "", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.X) + "," + std::to_string(c.at.Y));
+    balloons.Shown.clear();
+    TFrmSkin* panel = Open();
+    ASSERT_TRUE(panel->ButtonCommand(c.at, 1));
+    panel->ButtonCommand(c.at, 2);
+    EXPECT_EQ(f.Panel("s\\s.ini"), panel);
+    EXPECT_EQ(Var(panel, "heard"), c.heard);
+    RunQueued();
+    EXPECT_EQ(f.Panel("s\\s.ini") != nullptr, c.open);
+    EXPECT_EQ(balloons.Shown.size(), c.balloons);
+    CloseSkin("s\\s.ini");
+  }
 }
 
 }  // namespace
