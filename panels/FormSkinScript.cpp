@@ -1,5 +1,6 @@
 // The panel's script host.
 #include <QString>
+#include <algorithm>
 #include <span>
 
 #include "panels/FormSkin.h"
@@ -109,28 +110,22 @@ std::string MachineValue(const std::string& Key, const std::string& Name) {
   return reg.OpenKeyReadOnly(Key) ? reg.ReadString(Name) : "";
 }
 
-bool HasParentStep(const std::string& Name) {
-  size_t start = 0;
-  for (size_t i = 0; i <= Name.size(); ++i)
-    if (i == Name.size() || Name[i] == '/' || Name[i] == '\\') {
-      if (Name.compare(start, i - start, "..") == 0 && i - start == 2) return true;
-      start = i + 1;
-    }
-  return false;
+// Whether a file name starts at a root or a drive, or goes up a folder.
+bool LeavesFolder(std::string Name) {
+  if (Name[0] == '/' || Name[0] == '\\' || (Name.size() > 1 && Name[1] == ':')) return true;
+  std::replace(Name.begin(), Name.end(), '\\', '/');
+  return ("/" + Name + "/").find("/../") != std::string::npos;
 }
 
 // The script file OnLoad names in the skin's folder; '' for none. A name
-// that would leave the folder is refused and logged.
+// that leaves the folder, or a link there leading out, is refused and logged.
 std::string PanelScriptFile(const std::string& SkinPath, const std::string& OnLoad) {
   if (Trim(OnLoad).empty()) return "";
-  const bool absolute = OnLoad[0] == '/' || OnLoad[0] == '\\' || (OnLoad.size() > 1 && OnLoad[1] == ':');
-  const std::string file = absolute || HasParentStep(OnLoad) ? "" : ConfinedFileName(SkinPath, OnLoad);
-  if (file.empty()) {
-    if (absolute || HasParentStep(OnLoad) || FileExists(SkinPath + OnLoad))
-      LogMessage("Panel script refused, it lies outside the skin's folder: " + OnLoad, kLogError);
-    return "";
-  }
-  return FileExists(file) ? file : "";
+  const bool leaves = LeavesFolder(OnLoad);
+  const std::string file = leaves ? "" : ConfinedFileName(SkinPath, OnLoad);
+  if (file.empty() && (leaves || FileExists(SkinPath + OnLoad)))
+    LogMessage("Panel script refused, it lies outside the skin's folder: " + OnLoad, kLogError);
+  return !file.empty() && FileExists(file) ? file : "";
 }
 
 bool InsideFolder(const std::string& Folder, const std::string& Path) {
