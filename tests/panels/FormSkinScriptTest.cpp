@@ -58,6 +58,7 @@ class FormSkinScriptTest : public ::testing::Test {
     WriteBytes(app / "readme.txt", "in the program folder\r\n");
   }
   void TearDown() override {
+    g_AutoLog = false;
     g_AppPath.clear();
     g_DataPath.clear();
   }
@@ -85,19 +86,39 @@ class FormSkinScriptTest : public ::testing::Test {
 TEST_F(FormSkinScriptTest, ASkinWithoutAUsableOnLoadHasNoScriptAndNoMessage) {
   WriteBytes(f.Skins() + "outside.tnp", "begin self.Caption := 'ran'; end.");
   ASSERT_EQ(::symlink((f.Skins() + "outside.tnp").c_str(), (f.Skins() + "link.tnp").c_str()), 0);
-  const std::string onLoads[] = {
-      "",           "missing.tnp", "none/missing.tnp", "../outside.tnp", "..\\outside.tnp", f.Skins() + "outside.tnp",
-      "../link.tnp"};
-  for (const std::string& onLoad : onLoads) {
-    SCOPED_TRACE(onLoad);
-    WriteSkin("", onLoad);
+  ForceDirectories(f.Skins() + "s");
+  ASSERT_EQ(::symlink((f.Skins() + "outside.tnp").c_str(), (f.Skins() + "s/inner.tnp").c_str()), 0);
+  g_AutoLog = true;
+  g_LogFile = app / "Tandrel.log";
+  struct Case {
+    std::string onLoad;
+    bool refused;  // logged as leaving the skin's folder
+  } cases[] = {{"", false},
+               {"missing.tnp", false},
+               {"none/missing.tnp", false},
+               {"../outside.tnp", true},
+               {"..\\outside.tnp", true},
+               {"sub/../../outside.tnp", true},
+               {f.Skins() + "outside.tnp", true},
+               {"../link.tnp", true},
+               {"inner.tnp", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.onLoad);
+    WriteSkin("", c.onLoad);
     TFrmSkin* panel = Open();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->fs, nullptr);
     EXPECT_FALSE(panel->ScriptReady);
     EXPECT_NE(FromQ(panel->windowTitle()), "ran");
     CloseSkin("s\\s.ini");
+    const std::string line = "Panel script refused, it lies outside the skin's folder: " + c.onLoad + "\r\n";
+    if (c.refused)
+      EXPECT_TRUE(vcl::WaitUntil(
+          [&] { return FileExists(g_LogFile) && ReadBytes(g_LogFile).find(line) != std::string::npos; }, 5s));
   }
+  RunQueued();
+  for (const Case& c : cases)
+    if (!c.refused) EXPECT_EQ(ReadBytes(g_LogFile).find("folder: " + c.onLoad + "\r\n"), std::string::npos) << c.onLoad;
   EXPECT_TRUE(balloons.Shown.empty());
 }
 
