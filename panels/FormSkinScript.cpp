@@ -138,7 +138,8 @@ void TFrmSkin::SetupPanelScript() {
   if (ScriptReady || ScriptMainRunning) return;
   fs.reset();
   const std::string onLoad = win::TIniFile(SkinFileName).ReadString("system", "OnLoad", "");
-  // Paths of programs of the original platform; this one has no such keys.
+  // Two messenger programs' paths; nothing on this system writes these
+  // keys, so they read as ''.
   SkinQQPathEXE = MachineValue("\\SOFTWARE\\TENCENT\\PLATFORM_TYPE_LIST\\2", "TypePath");
   SkinMSNPathEXE = MachineValue("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\MSNMSGR.EXE", "");
   const std::string file = PanelScriptFile(SkinPath, onLoad);
