@@ -16,6 +16,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/script/Script.h"
 #include "platform/vcl/Threads.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
@@ -160,6 +161,9 @@ TFrmSkin::TFrmSkin() {
 }
 
 TFrmSkin::~TFrmSkin() {
+  // The script hears of the end while the items are still there.
+  CallScriptFunction("SkinOnClose", {});
+  fs.reset();
   if (!SkinName.empty()) SavePanelPosition();
   ClearItems();
 }
@@ -224,6 +228,7 @@ void TFrmSkin::InitSkin() {
       // The rest of this section is skipped.
     }
   }
+  SetupPanelScript();
 }
 
 void TFrmSkin::ReadSkinString(const std::string& Section, const std::string& Key, std::string& Value,

@@ -19,6 +19,14 @@ class TItemTimer;
 namespace vcl {
 class TTimer;
 }
+namespace script {
+class Engine;
+struct Call;
+}  // namespace script
+
+// The steps (loop rounds and routine calls) a panel script's main block and
+// each call into it may take before the script is stopped.
+constexpr uint64_t PanelScriptSteps = 5'000'000;
 
 class TFrmSkin : public vcl::TLayeredWindow {
   Q_OBJECT
@@ -138,9 +146,26 @@ class TFrmSkin : public vcl::TLayeredWindow {
   std::vector<std::string> SMSSent, SMSFailed, SMSInterrupted;
 
   // --- Script host (FormSkinScript.cpp) ---
+  // Compiles and runs the skin's "OnLoad" script, when none is set up yet
+  // and none is running its main block.
+  void SetupPanelScript();
+  // The engine's calls of the panel procedures (upper-case Call.Name).
+  void ScriptMethodCall(script::Call& Call);
   // Calls the panel script's routine Name with Args (texts); nothing when the
   // script has no such routine. The result is dropped.
   void CallScriptFunction(const std::string& Name, const std::vector<std::string>& Args);
+  // The script's GetScriptParams(Text); '' without it or when it fails.
+  std::string GetScriptParams(const std::string& Text);
+  // Moves the panel counts pixels across ("gotoh") or down ("gotov"),
+  // wrapping round the screen with about a third of the panel in sight.
+  void MoveSkinFormHV(const std::string& hvType, int counts);
+  // Where MoveSkinFormHV puts the panel's Window on a screen of Screen's size.
+  static TPoint MovedSkinFormPos(const std::string& hvType, int counts, const TRect& Window, const TRect& Screen);
+
+  std::unique_ptr<script::Engine> fs;  // the panel script's engine; nullptr without a script
+  std::string SkinQQPathEXE, SkinMSNPathEXE;
+  std::string ScriptHint;  // the script's self.Hint
+  bool ScriptMainRunning = false;
 
   // --- Menu (FormSkinMenu.cpp) ---
   // Each weather or feed item of the panel fetches its data again.

@@ -7,8 +7,10 @@
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Files.h"
 #include "platform/script/Parser.h"
 
 namespace script {
@@ -86,6 +88,11 @@ ClassDef& ClassDef::AddProperty(const std::string& declaration, Dispatch own) {
 ClassDef& ClassDef::SetDestroy(std::function<void(void*)> destroy) {
   CheckOpen(frozen_);
   destroy_ = std::move(destroy);
+  return *this;
+}
+ClassDef& ClassDef::SetSize(std::function<size_t(const void*)> size) {
+  CheckOpen(frozen_);
+  size_ = std::move(size);
   return *this;
 }
 
@@ -197,6 +204,8 @@ struct EngineState : std::enable_shared_from_this<EngineState> {
   };
   std::vector<HostVar> hostVars;
   std::function<void(const std::string&)> output;
+  std::function<bool(const std::string&, bool)> fileAccess;
+  std::function<void(const Error&)> onStop;
 
   // what a compile made
   std::unique_ptr<Program> program;
@@ -210,6 +219,7 @@ struct EngineState : std::enable_shared_from_this<EngineState> {
   std::atomic<bool> terminated{false};
   uint64_t budget = 0, stepsLeft = 0;
   bool running = false;
+  bool stopped = false, stopTold = false;  // a run was stopped; OnStop was told
   Error lastError{""};
   std::unordered_map<void*, std::shared_ptr<ObjectBox>> owned;
   uint64_t serial = 0;
@@ -390,18 +400,61 @@ struct EngineState : std::enable_shared_from_this<EngineState> {
     return v;
   }
 
+  // The nearest class of the object's line (from the one that made it) that has Member.
+  template <class M>
+  const M* ClassMember(const ObjectBox& box, M ClassDef::*member) const {
+    for (const ClassDef* c = box.maker ? box.maker : box.cls; c;) {
+      if (c->*member) return &(c->*member);
+      auto it = classes.find(c);
+      c = it != classes.end() && it->second->parent ? it->second->parent->def : nullptr;
+    }
+    return nullptr;
+  }
+
   void DestroyObject(ObjectBox& box) {
     void* ptr = box.ptr;
     box.ptr = nullptr;
     owned.erase(ptr);
-    for (const ClassDef* c = box.maker ? box.maker : box.cls; c;) {
-      if (c->destroy_) {
-        c->destroy_(ptr);
-        return;
-      }
-      auto it = classes.find(c);
-      c = it != classes.end() && it->second->parent ? it->second->parent->def : nullptr;
+    if (auto* destroy = ClassMember(box, &ClassDef::destroy_)) (*destroy)(ptr);
+  }
+
+  // What the script holds: the texts, arrays and records of its variables
+  // and of the routines that run, and the objects it made.
+  size_t Held() const {
+    constexpr size_t kInlineText = 15;  // shorter texts live inside their value
+    size_t total = globals.capacity() * sizeof(Value);
+    std::unordered_set<const Heap*> seen;
+    std::vector<const Value*> todo;
+    for (const Value& v : globals) todo.push_back(&v);
+    for (const Frame* f = rt.top; f; f = f->caller)
+      for (size_t i = 0; i < f->count; ++i) todo.push_back(&f->slots[i]);
+    while (!todo.empty()) {
+      const Value* v = todo.back();
+      todo.pop_back();
+      if (v->type == VarType::Ref) continue;
+      if (v->s.capacity() > kInlineText) total += v->s.capacity() + 1;
+      if (!v->h || !seen.insert(v->h.get()).second) continue;
+      const std::vector<Value>* items = nullptr;
+      if (v->type == VarType::Array) items = &static_cast<const ArrayData*>(v->h.get())->items;
+      else if (v->type == VarType::Record) items = &static_cast<const RecordData*>(v->h.get())->fields;
+      else if (v->type == VarType::Set) total += sizeof(SetData);
+      if (!items) continue;
+      total += sizeof(ArrayData) + items->capacity() * sizeof(Value);
+      for (const Value& item : *items) todo.push_back(&item);
     }
+    for (const auto& [ptr, box] : owned) {
+      total += kObjectBytes;
+      if (auto* size = ClassMember(*box, &ClassDef::size_)) total += (*size)(ptr);
+    }
+    return total;
+  }
+  static constexpr size_t kObjectBytes = sizeof(ObjectBox) + 64;
+
+  // Called as a stopped run unwinds: OnStop hears of the first stop.
+  void TellStop(const Error& reason) {
+    if (stopTold) return;
+    stopTold = true;
+    if (onStop) onStop(reason);
   }
 
   void FreeAll() {
@@ -415,6 +468,9 @@ struct EngineState : std::enable_shared_from_this<EngineState> {
 
   void Clear() {
     FreeAll();
+    stopped = stopTold = false;
+    rt.charged = 0;
+    rt.memRoom = rt.memCap;
     globals.clear();
     rt.globals = nullptr;
     resolved.clear();
@@ -479,7 +535,8 @@ struct EngineState : std::enable_shared_from_this<EngineState> {
         }
       }
       return Invoke(rt, r, values.data(), values.size(), nullptr);
-    } catch (const Terminated&) {
+    } catch (const Terminated& e) {
+      if (entry.top) TellStop(e);
       throw;
     } catch (Error& e) {
       if (!entry.top) throw;
@@ -496,18 +553,36 @@ struct EngineState : std::enable_shared_from_this<EngineState> {
 
 void Runtime::Poll() {
   EngineState& es = *engine;
-  if (es.terminated.load(std::memory_order_relaxed))
-    throw Terminated("Script terminated", pos ? pos->line : 0, pos ? pos->col : 0, "EAbort");
+  // A stop stays: the next step of a run that swallowed it stops again.
+  const auto stop = [&](const std::string& message, const char* className) {
+    es.stopped = true;
+    throw Terminated(message, pos ? pos->line : 0, pos ? pos->col : 0, className);
+  };
+  if (es.terminated.load(std::memory_order_relaxed) || es.stopped) stop("Script terminated", "EAbort");
   constexpr int64_t kChunk = 1024;
   if (es.budget) {
-    if (es.stepsLeft == 0)
-      throw Terminated("Step budget exhausted", pos ? pos->line : 0, pos ? pos->col : 0, "EAbort");
+    if (es.stepsLeft == 0) stop("Step budget exhausted", "EAbort");
     const uint64_t chunk = std::min<uint64_t>(kChunk, es.stepsLeft);
     es.stepsLeft -= chunk;
     tick = static_cast<int64_t>(chunk) - 1;
   } else {
     tick = kChunk;
   }
+}
+
+void Runtime::CountMemory(size_t pending) {
+  if (!engine) return;  // constants folded by the parser
+  EngineState& es = *engine;
+  const size_t held = es.Held();
+  if (held + pending > memCap) {
+    es.stopped = true;
+    tick = -1;
+    throw Terminated("Out of memory", pos ? pos->line : 0, pos ? pos->col : 0, "EOutOfMemory");
+  }
+  charged = pending;
+  // Counting again only after an eighth of the cap keeps the counts cheap;
+  // the script then holds at most that much over the cap before it stops.
+  memRoom = std::max(memCap - held, memCap / 8);
 }
 
 void FillPosition(Runtime& rt, Error& e) {
@@ -666,10 +741,14 @@ Value CallHost::Eval(Frame& f) {
   EngineState& es = *rt.engine;
   const size_t n = args.size();
   Args a{static_cast<Value*>(alloca(n * sizeof(Value)))};
+  size_t bytes = kind == CallKind::Constructor ? EngineState::kObjectBytes : 0;
   for (; a.built < n; ++a.built) {
     if (byRef[a.built]) new (a.v + a.built) Value(*args[a.built]->Ref(f));
     else new (a.v + a.built) Value(args[a.built]->Eval(f));
+    bytes += a.v[a.built].s.size();
   }
+  // The host may keep what it is given (a list's new line).
+  rt.Charge(bytes);
   void* selfPtr = nullptr;
   if (self) {
     const Value* held = self->Ref(f);
@@ -700,8 +779,13 @@ Value CallHost::Eval(Frame& f) {
   } catch (const std::exception& e) {
     Raise("Exception", e.what());
   }
+  bytes = result.s.size();
   for (size_t i = 0; i < n; ++i)
-    if (byRef[i]) *args[i]->Ref(f) = CoerceValue(rt, std::move(a.v[i]), args[i]->type);
+    if (byRef[i]) {
+      bytes += a.v[i].s.size();
+      *args[i]->Ref(f) = CoerceValue(rt, std::move(a.v[i]), args[i]->type);
+    }
+  rt.Charge(bytes);
   if (kind == CallKind::Constructor) return es.Own(CoerceValue(rt, std::move(result), type), type->cls, fn->owner);
   if (kind == CallKind::SetProperty || (fn && !fn->sig.result)) return Value();
   return CoerceValue(rt, std::move(result), fn ? fn->sig.result : prop->type);
@@ -735,7 +819,8 @@ const Library& Core() {
         {"EMathError", "Exception"}, {"EZeroDivide", "EMathError"}, {"EInvalidOp", "EMathError"},
         {"EVariantError", "Exception"}, {"EInvalidCast", "Exception"}, {"EAccessViolation", "Exception"},
         {"EStackOverflow", "Exception"}, {"EOutOfMemory", "Exception"}, {"EInvalidPointer", "Exception"},
-        {"EOSError", "Exception"}};
+        {"EOSError", "Exception"}, {"EStreamError", "Exception"}, {"EFOpenError", "EStreamError"},
+        {"EFCreateError", "EStreamError"}};
     for (auto [name, parent] : family) lib->AddClass(name, parent);
     lib->AddType("TNotifyEvent = procedure(Sender: TObject) of object");
     lib->Freeze();
@@ -752,14 +837,14 @@ Event::operator bool() const {
   auto* p = static_cast<ProcData*>(proc_.get());
   if (!p) return false;
   std::shared_ptr<EngineState> es = p->engine.lock();
-  return es && es->program && es->programSerial == p->program;
+  return es && es->program && es->programSerial == p->program && !es->stopped;
 }
 
 Value Event::operator()(std::span<Value> args) const {
   auto* p = static_cast<ProcData*>(proc_.get());
   if (!p) return Value();
   std::shared_ptr<EngineState> es = p->engine.lock();
-  if (!es || !es->program || es->programSerial != p->program) return Value();
+  if (!es || !es->program || es->programSerial != p->program || es->stopped) return Value();
   return es->CallRoutine(*p->routine, args);
 }
 
@@ -826,8 +911,8 @@ const Error& Engine::LastError() const { return state_->lastError; }
 
 bool Engine::Execute() {
   EngineState& es = *state_;
-  if (!es.program) {
-    es.lastError = Error("No script compiled");
+  if (!es.program || es.stopped) {
+    es.lastError = es.program ? Terminated("The script was stopped", 0, 0, "EAbort") : Error("No script compiled");
     return false;
   }
   EngineState::Entry entry(es);
@@ -836,6 +921,7 @@ bool Engine::Execute() {
     if (es.program->main) es.program->main->Exec(frame);
     return true;
   } catch (Error& e) {
+    if (auto* stop = dynamic_cast<Terminated*>(&e); stop && entry.top) es.TellStop(*stop);
     es.lastError = entry.top ? es.Failure(e) : Error(e.Message, e.Line, e.Col, e.ClassName);
   } catch (const std::bad_alloc&) {
     es.lastError = Error("Out of memory", 0, 0, "EOutOfMemory");
@@ -853,6 +939,7 @@ bool Engine::FunctionExists(const std::string& name) const {
 Value Engine::CallFunction(const std::string& name, std::span<Value> args) {
   EngineState& es = *state_;
   if (!es.program) throw Error("No script compiled");
+  if (es.stopped) throw Terminated("The script was stopped", 0, 0, "EAbort");
   auto it = es.program->routinesByName.find(Upper(name));
   if (it == es.program->routinesByName.end()) throw Error("Unknown function '" + name + "'");
   return es.CallRoutine(*it->second, args);
@@ -891,6 +978,31 @@ void Engine::Terminate() { state_->terminated = true; }
 void Engine::SetStepBudget(uint64_t steps) { state_->budget = steps; }
 
 void Engine::SetStackLimit(size_t bytes) { state_->rt.stackLimit = bytes; }
+
+void Engine::SetMemoryCap(size_t bytes) {
+  state_->rt.memCap = bytes;
+  state_->rt.memRoom = bytes;
+  state_->rt.charged = 0;
+}
+
+size_t Engine::HeldMemory() const { return state_->Held(); }
+
+void Engine::ChargeMemory(size_t bytes) { state_->rt.Charge(bytes); }
+
+void Engine::SetOnStop(std::function<void(const Error& Reason)> onStop) { state_->onStop = std::move(onStop); }
+
+bool Engine::Stopped() const { return state_->stopped; }
+
+void Engine::SetFileAccess(std::function<bool(const std::string& Path, bool Write)> allow) {
+  state_->fileAccess = std::move(allow);
+}
+
+std::string Engine::FileAccess(const std::string& FileName, bool Write) const {
+  if (FileName.empty()) return "";
+  const std::string resolved = ConfinedFileName("/", ExpandFileName(FileName));
+  if (resolved.empty() || (state_->fileAccess && !state_->fileAccess(resolved, Write))) return "";
+  return resolved;
+}
 
 void Engine::Clear() {
   if (!state_->running) state_->Clear();

@@ -54,6 +54,8 @@ inline Value Run(Runtime& rt, const Routine& r, Value* slots, Frame* up) {
     ~Depth() { --rt.depth; }
   } depth{rt};
   Frame frame{slots, up, &rt};
+  frame.count = r.slotTypes.size();
+  PushFrame pushed(frame);
   const Node* saved = rt.pos;
   r.body->Exec(frame);
   rt.pos = saved;
@@ -123,7 +125,7 @@ Value* IndexExpr::Item(Frame& f, Value& holder) {
   }
   auto* data = static_cast<ArrayData*>(a->h.get());
   if (!data) RangeError();
-  const int64_t k = i - data->low;
+  const int64_t k = zeroBased ? i : i - data->low;
   if (k < 0 || k >= static_cast<int64_t>(data->items.size())) RangeError();
   return &data->items[static_cast<size_t>(k)];
 }
@@ -298,6 +300,7 @@ std::string Concat::Str(Frame& f) {
     CheckLength(out.size() + part.size());
     out += part;
   }
+  f.rt->Charge(out.size());
   return out;
 }
 
@@ -351,7 +354,12 @@ bool SetCtor::IsConst() const {
 Value ArrayCtor::Eval(Frame& f) {
   std::vector<Value> values;
   values.reserve(items.size());
-  for (Expr* e : items) values.push_back(e->Eval(f));
+  size_t bytes = items.size() * sizeof(Value);
+  for (Expr* e : items) {
+    values.push_back(e->Eval(f));
+    bytes += values.back().s.size();
+  }
+  f.rt->Charge(bytes);
   return Value::Array(std::move(values));
 }
 
@@ -386,6 +394,7 @@ Value Convert::Eval(Frame& f) {
   if (type->kind == TK::Float && e->type->kind == TK::Integer) return Value(static_cast<double>(e->Int(f)));
   if (type->kind == TK::OpenArray && e->type->kind == TK::Array) {
     Value v = e->Eval(f);
+    f.rt->Charge(ValueBytes(v));
     auto a = std::make_shared<ArrayData>();
     for (const Value& x : static_cast<ArrayData*>(v.h.get())->items) a->items.push_back(CloneValue(x));
     v.h = std::move(a);
@@ -500,6 +509,7 @@ bool Intrinsic::IsConst() const {
 
 Value Invoke(Runtime& rt, const Routine& r, Value* args, size_t count, Frame* up) {
   const size_t n = r.slotTypes.size();
+  if (r.freshBytes) rt.Charge(r.freshBytes);
   Slots slots{static_cast<Value*>(alloca(n * sizeof(Value)))};
   for (; slots.built < count; ++slots.built) new (slots.v + slots.built) Value(std::move(args[slots.built]));
   for (; slots.built < n; ++slots.built) InitSlot(r, slots.built, slots.v + slots.built);
@@ -514,6 +524,7 @@ auto CallScript::Perform(Frame& f, Take take) {
   const size_t n = r.slotTypes.size();
   Slots slots{static_cast<Value*>(alloca(n * sizeof(Value)))};
   const size_t argc = args.size();
+  size_t bytes = r.freshBytes;
   for (; slots.built < argc; ++slots.built) {
     Value* slot = slots.v + slots.built;
     const PMode mode = r.sig.params[slots.built].mode;
@@ -524,8 +535,10 @@ auto CallScript::Perform(Frame& f, Take take) {
       slot->ref = target;
     } else {
       new (slot) Value(args[slots.built]->Eval(f));
+      bytes += slot->s.size();
     }
   }
+  if (bytes) rt.Charge(bytes);
   for (; slots.built < n; ++slots.built) InitSlot(r, slots.built, slots.v + slots.built);
   Frame* up = nullptr;
   if (hops >= 0) {
@@ -540,6 +553,8 @@ auto CallScript::Perform(Frame& f, Take take) {
     ~Depth() { --rt.depth; }
   } depth{rt};
   Frame frame{slots.v, up, &rt};
+  frame.count = n;
+  PushFrame pushed(frame);
   const Node* saved = rt.pos;
   r.body->Exec(frame);
   rt.pos = saved;
@@ -586,6 +601,7 @@ Flow ExprStmt::Exec(Frame& f) {
 Flow Assign::Exec(Frame& f) {
   f.rt->pos = this;
   Value v = value->Eval(f);
+  f.rt->Charge(clone ? ValueBytes(v) : v.s.size());
   Value* p = target->Ref(f);
   *p = clone ? CloneValue(v) : std::move(v);
   return Flow::Next;
@@ -608,6 +624,7 @@ Flow AssignFloat::Exec(Frame& f) {
 Flow AssignStr::Exec(Frame& f) {
   f.rt->pos = this;
   std::string v = value->Str(f);
+  f.rt->Charge(v.size());
   target->Ref(f)->s = std::move(v);
   return Flow::Next;
 }
@@ -617,6 +634,7 @@ Flow AppendStr::Exec(Frame& f) {
   std::string tmp;
   if (parts.size() == 1) {
     const std::string& part = parts[0]->StrRef(f, tmp);
+    f.rt->Charge(part.size());
     std::string& s = target->Ref(f)->s;
     CheckLength(s.size() + part.size());
     s += part;
@@ -628,6 +646,7 @@ Flow AppendStr::Exec(Frame& f) {
     CheckLength(all.size() + part.size());
     all += part;
   }
+  f.rt->Charge(all.size());
   std::string& s = target->Ref(f)->s;
   CheckLength(s.size() + all.size());
   s += all;
@@ -808,11 +827,16 @@ Flow SetLengthStmt::Exec(Frame& f) {
   if (static_cast<uint64_t>(n) > kMaxLength / itemSize) Raise("EOutOfMemory", "Out of memory");
   Value* p = target->Ref(f);
   if (!elem) {
+    if (static_cast<size_t>(n) > p->s.size()) f.rt->Charge(static_cast<size_t>(n) - p->s.size());
     p->s.resize(static_cast<size_t>(n), '\0');
     return Flow::Next;
   }
   auto* data = static_cast<ArrayData*>(p->h.get());
+  const size_t had = data ? data->items.size() : 0;
+  if (static_cast<size_t>(n) > had) f.rt->Charge((static_cast<size_t>(n) - had) * StaticBytes(elem));
   if (!data || p->h.use_count() > 1) {
+    // A shared array is copied first.
+    if (data) f.rt->Charge(ValueBytes(*p));
     auto fresh = std::make_shared<ArrayData>();
     if (data) fresh->items = data->items;
     data = fresh.get();

@@ -76,6 +76,7 @@ Expr* MakeVar(Program& p, Where where, int idx, int hops, TypeP type);
 struct IndexExpr : Expr {
   Expr* base = nullptr;
   Expr* index = nullptr;
+  bool zeroBased = false;  // an open array counts from 0, whatever array it stands for
   Value* Item(Frame& f, Value& holder);
   Value Eval(Frame& f) override;
   int64_t Int(Frame& f) override;

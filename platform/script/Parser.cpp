@@ -247,6 +247,8 @@ struct Parser::Impl {
 
   int NewSlot(TypeP t, const std::string& upper = "") {
     if (Depth() == 0) {
+      prog.staticBytes += StaticBytes(t);
+      if (prog.staticBytes > kMaxLength) Fail("Data type too large", Cur());
       prog.globalTypes.push_back(t);
       prog.globalNames.push_back(upper);
       prog.globalInit.push_back(MakeDefault(t));
@@ -425,6 +427,7 @@ struct Parser::Impl {
           Mut(t)->elem = elem;
           elem = t;
         }
+        if (StaticBytes(elem) > kMaxLength) Fail("Data type too large", at);
         return elem;
       }
       case Tok::Record: {
@@ -443,6 +446,7 @@ struct Parser::Impl {
           }
           if (!Accept(Tok::Semicolon)) break;
         }
+        if (StaticBytes(t) > kMaxLength) Fail("Data type too large", at);
         Expect(Tok::EndKw);
         return t;
       }
@@ -764,6 +768,7 @@ struct Parser::Impl {
       const bool fresh = t->kind == TK::Record || t->kind == TK::Array;
       r->slotFresh.push_back(fresh);
       r->slotInit.push_back(fresh ? Value() : MakeDefault(t));
+      if (fresh) r->freshBytes += StaticBytes(t);
     }
     ctx.pop_back();
     scopes.pop_back();
@@ -1687,6 +1692,7 @@ struct Parser::Impl {
                      t->kind == TK::ArrayOfConst) {
             auto* ix = Make<IndexExpr>(at);
             ix->base = e;
+            ix->zeroBased = t->kind == TK::OpenArray || t->kind == TK::ArrayOfConst;
             const TypeP elem = t->kind == TK::ArrayOfConst ? tVariant : t->elem;
             if (!IsOrdinal(index->type) && index->type->kind != TK::Variant) Fail("Ordinal type required", it);
             ix->index = index->type->kind == TK::Variant ? Coerce(index, tInt64, it) : index;
@@ -1801,7 +1807,8 @@ struct Parser::Impl {
             Expr* e = ParseExpr(prm.type);
             if (!e->Assignable()) Fail("Variable required", it);
             if (prm.type->kind != TK::Variant && !SameType(e->type, prm.type) &&
-                !(prm.type->kind == TK::OpenArray && e->type->kind == TK::DynArray && SameType(e->type->elem, prm.type->elem)) &&
+                !(prm.type->kind == TK::OpenArray && (e->type->kind == TK::DynArray || e->type->kind == TK::Array) &&
+                  SameType(e->type->elem, prm.type->elem)) &&
                 !(prm.type->kind == TK::Class && e->type->kind == TK::Class && e->type->cls->IsA(prm.type->cls) &&
                   byRef))
               Fail("Types of actual and formal var parameters must be identical", it);

@@ -23,6 +23,9 @@ struct Heap;
 struct EngineState;
 }  // namespace detail
 
+// What the texts, arrays and objects of one engine's script may hold in all.
+constexpr size_t kDefaultMemoryCap = size_t{64} << 20;
+
 enum class VarType : uint8_t { Empty, Null, Integer, Float, Boolean, String, Object, Array, Record, Set, Proc, Ref };
 
 // A script procedure handed to the host (an event property's value). Calling it
@@ -96,7 +99,8 @@ class Error : public Exception {
   std::string ClassName;
 };
 
-// A run stopped by Terminate or by the step budget. Scripts cannot catch it.
+// A run stopped by Terminate, the step budget or the memory cap. Scripts
+// cannot catch it.
 class Terminated : public Error {
  public:
   using Error::Error;
@@ -133,6 +137,8 @@ class ClassDef {
   ClassDef& AddProperty(const std::string& declaration, Dispatch own = nullptr);
   // Frees an object that a script created and frees, or leaves to the engine.
   ClassDef& SetDestroy(std::function<void(void*)> destroy);
+  // The bytes an object of the class holds (a list's texts), for the memory cap.
+  ClassDef& SetSize(std::function<size_t(const void*)> size);
 
   const std::string& Name() const { return name_; }
   const std::string& ParentName() const { return parent_; }
@@ -149,6 +155,7 @@ class ClassDef {
   const Dispatch* dispatch_;
   std::vector<std::shared_ptr<Member>> members_;
   std::function<void(void*)> destroy_;
+  std::function<size_t(const void*)> size_;
   bool frozen_ = false;
 };
 
@@ -218,6 +225,28 @@ class Engine {
   void Terminate();
   // Stops a run after this many steps (loop rounds and routine calls); 0: no limit.
   void SetStepBudget(uint64_t steps);
+  // The most bytes the script's texts, arrays and objects may hold in all
+  // (kDefaultMemoryCap unless set); a run that needs more is stopped with
+  // "EOutOfMemory".
+  void SetMemoryCap(size_t bytes);
+  // What the script holds now, as the memory cap counts it.
+  size_t HeldMemory() const;
+  // Counts bytes that a host routine makes the script hold (a file read into
+  // one of its objects); stops the run when they pass the cap.
+  void ChargeMemory(size_t bytes);
+  // A run stopped by Terminate, the step budget or the memory cap leaves the
+  // engine stopped: until the next Compile, calls raise Terminated and events
+  // do nothing. OnStop is told once, with the reason, as the run unwinds.
+  void SetOnStop(std::function<void(const Error& Reason)> onStop);
+  bool Stopped() const;
+
+  // The files that library routines may touch: Allow is asked with the path
+  // resolved ("." and "..", links; relative ones from the current folder)
+  // and whether it would be written. Without a policy every file may be.
+  void SetFileAccess(std::function<bool(const std::string& Path, bool Write)> allow);
+  // For library routines: the resolved path of FileName when the policy
+  // allows it, '' when it refuses it or the path cannot be resolved.
+  std::string FileAccess(const std::string& FileName, bool Write) const;
   // The stack a run may take (bytes) before it fails with "Stack overflow".
   void SetStackLimit(size_t bytes);
   // Frees what the script created and forgets the compiled text.

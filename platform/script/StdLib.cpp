@@ -163,8 +163,11 @@ void AddRoutines(Library& lib) {
   lib.AddFunction("function Null: Variant", [](Call& c) { c.Result = Value::Null(); });
   lib.AddFunction("function Unassigned: Variant", [](Call& c) { c.Result = Value(); });
   // files
-  lib.AddFunction("function FileExists(const FileName: string): Boolean",
-                  [](Call& c) { c.Result = FileExists(Str(c, 0)); });
+  lib.AddFunction("function FileExists(const FileName: string): Boolean", [](Call& c) {
+    // A file the script may not read does not exist for it.
+    const std::string path = c.Engine.FileAccess(Str(c, 0), false);
+    c.Result = !path.empty() && FileExists(path);
+  });
   lib.AddFunction("function ExtractFilePath(const FileName: string): string",
                   [](Call& c) { c.Result = ExtractFilePath(Str(c, 0)); });
   lib.AddFunction("function ExtractFileName(const FileName: string): string",

@@ -121,6 +121,11 @@ class RaisedError : public Error {
 constexpr size_t kMaxLength = size_t{1} << 26;
 // Raises EOutOfMemory for a text of more than kMaxLength bytes.
 void CheckLength(size_t length);
+// The bytes a variable of type t holds before anything is stored in it
+// (static arrays and records hold their items); saturates past kMaxLength.
+size_t StaticBytes(TypeP t);
+// The bytes a copy of v takes, its items' texts and items included.
+size_t ValueBytes(const Value& v);
 
 // ---- classes seen by one engine ----
 
@@ -196,6 +201,7 @@ struct Routine {
   std::vector<TypeP> slotTypes;  // parameters, then Result, then locals
   std::vector<Value> slotInit;   // initial values of scalar slots
   std::vector<bool> slotFresh;   // slots made anew each call (records, static arrays)
+  size_t freshBytes = 0;         // what the fresh slots hold, counted at each call
   Stmt* body = nullptr;
   bool defined = false;
   int line = 0, col = 0;
@@ -212,16 +218,39 @@ struct Runtime {
   size_t stackRoom = 1 << 20;   // what this run may take: the limit, or less on a small stack
   const Node* pos = nullptr;  // the statement being run
   std::vector<RaisedError*> handling;  // exceptions whose handlers run
+  Frame* top = nullptr;                // the innermost routine's frame, for counting what the script holds
+  // The memory cap: texts, arrays and objects are charged as they are made;
+  // once the charges pass memRoom, what the script holds is counted again.
+  size_t memCap = kDefaultMemoryCap;
+  size_t memRoom = kDefaultMemoryCap;
+  size_t charged = 0;
   void Poll();                // Terminate and the step budget
   void Step() {
     if (--tick < 0) Poll();
   }
+  void Charge(size_t bytes) {
+    if ((charged += bytes) > memRoom) CountMemory(bytes);
+  }
+  // Counts what the script holds; stops the run when that and pending pass the cap.
+  void CountMemory(size_t pending);
 };
 
 struct Frame {
   Value* slots;
   Frame* up;  // the enclosing routine's frame
   Runtime* rt;
+  Frame* caller = nullptr;  // the frame below on the run's stack
+  size_t count = 0;         // its slots
+};
+
+// A routine's frame on the run's stack while it runs.
+struct PushFrame {
+  Frame& frame;
+  explicit PushFrame(Frame& f) : frame(f) {
+    f.caller = f.rt->top;
+    f.rt->top = &f;
+  }
+  ~PushFrame() { frame.rt->top = frame.caller; }
 };
 
 // Calls a routine with the given arguments (already of the parameter types;
@@ -239,6 +268,7 @@ struct Program {
   std::vector<TypeP> globalTypes;
   std::vector<std::string> globalNames;  // upper case
   std::vector<Value> globalInit;
+  size_t staticBytes = 0;  // what the global variables hold
   Stmt* main = nullptr;
   std::unordered_map<std::string, Routine*> routinesByName;
   std::unordered_map<std::string, TypeP> builtins;  // upper-case names

@@ -74,6 +74,38 @@ void CheckLength(size_t length) {
 
 namespace {
 
+size_t SaturatingAdd(size_t a, size_t b) { return a > kMaxLength * 4 - b ? kMaxLength * 4 : a + b; }
+size_t SaturatingMul(size_t a, size_t b) { return b && a > kMaxLength * 4 / b ? kMaxLength * 4 : a * b; }
+
+}  // namespace
+
+size_t StaticBytes(TypeP t) {
+  switch (t->kind) {
+    case TK::Array: {
+      const size_t n = static_cast<size_t>(t->high - t->low) + 1;
+      return SaturatingAdd(sizeof(Value) + sizeof(ArrayData), SaturatingMul(n, StaticBytes(t->elem)));
+    }
+    case TK::Record: {
+      size_t bytes = sizeof(Value) + sizeof(RecordData);
+      for (const auto& field : t->fields) bytes = SaturatingAdd(bytes, StaticBytes(field.second));
+      return bytes;
+    }
+    default: return sizeof(Value);
+  }
+}
+
+size_t ValueBytes(const Value& v) {
+  size_t bytes = sizeof(Value) + v.s.size();
+  const std::vector<Value>* items = nullptr;
+  if (v.type == VarType::Array && v.h) items = &static_cast<const ArrayData*>(v.h.get())->items;
+  else if (v.type == VarType::Record && v.h) items = &static_cast<const RecordData*>(v.h.get())->fields;
+  if (items)
+    for (const Value& item : *items) bytes = SaturatingAdd(bytes, ValueBytes(item));
+  return bytes;
+}
+
+namespace {
+
 [[noreturn]] void CannotConvert(const Value& v, const char* to) {
   Raise("EVariantError", "Could not convert variant of type (" + VarTypeName(v) + ") into type (" + to + ")");
 }
