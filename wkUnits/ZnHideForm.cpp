@@ -49,8 +49,9 @@ bool TZnHideForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched != form_ || !autoDock_) return false;
   switch (event->type()) {
     case QEvent::Move: {
+      // Only the window system's moves are drags; the program's own are not.
+      if (!event->spontaneous()) break;
       QRect proposed = form_->frameGeometry();
-      if (proposed.topLeft() == placed_) break;  // moved here by us
       const QPoint from = proposed.topLeft();
       SnapToEdge(proposed);
       if (proposed.topLeft() != from) MoveForm(proposed.topLeft());
@@ -130,7 +131,4 @@ void TZnHideForm::ShowDocked() {
   }
 }
 
-void TZnHideForm::MoveForm(const QPoint& TopLeft) {
-  placed_ = TopLeft;
-  form_->move(TopLeft);
-}
+void TZnHideForm::MoveForm(const QPoint& TopLeft) { form_->move(TopLeft); }

@@ -52,8 +52,7 @@ class TZnHideForm : public QObject {
   void MoveForm(const QPoint& TopLeft);
 
   QPointer<QWidget> form_;
-  QRect last_;     // the form's frame as last seen moving
-  QPoint placed_;  // where the component last put the form
+  QRect last_;  // the form's frame as last seen moving
   TDockPos dockPos_ = dpNone;
   bool autoDock_ = false;
   int edgeSpace_ = 3;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -25,9 +26,10 @@ class ZnHideFormTest : public ::testing::Test {
   }
   void TearDown() override { vcl::InstallCursorPos(nullptr); }
 
-  // The user drags the form to TopLeft; true once it rests at Expected.
+  // The user drags the form to TopLeft (the window system moves it); true
+  // once it rests at Expected.
   bool DragTo(const QPoint& TopLeft, const QPoint& Expected) {
-    form.move(TopLeft);
+    form.windowHandle()->setPosition(TopLeft);
     return ProcessEventsUntil([&] { return form.pos() == Expected; }, 3000);
   }
   bool SettlesAt(const QPoint& Expected) {
@@ -104,6 +106,11 @@ TEST_F(ZnHideFormTest, DraggingAwayUndocksAndFarMovesDoNotSnap) {
   EXPECT_EQ(hide.DockPos(), dpNone);
   // 21 pixels from the left edge is too far with the default distance 10.
   ASSERT_TRUE(DragTo({21, 200}, {21, 200}));
+  EXPECT_EQ(hide.DockPos(), dpNone);
+  // The program's own moves are no drags.
+  form.move(300, 5);
+  QApplication::processEvents();
+  EXPECT_EQ(form.pos(), QPoint(300, 5));
   EXPECT_EQ(hide.DockPos(), dpNone);
   // Switched off: docking stops and the dock position is cleared.
   ASSERT_TRUE(DragTo({300, 3}, {300, 0}));
