@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
-#include <iterator>
 
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
@@ -63,7 +62,7 @@ void TwkFlatHintWindow::ActivateHint(const std::string& Hint) {
   const QPoint pointer = vcl::CursorPos();
   const QScreen* screen = QGuiApplication::screenAt(pointer);
   if (!screen) screen = QGuiApplication::primaryScreen();
-  const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+  const QRect area = screen ? screen->geometry() : QRect();
   const bool left = pointer.x() - area.left() < area.width() / 2;
   const bool top = pointer.y() - area.top() < area.height() / 2;
   quarter_ = top ? (left ? 1 : 0) : (left ? 3 : 2);

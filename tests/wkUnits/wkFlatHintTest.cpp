@@ -197,4 +197,30 @@ TEST_F(FlatHintTest, TakesThePlaceOfToolTipsWithThePauses) {
   EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(FlatHintTest, TheNextHintAfterAShownOneTakesTheShortPause) {
+  QWidget owner;
+  TwkFlatHint flat(&owner);
+  vcl::Application().HintPause = 40;
+  TwkFlatHintWindow* window = flat.HintWindow();
+  QWidget form;
+  form.setGeometry(100, 100, 300, 200);
+  auto* first = new QWidget(&form);
+  first->setGeometry(10, 10, 80, 30);
+  first->setToolTip(QStringLiteral("first"));
+  auto* second = new QWidget(&form);
+  second->setGeometry(100, 10, 80, 30);
+  second->setToolTip(QStringLiteral("second"));
+  form.show();
+  pointer = first->mapToGlobal(QPoint(5, 5));
+  Enter(&form);
+  Enter(first);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window->isVisible(); }, 3000));
+  // From now on a first hint would wait a minute; the next one does not.
+  vcl::Application().HintPause = 60000;
+  Leave(first);
+  Enter(second);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window->isVisible(); }, 3000));
+  EXPECT_EQ(window->Hint(), "second");
+}
+
 }  // namespace
