@@ -46,11 +46,15 @@ void TZnHideForm::SetValidSpace(int Value) {
 }
 
 bool TZnHideForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != form_ || !autoDock_) return false;
+  if (watched != form_) return false;
   switch (event->type()) {
     case QEvent::Move: {
-      // Only the window system's moves are drags; the program's own are not.
-      if (!event->spontaneous()) break;
+      // Only the window system's moves are drags; the program's own are not,
+      // but a drag starts from where they put the form.
+      if (!autoDock_ || !event->spontaneous()) {
+        last_ = form_->frameGeometry();
+        break;
+      }
       QRect proposed = form_->frameGeometry();
       const QPoint from = proposed.topLeft();
       SnapToEdge(proposed);
@@ -58,10 +62,10 @@ bool TZnHideForm::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::Enter:
-      if (hidden_) ShowDocked();
+      if (autoDock_ && hidden_) ShowDocked();
       break;
     case QEvent::Leave:
-      if (dockPos_ != dpNone && !hidden_) HideDocked();
+      if (autoDock_ && dockPos_ != dpNone && !hidden_) HideDocked();
       break;
     default:
       break;

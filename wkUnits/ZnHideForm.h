@@ -52,7 +52,7 @@ class TZnHideForm : public QObject {
   void MoveForm(const QPoint& TopLeft);
 
   QPointer<QWidget> form_;
-  QRect last_;  // the form's frame as last seen moving
+  QRect last_;  // the form's frame as last seen
   TDockPos dockPos_ = dpNone;
   bool autoDock_ = false;
   int edgeSpace_ = 3;

@@ -119,6 +119,16 @@ TEST_F(ZnHideFormTest, DraggingAwayUndocksAndFarMovesDoNotSnap) {
   ASSERT_TRUE(DragTo({300, 4}, {300, 4}));
 }
 
+TEST_F(ZnHideFormTest, ADragStartsWhereTheProgramLastPutTheForm) {
+  form.move(300, 5);
+  TZnHideForm hide(&form);
+  form.move(300, 300);  // e.g. the saved place, after the component was made
+  hide.SetAutoDock(true);
+  // Up from 300 to 8: a move up, so it snaps.
+  ASSERT_TRUE(DragTo({300, 8}, {300, 0}));
+  EXPECT_EQ(hide.DockPos(), dpTop);
+}
+
 TEST_F(ZnHideFormTest, StaysWhileThePointerIsOnItAndLetsEventsHide) {
   TZnHideForm hide(&form);
   hide.SetAutoDock(true);
