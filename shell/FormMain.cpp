@@ -224,9 +224,6 @@ void TFrmMain::FormCreate() {
 void TFrmMain::CreateFlatHintWindow() {
   FreeFlatHintWindow();
   g_FlatHintWindow = new TwkFlatHintWindow(this);
-  QPalette colors = g_FlatHintWindow->palette();
-  colors.setColor(QPalette::Window, ColorToQColor(clInfoBk));
-  g_FlatHintWindow->setPalette(colors);
   g_FlatHintWindow->setFont(font());
   g_PanelHooks.ShowFlatHint = [this](const std::string& Text) { ShowFlatHint(Text); };
   g_PanelHooks.HideFlatHint = [this] { HideFlatHint(); };

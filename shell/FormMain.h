@@ -220,10 +220,10 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // The panels' hooks into the skins menus, and the list of open panels;
   // freed with the window.
   void CreateSkinsList();
+  void FreeSkinsList();
   // The panels' hint window and its hooks; freed with the window.
   void CreateFlatHintWindow();
   void FreeFlatHintWindow();
-  void FreeSkinsList();
   void SkinOpened(TFrmSkin* Panel);
   void SkinClosed(const std::string& SkinName);
   void RefreshAllPanels();
