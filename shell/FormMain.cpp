@@ -11,6 +11,8 @@
 
 #include "events/ItemMgr.h"
 #include "events/uRemindList.h"
+#include "panels/uPanelHooks.h"
+#include "platform/gdiplus/GdiPlus.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
@@ -22,6 +24,8 @@
 #include "shell/FormMainMessages.h"
 #include "shell/Program.h"
 #include "shell/PubLib.h"
+#include "wkUnits/ZnHideForm.h"
+#include "wkUnits/wkFlatHint.h"
 #include "wkUnits/wkFormLangRes.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
@@ -44,6 +48,8 @@ TFrmMain::TFrmMain()
       tmrCheckNewVer(new vcl::TTimer(this, 120000, false)),
       tmr_SendMAC(new vcl::TTimer(this, 300000, false)),
       CoolTrayIcon(new vcl::TTrayIcon(this)),
+      FlatHint(new TwkFlatHint(this)),
+      ZnHideForm1(new TZnHideForm(this)),
       JvApplicationHotKey1(new vcl::THotKey(this)),
       mp(new win::TMediaPlayer(this)),
       copyData_(new win::TCopyDataReceiver(
@@ -75,6 +81,8 @@ TFrmMain::TFrmMain()
   JvApplicationHotKey1->OnHotKey = [this] { JvApplicationHotKey1HotKey(); };
   openMainFormHotKey_->OnHotKey = [this] { OpenMainFormHotKey(); };
   mp->OnNotify = [this](bool successful) { mpNotify(successful); };
+  FlatHint->ColorArrowBackground = 0xE7AE42;
+  FlatHint->Font = gdiplus::TGPFont("MS Sans Serif", 11, gdiplus::FontStyleRegular).Font();
 
   // The components are built active; they translate once a language is set.
   langMenu->SetMenu(pmTray);
@@ -88,6 +96,7 @@ TFrmMain::~TFrmMain() {
     mutex_.reset();
     FreeSkinsList();
     FreeEventStores();
+    FreeFlatHintWindow();
     for (TStringList** list : {&g_HolidayLines, &g_HolidayEnabled, &g_OpenContactCards, &g_MainButtonFlags,
                                &g_MainButtonCaptions, &g_MainButtonImages}) {
       delete *list;
@@ -188,6 +197,8 @@ void TFrmMain::FormCreate() {
     g_RemindList->Rebuild(0);
     g_EventDB->BuildMonthMarks(RemindDayList, 0);
   }
+  Step("flat hint window");
+  CreateFlatHintWindow();
   Step("missed reminders");
   FireMissedReminders();
   Step("command line");
@@ -208,6 +219,36 @@ void TFrmMain::FormCreate() {
   }
   Step("position");
   PlaceWindow();
+}
+
+void TFrmMain::CreateFlatHintWindow() {
+  FreeFlatHintWindow();
+  g_FlatHintWindow = new TwkFlatHintWindow(this);
+  g_FlatHintWindow->setFont(font());
+  g_PanelHooks.ShowFlatHint = [this](const std::string& Text) { ShowFlatHint(Text); };
+  g_PanelHooks.HideFlatHint = [this] { HideFlatHint(); };
+}
+
+void TFrmMain::FreeFlatHintWindow() {
+  if (!g_FlatHintWindow) return;
+  delete g_FlatHintWindow;
+  g_FlatHintWindow = nullptr;
+  g_PanelHooks.ShowFlatHint = nullptr;
+  g_PanelHooks.HideFlatHint = nullptr;
+}
+
+void TFrmMain::ShowFlatHint(const std::string& Text) {
+  if (!g_FlatHintWindow) return;
+  if (Trim(Text).empty()) {
+    g_FlatHintWindow->ReleaseHandle();
+    return;
+  }
+  g_FlatHintWindow->ActivateHint(Text);
+  hintReleaseTicks_ = 0;
+}
+
+void TFrmMain::HideFlatHint() {
+  if (g_FlatHintWindow) g_FlatHintWindow->ReleaseHandle();
 }
 
 void TFrmMain::PlaceWindow() {

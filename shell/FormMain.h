@@ -19,6 +19,7 @@
 namespace vcl {
 class THotKey;
 }
+class TwkFlatHint;
 class TwkFormLangRes;
 class TwkMenuLangRes;
 class TwkMsgLangRes;
@@ -28,6 +29,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TFrmSkin;
 class TStringList;
+class TZnHideForm;
 
 // The skins tree's image indexes, as data of column 0: a folder node shows
 // image 0, a skin node image 1 and, selected, image 38.
@@ -74,6 +76,10 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void InstallDefaultNotes();
   // Writes the window's place, a place off the desktop as 0.
   void SaveWindowPos();
+  // The panels' item hint near the pointer (blank text takes it down); the
+  // main loop takes it down at its third tick afterwards.
+  void ShowFlatHint(const std::string& Text);
+  void HideFlatHint();
 
   // --- The main loop (FormMainLoop.cpp) ---
 
@@ -189,6 +195,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   vcl::TTimer* tmrCheckNewVer;
   vcl::TTimer* tmr_SendMAC;
   vcl::TTrayIcon* CoolTrayIcon;
+  TwkFlatHint* FlatHint;               // the look of every tool tip
+  TZnHideForm* ZnHideForm1;            // docking at a screen edge (AutoHideManage)
   vcl::THotKey* JvApplicationHotKey1;  // the time hot key
   win::TMediaPlayer* mp;               // the reminder sound
 
@@ -213,6 +221,9 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // freed with the window.
   void CreateSkinsList();
   void FreeSkinsList();
+  // The panels' hint window and its hooks; freed with the window.
+  void CreateFlatHintWindow();
+  void FreeFlatHintWindow();
   void SkinOpened(TFrmSkin* Panel);
   void SkinClosed(const std::string& SkinName);
   void RefreshAllPanels();
@@ -241,6 +252,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   bool endSession_ = false;
   bool firstShow_ = false;
   int64_t lastTickSecond_ = 0;  // the second up to which reminders have fired
+  int hintReleaseTicks_ = 0;    // main-loop ticks since the flat hint showed, up to 4
   vcl::THotKey* openMainFormHotKey_;
   bool ownsSkinsList_ = false;
 };

@@ -40,6 +40,8 @@ void TFrmMain::tmrTimeTimer() {
     tmrTime->SetEnabled(false);
     return;
   }
+  // The panels' hint goes at the third tick after it showed.
+  if (hintReleaseTicks_ < 4 && ++hintReleaseTicks_ == 3) HideFlatHint();
   // The second of this wake-up, which the panels ticking in it show too.
   const TDateTime now = RoundToSecond(vcl::TickNow());
   const int64_t second = DateTimeToSeconds(now);

@@ -12,6 +12,7 @@
 #include "shell/FormMain.h"
 #include "shell/MainSettings.h"
 #include "shell/PubLib.h"
+#include "wkUnits/ZnHideForm.h"
 #include "wkUnits/wkFormLangRes.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
@@ -154,6 +155,7 @@ void TFrmMain::LoadSettings() {
                         "AutoRefreshAllSkinsValues"});
   vcl::Application().HintHidePause = HintHidePause ? HintHidePauseValue : 2500;
   vcl::Application().HintPause = HintPause ? HintPauseValue : 500;
+  ZnHideForm1->SetAutoDock(AutoHideManage);
 
   RebuildSkinsMenu();
   if (FileExists(g_SkinIniFile)) {

@@ -124,7 +124,12 @@ void TFrmMain::CreateTrayMenu() {
   CoolTrayIcon->OnTrayCreated = [this] { GuardedRebuildAfterShellRestart(); };
   win::SetResumeHandler([this] { GuardedRebuildAfterShellRestart(); });
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state != Qt::ApplicationActive && CoolTrayIcon->BalloonShown()) CoolTrayIcon->HideBalloonHint();
+    if (state == Qt::ApplicationActive) return;
+    if (!g_HintKey.empty()) {
+      HideFlatHint();
+      g_HintKey.clear();
+    }
+    if (CoolTrayIcon->BalloonShown()) CoolTrayIcon->HideBalloonHint();
   });
 }
 

@@ -20,6 +20,7 @@
 #include "wkUnits/wkHolidays.h"
 
 class QWidget;
+class TwkFlatHintWindow;
 namespace vcl {
 class TListView;
 }
@@ -39,6 +40,8 @@ extern TStringList* g_OpenContactCards;
 extern TStringList* g_MainButtonFlags;
 extern TStringList* g_MainButtonCaptions;
 extern TStringList* g_MainButtonImages;
+// The window the panels' item hints show in.
+extern TwkFlatHintWindow* g_FlatHintWindow;
 
 // Weather.
 extern std::string g_DefWeatherIcon;

@@ -2,6 +2,7 @@
 // of their own.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -11,12 +12,15 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "panels/uPanelHooks.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/System.h"
 #include "platform/vcl/Application.h"
 #include "shell/PubLib.h"
 #include "tests/TestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "wkUnits/ZnHideForm.h"
+#include "wkUnits/wkFlatHint.h"
 #include "wkUnits/wkGlobals.h"
 
 namespace {
@@ -51,13 +55,76 @@ TEST_F(FormCreateTest, StepsRunInTheirOrderAndTheDeferredStepFollows) {
   const std::vector<std::string> expected = {
       "date format",       "caption",      "mutex",        "dates",          "paths",
       "lists",             "deferred start-up", "event stores", "pending list", "settings",
-      "window size",       "pending reminders", "missed reminders", "command line", "language components",
-      "titles",            "position"};
+      "window size",       "pending reminders", "flat hint window", "missed reminders", "command line",
+      "language components", "titles",         "position"};
   EXPECT_EQ(form.StartupSteps, expected);
   ASSERT_TRUE(ProcessEventsUntil([&] { return form.StartupSteps.size() > expected.size(); }));
   EXPECT_EQ(form.StartupSteps.back(), "deferred: holidays");
   EXPECT_NE(g_HolidayLines, nullptr);
   EXPECT_NE(g_MainButtonFlags, nullptr);
+}
+
+TEST_F(FormCreateTest, ThePanelsHintShowsInTheFlatHintWindowUntilTheThirdTick) {
+  {
+    RecordingFrmMain form;
+    form.FormCreate();
+    ASSERT_NE(g_FlatHintWindow, nullptr);
+    ASSERT_TRUE(g_PanelHooks.ShowFlatHint && g_PanelHooks.HideFlatHint);
+    // The window takes the main window's flat hint: its strip is $E7AE42.
+    g_PanelHooks.ShowFlatHint("冬至\r\n二十四节气之一");
+    ASSERT_TRUE(g_FlatHintWindow->isVisible());
+    EXPECT_EQ(g_FlatHintWindow->Hint(), "冬至\r\n二十四节气之一");
+    const QImage picture = g_FlatHintWindow->grab().toImage();
+    const int stripX = g_FlatHintWindow->Quarter() % 2 ? 8 : picture.width() - 8;
+    EXPECT_EQ(picture.pixelColor(stripX, picture.height() / 2), QColor(0x42, 0xAE, 0xE7));
+
+    // Each step: a hint shown ('' for none) or a main-loop tick, then
+    // whether the hint is up.
+    const struct {
+      const char* show;
+      bool up;
+    } steps[] = {{nullptr, true}, {nullptr, true}, {nullptr, false},  // the third tick takes it down
+                 {"again", true}, {nullptr, true}, {nullptr, true},  {"once more", true},  // a new hint counts afresh
+                 {nullptr, true}, {nullptr, true}, {nullptr, false}, {nullptr, false},
+                 {"up", true},    {"  ", false}};  // blank text takes it down
+    int i = 0;
+    for (const auto& step : steps) {
+      SCOPED_TRACE(i++);
+      if (step.show)
+        g_PanelHooks.ShowFlatHint(step.show);
+      else
+        form.tmrTimeTimer();
+      EXPECT_EQ(g_FlatHintWindow->isVisible(), step.up);
+    }
+    g_PanelHooks.ShowFlatHint("up");
+    g_PanelHooks.HideFlatHint();
+    EXPECT_FALSE(g_FlatHintWindow->isVisible());
+    // The program losing the activation takes a panel's hint down.
+    g_HintKey = "Item3";
+    g_PanelHooks.ShowFlatHint("up");
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(g_FlatHintWindow->isVisible());
+    EXPECT_EQ(g_HintKey, "");
+    EXPECT_EQ(form.FlatHint->ColorArrowBackground, 0xE7AE42);
+  }
+  EXPECT_EQ(g_FlatHintWindow, nullptr);
+  EXPECT_FALSE(g_PanelHooks.ShowFlatHint);
+  EXPECT_FALSE(g_PanelHooks.HideFlatHint);
+}
+
+TEST_F(FormCreateTest, TheAutoHideFollowsItsSetting) {
+  const struct {
+    const char* settings;
+    bool autoDock;
+  } cases[] = {{"", true}, {"[system]\r\nAutoHideManage=0\r\n", false}, {"[system]\r\nAutoHideManage=1\r\n", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    WriteBytes(g_IniFile, c.settings);
+    RecordingFrmMain form;
+    EXPECT_FALSE(form.ZnHideForm1->AutoDock());
+    form.FormCreate();
+    EXPECT_EQ(form.ZnHideForm1->AutoDock(), c.autoDock);
+  }
 }
 
 TEST_F(FormCreateTest, SetsThePathsAndTheDateFormat) {
