@@ -55,11 +55,6 @@ bool ReadRect(const std::string& Value, QRect& Rect) {
   return true;
 }
 
-QColor ColorOf(TColor Color) {
-  const TColor rgb = ColorToRGB(Color);
-  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
-
 // What a font text says: face, size in pixels, colour, the style bits and
 // the angle of the drawing surface.
 struct TNoteFont {
@@ -80,7 +75,7 @@ void ReadFont(const std::string& Value, TNoteFont& Font) {
   Font.Font.setItalic(items[4] == "1");
   Font.Font.setUnderline(items[5] == "1");
   Font.Font.setStrikeOut(items[6] == "1");
-  Font.Color = ColorOf(StrToColor(items[2], clWindowText));
+  Font.Color = ColorToQColor(StrToColor(items[2], clWindowText));
   Font.Angle = items.Count() > 7 ? StrToFloatDefault(items[7], 0) : 0;
 }
 

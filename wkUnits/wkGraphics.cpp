@@ -121,6 +121,11 @@ TColor ColorToRGB(TColor value) {
   return index < std::size(kSystemRGB) ? kSystemRGB[index] : clBlack;
 }
 
+QColor ColorToQColor(TColor value) {
+  const TColor rgb = ColorToRGB(value);
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
 int FontPixelHeight(const QFont& Font) { return QFontMetrics(Font).height() + 1; }
 
 void ClearBitmapTransparent(QImage* Bmp) {

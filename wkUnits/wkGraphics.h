@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+class QColor;
 class QFont;
 class QImage;
 
@@ -72,6 +73,8 @@ std::string ColorToHtmlStr(TColor value);
 // The RGB of a colour: a system colour takes its value in a fixed light
 // desktop theme (black for an unknown index); other values are unchanged.
 TColor ColorToRGB(TColor value);
+// The colour for Qt, by ColorToRGB.
+QColor ColorToQColor(TColor value);
 
 // The font's character-cell height in screen pixels, plus 1.
 int FontPixelHeight(const QFont& Font);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 
@@ -131,6 +132,19 @@ TEST(wkGraphicsTest, ColorToRGBResolvesSystemColours) {
   EXPECT_EQ(ColorToRGB(clSystemColor | 200), clBlack);
   EXPECT_EQ(ColorToRGB(clRed), clRed);
   EXPECT_EQ(ColorToRGB(clNone), clNone);
+}
+
+TEST(wkGraphicsTest, ColorToQColorReadsBlueGreenRed) {
+  const struct {
+    TColor color;
+    QColor expected;
+  } cases[] = {{0x53D2FF, QColor(0xFF, 0xD2, 0x53)},
+               {0xE7AE42, QColor(0x42, 0xAE, 0xE7)},
+               {clRed, QColor(255, 0, 0)},
+               {clBlue, QColor(0, 0, 255)},
+               {clWindow, QColor(255, 255, 255)},
+               {clWindowText, QColor(0, 0, 0)}};
+  for (const auto& c : cases) EXPECT_EQ(ColorToQColor(c.color), c.expected) << std::hex << c.color;
 }
 
 TEST(wkGraphicsTest, FontPixelHeightGrowsWithTheFont) {
