@@ -7,14 +7,18 @@
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uPanelHooks.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Shell.h"
+#include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkFormLangRes.h"
+#include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMenuLangRes.h"
 #include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wkPubLib.h"
 
 namespace {
 
@@ -257,4 +261,25 @@ void TFrmSkin::N1Click() { win::ShellOpen(SkinFileName); }
 
 void TFrmSkin::miTodayYCClick() { win::ShellOpen("http://" + g_WebURL + "/tekoniweb/"); }
 
-void TFrmSkin::MiCopySkinFileClick() {}
+void TFrmSkin::MiCopySkinFileClick() {
+  const std::string folder = g_ResPath + "Note/default/";
+  const std::vector<std::string> files = NoteTemplateFiles(folder);
+  if (files.empty()) return;  // no template: nothing to copy
+  std::string name = FormatDateTime("mmddhhnnsszzz", Now());
+  int colorIndex = 0;
+  const QPointer<TFrmSkin> self(this);
+  if (!InputNoteDialog("复制新便签", "请输入新便签名称", font(), colorIndex, name) || !self) return;
+  if (!IsNoteName(name)) {
+    AppServices().MessageBox("便签名称不能为空，也不能含有 /、\\、.. 或控制字符。", GetLangString("rsWarning"), false);
+    return;
+  }
+  const std::string skinFile = CopyNoteTemplate(folder, files, name, colorIndex);
+  InitSkin();
+  RefreshSkin(true);
+  SetShowStyle(2);
+  // Opening may replace this very panel (one panel at a time): after the handler.
+  QueuePanelAction(this, [skinFile](TFrmSkin*) {
+    OpenSkin(skinFile, false);
+    if (g_PanelHooks.RebuildSkinsMenu) g_PanelHooks.RebuildSkinsMenu();
+  });
+}

@@ -2,22 +2,30 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
+#include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uPanelHooks.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Shell.h"
 #include "tests/panels/PanelTestSupport.h"
+#include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wkPubLib.h"
 
 namespace {
 
@@ -383,6 +391,169 @@ TEST(FormSkinMenuTest, TheStopwatchAndCopyEntriesShowForTheKindsTheyServe) {
     EXPECT_EQ(panel->MiTimerHMS->isVisible(), c.stopwatch);
     EXPECT_EQ(panel->MiCopySkinFile->isVisible(), c.copy);
   }
+}
+
+// Copying a note panel: the note template in the resource folder, a note
+// skins folder, the note dialog answered in place of the user, and the
+// warning boxes recorded.
+class CopyNoteTest : public testing::Test {
+ protected:
+  class Boxes : public TAppServices {
+   public:
+    void ShowBalloon(const std::string&, const std::string&, int) override {}
+    void PlaySoundFile(const std::string&) override {}
+    void StopSound() override {}
+    int MessageBox(const std::string& Msg, const std::string& Title, bool) override {
+      shown.push_back(Title + ": " + Msg);
+      return 1;
+    }
+    std::vector<std::string> shown;
+  };
+
+  CopyNoteTest() {
+    RegisterItemClass("testmemo", {ikMemoEdit, nullptr});
+    g_NoteSkinsPath = f.Skins() + "便签";
+    clock.Set(EncodeDate(2026, 1, 2) + EncodeTime(3, 4, 5, 6));
+    InstallClock(&clock);
+    InstallAppServices(&boxes);
+    g_PanelHooks.RebuildSkinsMenu = [this] { ++rebuilt; };
+  }
+  ~CopyNoteTest() override {
+    InstallInputNoteAnswerer(nullptr);
+    InstallAppServices(nullptr);
+    InstallClock(nullptr);
+    g_PanelHooks = {};
+  }
+
+  std::string Template() const { return g_ResPath + "Note/default/"; }
+  // The template lists its skin file, its script, a frame, and a name that
+  // would lead out of its folder.
+  void WriteTemplate() const {
+    ForceDirectories(Template());
+    WriteBytes(Template() + "default.ini",
+               "[copy]\r\nFile1=note.ini\r\nFile2=OnLoad.tnp\r\nFile3=Frame_bg3.png\r\nFile4=../../escape.txt\r\n");
+    WriteBytes(Template() + "note.ini", kTemplateSkin);
+    WriteBytes(Template() + "OnLoad.tnp", "begin end.");
+    WriteBytes(Template() + "Frame_bg3.png", "frame");
+    WriteBytes(g_ResPath + "escape.txt", "outside");
+  }
+  static constexpr const char* kTemplateSkin =
+      "[system]\r\nWidth=20\r\nHeight=20\r\n[Item0]\r\nType=testmemo\r\nBackgroundBitmapName=Frame_bg.png\r\n";
+
+  // The note dialog answers Name in colour scheme Color, or is cancelled.
+  void Answer(const std::string& Name, int Color, bool Ok = true) {
+    InstallInputNoteAnswerer([this, Name, Color, Ok](QDialog& dialog) {
+      titles.push_back(FromQ(dialog.windowTitle()));
+      auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("edtText"));
+      auto* color = dialog.findChild<QComboBox*>(QStringLiteral("cbbColor"));
+      ASSERT_TRUE(edit && color);
+      presets.push_back(FromQ(edit->text()));
+      edit->setText(ToQ(Name));
+      color->setCurrentIndex(Color);
+      if (Ok)
+        dialog.accept();
+      else
+        dialog.reject();
+    });
+  }
+
+  TFrmSkin* NotePanel() { return OpenPanel(f, std::string(kSmallSkin) + "[Item0]\r\nType=testmemo\r\n"); }
+  // What the note skins folder holds, as "folder/file" names.
+  std::vector<std::string> NoteFiles() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(NativePath(g_NoteSkinsPath), error))
+      names.push_back(Utf8ToGbk(entry.path().lexically_relative(NativePath(g_NoteSkinsPath)).string()));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TPanelFixture f;
+  TFakeClock clock;
+  Boxes boxes;
+  int rebuilt = 0;
+  std::vector<std::string> titles, presets;
+};
+
+TEST_F(CopyNoteTest, ANewNoteGetsTheTemplatesFilesAndTheChosenFrameAndOpens) {
+  WriteTemplate();
+  TFrmSkin* panel = NotePanel();
+  ASSERT_NE(panel, nullptr);
+  RightClick(panel);
+  ASSERT_TRUE(panel->MiCopySkinFile->isVisible());
+  Answer("Note1", 3);
+  panel->MiCopySkinFile->trigger();
+  EXPECT_EQ(titles, std::vector<std::string>{"复制新便签"});
+  EXPECT_EQ(presets, std::vector<std::string>{"0102030405006"});  // month, day, hour, minute, second, milliseconds
+  ASSERT_TRUE(ProcessEventsUntil([&] { return f.Panel("便签\\note1\\note1.ini") != nullptr; }));
+  EXPECT_EQ(NoteFiles(),
+            (std::vector<std::string>{"Note1", "Note1/Frame_bg3.png", "Note1/Note1.ini", "Note1/OnLoad.tnp"}));
+  const std::string copy = g_NoteSkinsPath + "/Note1/Note1.ini";
+  EXPECT_EQ(win::GetPrivateProfileString("Item0", "BackgroundBitmapName", "", copy), "Frame_bg3.png");
+  EXPECT_EQ(ReadBytes(Template() + "note.ini"), kTemplateSkin);  // the template keeps its frame
+  EXPECT_EQ(ReadBytes(g_NoteSkinsPath + "/Note1/OnLoad.tnp"), "begin end.");
+  EXPECT_EQ(rebuilt, 1);
+  EXPECT_EQ(panel->FormShowStyle, 2);
+  EXPECT_TRUE(boxes.shown.empty());
+
+  // The same name again: the files there stay as they are, its frame too.
+  WriteBytes(g_NoteSkinsPath + "/Note1/OnLoad.tnp", "edited");
+  Answer("Note1", 5);
+  panel->MiCopySkinFile->trigger();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return rebuilt == 2; }));
+  EXPECT_EQ(win::GetPrivateProfileString("Item0", "BackgroundBitmapName", "", copy), "Frame_bg3.png");
+  EXPECT_EQ(ReadBytes(g_NoteSkinsPath + "/Note1/OnLoad.tnp"), "edited");
+}
+
+TEST_F(CopyNoteTest, TheFrameOfEachColourScheme) {
+  WriteTemplate();
+  TFrmSkin* panel = NotePanel();
+  ASSERT_NE(panel, nullptr);
+  for (const auto& [color, frame] : {std::pair{0, "Frame_bg.png"}, {1, "Frame_bg1.png"}, {7, "Frame_bg7.png"}}) {
+    SCOPED_TRACE(color);
+    const std::string name = "c" + std::to_string(color);
+    Answer(name, color);
+    panel->MiCopySkinFile->trigger();
+    EXPECT_EQ(win::GetPrivateProfileString("Item0", "BackgroundBitmapName", "",
+                                           g_NoteSkinsPath + "/" + name + "/" + name + ".ini"),
+              frame);
+  }
+}
+
+TEST_F(CopyNoteTest, AFolderNameThatLeadsElsewhereIsRefusedAndNothingIsMade) {
+  WriteTemplate();
+  TFrmSkin* panel = NotePanel();
+  ASSERT_NE(panel, nullptr);
+  for (const char* name : {"", "a/b", "a\\b", "..", "x..y", "../up", ".", "tab\there", "\x01", "bell\x7F"}) {
+    SCOPED_TRACE(name);
+    boxes.shown.clear();
+    Answer(name, 1);
+    panel->MiCopySkinFile->trigger();
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(NoteFiles().empty());
+    EXPECT_EQ(rebuilt, 0);
+  }
+  // A double-byte character whose second byte is a backslash is a name like any.
+  boxes.shown.clear();
+  Answer("乗", 1);
+  panel->MiCopySkinFile->trigger();
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(FileExists(g_NoteSkinsPath + "/乗/乗.ini"));
+}
+
+TEST_F(CopyNoteTest, CancellingOrAMissingTemplateMakesNothing) {
+  TFrmSkin* panel = NotePanel();
+  ASSERT_NE(panel, nullptr);
+  Answer("Note1", 2);
+  panel->MiCopySkinFile->trigger();  // no template: the dialog is not even shown
+  EXPECT_TRUE(titles.empty());
+  WriteTemplate();
+  Answer("Note1", 2, false);
+  panel->MiCopySkinFile->trigger();
+  EXPECT_EQ(titles.size(), 1u);
+  EXPECT_TRUE(NoteFiles().empty());
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(panel->FormShowStyle, 0);
 }
 
 // Every caption the panel's language components look up stands in the
