@@ -216,6 +216,38 @@ TEST(FormSkinMenuTest, RefreshSkinReloadsEveryItemsKeysWithoutNewItems) {
   EXPECT_EQ(LayerPixel(*panel, 25, 5), QColor(Qt::yellow));
 }
 
+// An item that records its fetches from the network, registered for the
+// weather and the feed kinds.
+class TFetchingItem : public TItem {
+ public:
+  using TItem::TItem;
+  void RefreshFromNet() override { g_FillCalls.push_back("Fetch " + Section); }
+};
+
+TEST(FormSkinMenuTest, TheNetworkRefreshesReachOnlyTheirKindOfItem) {
+  TPanelFixture f;
+  const auto creator = [](const std::string&, const std::string& IniFile, int W, int H) -> std::unique_ptr<TItem> {
+    return std::make_unique<TFetchingItem>(IniFile, W, H);
+  };
+  RegisterItemClass("testweather", {ikNetWeather, creator});
+  RegisterItemClass("testfeed", {ikRSS, creator});
+  struct Case {
+    const char* entry;
+    std::vector<std::string> calls;
+  };
+  for (const Case& c : {Case{"actTools_RefreshWeather", {"Fetch Item1", "Fetch Item3"}},
+                        Case{"actTools_RefreshRSS", {"Fetch Item2"}}}) {
+    SCOPED_TRACE(c.entry);
+    TFrmSkin* panel = OpenPanel(f, std::string(kSmallSkin) +
+                                       "[Item1]\r\nType=testweather\r\n[Item2]\r\nType=testfeed\r\n"
+                                       "[Item3]\r\nType=testweather\r\n[Item4]\r\nType=fill\r\n");
+    ASSERT_NE(panel, nullptr);
+    g_FillCalls.clear();
+    Entry(panel->pm, c.entry)->trigger();
+    EXPECT_EQ(g_FillCalls, c.calls);
+  }
+}
+
 TEST(FormSkinMenuTest, SkinCaptureSavesThePanelAtItsOwnSizeWithItsAlpha) {
   TPanelFixture f;
   f.WritePicture("m/bg.png", 40, 30, QColor(255, 0, 0, 128));
