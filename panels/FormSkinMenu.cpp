@@ -60,7 +60,7 @@ QMenu* NewSubMenu(QMenu* Menu, const char* Name, const char* Caption) {
   return sub;
 }
 
-// Entry calls Hook when chosen, and is enabled only while Hook is set.
+// Entry calls the hook when chosen (PrepareMenu enables it only while the hook is set).
 template <typename Hook>
 void CallsHook(QAction* Entry, Hook TPanelHooks::*Member) {
   QObject::connect(Entry, &QAction::triggered, Entry, [Member] {
