@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -158,6 +159,24 @@ TEST(FormSkinMenuTest, TheMenuHoldsItsEntriesInOrderWithTheirShortcutsAndCheckBo
     EXPECT_EQ(entry->actionGroup() != nullptr, c.exclusive);
   }
   EXPECT_EQ(FromQ(Entry(panel->pm, "N1")->text()), "查看配置文件");
+}
+
+// Close Skin Form clicked in the menu, with no closing effect: the panel and
+// its menu go, and the click is answered without touching them afterwards.
+TEST(FormSkinMenuTest, CloseSkinFormChosenInTheMenuClosesThePanel) {
+  TPanelFixture f;
+  TFrmSkin* panel = OpenPanel(f, kSmallSkin);
+  ASSERT_NE(panel, nullptr);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), panel->mapToGlobal(QPoint(2, 2)));
+  QCoreApplication::sendEvent(panel, &click);
+  QMenu* menu = panel->pm;
+  ASSERT_TRUE(menu->isVisible());
+  const QPoint at = menu->actionGeometry(panel->actCloseSkin).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, menu->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(menu, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, menu->mapToGlobal(at), Qt::LeftButton, {}, {});
+  QCoreApplication::sendEvent(menu, &release);
+  EXPECT_TRUE(ProcessEventsUntil([&f] { return f.Panel("m\\m.ini") == nullptr; }));
 }
 
 TEST(FormSkinMenuTest, EachStyleEntryChecksItselfAloneAndAppliesItsMode) {
