@@ -71,6 +71,25 @@ class TFrmSkin : public vcl::TLayeredWindow {
   bool ButtonCommand(const TPoint& Pt, int State);
   // The panel's stopwatch: its first timer item, nullptr when it has none.
   TItemTimer* StopwatchItem() const;
+  // The stopwatch's run, for the commands and the menu: start (a count-up
+  // from 0:00:00, a count-down from its start; MenuState 11), pause (12),
+  // continue (11). Nothing on a panel without a stopwatch.
+  void StartStopwatch();
+  void PauseStopwatch();
+  void ContinueStopwatch();
+  // One second of the running stopwatch; at its end (MenuState 10) its file
+  // is played or opened.
+  void StepStopwatch();
+  void TmrRunTimer();
+  // "<!Script=Name>" or "<!Script=Name(Text)>": the argument's routine name
+  // and its arguments (none, or the one text).
+  static void ParseScriptCall(const std::string& Argument, std::string& Name, std::vector<std::string>& Args);
+
+  vcl::TTimer* NewTmrRun();           // at construction
+  vcl::TTimer* TmrRun = NewTmrRun();  // 1 s, the stopwatch
+  // The numbers the last SMS was sent to, those that failed, those
+  // interrupted.
+  std::vector<std::string> SMSSent, SMSFailed, SMSInterrupted;
 
   // --- Script host (FormSkinScript.cpp) ---
   // Calls the panel script's routine Name with Args (texts); nothing when the

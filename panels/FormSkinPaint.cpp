@@ -247,6 +247,8 @@ void TFrmSkin::tmrFadeOutTimer() {
 }
 
 void TFrmSkin::actCloseSkinExecute() {
+  // A fade-in still running would hold the fade-out back.
+  tmrFadeIn->SetEnabled(false);
   if (SkinFormAniEffect == 1) {
     tmrFadeOut->SetEnabled(true);
   } else if (SkinFormAniEffect == 2) {

@@ -13,6 +13,9 @@ int64_t g_TickCount = 0;
 TFormatSettings g_FormatSettings;
 bool g_ReloadSkins = false;
 std::string g_LastSkinFile = "Default\\default.ini";
+uint16_t g_Volume = 0;
+bool g_Mute = false;
+std::string g_SoundSkinFile;
 
 bool AutoShowHint = true, SnapToScreenEdges = true;
 bool MoveFormEnable = true, MousePenetrate = false;

@@ -34,6 +34,12 @@ extern TFormatSettings g_FormatSettings;
 extern bool g_ReloadSkins;
 // The last skin opened, relative to the skins folder.
 extern std::string g_LastSkinFile;
+// The speakers' volume in percent as the volume commands last set or read
+// it, and the mute switch as they last set it.
+extern uint16_t g_Volume;
+extern bool g_Mute;
+// The skin file of the panel whose sound plays on the main window's player.
+extern std::string g_SoundSkinFile;
 
 // Keys of [system] of the main settings file.
 extern bool AutoShowHint, SnapToScreenEdges;

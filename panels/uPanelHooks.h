@@ -4,6 +4,7 @@
 // nothing, and a menu entry whose hook is empty is disabled.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/DateTime.h"
 
@@ -40,6 +41,56 @@ struct TPanelHooks {
   std::function<void()> HideFlatHint;
 
   // --- Panel commands ---
+  // The find box of Panel at (X, Y) screen pixels, Width x Height, showing
+  // the page Address.
+  std::function<void(TFrmSkin* Panel, int X, int Y, int Width, int Height, const std::string& Address)> ShowFindBox;
+  // One command to the outside media player chosen for the skin file.
+  std::function<void(const std::string& Cmd, const std::string& SkinFile)> MediaPlayerCommand;
+  // Opens (true) or closes the CD tray.
+  std::function<void(bool Open)> CDDoor;
+  // The SMS editor's text when it is open: written to Key of Section of the
+  // edited panel's skin file, the editor closed, true. False when closed.
+  std::function<bool(const std::string& Section, const std::string& Key, std::string& Text)> TakeSMSEditorText;
+  // Sends Message from Panel's account to the numbers of the recipients
+  // file and the one typed in [Item0] "SMS1EditText", once the user agrees
+  // (logging in first, the login dialog at screen X, Y when that fails),
+  // filling the panel's lists of numbers sent, failed and interrupted. May
+  // run dialogs.
+  std::function<void(TFrmSkin* Panel, const std::string& Message, int X, int Y)> SendSMS;
+  // Opens the contact chooser at (X, Y) in Color ("#RRGGBB"), or closes it
+  // when it is open; true when it is open now.
+  std::function<bool(int X, int Y, const std::string& Color)> ToggleContactChooser;
+  // The radio: plays the stream Url for the panel of SkinFile, stops it.
+  std::function<void(const std::string& SkinFile, const std::string& Url)> PlayRadio;
+  std::function<void()> StopRadio;
+  // The stream picker: whether it is open, closing it, and running it
+  // modally at (X, Y) for the panel of SkinFile with Station chosen; true
+  // when the choice changed, Url the stream chosen.
+  std::function<bool()> StreamPickerOpen;
+  std::function<void()> CloseStreamPicker;
+  std::function<bool(int X, int Y, const std::string& SkinFile, const std::string& Station, std::string& Url)>
+      PickStream;
+  // Gives the process's unused memory back (minimising and restoring the
+  // application's window).
+  std::function<void()> TrimMemory;
+  // The media pop-up of SkinFile playing Url at (X, Y), Width x Height; its
+  // player stopped; resized and its player shown again.
+  std::function<void(const std::string& SkinFile, const std::string& Url, int X, int Y, int Width, int Height)>
+      ShowMediaPopup;
+  std::function<void()> StopMediaPopup;
+  std::function<void(int Width, int Height)> StretchMediaPopup;
+  // The Flash window of SkinFile playing Movie at (X, Y), Width x Height;
+  // its movie stopped.
+  std::function<void(const std::string& SkinFile, const std::string& Movie, int X, int Y, int Width, int Height)>
+      PlayFlash;
+  std::function<void()> StopFlash;
+  // The short-note store of the panel whose skin file is SkinFile (relative
+  // to the skins folder): a new empty note, the note Index deleted; the note
+  // editor closed without saving, opened on the panel's current note.
+  std::function<void(const std::string& SkinFile)> AddShortNote;
+  std::function<void(const std::string& SkinFile, int Index)> DeleteShortNote;
+  std::function<void()> CloseShortNoteEditor;
+  std::function<void(TFrmSkin* Panel)> EditShortNote;
 
   // --- Panel menu ---
   // The main window's new-reminder and new-task commands.

@@ -213,6 +213,7 @@ void TFrmMain::CreateSkinsList() {
   g_PanelHooks.SkinOpened = [this](TFrmSkin* panel) { SkinOpened(panel); };
   g_PanelHooks.SkinClosed = [this](const std::string& name) { SkinClosed(name); };
   g_PanelHooks.RebuildSkinsMenu = [this] { RebuildSkinsMenu(); };
+  g_PanelHooks.TrimMemory = TrimMemory;
   g_ShellHooks.RefreshAllPanels = [this] { RefreshAllPanels(); };
   g_ShellHooks.ReopenEmbeddedPanels = [this] { ReopenEmbeddedPanels(); };
   g_ShellHooks.ExpandTrayHint = [](const std::string& text) { return ReplaceMacros(text, 0); };
@@ -226,6 +227,7 @@ void TFrmMain::FreeSkinsList() {
   g_PanelHooks.SkinOpened = nullptr;
   g_PanelHooks.SkinClosed = nullptr;
   g_PanelHooks.RebuildSkinsMenu = nullptr;
+  g_PanelHooks.TrimMemory = nullptr;
   g_ShellHooks.RefreshAllPanels = nullptr;
   g_ShellHooks.ReopenEmbeddedPanels = nullptr;
   g_ShellHooks.ExpandTrayHint = nullptr;

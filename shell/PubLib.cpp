@@ -114,6 +114,9 @@ void ResetPubLibVariables() {
   g_HintKey.clear();
   g_NoteCount = g_NoteIndex = 1;
   g_LastSkinFile = "Default\\default.ini";
+  g_Volume = 0;
+  g_Mute = false;
+  g_SoundSkinFile.clear();
   g_DefaultNoteSkin = "default";
   g_SnapDistance = 20;
   g_OpeningPage = 10;

@@ -1,7 +1,11 @@
 #include "platform/win/Shell.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDesktopServices>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <cctype>
 
@@ -9,10 +13,9 @@
 #include "platform/rtl/Text.h"
 
 namespace win {
-namespace {
 
 // "scheme:" of two or more characters; "C:" is a drive, not a scheme.
-bool HasScheme(const std::string& target) {
+bool IsAddress(const std::string& target) {
   const size_t colon = target.find(':');
   if (colon == std::string::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(target[0]))) return false;
   for (size_t i = 1; i < colon; ++i) {
@@ -22,15 +25,31 @@ bool HasScheme(const std::string& target) {
   return true;
 }
 
+namespace {
+
 bool DesktopOpen(const std::string& target) {
-  if (HasScheme(target)) return QDesktopServices::openUrl(QUrl(ToQ(target), QUrl::TolerantMode));
+  if (IsAddress(target)) return QDesktopServices::openUrl(QUrl(ToQ(target), QUrl::TolerantMode));
   if (!FileExists(target) && !DirectoryExists(target)) return false;
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(NativePath(target))));
 }
 
-bool StartDetached(const std::string& program) {
-  if (!FileExists(program)) return false;
-  return QProcess::startDetached(QString::fromStdString(NativePath(program)), {});
+// The executable file Program names, '' for none.
+QString ProgramFile(const std::string& program) {
+  if (program.empty()) return {};
+  if (program.find('/') == std::string::npos && program.find('\\') == std::string::npos)
+    return QStandardPaths::findExecutable(ToQ(program));
+  std::string native;
+  struct stat status;
+  if (!NativePath(program, native, status) || !S_ISREG(status.st_mode) || access(native.c_str(), X_OK) != 0) return {};
+  return QString::fromStdString(native);
+}
+
+bool StartDetached(const std::string& program, const std::vector<std::string>& args) {
+  const QString file = ProgramFile(program);
+  if (file.isEmpty()) return false;
+  QStringList arguments;
+  for (const std::string& arg : args) arguments << ToQ(arg);
+  return QProcess::startDetached(file, arguments);
 }
 
 TShellOpener& Opener() {
@@ -45,6 +64,8 @@ TProgramStarter& Starter() {
 
 }  // namespace
 
+bool IsProgram(const std::string& Program) { return !ProgramFile(Program).isEmpty(); }
+
 void InstallShellOpener(TShellOpener opener) { Opener() = std::move(opener); }
 
 bool ShellOpen(const std::string& Target) {
@@ -54,9 +75,9 @@ bool ShellOpen(const std::string& Target) {
 
 void InstallProgramStarter(TProgramStarter starter) { Starter() = std::move(starter); }
 
-bool StartProgram(const std::string& Program) {
+bool StartProgram(const std::string& Program, const std::vector<std::string>& Args) {
   if (Program.empty()) return false;
-  return Starter() ? Starter()(Program) : StartDetached(Program);
+  return Starter() ? Starter()(Program, Args) : StartDetached(Program, Args);
 }
 
 }  // namespace win

@@ -5,6 +5,7 @@
 // application.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace win {
 
@@ -15,18 +16,28 @@ using TShellOpener = std::function<bool(const std::string& Target)>;
 // An empty opener goes back to the desktop's own.
 void InstallShellOpener(TShellOpener opener);
 
+// True when Target is an address with a scheme ("http://...", "mailto:..."),
+// which ShellOpen hands on as it stands.
+bool IsAddress(const std::string& Target);
+
 // Opens Target: an address with a scheme ("http://...", "mailto:...") as it
 // stands, anything else as a path (found through NativePath). False when a
 // path does not exist or nothing opens it.
 bool ShellOpen(const std::string& Target);
 
-// Receives the program file to start; true when it started.
-using TProgramStarter = std::function<bool(const std::string& Program)>;
+// Receives the program file to start and its arguments; true when it
+// started.
+using TProgramStarter = std::function<bool(const std::string& Program, const std::vector<std::string>& Args)>;
 // An empty starter goes back to starting the program itself.
 void InstallProgramStarter(TProgramStarter starter);
 
-// Starts the program file Program (found through NativePath) without
-// arguments, detached; false when it does not exist or does not start.
-bool StartProgram(const std::string& Program);
+// True when Program names what StartProgram starts: an executable file, or a
+// bare name found on the PATH.
+bool IsProgram(const std::string& Program);
+
+// Starts the program file Program (found through NativePath; a bare name is
+// looked up on the PATH) detached, each of Args (GBK) handed to it as one
+// argument as it stands; false when it does not exist or does not start.
+bool StartProgram(const std::string& Program, const std::vector<std::string>& Args = {});
 
 }  // namespace win

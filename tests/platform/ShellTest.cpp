@@ -1,16 +1,16 @@
 // Opening through the desktop: the desktop's own opener is caught by Qt's
 // URL handlers, so no application starts.
-#include "platform/win/Shell.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDesktopServices>
 #include <QObject>
 #include <QUrl>
-#include <sys/stat.h>
 #include <vector>
 
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Text.h"
+#include "platform/win/Shell.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -77,6 +77,64 @@ TEST_F(ShellTest, ProgramsStartByTheirFileOnly) {
   EXPECT_FALSE(win::StartProgram(""));
   ASSERT_TRUE(win::StartProgram(program));
   EXPECT_TRUE(ProcessEventsUntil([&] { return FileExists(marker); }));
+}
+
+TEST_F(ShellTest, ArgumentsReachTheProgramAsTheyAre) {
+  TempDir dir;
+  const std::string output = dir / "args.txt";
+  const std::vector<std::string> args = {"two words", "\"quoted\"", "a;b", "$(id) `id` | > *", "中文", "", "-x"};
+  std::vector<std::string> all = {output};
+  all.insert(all.end(), args.begin(), args.end());
+  ASSERT_TRUE(win::StartProgram(ARGUMENTS_ECHO, all));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return FileExists(output); }));
+  std::string expected;
+  for (const std::string& arg : args) expected += GbkToUtf8(arg) + "\n";
+  EXPECT_EQ(ReadBytes(output), expected);
+}
+
+TEST_F(ShellTest, ProgramsAreExecutableFilesOrNamesOnThePath) {
+  TempDir dir;
+  const std::string script = dir / "tool", document = dir / "notes.txt";
+  WriteBytes(script, "#!/bin/true\n");
+  WriteBytes(document, "x");
+  ASSERT_EQ(chmod(NativePath(script).c_str(), 0700), 0);
+  struct Case {
+    std::string target;
+    bool program;
+  } cases[] = {{script, true},      {document, false},
+               {dir.Path(), false}, {dir / "missing", false},
+               {"true", true},      {"no-such-tool-here", false},
+               {"", false},         {ARGUMENTS_ECHO, true}};
+  for (const Case& c : cases) EXPECT_EQ(win::IsProgram(c.target), c.program) << c.target;
+}
+
+TEST_F(ShellTest, AddressesHaveASchemeOfTwoOrMoreCharacters) {
+  struct Case {
+    const char* target;
+    bool address;
+  } cases[] = {{"https://find.example/?q=a", true},
+               {"mailto:me@example.org", true},
+               {"svn+ssh://h/r", true},
+               {"C:\\tool.exe", false},
+               {"/usr/bin/tool", false},
+               {"notes.txt", false},
+               {"1http://x", false},
+               {"a b:c", false},
+               {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(win::IsAddress(c.target), c.address) << c.target;
+}
+
+TEST_F(ShellTest, AnInstalledStarterTakesTheProgramAndItsArguments) {
+  std::vector<std::string> asked;
+  win::InstallProgramStarter([&](const std::string& program, const std::vector<std::string>& args) {
+    asked.push_back(program);
+    asked.insert(asked.end(), args.begin(), args.end());
+    return true;
+  });
+  EXPECT_TRUE(win::StartProgram("/opt/x/tool", {"a b", "c"}));
+  EXPECT_FALSE(win::StartProgram("", {"a"}));
+  win::InstallProgramStarter(nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{"/opt/x/tool", "a b", "c"}));
 }
 
 }  // namespace

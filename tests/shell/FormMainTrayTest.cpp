@@ -57,7 +57,7 @@ class TrayTest : public testing::Test {
       opened.push_back(target);
       return true;
     });
-    win::InstallProgramStarter([this](const std::string& program) {
+    win::InstallProgramStarter([this](const std::string& program, const std::vector<std::string>&) {
       started.push_back(program);
       return true;
     });
