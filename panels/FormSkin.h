@@ -111,6 +111,9 @@ class TFrmSkin : public vcl::TLayeredWindow {
   void actTools_SkinCaptureExecute();
   void N1Click();
   void miTodayYCClick();
+  // The stopwatch entry: starts, pauses or continues the panel's stopwatch
+  // by its MenuState.
+  void MiTimerHMSClick();
   // Makes a new note panel from the note template.
   void MiCopySkinFileClick();
   // Asks for the file the panel's picture goes to; false when cancelled.

@@ -3,8 +3,10 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
+#include <exception>
 
 #include "panels/FormSkin.h"
+#include "panels/uItemTimer.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uPanelHooks.h"
 #include "platform/rtl/DateTime.h"
@@ -175,6 +177,7 @@ void TFrmSkin::CreateMenu() {
   addActions({actTools_Refresh, actTools_RefreshWeather, actCloseSkin});
 
   connect(N1, &QAction::triggered, this, [this] { N1Click(); });
+  connect(MiTimerHMS, &QAction::triggered, this, [this] { MiTimerHMSClick(); });
   connect(MiCopySkinFile, &QAction::triggered, this, [this] { MiCopySkinFileClick(); });
   connect(miTodayYC, &QAction::triggered, this, [this] { miTodayYCClick(); });
   CallsHook(miNewRemind, &TPanelHooks::NewRemind);
@@ -211,6 +214,12 @@ void TFrmSkin::CreateMenu() {
 
 void TFrmSkin::PrepareMenu() {
   MiTimerHMS->setVisible(ItemKinds.Contains(ikTimer));
+  // The caption says what a click does next; the stopwatch's end needs no
+  // call here.
+  if (const TItemTimer* timer = StopwatchItem(); timer && timer->MenuState >= 10 && timer->MenuState <= 12) {
+    const std::string caption = GetLangString("rsTimerHHMMSS" + IntToStr(timer->MenuState - 10));
+    if (!caption.empty()) MiTimerHMS->setText(ToQ(caption));
+  }
   MiCopySkinFile->setVisible(ItemKinds.Contains(ikMemoEdit) && !ItemKinds.Contains(ikShortNote));
 
   // A docked panel shows neither its look nor the main window's entries.
@@ -260,6 +269,28 @@ void TFrmSkin::actTools_SkinCaptureExecute() {
 void TFrmSkin::N1Click() { win::ShellOpen(SkinFileName); }
 
 void TFrmSkin::miTodayYCClick() { win::ShellOpen("http://" + g_WebURL + "/tekoniweb/"); }
+
+void TFrmSkin::MiTimerHMSClick() {
+  const TItemTimer* timer = StopwatchItem();
+  if (!timer) return;
+  try {
+    switch (timer->MenuState) {
+      case 10:
+        StartStopwatch();
+        break;
+      case 11:
+        PauseStopwatch();
+        break;
+      case 12:
+        ContinueStopwatch();
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception&) {
+    // As a button's stopwatch command: nothing more happens.
+  }
+}
 
 void TFrmSkin::MiCopySkinFileClick() {
   const std::string folder = g_ResPath + "Note/default/";

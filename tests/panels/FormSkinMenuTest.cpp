@@ -15,11 +15,13 @@
 #include <map>
 
 #include "panels/FormSkin.h"
+#include "panels/uItemTimer.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uPanelHooks.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Shell.h"
 #include "tests/panels/PanelTestSupport.h"
@@ -442,6 +444,63 @@ TEST(FormSkinMenuTest, TheStopwatchAndCopyEntriesShowForTheKindsTheyServe) {
     EXPECT_EQ(panel->MiTimerHMS->isVisible(), c.stopwatch);
     EXPECT_EQ(panel->MiCopySkinFile->isVisible(), c.copy);
   }
+}
+
+TEST(FormSkinMenuTest, TheStopwatchEntryStartsPausesAndContinuesAndSaysWhatComesNext) {
+  TPanelFixture f;
+  TempDir dir;
+  QWidget owner;
+  TwkMsgLangRes table(&owner, false, [] {
+    TStringList lines;
+    for (const char* line : {"rsTimerHHMMSS0=Start", "rsTimerHHMMSS1=Pause", "rsTimerHHMMSS2=Continue"})
+      lines.Add(line);
+    return lines;
+  }());
+  table.SetLangFileName(dir / "language.ini");
+  InstallMessageTable(&table);
+  win::InstallShellOpener([](const std::string&) { return true; });
+  // A count-down of two seconds, and a second timer the entry leaves alone.
+  TFrmSkin* panel = OpenPanel(f, std::string(kSmallSkin) +
+                                     "[Item0]\r\nType=timerorder-\r\nItemHH=0\r\nItemMM=0\r\nItemSS=2\r\n"
+                                     "[Item1]\r\nType=timerorder+\r\n");
+  ASSERT_NE(panel, nullptr);
+  auto* first = dynamic_cast<TItemTimer*>(panel->Items[0].second.get());
+  auto* second = dynamic_cast<TItemTimer*>(panel->Items[1].second.get());
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(panel->StopwatchItem(), first);
+  RightClick(panel);
+  EXPECT_TRUE(panel->MiTimerHMS->isVisible());
+  EXPECT_EQ(FromQ(panel->MiTimerHMS->text()), "Start");
+
+  struct Step {
+    int menuState, runState;
+    bool running;
+    const char* caption;
+  };
+  for (const Step& s : {Step{11, 1, true, "Pause"}, Step{12, 2, false, "Continue"}, Step{11, 3, true, "Pause"}}) {
+    SCOPED_TRACE(s.caption);
+    panel->MiTimerHMS->trigger();
+    EXPECT_EQ(first->MenuState, s.menuState);
+    EXPECT_EQ(first->RunState, s.runState);
+    EXPECT_EQ(panel->TmrRun->Enabled(), s.running);
+    RightClick(panel);
+    EXPECT_EQ(FromQ(panel->MiTimerHMS->text()), s.caption);
+  }
+  EXPECT_EQ(first->CurSS, 2);
+  // The run ends by itself; the next showing offers a new start, which
+  // begins at the count-down's start again.
+  panel->TmrRunTimer();
+  panel->TmrRunTimer();
+  EXPECT_EQ(first->RunState, 4);
+  RightClick(panel);
+  EXPECT_EQ(FromQ(panel->MiTimerHMS->text()), "Start");
+  panel->MiTimerHMS->trigger();
+  EXPECT_EQ(first->MenuState, 11);
+  EXPECT_EQ(first->CurSS, 2);
+  EXPECT_EQ(second->MenuState, 10);
+  EXPECT_EQ(second->RunState, 0);
+  win::InstallShellOpener(nullptr);
+  InstallMessageTable(nullptr);
 }
 
 // Copying a note panel: the note template in the resource folder, a note
