@@ -158,6 +158,7 @@ TFrmSkin::TFrmSkin() {
   connect(actEmbedDesktop, &QAction::triggered, this, [this] { SetShowStyle(1); });
   connect(actStayOnTop, &QAction::triggered, this, [this] { SetShowStyle(2); });
   connect(actCloseSkin, &QAction::triggered, this, [this] { actCloseSkinExecute(); });
+  CreateMenu();
 }
 
 TFrmSkin::~TFrmSkin() {

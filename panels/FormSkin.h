@@ -15,7 +15,11 @@
 class QAction;
 class QMouseEvent;
 class QMoveEvent;
+class QContextMenuEvent;
+class QMenu;
 class TItemTimer;
+class TwkFormLangRes;
+class TwkMenuLangRes;
 namespace vcl {
 class TTimer;
 }
@@ -171,7 +175,40 @@ class TFrmSkin : public vcl::TLayeredWindow {
   // Each weather or feed item of the panel fetches its data again.
   void actTools_RefreshWeatherExecute();
   void actTools_RefreshRSSExecute();
+  // The right-button menu, its actions and the language components (the
+  // constructor builds them).
+  void CreateMenu();
+  // Shows, hides, enables and captions the entries for the panel as it is
+  // now; runs whenever the menu is about to show.
+  void PrepareMenu();
+  void actTools_FormSettingExecute();
+  // Saves the back buffer (the panel at its own size, with its alpha) as PNG.
+  void actTools_SkinCaptureExecute();
+  void N1Click();
+  void miTodayYCClick();
+  // The stopwatch entry: starts, pauses or continues the panel's stopwatch
+  // by its MenuState.
+  void MiTimerHMSClick();
+  // Makes a new note panel from the note template.
+  void MiCopySkinFileClick();
+  // Asks for the file the panel's picture goes to; false when cancelled.
+  // Tests install their own answer; nullptr goes back to the save dialog.
+  using TCaptureDialog = std::function<bool(QWidget* Parent, std::string& FileName)>;
+  static void InstallCaptureDialog(TCaptureDialog Dialog);
 
+  QMenu* pm;
+  QAction *actTools_Refresh, *actTools_SkinCapture, *actTools_RefreshWeather, *actTools_RefreshRSS;
+  QAction *N1, *MiTimerHMS, *MiCopySkinFile, *miTodayYC, *miNewRemind, *miNewTask, *miRefresh;
+  QAction *miGoto_Today, *miGoto_Date, *miGoto_PrevWeek, *miGoto_NextWeek, *miGoto_PrevMonth, *miGoto_NextMonth,
+      *miGoto_PrevYear, *miGoto_NextYear, *miToolsPreference;
+  QMenu *miStyle, *miDate;
+  TwkFormLangRes* LangFrm;
+  TwkMenuLangRes* LangMenu;
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* Event) override;
+
+ public:
   std::string SkinName;      // the key: lower-cased path, skins folder taken out
   std::string SkinFileName;  // full path of the skin file
   std::string SkinPath;      // its folder, ending in '/'

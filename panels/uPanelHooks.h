@@ -103,5 +103,14 @@ struct TPanelHooks {
   std::function<void(TFrmSkin* Panel)> EditShortNote;
 
   // --- Panel menu ---
+  // The main window's new-reminder and new-task commands.
+  std::function<void()> NewRemind, NewTask;
+  // The calendar's go to today and go to a date (it asks for the date), and
+  // its steps of Delta weeks, months or years.
+  enum class TDateUnit { Week, Month, Year };
+  std::function<void()> GotoToday, GotoDate;
+  std::function<void(TDateUnit Unit, int Delta)> StepDate;
+  // The main window's skins menu, read again from the skins folder.
+  std::function<void()> RebuildSkinsMenu;
 };
 extern TPanelHooks g_PanelHooks;

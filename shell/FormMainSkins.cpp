@@ -212,6 +212,7 @@ void TFrmMain::CreateSkinsList() {
   ownsSkinsList_ = true;
   g_PanelHooks.SkinOpened = [this](TFrmSkin* panel) { SkinOpened(panel); };
   g_PanelHooks.SkinClosed = [this](const std::string& name) { SkinClosed(name); };
+  g_PanelHooks.RebuildSkinsMenu = [this] { RebuildSkinsMenu(); };
   g_PanelHooks.TrimMemory = TrimMemory;
   g_ShellHooks.RefreshAllPanels = [this] { RefreshAllPanels(); };
   g_ShellHooks.ReopenEmbeddedPanels = [this] { ReopenEmbeddedPanels(); };
@@ -225,6 +226,7 @@ void TFrmMain::FreeSkinsList() {
   ownsSkinsList_ = false;
   g_PanelHooks.SkinOpened = nullptr;
   g_PanelHooks.SkinClosed = nullptr;
+  g_PanelHooks.RebuildSkinsMenu = nullptr;
   g_PanelHooks.TrimMemory = nullptr;
   g_ShellHooks.RefreshAllPanels = nullptr;
   g_ShellHooks.ReopenEmbeddedPanels = nullptr;
