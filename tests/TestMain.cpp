@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
   if (!desktop.Started()) return 2;
 #endif
   QApplication app(argc, argv);
+  // As in the program: a closed last window posts no quit that a later
+  // test's event loop or modal box would receive.
+  QApplication::setQuitOnLastWindowClosed(false);
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   std::error_code ignored;
