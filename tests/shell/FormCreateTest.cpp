@@ -255,6 +255,13 @@ TEST_F(FormCreateTest, ExitEndsTheEventLoopWithOrWithoutTheQuestion) {
     EXPECT_FALSE(form.tmrTime->Enabled());
     EXPECT_FALSE(form.isVisible());
   }
+  // Nothing of the ended loops is left over: a later window's box still waits for its answer.
+  BoxAnswerer answer(QMessageBox::AcceptRole);
+  RecordingFrmMain later;
+  later.FormCreate();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return later.StartupSteps.back() == "deferred: holidays"; }));
+  later.SkinMessageBox("after", "", false);
+  EXPECT_EQ(answer.count, 1);
 }
 
 TEST_F(FormCreateTest, DestructionSavesTheWindowsPlace) {

@@ -112,7 +112,7 @@ TEST(FrmMainClose, SessionEndClosesAndEndsTheEventLoop) {
   RecordingFrmMain form;
   form.show();
   QTimer::singleShot(0, &form, [&form] { form.WMQueryEndSession(); });
-  QTimer::singleShot(5000, [] { QApplication::exit(1); });  // guard: never hang
+  QTimer::singleShot(5000, &form, [] { QApplication::exit(1); });  // guard: never hang; goes with the form
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_FALSE(form.isVisible());
 }
