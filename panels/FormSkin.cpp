@@ -130,6 +130,9 @@ TFrmSkin::TFrmSkin() {
   // A click makes the panel active (its edit controls, its keys); showing
   // and painting it never do.
   SetTakesFocus(true);
+  // Moves without a button down reach the panel too: they light its
+  // buttons and show its hints.
+  setMouseTracking(true);
   tmr = new vcl::TTimer(this, 1000, false);
   // A clock shows the new second as it begins, in the main loop's wake-up.
   tmr->SetAlignedToSecond(true);

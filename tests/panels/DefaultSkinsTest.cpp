@@ -141,7 +141,8 @@ TEST_F(DefaultSkinsTest, EachOpensAndPaintsItsItemsOverItsBackground) {
     const int opaque = CountPixels(layer, [&](int x, int y) { return qAlpha(layer.pixel(x, y)) > 128; });
     EXPECT_GT(opaque, (layer.width() - 16) * (layer.height() - 16) * 3 / 4);
     // Every item draws over the background (none for a picture frame that
-    // shows pictures), inside its bounds.
+    // shows pictures), inside its bounds; an edit line only once something
+    // is typed.
     const std::string background = ini.ReadString("system", "BackgroundBitmapName", "");
     QImage plain(layer.size(), QImage::Format_ARGB32);
     plain.fill(Qt::transparent);
@@ -149,6 +150,7 @@ TEST_F(DefaultSkinsTest, EachOpensAndPaintsItsItemsOverItsBackground) {
       plain = QImage(QString::fromStdString(GbkToUtf8(panel->SkinPath + background))).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(plain.size(), layer.size());
     for (const auto& [section, item] : panel->Items) {
+      if (item->Kind == ikEdit && item->EditText().empty()) continue;
       const TRect& b = item->Bounds;
       const int drawn = CountPixels(layer, [&](int x, int y) {
         if (x < b.Left || x >= b.Right || y < b.Top || y >= b.Bottom) return false;
