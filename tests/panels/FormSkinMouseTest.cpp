@@ -30,6 +30,8 @@ class TMouseFixture : public TPanelFixture {
     g_PanelHooks.SideBar = nullptr;
     g_PanelHooks.SideBarShown = nullptr;
     g_PanelHooks.DeleteShortNote = nullptr;
+    g_PanelHooks.RaiseSideWindows = nullptr;
+    g_PanelHooks.PanelMoved = nullptr;
     g_HintKey.clear();
   }
 
@@ -182,16 +184,23 @@ TEST(FormSkinMouseTest, ADragMovesTheWindowOnceAMoveAndShowsItAtTheDragOpacityMe
       return false;
     }
   } counter;
+  // The side windows over the panel come to the top at the press and
+  // follow each move.
+  int raised = 0, followed = 0;
+  g_PanelHooks.RaiseSideWindows = [&](TFrmSkin* P) { raised += P == panel; };
   const QPoint grip(10, 10);
   Press(panel, grip);
+  EXPECT_EQ(raised, 1);
   EXPECT_EQ(panel->PanelAlpha(), 50 * 255 / 100);
   QApplication::processEvents();
+  g_PanelHooks.PanelMoved = [&](TFrmSkin* P) { followed += P == panel; };
   panel->installEventFilter(&counter);
   const QPoint start = panel->pos();
   for (int i = 1; i <= 60; ++i) {
     MoveToScreen(panel, start + grip + QPoint(2 * i, i));
     QApplication::processEvents();
     EXPECT_EQ(counter.moves, i);
+    EXPECT_EQ(followed, i);
     EXPECT_EQ(panel->pos(), start + QPoint(2 * i, i));
   }
   EXPECT_EQ(counter.paints, 0);
