@@ -255,7 +255,9 @@ void TFrmSkin::mousePressEvent(QMouseEvent* event) {
 }
 
 void TFrmSkin::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint p = event->position().toPoint();
+  // While the window moves, the point the server gives relative to it lags
+  // behind the moves asked of it; the pointer's place on the screen does not.
+  const QPoint p = Dragging ? event->globalPosition().toPoint() - pos() : event->position().toPoint();
   FormMouseMove(event->modifiers(), p.x(), p.y());
 }
 

@@ -27,6 +27,7 @@
 #include "platform/win/Shell.h"
 #include "tests/TestSupport.h"
 #include "tests/panels/FakeSystemFigures.h"
+#include "wkUnits/wkFlatHint.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
 
@@ -54,8 +55,18 @@ QString N(int Value) { return QString::number(Value); }
 
 class PanelDesktopTest : public ::testing::Test {
  protected:
+  // One window manager for the whole run on the test's display.
+  static void SetUpTestSuite() {
+    windowManager_ = new QProcess;
+    windowManager_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+  }
+  static void TearDownTestSuite() {
+    windowManager_->terminate();
+    windowManager_->waitForFinished();
+    delete windowManager_;
+  }
+
   void SetUp() override {
-    windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     ASSERT_TRUE(vcl::WaitUntil(
         [] {
           std::string out;
@@ -91,8 +102,6 @@ class PanelDesktopTest : public ::testing::Test {
     g_ResPath = savedResPath_;
     g_DataPath = savedDataPath_;
     InstallClock(nullptr);
-    windowManager_.terminate();
-    windowManager_.waitForFinished();
   }
 
   // Opens a shipped skin at a place on the screen and waits until its
@@ -125,7 +134,7 @@ class PanelDesktopTest : public ::testing::Test {
     if (folder) RunProgram(QStringLiteral("desktop-shot"), {QString::fromLocal8Bit(folder) + "/" + Name + ".png"});
   }
 
-  QProcess windowManager_;
+  static QProcess* windowManager_;
   TFakeClock clock_{EncodeDate(2026, 12, 16) + EncodeTime(10, 0, 0, 0)};
   TempDir state_;
   TSkinsList panels_;
@@ -133,6 +142,8 @@ class PanelDesktopTest : public ::testing::Test {
   std::vector<std::string> opened_;
   const std::string savedResPath_ = g_ResPath, savedDataPath_ = g_DataPath;
 };
+
+QProcess* PanelDesktopTest::windowManager_ = nullptr;
 
 TEST_F(PanelDesktopTest, APanelDroppedNearTheLeftEdgeSnapsOntoIt) {
   TFrmSkin* panel = Open("月历/MonthCal.ini", 100, 80);
@@ -186,6 +197,34 @@ TEST_F(PanelDesktopTest, ARightClickShowsThePanelMenu) {
   EXPECT_TRUE(vcl::WaitUntil([] { return !QApplication::activePopupWidget(); }, 5s));
 }
 
+TEST_F(PanelDesktopTest, HoveringAHolidayShowsItsNameInTheFlatHint) {
+  TwkFlatHint flatHint;  // the program's tool tips, as the main window installs them
+  TFrmSkin* panel = Open("月历/MonthCal.ini", 100, 80);
+  ASSERT_TRUE(panel);
+  TItemMonthCal* calendar = nullptr;
+  for (const auto& [section, item] : panel->Items)
+    if (auto* found = dynamic_cast<TItemMonthCal*>(item.get())) calendar = found;
+  ASSERT_TRUE(calendar);
+  // The middle of Christmas Day's cell.
+  TPoint first{-1, -1}, last{-1, -1};
+  for (int y = calendar->Bounds.Top; y < calendar->Bounds.Bottom; ++y)
+    for (int x = calendar->Bounds.Left; x < calendar->Bounds.Right; ++x)
+      if (calendar->DayAt({x, y}) == 25) {
+        if (first.X < 0) first = {x, y};
+        last = {x, y};
+      }
+  ASSERT_GE(first.X, 0);
+  ASSERT_TRUE(Xdo(QStringList{"mousemove"} + At(*panel, (first.X + last.X) / 2, (first.Y + last.Y) / 2)));
+  TwkFlatHintWindow* window = flatHint.HintWindow();
+  EXPECT_TRUE(vcl::WaitUntil(
+      [&] {
+        window = flatHint.HintWindow();
+        return window && window->isVisible() && window->Hint().find("圣诞节") != std::string::npos;
+      },
+      5s));
+  Shot("hint");
+}
+
 TEST_F(PanelDesktopTest, WordsTypedIntoTheSearchBoxOpenAnEncodedAddress) {
   TFrmSkin* panel = Open("搜索/Search.ini", 100, 300);
   ASSERT_TRUE(panel);
@@ -194,6 +233,9 @@ TEST_F(PanelDesktopTest, WordsTypedIntoTheSearchBoxOpenAnEncodedAddress) {
     if (section == "Item_Query") query = item.get();
   ASSERT_TRUE(query);
   ASSERT_TRUE(Xdo(QStringList{"mousemove"} + At(*panel, 100, 28) + QStringList{"click", "1"}));
+  // Keys go where the window manager has put the focus.
+  ASSERT_TRUE(vcl::WaitUntil(
+      [&] { return panel->isActiveWindow() && panel->isAncestorOf(QApplication::focusWidget()); }, 5s));
   ASSERT_TRUE(Xdo({"type", "--delay", "30", "tea & cake"}));
   EXPECT_TRUE(vcl::WaitUntil([&] { return query->EditText() == "tea & cake"; }, 5s)) << query->EditText();
   ASSERT_TRUE(Xdo(QStringList{"mousemove"} + At(*panel, 272, 28) + QStringList{"click", "1"}));
