@@ -96,7 +96,9 @@ void TFrmSkin::FormMouseMove(Qt::KeyboardModifiers, int X, int Y) {
     if (AutoShowHint && !Items.empty()) {
       std::string key, text;
       ItemHintAt(pt, key, text);
-      const QString tip = ToQ(text);
+      // A panel embedded in the desktop shows its hints in the main
+      // window's flat hint only.
+      const QString tip = FormShowStyle == 1 ? QString() : ToQ(text);
       if (toolTip() != tip) setToolTip(tip);
       if (text.empty()) {
         QToolTip::hideText();
@@ -258,6 +260,11 @@ void TFrmSkin::mouseMoveEvent(QMouseEvent* event) {
   // While the window moves, the point the server gives relative to it lags
   // behind the moves asked of it; the pointer's place on the screen does not.
   const QPoint p = Dragging ? event->globalPosition().toPoint() - pos() : event->position().toPoint();
+  // A release that went elsewhere (a menu took the pointer) ends the drag.
+  if (Dragging && !(event->buttons() & Qt::LeftButton)) {
+    FormMouseUp(Qt::LeftButton, event->modifiers(), p.x(), p.y());
+    return;
+  }
   FormMouseMove(event->modifiers(), p.x(), p.y());
 }
 

@@ -241,9 +241,11 @@ void TFrmSkin::ScriptMethodCall(script::Call& Call) {
     actTools_RefreshRSSExecute();
   } else if (name == "SWITCHSKINFORM") {
     const std::string oldSkin = args[0].AsString(), newSkin = args[1].AsString();
-    // A script switches only to skins of the skins folder.
-    if (ConfinedFileName(g_SkinsPath, newSkin).empty()) {
-      LogMessage("Panel script may not open a skin outside the skins folder: " + newSkin, kLogError);
+    // A script switches only to skins of the skins folder; a missing one
+    // would close the panel and open nothing.
+    const std::string file = ConfinedFileName(g_SkinsPath, newSkin);
+    if (file.empty() || !FileExists(file)) {
+      LogMessage("Panel script may not open a skin that is not in the skins folder: " + newSkin, kLogError);
       return;
     }
     QueuePanelAction(this, [oldSkin, newSkin](TFrmSkin*) {

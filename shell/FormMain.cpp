@@ -92,11 +92,11 @@ TFrmMain::TFrmMain()
 
 TFrmMain::~TFrmMain() {
   // The program-wide objects go with the window; its place is kept.
+  FreeFlatHintWindow();
   try {
     mutex_.reset();
     FreeSkinsList();
     FreeEventStores();
-    FreeFlatHintWindow();
     for (TStringList** list : {&g_HolidayLines, &g_HolidayEnabled, &g_OpenContactCards, &g_MainButtonFlags,
                                &g_MainButtonCaptions, &g_MainButtonImages}) {
       delete *list;

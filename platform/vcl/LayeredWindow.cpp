@@ -270,8 +270,10 @@ void TLayeredWindow::ResizeLayer(const QSize& size) {
 QRegion TLayeredWindow::InputRegion() const {
   if (passThrough_) return {};
   QRegion region = inputRegion_;
+  // Child controls, not the menus and dialogs the window owns.
   for (const QObject* child : children())
-    if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isHidden())
+    if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isWindow() &&
+        !static_cast<const QWidget*>(child)->isHidden())
       region += static_cast<const QWidget*>(child)->geometry();
   return region;
 }
@@ -309,7 +311,7 @@ void TLayeredWindow::childEvent(QChildEvent* event) {
 
 bool TLayeredWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (watched->parent() == this &&
+  if (watched->parent() == this && !static_cast<QWidget*>(watched)->isWindow() &&
       (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide))
     ApplyInputShape();
   return QWidget::eventFilter(watched, event);

@@ -148,6 +148,28 @@ TEST(FormSkinMouseTest, ADraggedPanelSnapsToAWorkAreaEdgeWithin20PixelsAndSavesI
   }
 }
 
+TEST(FormSkinMouseTest, ADragWhoseReleaseWentElsewhereEndsAtTheNextMoveWithoutTheButton) {
+  TMouseFixture f;
+  TFrmSkin* panel = f.Open("");
+  ASSERT_NE(panel, nullptr);
+  panel->AlphaBlendValue = 90;
+  panel->SelAlphaBlendValue = 50;
+  panel->SetPanelAlpha(90);
+  const QPoint start = panel->pos(), grip(10, 10);
+  Press(panel, grip);
+  MoveToScreen(panel, start + grip + QPoint(30, 0));
+  ASSERT_EQ(panel->pos(), start + QPoint(30, 0));
+  // A menu took the pointer and its release: the next move has no button.
+  const QPoint at = start + grip + QPoint(60, 0) - panel->pos();
+  QMouseEvent free(QEvent::MouseMove, QPointF(at), QPointF(panel->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(panel, &free);
+  EXPECT_FALSE(panel->Dragging);
+  EXPECT_EQ(panel->pos(), start + QPoint(30, 0));
+  EXPECT_EQ(panel->PanelAlpha(), 90 * 255 / 100);
+  EXPECT_EQ(win::TIniFile(f.StateFile()).ReadInteger(panel->SkinName, "Left", -1), start.x() + 30);
+}
+
 TEST(FormSkinMouseTest, SnappingIsOffWithTheSettingAndAPanelNearBothEdgesOfATinyAreaSnapsToTheTop) {
   TMouseFixture f;
   const TRect area = DesktopRect();
@@ -333,6 +355,8 @@ TEST(FormSkinMouseTest, AHintShowsAgainOnlyOnAnItemWithAnotherKey) {
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(hidden, c.hidden);
     EXPECT_EQ(g_HintKey, c.key);
+    // The flat hint alone: the program's tool tips would show it twice.
+    EXPECT_EQ(panel->toolTip(), QString());
   }
   panel->FormMouseLeave();
   EXPECT_EQ(hidden, 2);

@@ -336,6 +336,8 @@ TEST_F(FormSkinScriptTest, APanelClosesSwitchesOrRebuildsItselfFromItsScriptAfte
        "t\\t.ini"},
       // Outside the skins folder: nothing happens.
       {"begin SwitchSkinForm(SkinName, '/etc/hosts'); end.", false, "s\\s.ini"},
+      // A skin that is not there: the panel stays.
+      {"begin SwitchSkinForm(SkinName, 'missing\\m.ini'); end.", false, "s\\s.ini"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

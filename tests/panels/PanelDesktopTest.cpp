@@ -114,10 +114,15 @@ class PanelDesktopTest : public ::testing::Test {
         [&] { return panel->isVisible() && panel->geometry().topLeft() == QPoint(X, Y) && Mapped(*panel); }, 5s);
     return placed ? panel : nullptr;
   }
+  // Shown and taken over by the window manager, which then handles the
+  // clicks that focus it.
   static bool Mapped(const TFrmSkin& Panel) {
-    std::string out;
-    return RunProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), N(int(Panel.winId()))}, &out) &&
-           out.find("IsViewable") != std::string::npos;
+    std::string viewable, state;
+    const QString id = N(int(Panel.winId()));
+    return RunProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &viewable) &&
+           viewable.find("IsViewable") != std::string::npos &&
+           RunProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")}, &state) &&
+           state.find("Normal") != std::string::npos;
   }
 
   // A point of the panel's skin on the screen.
@@ -235,7 +240,8 @@ TEST_F(PanelDesktopTest, WordsTypedIntoTheSearchBoxOpenAnEncodedAddress) {
   ASSERT_TRUE(Xdo(QStringList{"mousemove"} + At(*panel, 100, 28) + QStringList{"click", "1"}));
   // Keys go where the window manager has put the focus.
   ASSERT_TRUE(vcl::WaitUntil(
-      [&] { return panel->isActiveWindow() && panel->isAncestorOf(QApplication::focusWidget()); }, 5s));
+      [&] { return panel->isActiveWindow() && panel->isAncestorOf(QApplication::focusWidget()); }, 5s))
+      << "active: " << panel->isActiveWindow() << ", focus on a control: " << (QApplication::focusWidget() != nullptr);
   ASSERT_TRUE(Xdo({"type", "--delay", "30", "tea & cake"}));
   EXPECT_TRUE(vcl::WaitUntil([&] { return query->EditText() == "tea & cake"; }, 5s)) << query->EditText();
   ASSERT_TRUE(Xdo(QStringList{"mousemove"} + At(*panel, 272, 28) + QStringList{"click", "1"}));

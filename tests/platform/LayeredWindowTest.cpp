@@ -214,6 +214,12 @@ TEST(LayeredWindowTest, AWindowWithoutAPictureTakesNoInputAndChildControlsTakeIt
   EXPECT_EQ(window.InputRegion(), QRegion(0, 0, 2, 2));
   delete child;
   EXPECT_EQ(window.InputRegion(), QRegion(0, 0, 2, 2));
+  // A menu or dialog the window owns is a window of its own.
+  auto* menu = new QWidget(&window, Qt::Popup);
+  menu->setGeometry(0, 0, 30, 15);
+  menu->show();
+  EXPECT_EQ(window.InputRegion(), QRegion(0, 0, 2, 2));
+  delete menu;
 }
 
 TEST(LayeredWindowTest, AWindowMayTakeTheFocusAndStillShowsWithoutActivating) {
