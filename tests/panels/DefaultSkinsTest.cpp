@@ -133,6 +133,8 @@ TEST_F(DefaultSkinsTest, EachOpensAndPaintsItsItemsOverItsBackground) {
     const int index = panels_.Count() - 1;
     TFrmSkin* panel = panels_.GetItem(index);
     EXPECT_EQ(panel->Items.size(), itemSections);
+    // A skin's script compiles and its main block runs.
+    if (!ini.ReadString("system", "OnLoad", "").empty()) EXPECT_TRUE(panel->ScriptReady);
     const QImage layer = panel->Layer().convertToFormat(QImage::Format_ARGB32);
     ASSERT_GT(panel->SkinWidth, 0);
     ASSERT_EQ(layer.size(), QSize(panel->SkinWidth, panel->SkinHeight));
