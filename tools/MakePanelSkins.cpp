@@ -38,6 +38,10 @@ struct TCardStyle {
   QColor glow;         // a light sheen at its top left
 };
 
+// The light card of the calendar and the search line.
+const TCardStyle kPaperCard = {QColor(255, 255, 255, 236), QColor(238, 242, 248, 240), QColor(90, 104, 130, 90),
+                               QColor(255, 255, 255, 80)};
+
 constexpr int kShadow = 8;  // room for the soft shadow around a card
 constexpr qreal kRadius = 14;
 
@@ -712,12 +716,16 @@ TSection Button(const std::string& name, const QRect& rect, const std::string& p
               {{"BitmapName", picture}, {"NumOfComponents", "3"}, {"Command", command}, {"Hint", hint}});
 }
 
-TSection System(int width, int height, const std::string& background) {
-  return {"system",
-          {{"Width", std::to_string(width)},
-           {"Height", std::to_string(height)},
-           {"BackgroundBitmapName", background},
-           {"BackgroundBitmapRect", "0/0/0/0/0/0"}}};
+// The [system] section: size and background, then any other keys.
+TSection System(int width, int height, const std::string& background,
+                const std::vector<std::pair<std::string, std::string>>& more = {}) {
+  TSection section{"system",
+                   {{"Width", std::to_string(width)},
+                    {"Height", std::to_string(height)},
+                    {"BackgroundBitmapName", background},
+                    {"BackgroundBitmapRect", "0/0/0/0/0/0"}}};
+  section.keys.insert(section.keys.end(), more.begin(), more.end());
+  return section;
 }
 
 // A folder being written: its pictures, INI files and other files.
@@ -910,9 +918,7 @@ bool TimerSkin(const TFolderWriter& w, const TTimerSkin& s) {
 bool SearchSkin(const TFolderWriter& w) {
   constexpr int kW = 300, kH = 56;
   const QColor ink(43, 52, 69);
-  QImage bg = Card(kW, kH,
-                   {QColor(255, 255, 255, 236), QColor(238, 242, 248, 240), QColor(90, 104, 130, 90),
-                    QColor(255, 255, 255, 80)});
+  QImage bg = Card(kW, kH, kPaperCard);
   Pill(bg, QRectF(12, 12, 236, 32), QColor(43, 52, 69, 22));
   const std::vector<TSection> sections = {
       System(kW, kH, "background.png"),
@@ -930,12 +936,7 @@ bool MarqueeSkin(const TFolderWriter& w) {
   const QImage bg = Card(
       kW, kH, {QColor(150, 24, 30, 210), QColor(110, 12, 18, 220), QColor(255, 220, 160, 90), QColor(255, 230, 190, 60)});
   const std::vector<TSection> sections = {
-      {"system",
-       {{"Width", std::to_string(kW)},
-        {"Height", std::to_string(kH)},
-        {"BackgroundBitmapName", "background.png"},
-        {"BackgroundBitmapRect", "0/0/0/0/0/0"},
-        {"OnLoad", "Marquee.tnp"}}},
+      System(kW, kH, "background.png", {{"OnLoad", "Marquee.tnp"}}),
       Item("Item_Goto", "gotoh", 0, Rect(0, 0, 0, 0), {}),
       TextItem("Item_Line", 60, QRect(0, 0, kW, kH),
                {{"<#Year>年<#Month>月<#Day>日 <#Week>  农历<#LunarMonth><#LunarDay>", QRect(16, 8, kW - 32, 24), 4,
@@ -968,9 +969,7 @@ bool MonthCalendarSkin(const TFolderWriter& w) {
   constexpr int kCell = 40, kDay = 20, kLunar = 14, kLeft = 20, kTop = 68, kHeader = 24;
   constexpr int kGrid = kHeader + 6 * (kDay + kLunar), kW = 2 * kLeft + 7 * kCell, kH = kTop + kGrid + 20;
   const QColor blue(47, 128, 237), ink(43, 52, 69);
-  QImage bg = Card(kW, kH,
-                   {QColor(255, 255, 255, 236), QColor(238, 242, 248, 240), QColor(90, 104, 130, 90),
-                    QColor(255, 255, 255, 80)});
+  QImage bg = Card(kW, kH, kPaperCard);
   Divider(bg, 60, 16, kW - 16, QColor(43, 52, 69, 50));
   const std::string red = "#D93025";
   const auto days = [](const std::string& color, bool bold) { return Font("Tahoma", 15, color, bold); };
@@ -1240,14 +1239,8 @@ bool FeedSkin(const TFolderWriter& w) {
   std::vector<std::pair<std::string, std::string>> keys = BoardKeys("board.png", kBoard, kBoardTitle, kBoardRow);
   keys.push_back({"MaxRows", std::to_string(kRows)});
   const std::vector<TSection> sections = {
-      {"system",
-       {{"Width", std::to_string(kW)},
-        {"Height", std::to_string(kH)},
-        {"BackgroundBitmapName", "background.png"},
-        {"BackgroundBitmapRect", "0/0/0/0/0/0"},
-        {"RSSTitle", "订阅示例"},
-        {"ClassTable", "0"},
-        {"RssLink", "https://example.com/feed.xml"}}},
+      System(kW, kH, "background.png",
+             {{"RSSTitle", "订阅示例"}, {"ClassTable", "0"}, {"RssLink", "https://example.com/feed.xml"}}),
       Item("Item_Feed", "rss", 0, Rect(16, 12, kBoard, kBoardTitle + kBoardRow + kBoardEnd), keys)};
   // Headlines (at most 19 characters, to fit a row) and what they tell.
   const std::pair<const char*, const char*> news[] = {

@@ -22,6 +22,7 @@
 #include "platform/win/Profile.h"
 #include "tests/TestSupport.h"
 #include "tests/panels/FakeSystemFigures.h"
+#include "tests/panels/ShippedSkinsScope.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
 
@@ -46,40 +47,18 @@ int CountPixels(const QImage& image, const std::function<bool(int x, int y)>& te
 class DefaultSkinsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallClock(&clock_);
-    g_CurDate = clock_.Now();
-    g_SkinsPath = ResourceFile("skins/");
-    g_ResPath = ResourceFile("Res/");
-    g_DataPath = ResourceFile("Data/");
-    g_SkinIniFile = state_ / "SkinList.ini";
-    SkinFormAniEffect = 0;
-    g_SkinsList = &panels_;
-    LoadHolidays(ResourceFile("Lang/Chinese/Holidays.dat"));
-    LoadSolarTermsOfYear(g_CurDate);
     figures_.Cpu = 37;
     figures_.Memory.MemoryLoad = 42;
     figures_.Memory.TotalPhys = 16ull << 30;
     figures_.Memory.AvailPhys = 9ull << 30;
     figures_.Disks['C'] = {200.0 * (1 << 30), 80.0 * (1 << 30)};
     figures_.Uptime = 3 * 3600 * 1000;
-    InstallSystemFigures(&figures_);
-  }
-  void TearDown() override {
-    panels_.Clear();
-    g_SkinsList = nullptr;
-    InstallSystemFigures(nullptr);
-    SolarHolidayList.Clear();
-    LunarHolidayList.Clear();
-    g_ResPath = savedResPath_;
-    g_DataPath = savedDataPath_;
-    InstallClock(nullptr);
   }
 
-  TFakeClock clock_{EncodeDate(2026, 2, 17) + EncodeTime(14, 5, 9, 0)};
-  TempDir state_;
-  TSkinsList panels_;
-  FakeFigures figures_;
-  const std::string savedResPath_ = g_ResPath, savedDataPath_ = g_DataPath;
+  TShippedSkinsScope shipped_{EncodeDate(2026, 2, 17) + EncodeTime(14, 5, 9, 0)};
+  TFakeClock& clock_ = shipped_.Clock;
+  TSkinsList& panels_ = shipped_.Panels;
+  FakeFigures& figures_ = shipped_.Figures;
 };
 
 TEST_F(DefaultSkinsTest, EveryFileIsGbkWithCrLf) {
