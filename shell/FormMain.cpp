@@ -18,6 +18,7 @@
 #include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/FramePosition.h"
 #include "platform/vcl/HotKeys.h"
 #include "platform/win/Power.h"
 #include "shell/FormAbout.h"
@@ -284,6 +285,7 @@ void TFrmMain::DeferredStartup() {
 
 void TFrmMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  vcl::FollowFramePosition(this);
   firstShow_ = false;
   TrimMemory();
   const QScreen* screen = QGuiApplication::primaryScreen();

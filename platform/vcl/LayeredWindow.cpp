@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/vcl/FramePosition.h"
 #include "platform/vcl/Xcb.h"
 
 namespace vcl {
@@ -321,6 +322,7 @@ void TLayeredWindow::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     SetModeStates(this, mode_);
     ApplyInputShape();
+    FollowFramePosition(this);
   }
   QWidget::showEvent(event);
 }

@@ -240,4 +240,42 @@ TEST(LayeredWindowX11Test, ADirtyPartReachesTheWindowAsItsPixelsAre) {
   EXPECT_EQ(qAlpha(WindowPixels(window, QRect(0, 0, 10, 10)).pixel(5, 5)), 64);
 }
 
+// A window manager that frames the window and then moves only its frame,
+// without telling the window: the toolkit's idea of where the window is
+// follows the frame all the same.
+TEST(LayeredWindowX11Test, AWindowKnowsItsPlaceWhenOnlyItsFrameMoves) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X server";
+  vcl::TLayeredWindow window(vcl::TLayeredMode::Plain);
+  QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::blue);
+  window.UpdateLayered(picture, 255, QPoint(100, 300));
+  ShowAndWait(window);
+  ASSERT_EQ(window.geometry().topLeft(), QPoint(100, 300));
+
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> manager(xcb_connect(nullptr, nullptr), &xcb_disconnect);
+  ASSERT_EQ(xcb_connection_has_error(manager.get()), 0);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(manager.get())).data;
+  const xcb_window_t frame = xcb_generate_id(manager.get());
+  xcb_create_window(manager.get(), XCB_COPY_FROM_PARENT, frame, screen->root, 0, 0, 40, 30, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+  xcb_map_window(manager.get(), frame);
+  xcb_reparent_window(manager.get(), static_cast<xcb_window_t>(window.winId()), frame, 0, 0);
+  xcb_flush(manager.get());
+  const auto at = [&](QPoint place) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (window.geometry().topLeft() != place && std::chrono::steady_clock::now() < deadline)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return window.geometry().topLeft() == place;
+  };
+  EXPECT_TRUE(at(QPoint(0, 0))) << "framed at 0,0; believed at " << window.geometry().x() << ","
+                                << window.geometry().y();
+
+  const uint32_t place[] = {50, 60};
+  xcb_configure_window(manager.get(), frame, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+  xcb_flush(manager.get());
+  EXPECT_TRUE(at(QPoint(50, 60))) << "the frame moved to 50,60; believed at " << window.geometry().x() << ","
+                                  << window.geometry().y();
+  EXPECT_EQ(window.size(), QSize(40, 30));
+}
+
 }  // namespace
