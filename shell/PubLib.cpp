@@ -22,7 +22,7 @@
 #include "shell/MainSettings.h"
 #include "wkUnits/wkNetInfo.h"
 
-std::string g_WeatherIconPath, g_ManyWeatherPath, g_ClassTableFile, g_ManagePath, g_NavImagePath;
+std::string g_ClassTableFile, g_ManagePath, g_NavImagePath;
 TDateTime g_TodayDate = 0;
 TStringList* g_HolidayLines = nullptr;
 TwkFlatHintWindow* g_FlatHintWindow = nullptr;
@@ -31,8 +31,6 @@ TStringList* g_OpenContactCards = nullptr;
 TStringList* g_MainButtonFlags = nullptr;
 TStringList* g_MainButtonCaptions = nullptr;
 TStringList* g_MainButtonImages = nullptr;
-std::string g_DefWeatherIcon = "Default";
-int g_WeatherRunState = -2;
 std::string g_UserID;
 bool g_AutoLogin = false, g_IsVIP = false, g_ServiceReachable = true;
 std::string g_FormSkinFile, g_FormSkinName;
@@ -102,6 +100,7 @@ void ResetPubLibVariables() {
   g_FormatSettings = TFormatSettings{};
   g_DefWeatherIcon = "Default";
   g_WeatherRunState = -2;
+  g_WeatherInfo = TWeatherInfo{};
   g_NickName.clear();
   g_Password.clear();
   g_UserID.clear();

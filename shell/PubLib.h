@@ -5,7 +5,8 @@
 // the key's default until the settings are loaded). The common library's own
 // paths and the language live in wkUnits/wkGlobals.h, the calendar lists and
 // ShowHolidayDays in wkUnits/wkHolidays.h, what the panels read in
-// panels/uPanelGlobals.h.
+// panels/uPanelGlobals.h, the weather's in online/uWeatherGlobals.h and
+// online/wkNetWeatherBase.h.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "platform/db/Database.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateTime.h"
+#include "online/uWeatherGlobals.h"
+#include "online/wkNetWeatherBase.h"
 #include "panels/uPanelGlobals.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
@@ -27,8 +30,8 @@ class TListView;
 
 // Data and resource paths (set by the main window's creation; g_ResPath and
 // g_WinRemindPath are in wkGlobals, the skins', data and panels' files in
-// uPanelGlobals).
-extern std::string g_WeatherIconPath, g_ManyWeatherPath, g_ClassTableFile, g_ManagePath, g_NavImagePath;
+// uPanelGlobals, the weather's in uWeatherGlobals).
+extern std::string g_ClassTableFile, g_ManagePath, g_NavImagePath;
 
 // Today (g_CurDate, the panel date, is in uPanelGlobals).
 extern TDateTime g_TodayDate;
@@ -42,10 +45,6 @@ extern TStringList* g_MainButtonCaptions;
 extern TStringList* g_MainButtonImages;
 // The window the panels' item hints show in.
 extern TwkFlatHintWindow* g_FlatHintWindow;
-
-// Weather.
-extern std::string g_DefWeatherIcon;
-extern int g_WeatherRunState;  // -2 at start and after a failure, 1 running, 100 done
 
 // Account of the online service (the nick name, password, coins and login
 // state are in uPanelGlobals).

@@ -1,0 +1,3 @@
+#include "online/wkNetWeatherBase.h"
+
+TWeatherInfo g_WeatherInfo;
