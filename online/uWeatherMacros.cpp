@@ -165,7 +165,7 @@ class TDescTranslator {
 
 // --- the day macros ---
 
-// A local time of a sun event of the UT day of Date at the city.
+// The instant (UT) of a sun event within the UT day of Date at a place.
 using TSunEvent = TDateTime (*)(TDateTime Date, double Latitude, double Longitude);
 
 // The instant as a local date-time, by the time zone's offset on that day.
