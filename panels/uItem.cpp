@@ -142,7 +142,7 @@ void TItem::Paint(TGPGraphics*) {
 
 void TItem::GetHint(const TPoint&, std::string& Key, std::string& Hint) {
   Key = Section;
-  Hint = ReplaceMacros(this->Hint, ItemDate);
+  Hint = g_ExpandWeatherMacros(ReplaceMacros(this->Hint, ItemDate));
 }
 
 void TItem::DblClick(const TPoint&) {

@@ -71,7 +71,7 @@ void TItemLabel::BuildBackground() {
 void TItemLabel::Paint(TGPGraphics* Graphics) {
   TItem::Paint(Graphics);
   if (!Graphics) return;
-  const std::string text = ReplaceMacros(Text, 0);
+  const std::string text = g_ExpandWeatherMacros(ReplaceMacros(Text, 0));
   if (Background) {
     const float w = float(Background->GetWidth()), h = float(Background->GetHeight());
     Graphics->DrawImage(*Background, {float(Left), float(Top), w, h}, {0, 0, w, h});

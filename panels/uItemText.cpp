@@ -44,7 +44,7 @@ void TItemText::Paint(gdiplus::TGPGraphics* Graphics) {
     bool horizontal;
     ParseRectNoMode(Lines.Values(key + "Rect"), left, top, width, height, align, horizontal);
     const gdiplus::TGPRectF rect{float(Left + left), float(Top + top), float(width), float(height)};
-    text = ReplaceMacros(ExpandOrderIndex(text, OrderIndexState), ItemDate);
+    text = g_ExpandWeatherMacros(ReplaceMacros(ExpandOrderIndex(text, OrderIndexState), ItemDate));
     DrawItemText(Graphics, text, rect, Lines.Values(key + "Font"), align, false);
     if (n == kCountdownLine && g_CountdownReached) {
       g_CountdownReached = false;

@@ -42,6 +42,10 @@ std::function<std::string(const TOpenDialogRequest& Request)> g_AskOpenFileName 
 std::function<void(double& Latitude, double& Longitude, const std::string& City)> g_CityCoordinates =
     [](double&, double&, const std::string&) {};
 
+std::function<std::string(const std::string& Text)> g_ExpandWeatherMacros = [](const std::string& Text) {
+  return Text;
+};
+
 namespace {
 
 // One day officer: its name, what the day is good for and what it is bad for.

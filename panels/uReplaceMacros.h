@@ -35,3 +35,7 @@ extern std::function<std::string(const TOpenDialogRequest& Request)> g_AskOpenFi
 // Latitude north positive, Longitude west positive, in degrees. Until the
 // city table is wired in, it leaves the values it is given.
 extern std::function<void(double& Latitude, double& Longitude, const std::string& City)> g_CityCoordinates;
+
+// The weather placeholders of the program's city in a panel text, filled
+// after ReplaceMacros. The text as it is until the weather is wired in.
+extern std::function<std::string(const std::string& Text)> g_ExpandWeatherMacros;

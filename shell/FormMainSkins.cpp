@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "online/uWeatherMacros.h"
 #include "panels/FormSkin.h"
 #include "panels/uReplaceMacros.h"
 #include "panels/uSkinsList.h"
@@ -216,7 +217,11 @@ void TFrmMain::CreateSkinsList() {
   g_PanelHooks.TrimMemory = TrimMemory;
   g_ShellHooks.RefreshAllPanels = [this] { RefreshAllPanels(); };
   g_ShellHooks.ReopenEmbeddedPanels = [this] { ReopenEmbeddedPanels(); };
-  g_ShellHooks.ExpandTrayHint = [](const std::string& text) { return ReplaceMacros(text, 0); };
+  // Panel texts and the tray hint show the weather of the program's city.
+  g_ExpandWeatherMacros = [](const std::string& text) { return ReplaceWeatherMacros(text, g_WeatherInfo); };
+  g_ShellHooks.ExpandTrayHint = [](const std::string& text) {
+    return ReplaceWeatherMacros(ReplaceMacros(text, 0), g_WeatherInfo);
+  };
 }
 
 void TFrmMain::FreeSkinsList() {
@@ -231,6 +236,7 @@ void TFrmMain::FreeSkinsList() {
   g_ShellHooks.RefreshAllPanels = nullptr;
   g_ShellHooks.ReopenEmbeddedPanels = nullptr;
   g_ShellHooks.ExpandTrayHint = nullptr;
+  g_ExpandWeatherMacros = [](const std::string& text) { return text; };
   // The panels close with "Enable" kept, so they open again at the next start.
   delete g_SkinsList;
   g_SkinsList = nullptr;

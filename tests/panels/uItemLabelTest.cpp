@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "panels/uItemLabel.h"
+#include "panels/uReplaceMacros.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -144,6 +145,21 @@ TEST_F(ItemLabelTest, TheTextIsExpandedForNowAndDrawnWithoutPictures) {
   EXPECT_TRUE(SamePixels(*painted, *PaintItem(*literal, 50, 20)));
   EXPECT_FALSE(Blank(*painted));
   InstallClock(nullptr);
+}
+
+TEST_F(ItemLabelTest, TheTextShowsTheWeather) {
+  g_ExpandWeatherMacros = [](const std::string& Text) { return ReplaceFirst("<#0TmpHigh>", Text, "31"); };
+  const std::string font = "TextFont=Arial/9/clRed/0/0/0/0\r\n";
+  const TSkinFixture macro(LabelSkin("LabelSkin=none\r\nText=<#0TmpHigh>\r\n" + font));
+  const TSkinFixture plain(LabelSkin("LabelSkin=none\r\nText=31\r\n" + font));
+  const TSkinFixture other(LabelSkin("LabelSkin=none\r\nText=<#1TmpHigh>\r\n" + font));
+  auto item = macro.Create<TItemLabel>("Item1", 50, 20);
+  const auto painted = PaintItem(*item, 50, 20);
+  auto literal = plain.Create<TItemLabel>("Item1", 50, 20);
+  auto unfilled = other.Create<TItemLabel>("Item1", 50, 20);
+  EXPECT_TRUE(SamePixels(*painted, *PaintItem(*literal, 50, 20)));
+  EXPECT_FALSE(SamePixels(*painted, *PaintItem(*unfilled, 50, 20)));
+  g_ExpandWeatherMacros = [](const std::string& Text) { return Text; };
 }
 
 TEST_F(ItemLabelTest, AHugeRectKeepsTheBackgroundBounded) {

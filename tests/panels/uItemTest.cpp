@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "panels/uPanelGlobals.h"
+#include "panels/uReplaceMacros.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkHolidays.h"
@@ -284,6 +285,21 @@ TEST_F(ItemTest, HintExpandsMacrosForTheItemDate) {
   EXPECT_EQ(key, "Item1");
   EXPECT_EQ(hint, "Day 2024-2-15");
   EXPECT_EQ(item->Hint, "Day <#Year>-<#Month>-<#Day>");
+}
+
+TEST_F(ItemTest, HintShowsTheWeatherAfterThePanelMacros) {
+  std::vector<std::string> seen;
+  g_ExpandWeatherMacros = [&seen](const std::string& Text) {
+    seen.push_back(Text);
+    return ReplaceFirst("<#0TmpHigh>", Text, "31");
+  };
+  auto item = Item("Hint=Day <#Day>, high <#0TmpHigh>\r\n");
+  item->Paint(nullptr);
+  std::string key, hint;
+  item->GetHint({0, 0}, key, hint);
+  g_ExpandWeatherMacros = [](const std::string& Text) { return Text; };
+  EXPECT_EQ(hint, "Day 15, high 31");
+  EXPECT_EQ(seen, std::vector<std::string>({"Day 15, high <#0TmpHigh>"}));
 }
 
 TEST_F(ItemTest, IntegerPropertiesMoveAndSizeTheBounds) {

@@ -52,6 +52,18 @@ TEST(ItemTextTest, LineWithoutSizeIsDrawnFromItsPointOnOneLine) {
   }
 }
 
+TEST(ItemTextTest, LinesShowTheWeatherAfterThePanelMacros) {
+  g_ExpandWeatherMacros = [](const std::string& Text) { return ReplaceFirst("<#0TmpHigh>", Text, "31"); };
+  const TSkinFixture macro(TextSkin("Item0=<#0TmpHigh><#ClassTable_C>\r\n"));
+  const TSkinFixture plain(TextSkin("Item0=31C\r\n"));
+  auto item = macro.Create<TItemText>("Item1", 100, 40);
+  auto literal = plain.Create<TItemText>("Item1", 100, 40);
+  const auto painted = PaintItem(*item, 100, 40);
+  g_ExpandWeatherMacros = [](const std::string& Text) { return Text; };
+  EXPECT_FALSE(Blank(*painted));
+  EXPECT_TRUE(SamePixels(*painted, *PaintItem(*literal, 100, 40)));
+}
+
 // The item's and the line's offsets at the ends of the int range are each
 // kept to the coordinate range before they are added.
 TEST(ItemTextTest, HostileOffsetsAreKeptToTheCoordinateRange) {

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "online/wkNetWeatherBase.h"
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
+#include "panels/uReplaceMacros.h"
 #include "panels/uSkinsList.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
@@ -541,6 +543,22 @@ TEST_F(SkinsTest, TheTrayHintIsExpandedByThePanelMacros) {
   EXPECT_EQ(g_ShellHooks.ExpandTrayHint("Year <#Year>"), "Year 2031");
   Stop();
   EXPECT_FALSE(g_ShellHooks.ExpandTrayHint) << "the hooks go with the main window";
+  InstallClock(nullptr);
+}
+
+TEST_F(SkinsTest, TheTrayHintAndPanelTextsShowTheWeatherOfTheProgramsCity) {
+  TFakeClock clock(EncodeDate(2031, 7, 9) + EncodeTime(10, 0, 0, 0));
+  InstallClock(&clock);
+  g_WeatherInfo.City.Name = "Lhasa";
+  g_WeatherInfo.Days[0].hi = 31;
+  PanelStateFile();
+  Start();
+  ASSERT_TRUE(g_ShellHooks.ExpandTrayHint);
+  EXPECT_EQ(g_ShellHooks.ExpandTrayHint("<#Year> <#City> <#0TmpHigh>"), "2031 Lhasa 31");
+  EXPECT_EQ(g_ExpandWeatherMacros("<#City> <#0TmpHigh>"), "Lhasa 31");
+  Stop();
+  EXPECT_EQ(g_ExpandWeatherMacros("<#City>"), "<#City>") << "the panels' hook goes with the main window";
+  g_WeatherInfo = TWeatherInfo();
   InstallClock(nullptr);
 }
 
