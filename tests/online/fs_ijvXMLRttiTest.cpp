@@ -225,6 +225,28 @@ end.)"),
             "2 1 TRUE v\n");
 }
 
+TEST(XmlRttiTest, DocumentsCountTowardsTheEnginesMemoryCap) {
+  RegisterWeatherScriptApi();
+  script::Engine e;
+  e.SetMemoryCap(size_t{8} << 20);
+  ASSERT_TRUE(e.Compile(R"(
+var X: TJvSimpleXML; s: string; i: Integer;
+begin
+  SetLength(s, 200000);
+  for i := 1 to 200000 do s[i] := 'a';
+  s := '<r>' + s + '</r>';
+  // Each document keeps its own copy of the text.
+  for i := 1 to 100 do begin
+    X := TJvSimpleXML.Create(nil);
+    X.LoadFromString(s);
+  end;
+end.)"))
+      << e.LastError().Message;
+  EXPECT_FALSE(e.Execute());
+  EXPECT_EQ(e.LastError().ClassName, "EOutOfMemory");
+  EXPECT_LT(e.GetVariable("i").AsInteger(), 100);
+}
+
 TEST(XmlRttiTest, FilesGoThroughTheFilePolicy) {
   TempDir dir;
   WriteBytes(dir / "feed.xml", kFeed);
