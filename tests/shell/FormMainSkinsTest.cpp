@@ -549,10 +549,11 @@ TEST_F(SkinsTest, TheTrayHintIsExpandedByThePanelMacros) {
 TEST_F(SkinsTest, TheTrayHintAndPanelTextsShowTheWeatherOfTheProgramsCity) {
   TFakeClock clock(EncodeDate(2031, 7, 9) + EncodeTime(10, 0, 0, 0));
   InstallClock(&clock);
-  g_WeatherInfo.City.Name = "Lhasa";
-  g_WeatherInfo.Days[0].hi = 31;
   PanelStateFile();
   Start();
+  // After the start, whose settings loader sets the program's weather.
+  g_WeatherInfo.City.Name = "Lhasa";
+  g_WeatherInfo.Days[0].hi = 31;
   ASSERT_TRUE(g_ShellHooks.ExpandTrayHint);
   EXPECT_EQ(g_ShellHooks.ExpandTrayHint("<#Year> <#City> <#0TmpHigh>"), "2031 Lhasa 31");
   EXPECT_EQ(g_ExpandWeatherMacros("<#City> <#0TmpHigh>"), "Lhasa 31");
