@@ -11,6 +11,7 @@
 
 #include "events/ItemMgr.h"
 #include "events/uRemindList.h"
+#include "online/fs_iPubLibRtti.h"
 #include "online/uScriptWeatherThread.h"
 #include "panels/uPanelHooks.h"
 #include "platform/gdiplus/GdiPlus.h"
@@ -193,6 +194,8 @@ void TFrmMain::FormCreate() {
   g_TickCount = 0;
   Step("paths");
   SetPathVariables();
+  // Scripts compiled from now on see the weather API with these folders.
+  RegisterWeatherScriptApi();
   Step("lists");
   for (TStringList** list : {&g_OpenContactCards, &g_MainButtonFlags, &g_MainButtonCaptions, &g_MainButtonImages}) {
     delete *list;
