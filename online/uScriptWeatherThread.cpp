@@ -21,6 +21,7 @@
 #include "platform/script/StdLib.h"
 #include "platform/vcl/Threads.h"
 #include "platform/win/Profile.h"
+#include "wkUnits/uInet.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkEncrypt.h"
 #include "wkUnits/wkGlobals.h"
@@ -39,9 +40,27 @@ std::set<std::string> g_RunningCaches;
 
 void LogRefused(const std::string& Why) { LogMessage("Weather plug-in run refused: " + Why, kLogError); }
 
-// The names that plug-ins do without: dialogs and timers. They hide the
-// standard library's own, so a plug-in that uses them fails.
-std::shared_ptr<const script::Library> HeadlessLibrary() {
+// A plug-in's download: saved only into the data folder or the run's own
+// cache file (a relative name is taken from the program folder).
+void DownloadIntoDataFolder(script::Call& c) {
+  const std::string params = c.Args[1].AsString();
+  const std::string name = ReadHTTPParams(params).SaveFileName;
+  const std::string target = name.empty() || name[0] == '/' ? name : g_AppPath + name;
+  const auto resolved = [](const std::string& File) { return ConfinedFileName("/", ExpandFileName(File)); };
+  std::string file = target.empty() ? "" : ConfinedFileName(g_DataPath, target);
+  if (file.empty() && !target.empty() && resolved(target) == resolved(RunningWeatherCacheFile()))
+    file = resolved(target);
+  if (file.empty() || file.find(';') != std::string::npos) {
+    LogMessage("A weather plug-in may save a download only into the data folder: " + name, kLogError);
+    c.Result = false;
+    return;
+  }
+  c.Result = GetIDHTTPFile(c.Args[0].AsString(), "SaveFileName=" + file + ";" + params);
+}
+
+// What plug-ins see instead of the global unit's own names: no dialogs or
+// timers (a plug-in that uses them fails), and the confined download.
+std::shared_ptr<const script::Library> PluginLibrary() {
   static const std::shared_ptr<const script::Library> lib = [] {
     const script::Dispatch refuse = [](script::Call&) {
       throw script::Error("Dialogs and timers are not available to weather plug-ins");
@@ -49,6 +68,7 @@ std::shared_ptr<const script::Library> HeadlessLibrary() {
     auto l = std::make_shared<script::Library>(refuse);
     l->AddFunction("procedure ShowMessage(const Msg: string)");
     l->AddClass("TTimer", "TComponent", refuse).AddConstructor("constructor Create(AOwner: TComponent)");
+    l->AddFunction("function GetIDHTTPFile(aUrl:string; aParams:string=''):boolean", DownloadIntoDataFolder);
     l->Freeze();
     return l;
   }();
@@ -335,7 +355,7 @@ bool TRunWeatherScriptThread::RunScript(const std::string& WorkFile) {
   script::RegisterStandardLibrary();
   RegisterWeatherScriptApi();
   Script = std::make_unique<script::Engine>();
-  Script->AddLibrary(HeadlessLibrary());
+  Script->AddLibrary(PluginLibrary());
   Script->SetStepBudget(g_WeatherPluginLimits.Steps);
   Script->SetMemoryCap(g_WeatherPluginLimits.Memory);
   // Plug-ins come from strangers: they write only their own cache file, and

@@ -19,6 +19,7 @@
 #include "tests/HttpPeer.h"
 #include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
+#include "wkUnits/uInet.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkEncrypt.h"
 #include "wkUnits/wkGlobals.h"
@@ -387,6 +388,101 @@ TEST_F(ScriptWeatherThreadTest, TheCacheIsReplacedOnlyWhenGetSaysTrue) {
   EXPECT_EQ(cache.ReadInteger("Today", "Tmp", 0), 21);
   EXPECT_EQ(g_WeatherInfo.Today.Tmp, 21);
   EXPECT_EQ(balloons.Shown.size(), 1u);
+}
+
+TEST_F(ScriptWeatherThreadTest, AFailedFetchKeepsTheOldWeatherAndShowsTheFailureBalloon) {
+  THttpPeer peer;
+  peer.Page("/now", "23");
+  peer.Page("/broken", "", 500);
+  peer.Start();
+  WriteBytes(g_IniFile, "[system]\nUseProxySet=0\n");
+  // The plug-in takes today's temperature from the page; no page, no weather.
+  const auto plugin = [&](const std::string& Path) {
+    return Plugin("    s := GetIDHTTPStr('" + peer.Url(Path) + "', aParams);\n" +
+                  "    if s <> '' then begin\n"
+                  "      Ini.WriteString('system', 'LastUpdate', FloatToStr(Now));\n"
+                  "      Ini.WriteInteger('Today', 'Tmp', StrToInt(s));\n"
+                  "      Ini.WriteInteger('Today', 'flik', StrToInt(s));\n"
+                  "      Result := True;\n"
+                  "    end;");
+  };
+  WritePlugin("Test.tnp", plugin("/now"));
+  RunMain();
+  EXPECT_EQ(g_WeatherRunState, 100);
+  EXPECT_EQ(g_WeatherInfo.Today.Tmp, 23);
+  EXPECT_TRUE(balloons.Shown.empty());
+  const std::string cache = ReadBytes(Cache());
+
+  WritePlugin("Test.tnp", plugin("/broken"));
+  RunMain();
+  EXPECT_EQ(g_WeatherRunState, -2);
+  EXPECT_EQ(g_WeatherInfo.Today.Tmp, 23);
+  EXPECT_EQ(ReadBytes(Cache()), cache);
+  ASSERT_EQ(balloons.Shown.size(), 1u);
+  EXPECT_EQ(balloons.Shown[0].Title, "Warning");
+  EXPECT_EQ(balloons.Shown[0].Text, "No weather came");
+  EXPECT_EQ(balloons.Shown[0].Seconds, 15);
+  EXPECT_EQ(peer.Requests().size(), 2u);
+}
+
+TEST_F(ScriptWeatherThreadTest, ThePluginFetchesThroughTheSettingsProxyWithoutSeeingItsAccount) {
+  THttpPeer proxy;
+  proxy.ActAsProxy("me", "secret");
+  proxy.Start();
+  const std::string port = std::to_string(proxy.Port());
+  WriteBytes(g_IniFile, "[system]\nUseProxySet=2\nProxyServer=127.0.0.1\nProxyPort=" + port +
+                            "\nProxyUserName=me\nProxyPwd=secret\n");
+  // The host hands the settings' account to the fetches, as the main window does.
+  SetHTTPProxyAccount([&] { return THTTPProxyAccount{"127.0.0.1", proxy.Port(), "me", "secret"}; });
+  WritePlugin("Test.tnp",
+              Plugin("    Ini.WriteString('system', 'Got', GetIDHTTPStr('http://weather.invalid/now', aParams));\n"
+                     "    Ini.WriteString('system', 'Params', aParams);\n"
+                     "    Result := True;"));
+  RunMain();
+  SetHTTPProxyAccount(nullptr);
+  EXPECT_EQ(g_WeatherRunState, 100);
+  const win::TIniFile cache(Cache());
+  EXPECT_EQ(cache.ReadString("system", "Got", ""), "proxied http://weather.invalid/now");
+  EXPECT_EQ(cache.ReadString("system", "Params", ""), "UseProxySet=1;ProxyServer=127.0.0.1;ProxyPort=" + port +
+                                                          ";WeatherInfoFile=" + Cache() +
+                                                          ".new;City=北京;CityCode=54511");
+  ASSERT_EQ(proxy.Requests().size(), 1u);
+  EXPECT_EQ(proxy.Requests()[0].Header("Proxy-Authorization"), "Basic " + Base64("me:secret"));
+}
+
+TEST_F(ScriptWeatherThreadTest, APluginSavesDownloadsOnlyIntoTheDataFolder) {
+  THttpPeer peer;
+  peer.Page("/file", "fetched");
+  peer.Start();
+  WriteBytes(g_IniFile, "[system]\nUseProxySet=0\n");
+  const std::string before = ReadBytes(g_IniFile);
+  struct Case {
+    std::string name, file;
+    bool saved;
+  } cases[] = {
+      {"Data/got.txt", app / "Data/got.txt", true},
+      {app / "Data/sub/../got2.txt", app / "Data/got2.txt", true},
+      {"got.txt", app / "got.txt", false},
+      {"Plugins/Weather/Evil.tnp", app / "Plugins/Weather/Evil.tnp", false},
+      {"Data/../Tandrel.ini", g_IniFile, false},
+      {"", "", false},
+  };
+  ForceDirectories(app / "Data/sub");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePlugin("Test.tnp",
+                Plugin("    Result := GetIDHTTPFile('" + peer.Url("/file") + "', 'SaveFileName=" + c.name + "');"));
+    RunMain();
+    EXPECT_EQ(g_WeatherRunState, c.saved ? 100 : -2);
+    if (c.saved) {
+      EXPECT_EQ(ReadBytes(c.file), "fetched");
+    } else if (!c.name.empty()) {
+      EXPECT_TRUE(Logged("A weather plug-in may save a download only into the data folder: " + c.name));
+    }
+  }
+  EXPECT_FALSE(FileExists(app / "got.txt"));
+  EXPECT_FALSE(FileExists(app / "Plugins/Weather/Evil.tnp"));
+  EXPECT_EQ(ReadBytes(g_IniFile), before);
 }
 
 TEST_F(ScriptWeatherThreadTest, PlainEncipheredAndBomPluginsRun) {
