@@ -11,7 +11,9 @@
 #include "online/uWeatherGlobals.h"
 #include "online/uWeatherMacros.h"
 #include "online/wkNetWeatherBase.h"
+#include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
+#include "panels/uSkinsList.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Threads.h"
@@ -259,6 +261,29 @@ TEST_F(ScriptWeatherThreadTest, PanelParametersThatCouldAddEntriesAreRefusedAndL
                 "UseProxySet=1");
   // A panel run leaves the program's weather alone.
   EXPECT_EQ(g_WeatherInfo.Today.Tmp, DEF_NULLVALUE);
+}
+
+TEST_F(ScriptWeatherThreadTest, APanelsCacheFileMayLieInItsOwnSkinsFolder) {
+  ForceDirectories(app / "skins/s");
+  ForceDirectories(app / "skins/t");
+  TSkinsList panels;
+  g_SkinsList = &panels;
+  panels.GetItem(panels.Add("s\\s.ini"))->SkinPath = app / "skins/s/";
+  panels.GetItem(panels.Add("t\\t.ini"))->SkinPath = app / "skins/t/";
+  WritePlugin("Test.tnp", Plugin(kWritesWeather));
+  const std::string params = "WeatherInfoFile=" + app / "skins/s/s.nwi" + ";City=a;CityCode=1;WeatherPlugins=Test";
+  for (const char* other : {"t\\t.ini", "none", ""}) {
+    RunPanelWeatherPlugin(params + ";SkinName=" + other);
+    EXPECT_TRUE(WeatherRunsIdle()) << other;
+  }
+  EXPECT_TRUE(Logged("outside the data folder and the skin's folder: " + app / "skins/s/s.nwi"));
+  RunPanelWeatherPlugin(params + ";SkinName=s\\s.ini");
+  EXPECT_FALSE(WeatherRunsIdle());
+  EXPECT_TRUE(WaitIdle());
+  g_SkinsList = nullptr;
+  EXPECT_EQ(g_WeatherRunState, 100);
+  EXPECT_EQ(win::TIniFile(app / "skins/s/s.nwi").ReadInteger("Today", "Tmp", 0), 21);
+  EXPECT_FALSE(FileExists(app / "skins/s/s.nwi.new"));
 }
 
 TEST_F(ScriptWeatherThreadTest, APluginMayWriteOnlyItsOwnCacheFile) {
