@@ -83,8 +83,9 @@ class TRunWeatherScriptThread {
   TRunWeatherScriptThread(const TRunWeatherScriptThread&) = delete;
   TRunWeatherScriptThread& operator=(const TRunWeatherScriptThread&) = delete;
 
-  // False, and no run, for a missing plug-in, a refused value or a cache
-  // file whose run is going on.
+  // False, and no run, for a missing plug-in, a refused value, a cache file
+  // outside the data folder and the skin's folder, or one whose run is
+  // going on.
   static bool Start(std::unique_ptr<TRunWeatherScriptThread> Run);
 
   const std::string PluginFile;

@@ -362,7 +362,7 @@ TEST_F(ScriptWeatherThreadTest, ACompileErrorOrAMissingGetEndsTheRunFailed) {
   struct Case {
     std::string text, title, message;
   } cases[] = {
-      {"{ broken }\nbegin\n  x := ;\nend.", "Complie Error!", ""},
+      {"{ broken }\nbegin\n  x := ;\nend.", "Complie Error!", "Undeclared identifier: 'x':3:3"},
       {"{ no Get }\nbegin\nend.", "Weather Script Except", "The weather plug-in has no function Get"},
       {"{ raises }\nfunction Get(aParams: string): Boolean;\nbegin\n  raise "
        "Exception.Create('boom');\nend;\nbegin\nend.",
