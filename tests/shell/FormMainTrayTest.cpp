@@ -1,20 +1,24 @@
 // The main window in the tray: its menu, the clicks, the hot keys' handlers,
 // the shell commands and the desktop's signals. The desktop's opener,
 // program starts, sound and login manager are recording fakes.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "events/uRemindList.h"
+#include "online/uScriptWeatherThread.h"
+#include "online/uWeatherGlobals.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Threads.h"
+#include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Shell.h"
 #include "platform/win/SystemRoots.h"
@@ -267,6 +271,46 @@ TEST_F(TrayTest, AboutOpensFromTheHelpMenu) {
   form.actHelp_About->trigger();
   EXPECT_TRUE(opened);
   EXPECT_EQ(FrmAbout, nullptr);
+}
+
+TEST_F(TrayTest, TheWeatherEntryRunsThePluginWhoseFetchSignsInToTheSettingsProxy) {
+  THttpPeer proxy;
+  proxy.ActAsProxy("me", "secret");
+  proxy.Start();
+  const std::string dataPath = g_DataPath, iniFile = g_IniFile;
+  g_DataPath = dir / "Data/";
+  g_IniFile = dir / "Tandrel.ini";
+  ForceDirectories(g_DataPath);
+  WriteBytes(g_IniFile, "[system]\nUseProxySet=2\nProxyServer=127.0.0.1\nProxyPort=" + std::to_string(proxy.Port()) +
+                            "\nProxyUserName=me\nProxyPwd=secret\n");
+  ForceDirectories(dir / "Plugins/Weather");
+  WriteBytes(dir / "Plugins/Weather/WeatherTekoni.tnp",
+             "{ fetches through the parameters' proxy }\n"
+             "function Get(aParams: string): Boolean;\n"
+             "var Ini: TIniFile;\n"
+             "begin\n"
+             "  Ini := TIniFile.Create('" +
+                 g_DataPath +
+                 "WeatherInfo.ini.new');\n"
+                 "  Ini.WriteString('system', 'Got', GetIDHTTPStr('http://weather.invalid/now', aParams));\n"
+                 "  Ini.Free;\n"
+                 "  Result := True;\n"
+                 "end;\n"
+                 "begin\n"
+                 "end.\n");
+  g_WeatherInfo = TWeatherInfo();
+  QAction* refresh = Find(form.pmTray, "actTools_RefreshWeather");
+  ASSERT_TRUE(refresh->isEnabled());
+  refresh->trigger();
+  EXPECT_FALSE(WeatherRunsIdle());
+  EXPECT_TRUE(vcl::WaitUntil(WeatherRunsIdle, std::chrono::seconds(10)));
+  EXPECT_EQ(g_WeatherRunState, 100);
+  EXPECT_EQ(win::TIniFile(g_DataPath + "WeatherInfo.ini").ReadString("system", "Got", ""),
+            "proxied http://weather.invalid/now");
+  g_WeatherInfo = TWeatherInfo();
+  g_WeatherRunState = -2;
+  g_DataPath = dataPath;
+  g_IniFile = iniFile;
 }
 
 }  // namespace
