@@ -113,12 +113,13 @@ void ClearTodayInfo(TTodayInfo& Today);
 void ClearWeatherInfo(TWeatherInfo& Info);
 
 // Reads a cache file over Info (without clearing it first), its days counted
-// to the date of Now(); nothing when the file does not exist.
+// to the date of Now() (a download dated later counts as today's); nothing
+// when the file does not exist.
 void LoadWeatherCache(const std::string& FileName, TWeatherInfo& Info);
 // Copies the values of Src that hold data over Dest.
 void MergeWeatherInfo(TWeatherInfo& Dest, const TWeatherInfo& Src);
 // The day change: today's conditions cleared, the forecast moved Days days
-// (all cleared from 10 on).
+// (all cleared from 10 on; none moved for a negative count, the clock set back).
 void ShiftWeatherDays(TWeatherInfo& Info, int Days);
 
 // The name of a condition; "NA" for 38 and for anything outside 0..38.
