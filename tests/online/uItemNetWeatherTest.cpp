@@ -148,6 +148,17 @@ TEST_F(ItemNetWeatherTest, TheXLayoutRepeatsShiftedAndNamesItsDay) {
   }
 }
 
+TEST_F(ItemNetWeatherTest, AtMostTenDaysAreShown) {
+  const TSkinFixture skin(
+      WeatherSkin("ShowDays=15\r\nDayXEnable=1\r\nDayXInterval=20/0\r\nDay0Rect=0/0\r\nDayXRect=0/30\r\n", "",
+                  "0/0/240/80"));
+  auto item = skin.Create<TItemWeather>("Item1", 240, 80);
+  const auto picture = PaintItem(*item, 240, 80);
+  EXPECT_EQ(picture->GetPixel(165, 35), IconARGB(10, 255));  // day 9's morning
+  EXPECT_EQ(picture->GetPixel(185, 35), 0u);
+  EXPECT_EQ(item->DayRects[9].Left, 160);
+}
+
 TEST_F(ItemNetWeatherTest, AnXIntervalWithoutSlashStillShowsDayZero) {
   const TSkinFixture skin(
       WeatherSkin("ShowDays=3\r\nDayXEnable=1\r\nDayXInterval=50\r\nDay0Rect=0/0\r\nDayXRect=30/0\r\n"));
