@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "online/uScriptWeatherThread.h"
+#include "online/uScriptWeatherThreadCitys.h"
 #include "online/uWeatherGlobals.h"
 #include "online/uWeatherMacros.h"
+#include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Profile.h"
 #include "wkUnits/FReplace.h"
+#include "wkUnits/wkGlobals.h"
 
 using namespace gdiplus;
 
@@ -30,11 +34,6 @@ std::string IconSetName(const std::string& Name) {
 
 const TDayPartInfo& PartOf(const TDayInfo& Day, int Part) {
   return Part == 1 ? Day.pm : Part == 2 ? Day.night : Day.am;
-}
-
-bool SafeParam(const std::string& Value) {
-  return std::none_of(Value.begin(), Value.end(),
-                      [](char c) { return c == ';' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 }  // namespace
@@ -262,12 +261,28 @@ void TItemWeather::GetHint(const TPoint& Pt, std::string& Key, std::string& Hint
 
 // --- Runs ---
 
+void TItemWeather::RefreshFromNet() { RefreshPanelWeather(*this); }
+
 std::string WeatherRunParams(const TItemWeather& Item) {
   const TWeatherInfo& w = Item.Weather;
-  for (const std::string* value : {&w.CacheFile, &w.City.Name, &w.City.Code, &w.City.Plugins, &Item.SkinName})
-    if (!SafeParam(*value)) return "";
   return "WeatherInfoFile=" + w.CacheFile + ";City=" + w.City.Name + ";CityCode=" + w.City.Code +
          ";WeatherPlugins=" + w.City.Plugins + ";SkinName=" + Item.SkinName;
+}
+
+void RefreshPanelWeather(TItemWeather& Item) {
+  if (!IsInternetConnected()) return;
+  LoadWeatherCache(g_DataPath + "WeatherInfo.ini", g_WeatherInfo);
+  Item.LoadWeatherSettings();
+  if (!Item.PanelCity && !Item.ItemCity) {
+    RunMainWeatherPlugin();
+    return;
+  }
+  // An item city without a cache file of its own has no run. The runs
+  // refuse values that would add entries of their own.
+  if (Item.Weather.CacheFile.empty()) return;
+  const std::string params = WeatherRunParams(Item);
+  if (Item.PanelCity) RunPanelWeatherPlugin(params);
+  if (Item.ItemCity) RunWeatherPluginForCities(params);
 }
 
 void RegisterWeatherItem() {

@@ -25,6 +25,7 @@ class TItemWeather : public TItem {
   // Key "NetWeather", or "NetWeather" and the day's number over a day's
   // icon with that day's summary as Hint.
   void GetHint(const TPoint& Pt, std::string& Key, std::string& Hint) override;
+  void RefreshFromNet() override;
 
   // Reads ShowDays, the layout of the days, the city of the panel or of the
   // item and its cache file, and computes DayRects.
@@ -83,8 +84,11 @@ class TItemWeather : public TItem {
   std::unique_ptr<gdiplus::TGPBitmap> picture_;
 };
 
-// The parameter string of Item's run of its own city; '' when a value holds
-// a ';' or a control character, which would add entries of its own.
+// Starts the weather run that Item needs: the panel's city, the item's own
+// city, or the program's city. Nothing while the machine is offline.
+void RefreshPanelWeather(TItemWeather& Item);
+
+// The parameter string of the run of Item's own city.
 std::string WeatherRunParams(const TItemWeather& Item);
 
 // Registers the item for the skin's Type "netweather".

@@ -3,11 +3,14 @@
 #include <QColor>
 
 #include "online/uItemNetWeather.h"
+#include "online/uScriptWeatherThread.h"
 #include "online/uWeatherGlobals.h"
 #include "online/uWeatherMacros.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/SystemRoots.h"
 #include "tests/panels/ItemsTestSupport.h"
+#include "wkUnits/wkGlobals.h"
 
 using namespace gdiplus;
 
@@ -149,9 +152,8 @@ TEST_F(ItemNetWeatherTest, TheXLayoutRepeatsShiftedAndNamesItsDay) {
 }
 
 TEST_F(ItemNetWeatherTest, AtMostTenDaysAreShown) {
-  const TSkinFixture skin(
-      WeatherSkin("ShowDays=15\r\nDayXEnable=1\r\nDayXInterval=20/0\r\nDay0Rect=0/0\r\nDayXRect=0/30\r\n", "",
-                  "0/0/240/80"));
+  const TSkinFixture skin(WeatherSkin(
+      "ShowDays=15\r\nDayXEnable=1\r\nDayXInterval=20/0\r\nDay0Rect=0/0\r\nDayXRect=0/30\r\n", "", "0/0/240/80"));
   auto item = skin.Create<TItemWeather>("Item1", 240, 80);
   const auto picture = PaintItem(*item, 240, 80);
   EXPECT_EQ(picture->GetPixel(165, 35), IconARGB(10, 255));  // day 9's morning
@@ -325,20 +327,74 @@ TEST_F(ItemNetWeatherTest, APanelCityReadsItsCacheFileWhenItChanges) {
   EXPECT_EQ(item->DayRects[0].Right, 30);  // the hint's area follows the icon drawn
 }
 
-TEST_F(ItemNetWeatherTest, TheRunParametersNameTheItemsCityAndRefuseValuesThatAddEntries) {
-  const TSkinFixture skin(
-      WeatherSkin("",
-                  "isCustomNetWeather=1\r\nNetWeatherCityName=Xian\r\nNetWeatherCityCode=34.3,108.9\r\n"
-                  "NetWeatherPlugins=OpenMeteo\r\n"));
-  auto item = skin.Create<TItemWeather>("Item1", 200, 80);
-  item->SkinName = "Blue";
-  EXPECT_EQ(WeatherRunParams(*item), "WeatherInfoFile=" + skin / "skin.nwi" +
-                                         ";City=Xian;CityCode=34.3,108.9;WeatherPlugins=OpenMeteo;SkinName=Blue");
-  for (const char* code : {"1;UseProxySet=1;ProxyServer=10.0.0.1", "1\tx", "1\x7f"}) {
-    SCOPED_TRACE(code);
-    item->Weather.City.Code = code;
-    EXPECT_EQ(WeatherRunParams(*item), "");
+// The item's parameters are what a panel run reads; a skin value that would
+// add entries of its own (here a proxy) has them refused.
+TEST_F(ItemNetWeatherTest, TheRunParametersNameTheItemsCityAndAddNoEntries) {
+  TempDir program;
+  const std::string savedAppPath = g_AppPath;
+  g_AppPath = program.Path();
+  ForceDirectories(program / "Plugins/Weather");
+  WriteBytes(program / "Plugins/Weather/OpenMeteo.tnp", "");
+  struct Case {
+    std::string code;
+    bool read;
+  } cases[] = {{"34.3,108.9", true}, {"1;UseProxySet=1;ProxyServer=10.0.0.1", false}, {"1\tx", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const TSkinFixture skin(WeatherSkin("", "isCustomNetWeather=1\r\nNetWeatherCityName=Xian\r\nNetWeatherCityCode=" +
+                                                c.code + "\r\nNetWeatherPlugins=OpenMeteo\r\n"));
+    auto item = skin.Create<TItemWeather>("Item1", 200, 80);
+    item->SkinName = "Blue";
+    const std::string params = WeatherRunParams(*item);
+    EXPECT_EQ(params, "WeatherInfoFile=" + skin / "skin.nwi" + ";City=Xian;CityCode=" + c.code +
+                          ";WeatherPlugins=OpenMeteo;SkinName=Blue");
+    TWeatherParams read;
+    std::string plugin;
+    EXPECT_EQ(ReadPanelWeatherParams(params, read, plugin) && read.Refused().empty(), c.read);
+    if (c.read) {
+      EXPECT_EQ(read.Value("CityCode"), c.code);
+      EXPECT_EQ(read.Value("WeatherInfoFile"), skin / "skin.nwi");
+      EXPECT_EQ(plugin, program / "Plugins/Weather/OpenMeteo.tnp");
+    }
   }
+  g_AppPath = savedAppPath;
+}
+
+// The refresh reloads the program's weather and the panel's city, online
+// only; the plug-ins named here do not exist, so no run starts.
+TEST_F(ItemNetWeatherTest, TheRefreshReloadsTheWeatherAndTheCityWhileOnline) {
+  TempDir program;
+  const std::string savedAppPath = g_AppPath, savedDataPath = g_DataPath;
+  g_AppPath = program.Path();
+  g_DataPath = program / "Data/";
+  ForceDirectories(g_DataPath);
+  ForceDirectories(program / "proc/net");
+  win::SetProcRoot(program / "proc/");
+  WriteBytes(g_DataPath + "WeatherInfo.ini", CacheText(12, 9));
+  g_WeatherInfo.City.Plugins = "NoSuchPlugin";
+  TSkinFixture skin(WeatherSkin("Day0Rect=0/0\r\n"));
+  auto item = skin.Create<TItemWeather>("Item1", 200, 80);
+  WriteBytes(skin.IniFile(),
+             WeatherSkin("Day0Rect=0/0\r\n", "isCustomNetWeather=1\r\nNetWeatherPlugins=NoSuchPlugin\r\n"));
+
+  WriteBytes(program / "proc/net/route",
+             "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n");
+  item->RefreshFromNet();  // offline: nothing
+  EXPECT_EQ(g_WeatherInfo.Days[0].hi, 20);
+  EXPECT_FALSE(item->PanelCity);
+
+  WriteBytes(program / "proc/net/route",
+             "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+             "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n");
+  item->RefreshFromNet();
+  EXPECT_EQ(g_WeatherInfo.Days[0].hi, 12);
+  EXPECT_TRUE(item->PanelCity);
+  EXPECT_EQ(item->Weather.CacheFile, skin / "skin.nwi");
+  EXPECT_TRUE(WeatherRunsIdle());
+
+  win::SetProcRoot("");
+  g_AppPath = savedAppPath;
+  g_DataPath = savedDataPath;
 }
 
 }  // namespace
