@@ -1,8 +1,9 @@
+#include "online/uItemNetWeather.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
 
-#include "online/uItemNetWeather.h"
 #include "online/uScriptWeatherThread.h"
 #include "online/uWeatherGlobals.h"
 #include "online/uWeatherMacros.h"
