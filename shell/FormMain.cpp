@@ -12,6 +12,7 @@
 #include "events/ItemMgr.h"
 #include "events/uRemindList.h"
 #include "online/fs_iPubLibRtti.h"
+#include "online/uItemNetWeather.h"
 #include "online/uScriptWeatherThread.h"
 #include "panels/uPanelHooks.h"
 #include "platform/gdiplus/GdiPlus.h"
@@ -196,6 +197,8 @@ void TFrmMain::FormCreate() {
   SetPathVariables();
   // Scripts compiled from now on see the weather API with these folders.
   RegisterWeatherScriptApi();
+  // Panels opened from now on make weather items for "netweather".
+  RegisterWeatherItem();
   Step("lists");
   for (TStringList** list : {&g_OpenContactCards, &g_MainButtonFlags, &g_MainButtonCaptions, &g_MainButtonImages}) {
     delete *list;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "panels/uItem.h"
 #include "panels/uPanelHooks.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/System.h"
@@ -142,6 +143,16 @@ TEST_F(FormCreateTest, SetsThePathsAndTheDateFormat) {
   EXPECT_EQ(form.windowTitle().toStdString(), "Tandrel 4.1");
   EXPECT_EQ(g_TickCount, 0);
   EXPECT_EQ(g_TodayDate, Date());
+}
+
+TEST_F(FormCreateTest, PanelsOpenedAfterTheStartMakeWeatherItems) {
+  RecordingFrmMain form;
+  FrmMain = &form;
+  form.FormCreate();
+  const TItemClass* weather = FindItemClass("netweather");
+  ASSERT_NE(weather, nullptr);
+  EXPECT_EQ(weather->Kind, ikNetWeather);
+  EXPECT_TRUE(weather->Create);
 }
 
 TEST_F(FormCreateTest, TheClassTableIsCopiedOnlyWhenMissing) {
