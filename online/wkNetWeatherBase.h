@@ -22,19 +22,23 @@ inline constexpr int MaxWeatherDays = 10;
 struct TWind {
   std::string Direction, Level;
   int32_t Speed = DEF_NULLVALUE;
+  bool operator==(const TWind&) const = default;
 };
 
 struct TBarometer {
   std::string Value, Desc;
+  bool operator==(const TBarometer&) const = default;
 };
 
 struct TUltraviolet {
   int32_t Value = DEF_NULLVALUE;
   std::string Desc;
+  bool operator==(const TUltraviolet&) const = default;
 };
 
 struct TMoon {
   std::string Reserved1, Reserved2;
+  bool operator==(const TMoon&) const = default;
 };
 
 // One part of a forecast day.
@@ -44,6 +48,7 @@ struct TDayPartInfo {
   TWind Wind;
   int32_t ppcp = DEF_NULLVALUE;
   int32_t hmid = DEF_NULLVALUE;
+  bool operator==(const TDayPartInfo&) const = default;
 };
 
 // One forecast day.
@@ -53,6 +58,7 @@ struct TDayInfo {
   int32_t low = DEF_NULLVALUE;
   std::string Reserved2, Reserved3;
   TDayPartInfo am, pm, night;
+  bool operator==(const TDayInfo&) const = default;
 };
 
 // The current conditions.
@@ -69,6 +75,7 @@ struct TTodayInfo {
   TUltraviolet uv;
   int32_t dewp = DEF_NULLVALUE;
   TMoon moon;
+  bool operator==(const TTodayInfo&) const = default;
 };
 
 struct TCityInfo {
@@ -76,6 +83,7 @@ struct TCityInfo {
   std::string Code;      // the source's code of the city, "CityCode"
   std::string CodeType;  // the kind of code
   std::string Plugins = "WeatherTekoni";  // a plug-in name or a plug-in file's path
+  bool operator==(const TCityInfo&) const = default;
 };
 
 // The weather of one city. A default-made record holds the no-data values.
@@ -86,11 +94,13 @@ struct TWeatherInfo {
   std::array<TDayInfo, MaxWeatherDays> Days;  // Days[n] is today + n
   int32_t DayNums = 0;                        // forecast days held, 0..10
   std::string CacheFile;  // an item's own cache file; never in a cache file
+  bool operator==(const TWeatherInfo&) const = default;
 };
 
 // The description of a weather plug-in.
 struct TWeatherPlugin {
   std::string Caption, Author, Name, CodeType, Desc;
+  bool operator==(const TWeatherPlugin&) const = default;
 };
 
 // The weather of the program's own city (GUI thread only).
@@ -103,12 +113,13 @@ void ClearTodayInfo(TTodayInfo& Today);
 void ClearWeatherInfo(TWeatherInfo& Info);
 
 // Reads a cache file over Info (without clearing it first), its days counted
-// to the date of Now(); nothing when the file does not exist.
+// to the date of Now() (a download dated later counts as today's); nothing
+// when the file does not exist.
 void LoadWeatherCache(const std::string& FileName, TWeatherInfo& Info);
 // Copies the values of Src that hold data over Dest.
 void MergeWeatherInfo(TWeatherInfo& Dest, const TWeatherInfo& Src);
 // The day change: today's conditions cleared, the forecast moved Days days
-// (all cleared from 10 on).
+// (all cleared from 10 on; none moved for a negative count, the clock set back).
 void ShiftWeatherDays(TWeatherInfo& Info, int Days);
 
 // The name of a condition; "NA" for 38 and for anything outside 0..38.

@@ -261,7 +261,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
 // unit installs it.
 struct TShellHooks {
   // Today's current weather is cleared and the ten-day forecast moves Days
-  // days (all cleared from 10 on).
+  // days (all cleared from 10 on); a negative count (the clock set back)
+  // moves nothing.
   std::function<void(int Days)> WeatherDayChange;
   // The program's weather plug-in run; the plug-ins' update.
   std::function<void()> RunMainWeatherPlugin;

@@ -1,6 +1,6 @@
 // The main window's timers: the 1-second main loop and the one-shot jobs
 // after start.
-#include <cstdlib>
+#include <algorithm>
 
 #include "events/FormAct_Win_Note.h"
 #include "events/uEventTime.h"
@@ -58,8 +58,9 @@ void TFrmMain::tmrTimeTimer() {
     // The old day's due entries fire before its list is replaced.
     FireDueReminders(firedUpTo, now);
     g_CurDate = now;
-    const int64_t days = std::llabs(today - lastDay);
-    if (g_ShellHooks.WeatherDayChange) g_ShellHooks.WeatherDayChange(static_cast<int>(std::min<int64_t>(days, 10)));
+    // Days passed; a clock set back gives a negative count.
+    const int64_t days = std::clamp<int64_t>(today - lastDay, -10, 10);
+    if (g_ShellHooks.WeatherDayChange) g_ShellHooks.WeatherDayChange(static_cast<int>(days));
     g_TodayDate = static_cast<double>(today);
     UpdateTrayDayText();
     RebuildDayEvents();

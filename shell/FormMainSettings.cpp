@@ -2,6 +2,8 @@
 // the window's place.
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
+#include <climits>
 
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
@@ -137,16 +139,27 @@ void TFrmMain::LoadSettings() {
   g_Password = ReadStoredPassword(ini.ReadString("login", "password", ""), TOlderPasswordForm::Scrambled);
   ReadSettingKeys(ini, {"IsAutoLogin"});
 
+  ClearWeatherInfo(g_WeatherInfo);
+  try {
+    LoadWeatherCache(g_DataPath + "WeatherInfo.ini", g_WeatherInfo);
+  } catch (const std::exception&) {
+  }
+  g_ShellHooks.WeatherDayChange = [](int Days) { ShiftWeatherDays(g_WeatherInfo, Days); };
   ReadSettingKeys(ini, {"DefWeatherIcon", "DetectOnlineStatus", "NetWeatherCityName", "NetWeatherCityCode",
                         "NetWeatherCodeType", "NetWeatherPlugins"});
   g_DefWeatherIcon = DefWeatherIcon;
   if (NetWeatherCodeType != "WeatherCom") NetWeatherCodeType = "weathertekoni";
+  g_WeatherInfo.City = {NetWeatherCityName, NetWeatherCityCode, NetWeatherCodeType, NetWeatherPlugins};
 
   ReadSettingKeys(ini, {"NetWeatherEnable", "AutoRefreshNetWeatherTimes"});
   if (NetWeatherEnable) {
     ReadSettingKeys(ini, {"AutoRefreshNetWeatherOnStartup"});
-    // The start-up refresh is armed by the weather once it is built; the
-    // stored weather's age decides it.
+    // Stored weather more than three hours old is refreshed soon after the start.
+    if (AutoRefreshNetWeatherOnStartup && Now() > g_WeatherInfo.LastUpdate + 3.0 / 24) {
+      ReadSettingKeys(ini, {"RefreshAfterStart"});
+      tmrWeatherStartDelay->SetInterval(std::clamp(RefreshAfterStart, 0, INT_MAX / 1000) * 1000);
+      tmrWeatherStartDelay->SetEnabled(true);
+    }
   }
 
   ReadSettingKeys(ini, {"SnapToScreenEdges", "AutoOpenHttpBill", "AllowMultiWin", "AutoHideManage",

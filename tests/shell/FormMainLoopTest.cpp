@@ -163,7 +163,7 @@ TEST_F(MainLoopTest, DayChangesMoveTheWeatherRebuildTheListsAndArmTheWeatherDela
   EXPECT_EQ(RemindDayList.Count(), 1);
 
   TickAt(DT(2024, 5, 22, 8, 0, 0));  // and back by one
-  EXPECT_EQ(moved, (std::vector<int>{3, 1}));
+  EXPECT_EQ(moved, (std::vector<int>{3, -1}));
   EXPECT_EQ(g_TodayDate, DT(2024, 5, 22));
   EXPECT_EQ(g_RemindList->Count(), 0);
   TickAt(DT(2024, 5, 22, 8, 0, 1));

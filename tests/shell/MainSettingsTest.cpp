@@ -3,10 +3,13 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
@@ -30,7 +33,10 @@ class MainSettingsTest : public testing::Test {
     g_ResPath = dir / "Res/";
     setenv("LANG", "en_US.UTF-8", 1);
   }
-  void TearDown() override { ResetPubLibVariables(); }
+  void TearDown() override {
+    g_ShellHooks = {};
+    ResetPubLibVariables();
+  }
 
   void Load(const std::string& settings) {
     if (!settings.empty()) WriteBytes(g_IniFile, settings);
@@ -38,11 +44,15 @@ class MainSettingsTest : public testing::Test {
     form.LoadSettings();
     trayVisible = form.CoolTrayIcon->Visible();
     settingsFileAfterLoad = FileExists(g_IniFile);
+    weatherDelayEnabled = form.tmrWeatherStartDelay->Enabled();
+    weatherDelayInterval = form.tmrWeatherStartDelay->Interval();
   }
 
   TempDir dir;
   bool trayVisible = false;
   bool settingsFileAfterLoad = false;
+  bool weatherDelayEnabled = false;
+  int weatherDelayInterval = 0;
 };
 
 TEST_F(MainSettingsTest, NoSettingsFileGivesTheDefaults) {
@@ -332,6 +342,76 @@ TEST_F(MainSettingsTest, DefaultNoteNamesStayInsideTheNoteFolders) {
   EXPECT_EQ(ReadBytes(g_SkinsPath + "便签/我的便签.ini"), "inside");
   EXPECT_EQ(ReadBytes(g_SkinsPath + "便签/OnLoad.tnp"), "script");
   EXPECT_EQ(ReadBytes(dir / "escaped.ini"), "outside");
+}
+
+// The data folder's weather file downloaded at Time, with today's temperature
+// and two forecast days.
+void WriteStoredWeather(TDateTime Time) {
+  ForceDirectories(g_DataPath);
+  WriteBytes(g_DataPath + "WeatherInfo.ini", "[system]\r\nLastUpdate=" + FloatToStr(Time) +
+                                                 "\r\nDayNums=2\r\n[Today]\r\nTmp=5\r\nflik=3\r\n"
+                                                 "[Day0]\r\nhi=8\r\n[Day1]\r\nhi=11\r\n");
+}
+
+TEST_F(MainSettingsTest, TheProgramsWeatherIsTheStoredOneForTheCityOfTheSettings) {
+  TFakeClock clock(EncodeDate(2026, 3, 10) + EncodeTime(14, 0, 0, 0));
+  InstallClock(&clock);
+  WriteStoredWeather(EncodeDate(2026, 3, 10) + EncodeTime(13, 0, 0, 0));
+  g_WeatherInfo.Days[5].hi = 40;  // left from before: cleared
+  Load(
+      "[system]\r\nNetWeatherCityName=北京\r\nNetWeatherCityCode=54511\r\nNetWeatherCodeType=QQ\r\n"
+      "NetWeatherPlugins=OpenMeteo\r\n");
+  InstallClock(nullptr);
+  EXPECT_EQ(g_WeatherInfo.City, (TCityInfo{"北京", "54511", "weathertekoni", "OpenMeteo"}));
+  EXPECT_EQ(g_WeatherInfo.Today.Tmp, 5);
+  EXPECT_EQ(g_WeatherInfo.Days[0].hi, 8);
+  EXPECT_EQ(g_WeatherInfo.Days[1].hi, 11);
+  EXPECT_EQ(g_WeatherInfo.Days[5].hi, DEF_NULLVALUE);
+  EXPECT_FALSE(weatherDelayEnabled) << "weather an hour old is not refreshed at start";
+
+  ASSERT_TRUE(g_ShellHooks.WeatherDayChange);
+  g_ShellHooks.WeatherDayChange(1);
+  EXPECT_EQ(g_WeatherInfo.Today.Tmp, DEF_NULLVALUE);
+  EXPECT_EQ(g_WeatherInfo.Days[0].hi, 11);
+  EXPECT_EQ(g_WeatherInfo.Days[1].hi, DEF_NULLVALUE);
+  g_WeatherInfo.Today.Tmp = 2;
+  g_ShellHooks.WeatherDayChange(-1);
+  EXPECT_EQ(g_WeatherInfo.Today.Tmp, DEF_NULLVALUE);
+  EXPECT_EQ(g_WeatherInfo.Days[0].hi, 11) << "a clock set back moves no forecast";
+}
+
+TEST_F(MainSettingsTest, WeatherOlderThanThreeHoursIsRefreshedSoonAfterTheStart) {
+  const TDateTime now = EncodeDate(2026, 3, 10) + EncodeTime(14, 0, 0, 0);
+  const TDateTime hour = EncodeTime(1, 0, 0, 0);
+  struct Case {
+    std::string name;
+    TDateTime stored;  // 0: no weather file
+    std::string settings;
+    bool armed;
+    int interval;
+  };
+  const std::vector<Case> cases = {
+      {"no stored weather", 0, "", true, 15000},
+      {"four hours old", now - 4 * hour, "", true, 15000},
+      {"two hours old", now - 2 * hour, "", false, 60000},
+      {"downloaded tomorrow", now + 24 * hour, "", false, 60000},
+      {"a delay of its own", now - 4 * hour, "[system]\r\nRefreshAfterStart=30\r\n", true, 30000},
+      {"a delay past the timer's range", 0, "[system]\r\nRefreshAfterStart=99999999\r\n", true, INT_MAX / 1000 * 1000},
+      {"network weather off", 0, "[system]\r\nNetWeatherEnable=0\r\n", false, 60000},
+      {"no refresh at start", 0, "[system]\r\nAutoRefreshNetWeatherOnStartup=0\r\n", false, 60000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    DeleteFile(g_DataPath + "WeatherInfo.ini");
+    if (c.stored != 0) WriteStoredWeather(c.stored);
+    TFakeClock clock(now);
+    InstallClock(&clock);
+    Load(c.settings);
+    InstallClock(nullptr);
+    EXPECT_EQ(weatherDelayEnabled, c.armed);
+    EXPECT_EQ(weatherDelayInterval, c.interval);
+  }
 }
 
 }  // namespace
