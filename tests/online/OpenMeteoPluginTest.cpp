@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "online/wkNetWeatherBase.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
@@ -89,8 +90,23 @@ TEST_F(OpenMeteoPluginTest, WritesTheCacheFileOfTheReply) {
   InstallClock(&clock);
   TPlugin plugin("OpenMeteo", app_.Path());
   const bool got = plugin.Get(Params("39.9075,116.3972"));
+  // The record the program reads from it that evening.
+  TWeatherInfo info;
+  LoadWeatherCache(Cache(), info);
   InstallClock(nullptr);
   ASSERT_TRUE(got);
+  EXPECT_NEAR(info.LastUpdate, clock.Now(), 1e-6);
+  EXPECT_EQ(info.DayNums, 10);
+  EXPECT_EQ(info.Today.Tmp, -2);
+  EXPECT_EQ(info.Today.flik, -7);
+  EXPECT_EQ(info.Today.wType, ConditionCode("Night_CloudyPartly"));
+  EXPECT_EQ(info.Days[0].hi, 3);
+  EXPECT_EQ(info.Days[0].low, -8);
+  EXPECT_EQ(info.Days[0].night.wType, ConditionCode("Night_CloudyMostly"));
+  EXPECT_EQ(info.Days[1].am.wType, ConditionCode("SnowLight"));
+  EXPECT_EQ(info.Days[1].am.Wind, (TWind{"NNE", "2", 9}));
+  EXPECT_EQ(info.Days[1].am.hmid, DEF_NULLVALUE);  // the reply has no humidity of a day
+  EXPECT_EQ(info.Days[9].low, -9);
 
   const std::vector<THttpPeer::TRequest> requests = peer_.Requests();
   ASSERT_EQ(requests.size(), 1u);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "online/wkNetWeatherBase.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -22,49 +23,9 @@
 #include "platform/win/Profile.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkEncrypt.h"
+#include "wkUnits/wkGlobals.h"
 
 namespace {
-
-// The conditions by their names, in code order.
-const std::vector<std::string> kConditions = {"Sunny",
-                                              "CloudyLightPartly",
-                                              "CloudyPartly",
-                                              "CloudyMostly",
-                                              "SunnyHot",
-                                              "Cloudy",
-                                              "RainLight",
-                                              "Rain",
-                                              "RainHeavy",
-                                              "ShowerLight",
-                                              "Shower",
-                                              "ShowerHeavy",
-                                              "LighteningLight",
-                                              "Lightening",
-                                              "Thunderstorms",
-                                              "RainIcyLight",
-                                              "RainIcy",
-                                              "RainIcyHeavy",
-                                              "Hail",
-                                              "SnowRainMix",
-                                              "SnowLight",
-                                              "Snow",
-                                              "Snowflakes",
-                                              "SnowHeavy",
-                                              "SnowWindy",
-                                              "Dust",
-                                              "Fog",
-                                              "Haze",
-                                              "Smoke",
-                                              "Windy",
-                                              "Frigid",
-                                              "Night_Clear",
-                                              "Night_CloudyLightPartly",
-                                              "Night_CloudyPartly",
-                                              "Night_CloudyMostly",
-                                              "Night_Rain",
-                                              "Night_Thunderstorms",
-                                              "Night_Snow",
-                                              "NA"};
 
 const char* const kLanguages[] = {"English", "Chinese", "Chinese Traditional"};
 
@@ -106,16 +67,15 @@ std::set<std::pair<std::string, std::string>> PluginConditions() {
 }
 
 TEST(WeatherResourcesTest, TheIconSetHasAPictureOfItsOwnForEveryCondition) {
-  const win::TIniFile ini(IconFolder() + "weather.ini");
   std::set<std::string> files;
   std::vector<QImage> pictures;
-  for (const std::string& condition : kConditions) {
-    SCOPED_TRACE(condition);
-    const std::string file = ini.ReadString("setting", condition, "");
-    ASSERT_FALSE(file.empty());
+  for (int condition = 0; condition <= wcNA; ++condition) {
+    SCOPED_TRACE(ConditionName(condition));
+    const std::string file = WeatherIconFile(condition, IconFolder());
+    EXPECT_TRUE(condition == wcNA || file != IconFolder() + "na.png") << "no picture of its own";
     files.insert(file);
-    const QImage picture = Picture(IconFolder() + file + ".png").convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(picture.size(), QSize(128, 128));
+    const QImage picture = Picture(file).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(picture.size(), QSize(128, 128)) << file;
     // Drawn on a clear ground: the corners are empty, a good part is not.
     EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
     int drawn = 0;
@@ -125,15 +85,16 @@ TEST(WeatherResourcesTest, TheIconSetHasAPictureOfItsOwnForEveryCondition) {
     for (const QImage& other : pictures) EXPECT_NE(picture, other);
     pictures.push_back(picture);
   }
-  EXPECT_EQ(files.size(), kConditions.size());
-  EXPECT_EQ(ini.ReadString("setting", "NA", ""), "na");
+  EXPECT_EQ(files.size(), size_t{wcNA} + 1);
 }
 
 TEST(WeatherResourcesTest, EveryConditionOfTheDefaultPluginHasItsPictureAndTranslations) {
   const std::set<std::pair<std::string, std::string>> conditions = PluginConditions();
   ASSERT_GT(conditions.size(), 20u);
-  const win::TIniFile icons(IconFolder() + "weather.ini");
-  for (const auto& [name, desc] : conditions) EXPECT_FALSE(icons.ReadString("setting", name, "").empty()) << name;
+  for (const auto& [name, desc] : conditions) {
+    EXPECT_TRUE(name == "NA" || ConditionCode(name) != wcNA) << name;
+    EXPECT_TRUE(FileExists(WeatherIconFile(ConditionCode(name), IconFolder()))) << name;
+  }
 
   for (const char* language : kLanguages) {
     SCOPED_TRACE(language);
@@ -224,30 +185,32 @@ TEST(WeatherResourcesTest, TheCityTablesGiveOneCoordinatePairPerCityInEachLangua
                                            {"Chinese Traditional", "澳門", "22.2006,113.5461"},
                                            {"English", "London", "51.5085,-0.1257"},
                                            {"English", "Buenos Aires", "-34.6132,-58.3772"}}) {
-    EXPECT_EQ(win::GetPrivateProfileString("stations", c.name, "",
-                                           ResourceFile(std::string("Lang/") + c.language + "/WeatherCityCode.ini")),
-              c.code)
+    EXPECT_EQ(ReadStationCode(c.name, ResourceFile(std::string("Lang/") + c.language + "/WeatherCityCode.ini")), c.code)
         << GbkToUtf8(c.name);
   }
 }
 
 TEST(WeatherResourcesTest, ThePluginDescriptionsParse) {
+  const std::string savedAppPath = g_AppPath;
+  g_AppPath = ResourceFile("");
   struct TCase {
     const char *name, *codeType;
   };
   for (const TCase& c : std::vector<TCase>{{"OpenMeteo", "OpenMeteo"}, {"WeatherTekoni", "weathertekoni"}}) {
     SCOPED_TRACE(c.name);
-    const std::string base = ResourceFile(std::string("Plugins/Weather/") + c.name);
-    const win::TIniFile ini(base + ".ini");
-    EXPECT_FALSE(ini.ReadString("system", "Caption", "").empty());
-    EXPECT_FALSE(ini.ReadString("system", "Author", "").empty());
-    EXPECT_FALSE(ini.ReadString("system", "Desc", "").empty());
-    EXPECT_EQ(ini.ReadString("system", "CodeType", ""), c.codeType);
+    TWeatherPlugin plugin;
+    ASSERT_TRUE(ReadWeatherPlugin(c.name, plugin));
+    EXPECT_EQ(plugin.Name, c.name);
+    EXPECT_FALSE(plugin.Caption.empty());
+    EXPECT_FALSE(plugin.Author.empty());
+    EXPECT_FALSE(plugin.Desc.empty());
+    EXPECT_EQ(plugin.CodeType, c.codeType);
     // A plain plug-in: the script text itself, beginning with "{".
-    EXPECT_EQ(ReadBytes(base + ".tnp").substr(0, 1), "{");
+    EXPECT_EQ(ReadBytes(g_AppPath + "Plugins/Weather/" + c.name + ".tnp").substr(0, 1), "{");
   }
-  EXPECT_EQ(win::TIniFile(ResourceFile("Plugins/Weather/OpenMeteo.ini")).ReadString("system", "Server", ""),
+  EXPECT_EQ(win::TIniFile(g_AppPath + "Plugins/Weather/OpenMeteo.ini").ReadString("system", "Server", ""),
             "https://api.open-meteo.com");
+  g_AppPath = savedAppPath;
 }
 
 TEST(WeatherResourcesTest, TheDefaultWeatherPanelIsAGbkSkinOfTheWeatherItem) {
