@@ -11,6 +11,7 @@
 
 #include "events/ItemMgr.h"
 #include "events/uRemindList.h"
+#include "online/fs_iPubLibRtti.h"
 #include "panels/uPanelHooks.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/rtl/Files.h"
@@ -172,6 +173,8 @@ void TFrmMain::FormCreate() {
   g_TickCount = 0;
   Step("paths");
   SetPathVariables();
+  // Scripts compiled from now on see the weather API with these folders.
+  RegisterWeatherScriptApi();
   Step("lists");
   for (TStringList** list : {&g_OpenContactCards, &g_MainButtonFlags, &g_MainButtonCaptions, &g_MainButtonImages}) {
     delete *list;

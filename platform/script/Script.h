@@ -57,6 +57,9 @@ class Value {
   static Value Object(void* object, const ClassDef* cls = nullptr);
   // An array (a Variant array, or an "array of" argument).
   static Value Array(std::vector<Value> items);
+  // A set holding the given ordinals (0..255), and whether a set holds one.
+  static Value Set(const std::vector<int>& ordinals);
+  bool InSet(int ordinal) const;
 
   VarType Type() const { return type; }
   bool IsEmpty() const { return type == VarType::Empty; }

@@ -36,6 +36,17 @@ Value Value::Array(std::vector<Value> items) {
   return v;
 }
 
+Value Value::Set(const std::vector<int>& ordinals) {
+  std::bitset<256> bits;
+  for (int o : ordinals)
+    if (o >= 0 && o < 256) bits.set(static_cast<size_t>(o));
+  return MakeSet(bits);
+}
+
+bool Value::InSet(int ordinal) const {
+  return ordinal >= 0 && ordinal < 256 && SetBits(*this)[static_cast<size_t>(ordinal)];
+}
+
 int64_t Value::AsInteger() const { return VarToInt(*this); }
 double Value::AsFloat() const { return VarToFloat(*this); }
 bool Value::AsBoolean() const { return VarToBool(*this); }

@@ -383,4 +383,21 @@ TEST(HostApiTest, ReadOnlyPropertiesAndUnknownMembersAreCompileErrors) {
   EXPECT_EQ(e.LastError().Message, "Undeclared identifier: 'Nothing'");
 }
 
+TEST(HostApiTest, SetsPassBetweenHostAndScript) {
+  Value held = Value::Set({1});
+  auto lib = std::make_shared<script::Library>();
+  lib->AddType("TPicks = set of (pkA, pkB, pkC)")
+      .AddFunction("function Held: TPicks", [&held](Call& c) { c.Result = held; })
+      .AddFunction("procedure Hold(Picks: TPicks)", [&held](Call& c) { held = c.Args[0]; });
+  script::Engine e;
+  e.AddLibrary(lib);
+  EXPECT_EQ(RunScript(e, "begin WriteLn(pkA in Held, ' ', pkB in Held); Hold([pkA, pkC]); end."), "FALSE TRUE\n");
+  EXPECT_TRUE(held.InSet(0));
+  EXPECT_FALSE(held.InSet(1));
+  EXPECT_TRUE(held.InSet(2));
+  EXPECT_FALSE(held.InSet(-1));
+  EXPECT_FALSE(Value(3).InSet(0));
+  EXPECT_FALSE(Value::Set({-1, 256}).InSet(0));
+}
+
 }  // namespace
