@@ -12,6 +12,7 @@
 #include "events/ItemMgr.h"
 #include "events/uRemindList.h"
 #include "online/fs_iPubLibRtti.h"
+#include "online/uScriptWeatherThread.h"
 #include "panels/uPanelHooks.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/rtl/Files.h"
@@ -22,11 +23,13 @@
 #include "platform/vcl/FramePosition.h"
 #include "platform/vcl/HotKeys.h"
 #include "platform/win/Power.h"
+#include "platform/win/Profile.h"
 #include "shell/FormAbout.h"
 #include "shell/FormMainMessages.h"
 #include "shell/Program.h"
 #include "shell/PubLib.h"
 #include "wkUnits/ZnHideForm.h"
+#include "wkUnits/uInet.h"
 #include "wkUnits/wkFlatHint.h"
 #include "wkUnits/wkFormLangRes.h"
 #include "wkUnits/wkGlobals.h"
@@ -36,6 +39,20 @@
 #include "wkUnits/wkStrings.h"
 
 TFrmMain* FrmMain = nullptr;
+
+namespace {
+
+// The proxy account of the settings for the fetches: the user and password
+// of the HTTP proxy chosen in the options.
+THTTPProxyAccount SettingsProxyAccount() {
+  const win::TIniFile ini(g_IniFile);
+  if (ini.ReadString("system", "UseProxySet", "1") != "2") return {};
+  return {ini.ReadString("system", "ProxyServer", ""), ini.ReadInteger("system", "ProxyPort", 8080),
+          ini.ReadString("system", "ProxyUserName", ""),
+          ReadStoredPassword(ini.ReadString("system", "ProxyPwd", ""), TOlderPasswordForm::Plain)};
+}
+
+}  // namespace
 
 TFrmMain::TFrmMain()
     : LangRes(new TwkMsgLangRes(this, true, BuiltInMessages())),
@@ -71,6 +88,10 @@ TFrmMain::TFrmMain()
   // it, and so do the actions' captions.
   InstallMessageTable(LangRes);
   CreateSkinsActions();
+  // The weather runs, before the tray menu that offers them; the fetches
+  // sign in to the settings' proxy themselves.
+  g_ShellHooks.RunMainWeatherPlugin = RunMainWeatherPlugin;
+  SetHTTPProxyAccount(SettingsProxyAccount);
   CreateTrayMenu();
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
 

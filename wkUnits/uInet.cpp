@@ -35,14 +35,33 @@ struct TRequestRecord {
 };
 using TRecordPtr = std::shared_ptr<TRequestRecord>;
 
+std::mutex g_ProxyAccountLock;
+std::function<THTTPProxyAccount()> g_ProxyAccount;
+
+THTTPProxyAccount ProxyAccount() {
+  std::function<THTTPProxyAccount()> reader;
+  {
+    const std::lock_guard lock(g_ProxyAccountLock);
+    reader = g_ProxyAccount;
+  }
+  return reader ? reader() : THTTPProxyAccount{};
+}
+
 net::THttpRequest RequestFor(const std::string& aUrl, const THTTPParams& params) {
   net::THttpRequest request;
   request.Url = aUrl;
   request.UserAgent = kUserAgent;
   request.ContentType = kContentType;
   request.CustomHeaders = params.CustomHeaders;
-  if (params.UseProxy)
+  if (params.UseProxy) {
     request.Proxy = net::THttpProxy{params.ProxyServer, params.ProxyPort, params.ProxyUserName, params.ProxyPwd};
+    // Only the settings' own proxy gets the settings' account.
+    if (params.ProxyUserName.empty()) {
+      const THTTPProxyAccount account = ProxyAccount();
+      if (!account.UserName.empty() && SameText(account.Server, params.ProxyServer) && account.Port == params.ProxyPort)
+        request.Proxy = net::THttpProxy{params.ProxyServer, params.ProxyPort, account.UserName, account.Password};
+    }
+  }
   return request;
 }
 
@@ -112,6 +131,11 @@ std::optional<std::string> FetchOnWorker(net::THttpRequest request, std::chrono:
 }
 
 }  // namespace
+
+void SetHTTPProxyAccount(std::function<THTTPProxyAccount()> Reader) {
+  const std::lock_guard lock(g_ProxyAccountLock);
+  g_ProxyAccount = std::move(Reader);
+}
 
 THTTPParams ReadHTTPParams(const std::string& aParams) {
   THTTPParams params;

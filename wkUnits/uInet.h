@@ -36,6 +36,17 @@ std::string GetHTTPStrNoThread(const std::string& aUrl);
 // g_HTTPTimeLimit, for a caller that runs it on a worker thread of its own.
 net::THttpRequest IDHTTPRequest(const std::string& aUrl, const std::string& aParams = "");
 
+// The proxy account of the program's settings, read by the host when a
+// fetch is made. A fetch through the proxy Server:Port whose parameter
+// string names no proxy user signs in with it, so the parameter strings
+// handed to scripts never carry it. nullptr: no account.
+struct THTTPProxyAccount {
+  std::string Server;
+  int Port = 0;
+  std::string UserName, Password;
+};
+void SetHTTPProxyAccount(std::function<THTTPProxyAccount()> Reader);
+
 // The parameter string read: names without regard to case, the first entry
 // of a name counting. The proxy entries are read only when UseProxySet is
 // "1"; a port that is no number is 0.

@@ -166,6 +166,37 @@ TEST_F(InetTest, ProxyParameters) {
   }
 }
 
+TEST_F(InetTest, TheSettingsProxyAccountGoesOnlyToTheSettingsProxy) {
+  THttpPeer server, proxy;
+  server.Page("/page", "direct");
+  proxy.ActAsProxy("user", "secret");
+  server.Start();
+  proxy.Start();
+  const int port = proxy.Port();
+  SetHTTPProxyAccount([port] { return THTTPProxyAccount{"127.0.0.1", port, "user", "secret"}; });
+  const std::string via = "UseProxySet=1;ProxyServer=127.0.0.1;ProxyPort=" + std::to_string(port);
+  struct Case {
+    std::string params, expected;
+  };
+  const std::vector<Case> cases = {
+      {via, "proxied " + server.Url("/page")},
+      // A proxy the parameters name otherwise is not the settings' one: it
+      // gets no account and refuses.
+      {"UseProxySet=1;ProxyServer=localhost;ProxyPort=" + std::to_string(port), ""},
+      {via + "1", ""},
+      // A user of the parameters is theirs.
+      {via + ";ProxyUserName=other;ProxyPwd=secret", ""},
+  };
+  for (const auto& [name, fetch] : kFetchers) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(name + " " + c.params);
+      EXPECT_EQ(fetch(server.Url("/page"), c.params), c.expected);
+    }
+  }
+  SetHTTPProxyAccount(nullptr);
+  EXPECT_EQ(GetIDHTTPStr(server.Url("/page"), via), "");
+}
+
 TEST_F(InetTest, TimeLimitGivesEmptyTextAndLeavesLaterCallsAlone) {
   g_HTTPTimeLimit = 500ms;
   THttpPeer peer;
