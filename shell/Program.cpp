@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "online/DM.h"
+#include "online/uItemNetWeather.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/System.h"
 #include "platform/vcl/Session.h"
@@ -64,6 +65,7 @@ int RunProgram(int argc, char** argv) {
   });
   InitAppGlobals();
   ReadAutoOpenMainForm();
+  RegisterWeatherItem();
 
   DataModuleScope dataModule;
   TFrmMain form;
