@@ -1,25 +1,33 @@
-// The shipped weather plug-ins, compiled in the script engine: OpenMeteo
-// against a local peer serving a recorded forecast writes the cache file of
-// the reply and refuses what it cannot use; its mapping of WMO codes, wind
-// directions and wind forces; WeatherTekoni hands the city to the service
-// client. The host functions the plug-ins call are registered here.
+// The shipped weather plug-ins: OpenMeteo run by the program's main run
+// against a local peer serving a recorded forecast delivers it into the
+// program's weather; compiled on its own (with the host functions it calls
+// registered here, for a program folder of each test's own) it writes the
+// cache file of the reply and refuses what it cannot use, and maps WMO codes,
+// wind directions and wind forces; WeatherTekoni hands the city to the
+// service client.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "online/uScriptWeatherThread.h"
+#include "online/uWeatherGlobals.h"
 #include "online/wkNetWeatherBase.h"
+#include "panels/uPanelGlobals.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/script/Script.h"
 #include "platform/script/StdLib.h"
+#include "platform/vcl/Threads.h"
 #include "platform/win/Profile.h"
 #include "tests/HttpPeer.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/uInet.h"
+#include "wkUnits/wkAppServices.h"
+#include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkStrings.h"
 
 namespace {
@@ -295,4 +303,76 @@ TEST(WeatherTekoniPluginTest, HandsTheCityToTheServiceClient) {
   EXPECT_EQ(plugin.TekoniCities, (std::vector<std::string>{"北京", "上海"}));
 }
 
+// The tray balloons of a run.
+class TBalloons : public TAppServices {
+ public:
+  TBalloons() { InstallAppServices(this); }
+  ~TBalloons() override { InstallAppServices(nullptr); }
+  void ShowBalloon(const std::string& Title, const std::string& Text, int) override {
+    Shown.push_back(Title + ": " + Text);
+  }
+  void PlaySoundFile(const std::string&) override {}
+  void StopSound() override {}
+  std::vector<std::string> Shown;
+};
+
+// The program's main run of the shipped plug-in, installed in a program
+// folder of its own with the peer as its server, for the program's city on
+// the evening of the recorded reply. What differs from the reply's weather,
+// one line each; '' when the run delivered it all.
+std::string MainRunMismatches() {
+  std::string mismatches;
+  const auto expect = [&](bool holds, const std::string& what) {
+    if (!holds) mismatches += what + "\n";
+  };
+  THttpPeer peer;
+  peer.Page("/v1/forecast", ReadBytes(TestDataFile("weather/OpenMeteoBeijing.csv")));
+  peer.Start();
+  TempDir app;
+  ForceDirectories(app / "Plugins/Weather");
+  ForceDirectories(app / "Data");
+  WriteBytes(app / "Plugins/Weather/OpenMeteo.tnp", ReadBytes(ResourceFile("Plugins/Weather/OpenMeteo.tnp")));
+  WriteBytes(app / "Plugins/Weather/OpenMeteo.ini", "[system]\r\nServer=" + peer.Url("") + "\r\n");
+  WriteBytes(app / "Tandrel.ini", "[system]\r\nUseProxySet=0\r\n");
+  g_AppPath = app.Path();
+  g_DataPath = app / "Data/";
+  g_IniFile = app / "Tandrel.ini";
+  g_WeatherInfo = TWeatherInfo();
+  g_WeatherInfo.City = {"北京", "39.9075,116.3972", "OpenMeteo", "OpenMeteo"};
+  TFakeClock clock(EncodeDate(2026, 12, 16) + EncodeTime(19, 20, 0, 0));
+  InstallClock(&clock);
+  TBalloons balloons;
+
+  RunMainWeatherPlugin();
+  expect(vcl::WaitUntil(WeatherRunsIdle, std::chrono::seconds(20)), "the run did not end");
+  expect(g_WeatherRunState == 100, "run state " + std::to_string(g_WeatherRunState));
+  expect(balloons.Shown.empty(), balloons.Shown.empty() ? "" : balloons.Shown[0]);
+  expect(peer.Requests().size() == 1, "requests " + std::to_string(peer.Requests().size()));
+  const TWeatherInfo& w = g_WeatherInfo;
+  expect(w.DayNums == 10, "DayNums " + std::to_string(w.DayNums));
+  expect(w.Today.Tmp == -2 && w.Today.flik == -7, "today's temperatures");
+  expect(w.Today.wType == ConditionCode("Night_CloudyPartly"), "today's condition");
+  expect(w.Days[0].hi == 3 && w.Days[0].low == -8, "day 0's range");
+  expect(w.Days[1].am.wType == ConditionCode("SnowLight"), "day 1's condition");
+  expect(w.Days[9].low == -9, "day 9's low");
+  expect(w.City.Name == "北京", "the city");
+  expect(FileExists(g_DataPath + "WeatherInfo.ini"), "no cache file");
+  InstallClock(nullptr);
+  return mismatches;
+}
+
 }  // namespace
+
+// The shipped plug-in run by the program through the plug-in API, in a
+// process of its own: the API takes the program folder of the process's
+// first registration.
+TEST(OpenMeteoRunTest, TheMainRunDeliversTheRecordedForecastIntoTheProgramsWeather) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string mismatches = MainRunMismatches();
+        fprintf(stderr, "%s", mismatches.c_str());
+        exit(mismatches.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}

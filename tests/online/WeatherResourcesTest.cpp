@@ -3,18 +3,26 @@
 // deciphers and translates every phrase the default plug-in writes, its wind
 // table every compass point, and its city table gives the same coordinates
 // under the names of its language; the plug-ins' descriptions parse; the
-// default weather panel is a GBK skin whose pictures and icon set exist.
+// default weather panel is a GBK skin of the weather item that draws the
+// forecast over its card.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QString>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "online/uItemNetWeather.h"
+#include "online/uWeatherGlobals.h"
 #include "online/wkNetWeatherBase.h"
+#include "panels/FormSkin.h"
+#include "panels/uPanelGlobals.h"
+#include "panels/uSkinsList.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
@@ -243,6 +251,66 @@ TEST(WeatherResourcesTest, TheDefaultWeatherPanelIsAGbkSkinOfTheWeatherItem) {
   for (const char* macro :
        {"<#City>", "<#0Tmp>", "<#0TmpLow>", "<#0TmpHigh>", "<#0DayDesc>", "<#XTmpLow>", "<#XTmpHigh>", "<#XDateW>"})
     EXPECT_NE(texts.find(macro), std::string::npos) << macro;
+}
+
+// The default weather panel opened over a cache file of the recorded
+// forecast, that evening: its weather item draws today's icon, the city and
+// the temperatures, and the icons and ranges of three days, over its card.
+TEST(WeatherResourcesTest, TheDefaultWeatherPanelDrawsTodayAndThreeDaysOverItsCard) {
+  TFakeClock clock(EncodeDate(2026, 12, 16) + EncodeTime(19, 20, 0, 0));
+  InstallClock(&clock);
+  const std::string savedSkins = g_SkinsPath, savedRes = g_ResPath, savedIcons = g_WeatherIconPath,
+                    savedState = g_SkinIniFile;
+  TempDir state;
+  g_SkinsPath = ResourceFile("skins/");
+  g_ResPath = ResourceFile("Res/");
+  g_WeatherIconPath = g_ResPath + "WeatherIcon/";
+  g_SkinIniFile = state / "SkinList.ini";
+  SkinFormAniEffect = 0;
+  TSkinsList panels;
+  g_SkinsList = &panels;
+  RegisterWeatherItem();
+  g_WeatherInfo = TWeatherInfo();
+  g_WeatherInfo.City.Name = "北京";
+  LoadWeatherCache(TestDataFile("weather/OpenMeteoBeijing.ini"), g_WeatherInfo);
+  EXPECT_EQ(g_WeatherInfo.DayNums, 10);
+
+  ASSERT_TRUE(OpenSkin("天气/蓝色经典.ini", false));
+  TFrmSkin* panel = panels.GetItem(0);
+  EXPECT_EQ(panel->Items.size(), 1u);
+  const QImage layer = panel->Layer().convertToFormat(QImage::Format_ARGB32);
+  const QImage card = Picture(ResourceFile("skins/天气/background.png")).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(layer.size(), card.size());
+  const auto drawn = [&](const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QRgb p = layer.pixel(x, y), q = card.pixel(x, y);
+        count += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 60;
+      }
+    return count;
+  };
+  EXPECT_GT(drawn({22, 38, 80, 80}), 800) << "today's icon";
+  EXPECT_GT(drawn({22, 12, 120, 24}), 40) << "the city";
+  EXPECT_GT(drawn({110, 40, 80, 52}), 100) << "the temperature";
+  EXPECT_GT(drawn({190, 44, 88, 44}), 60) << "the condition and the range";
+  for (int day = 0; day < 3; ++day) {
+    SCOPED_TRACE(day + 1);
+    EXPECT_GT(drawn({47 + 86 * day, 152, 36, 36}), 150) << "the icon";
+    EXPECT_GT(drawn({22 + 86 * day, 132, 86, 18}), 20) << "the weekday";
+    EXPECT_GT(drawn({22 + 86 * day, 190, 86, 18}), 20) << "the range";
+  }
+  // Nothing beyond the third day.
+  EXPECT_EQ(drawn({22 + 86 * 3, 132, 8, 76}), 0);
+
+  panels.Clear();
+  g_SkinsList = nullptr;
+  g_WeatherInfo = TWeatherInfo();
+  g_SkinsPath = savedSkins;
+  g_ResPath = savedRes;
+  g_WeatherIconPath = savedIcons;
+  g_SkinIniFile = savedState;
+  InstallClock(nullptr);
 }
 
 }  // namespace
