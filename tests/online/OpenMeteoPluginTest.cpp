@@ -3,8 +3,8 @@
 // program's weather; compiled on its own (with the host functions it calls
 // registered here, for a program folder of each test's own) it writes the
 // cache file of the reply and refuses what it cannot use, and maps WMO codes,
-// wind directions and wind forces; WeatherTekoni hands the city to the
-// service client.
+// wind directions and wind forces; WeatherTekoni run by the main run asks
+// a local service peer for the city's weather.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,6 +19,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
 #include "platform/script/Script.h"
 #include "platform/script/StdLib.h"
 #include "platform/vcl/Threads.h"
@@ -28,12 +29,12 @@
 #include "wkUnits/uInet.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
-#include "wkUnits/wkStrings.h"
 
 namespace {
 
-// A shipped plug-in compiled with the host functions it calls: the HTTP
-// fetch, the program folder, the service client (recording its city).
+// A shipped plug-in compiled with the two host values it uses: the HTTP
+// fetch, and the program folder as the test's own (the plug-in API keeps the
+// first folder of the process).
 class TPlugin {
  public:
   TPlugin(const std::string& name, const std::string& appPath) {
@@ -42,13 +43,6 @@ class TPlugin {
     host->AddConst("g_AppPath", "String", appPath);
     host->AddFunction("function GetIDHTTPStr(aUrl:string; aParams:string=''):string", [](script::Call& call) {
       call.Result = GetIDHTTPStr(call.Args[0].AsString(), call.Args[1].AsString());
-    });
-    host->AddFunction("procedure StrToStrings(s:string; aLst:TStrings; Sep:string=';')", [](script::Call& call) {
-      StrToStrings(call.Args[0].AsString(), call.Args[1].As<TStringList>(), call.Args[2].AsString());
-    });
-    host->AddFunction("function GetXmlWeatherTekoni(cityname:String):string", [this](script::Call& call) {
-      TekoniCities.push_back(call.Args[0].AsString());
-      call.Result = TekoniAnswer;
     });
     engine_.AddLibrary(host);
     const bool compiled = engine_.Compile(ReadBytes(ResourceFile("Plugins/Weather/" + name + ".tnp")));
@@ -65,9 +59,6 @@ class TPlugin {
   script::Value Call(const std::string& name, std::vector<script::Value>& args) {
     return engine_.CallFunction(name, args);
   }
-
-  std::vector<std::string> TekoniCities;
-  std::string TekoniAnswer = "True";
 
  private:
   script::Engine engine_;
@@ -293,16 +284,6 @@ TEST_F(OpenMeteoPluginTest, WindAsSixteenPointsAndAForceFromKilometresPerHour) {
   }
 }
 
-TEST(WeatherTekoniPluginTest, HandsTheCityToTheServiceClient) {
-  TempDir app;
-  TPlugin plugin("WeatherTekoni", app.Path());
-  EXPECT_TRUE(plugin.Get("UseProxySet=1;WeatherInfoFile=/tmp/x.ini;City=北京;CityCode=54511"));
-  plugin.TekoniAnswer = "False";
-  EXPECT_FALSE(plugin.Get("WeatherInfoFile=/tmp/x.ini;City=上海;CityCode=58367"));
-  EXPECT_FALSE(plugin.Get("WeatherInfoFile=/tmp/x.ini;City=;CityCode=1"));  // no city: the client is not asked
-  EXPECT_EQ(plugin.TekoniCities, (std::vector<std::string>{"北京", "上海"}));
-}
-
 // The tray balloons of a run.
 class TBalloons : public TAppServices {
  public:
@@ -375,4 +356,59 @@ TEST(OpenMeteoRunTest, TheMainRunDeliversTheRecordedForecastIntoTheProgramsWeath
         exit(mismatches.empty() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// The shipped service plug-in run by the program's main run, the service
+// played by a local peer: its weather for the city, a reply without weather,
+// and no city at all, which is not asked for.
+TEST(WeatherTekoniRunTest, TheMainRunAsksTheServiceForTheCity) {
+  TempDir app;
+  ForceDirectories(app / "Plugins/Weather");
+  ForceDirectories(app / "Data");
+  WriteBytes(app / "Plugins/Weather/WeatherTekoni.tnp", ReadBytes(ResourceFile("Plugins/Weather/WeatherTekoni.tnp")));
+  WriteBytes(app / "Tandrel.ini", "[system]\r\nUseProxySet=0\r\n");
+  const std::string savedWebURL = g_WebURL;
+  g_AppPath = app.Path();
+  g_DataPath = app / "Data/";
+  g_IniFile = app / "Tandrel.ini";
+  TFakeClock clock(EncodeDate(2026, 12, 16) + EncodeTime(9, 30, 0, 0));
+  InstallClock(&clock);
+  TBalloons balloons;
+  struct TCase {
+    const char *city, *reply;
+    int state;
+    size_t requests;
+  };
+  const std::string weather = ReadBytes(TestDataFile("online/TekoniWeather.xml"));
+  for (const TCase& c : std::vector<TCase>{
+           {"北京", weather.c_str(), 100, 1}, {"上海", "<html>busy</html>", -2, 1}, {"", weather.c_str(), -2, 0}}) {
+    SCOPED_TRACE(GbkToUtf8(c.city));
+    THttpPeer peer;
+    peer.Page("/Weather.pr.prWeatherWrite.do", c.reply);
+    peer.Start();
+    g_WebURL = "127.0.0.1:" + std::to_string(peer.Port());
+    g_WeatherInfo = TWeatherInfo();
+    g_WeatherInfo.City = {c.city, "54511", "weathertekoni", "WeatherTekoni"};
+    RunMainWeatherPlugin();
+    ASSERT_TRUE(vcl::WaitUntil(WeatherRunsIdle, std::chrono::seconds(20)));
+    EXPECT_EQ(g_WeatherRunState, c.state);
+    const std::vector<THttpPeer::TRequest> requests = peer.Requests();
+    ASSERT_EQ(requests.size(), c.requests);
+    if (c.state == 100) {
+      EXPECT_EQ(requests[0].Target, "/Weather.pr.prWeatherWrite.do?cityName=%E5%8C%97%E4%BA%AC");
+      EXPECT_EQ(g_WeatherInfo.DayNums, 3);
+      EXPECT_EQ(g_WeatherInfo.Days[0].hi, 5);
+      EXPECT_EQ(g_WeatherInfo.Days[0].low, -6);
+    } else {
+      EXPECT_EQ(g_WeatherInfo.DayNums, 0);
+    }
+  }
+  EXPECT_EQ(balloons.Shown.size(), 2u) << "a failure balloon for each run without weather";
+  InstallClock(nullptr);
+  g_WeatherInfo = TWeatherInfo();
+  g_WeatherRunState = -2;
+  g_WebURL = savedWebURL;
+  g_AppPath.clear();
+  g_DataPath.clear();
+  g_IniFile.clear();
 }
