@@ -61,8 +61,8 @@ const std::vector<TSettingKey>& MainSettingKeys() {
       // The defaults come from the city lookup: the loader supplies them.
       {"system", "NetWeatherCityName", K::String, &NetWeatherCityName, ""},
       {"system", "NetWeatherCityCode", K::String, &NetWeatherCityCode, ""},
-      {"system", "NetWeatherCodeType", K::String, &NetWeatherCodeType, "WeatherOnline"},
-      {"system", "NetWeatherPlugins", K::String, &NetWeatherPlugins, "WeatherTekoni"},
+      {"system", "NetWeatherCodeType", K::String, &NetWeatherCodeType, "OpenMeteo"},
+      {"system", "NetWeatherPlugins", K::String, &NetWeatherPlugins, "OpenMeteo"},
       {"system", "NetWeatherEnable", K::Bool, &NetWeatherEnable, "1"},
       {"system", "AutoRefreshNetWeatherTimes", K::Hours, &AutoRefreshNetWeatherTimes, "0"},
       {"system", "AutoRefreshNetWeatherOnStartup", K::Bool, &AutoRefreshNetWeatherOnStartup, "1"},

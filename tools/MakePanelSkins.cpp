@@ -1299,6 +1299,54 @@ bool AlmanacSkin(const TFolderWriter& w) {
   return w.Picture("background.png", bg) && w.Ini("Almanac.ini", sections);
 }
 
+// The weather of the program's city: the city and the date, today's icon,
+// temperature, condition, range and wind, and three forecast days below
+// laid out once and shifted along.
+bool WeatherSkin(const TFolderWriter& w) {
+  constexpr int kW = 300, kH = 220, kSplit = 126, kColumn = 86, kLeft = 22, kIconSize = 36;
+  QImage bg =
+      Card(kW, kH,
+           {QColor(52, 122, 206, 215), QColor(22, 64, 138, 225), QColor(255, 255, 255, 80), QColor(255, 255, 255, 60)});
+  Divider(bg, kSplit, 20, kW - 20, QColor(255, 255, 255, 110));
+  const std::string pale = "#D8E6F8";
+  const std::vector<TSection> sections = {
+      System(kW, kH, "background.png"),
+      Item("Item_Weather", "netweather", 60, Rect(0, 0, kW, kH),
+           {{"ShowDays", "4"},
+            {"Icon", "default"},
+            {"Font", Font(kHan, 11, kWhite, false)},
+            {"DayXEnable", "1"},
+            {"Day0Rect", Rect(kLeft, 38, 80, 80)},
+            {"Day0Item0", "<#City>"},
+            {"Day0Item0Rect", Rect(kLeft, 12, 170, 24, 3)},
+            {"Day0Item0Font", Font(kHan, 15, kWhite, true, true)},
+            {"Day0Item1", "<#0Date>  <#0DateW>"},
+            {"Day0Item1Rect", Rect(170, 12, 108, 24, 5)},
+            {"Day0Item1Font", Font(kHan, 11, pale, false)},
+            {"Day0Item2", "<#0Tmp>°"},
+            {"Day0Item2Rect", Rect(110, 40, 96, 52, 3)},
+            {"Day0Item2Font", Font("Tahoma", 34, kWhite, true, true)},
+            {"Day0Item3", "<#0DayDesc>"},
+            {"Day0Item3Rect", Rect(190, 44, 88, 22, 5)},
+            {"Day0Item3Font", Font(kHan, 13, kWhite, true)},
+            {"Day0Item4", "<#0TmpLow>~<#0TmpHigh>°C"},
+            {"Day0Item4Rect", Rect(190, 68, 88, 20, 5)},
+            {"Day0Item4Font", Font(kHan, 11, pale, false)},
+            {"Day0Item5", "<#0Desc_Wind>"},
+            {"Day0Item5Rect", Rect(112, 94, 166, 20, 3)},
+            {"Day0Item5Font", Font(kHan, 11, pale, false)},
+            {"DayXRect", Rect(kLeft + (kColumn - kIconSize) / 2, 152, kIconSize, kIconSize)},
+            {"DayXIcon", "default"},
+            {"DayXItem0", "<#XDateW>"},
+            {"DayXItem0Rect", Rect(kLeft, 132, kColumn, 18, 4)},
+            {"DayXItem0Font", Font(kHan, 11, pale, false)},
+            {"DayXItem1", "<#XTmpLow>~<#XTmpHigh>°"},
+            {"DayXItem1Rect", Rect(kLeft, 190, kColumn, 18, 4)},
+            {"DayXItem1Font", Font(kHan, 11, kWhite, true)},
+            {"DayXInterval", std::to_string(kColumn) + "/0"}})};
+  return w.Picture("background.png", bg) && w.Ini("蓝色经典.ini", sections);
+}
+
 // One saying at a time from the data folder's News.txt.
 bool SayingsSkin(const TFolderWriter& w, const TFolderWriter& data) {
   constexpr int kW = 440, kH = 80;
@@ -1486,6 +1534,7 @@ int main(int argc, char** argv) {
                        FeedSkin({skins, "订阅"}) && AlmanacSkin({skins, "黄历"}) &&
                        SayingsSkin({skins, "每日一句"}, {res, "Data"}) && PictureFrameSkin({skins, "相框"}) &&
                        SystemMonitorSkin({skins, "系统监视"}) && LanternSkin({skins, "灯笼"}) &&
+                       WeatherSkin({skins, "天气"}) &&
                        SearchSkin({skins, "搜索"}) && MarqueeSkin({skins, "走马灯"}) &&
                        HandSkin({res, "Res/ClockHand"}, kClassicHands) && HandSkin({res, "Res/ClockHand"}, kSlimHands) &&
                        LabelPieces({res, "Res/Labels/default"}) && FramePieces({res, "Res/PictureFrame/default"}) &&

@@ -1,5 +1,5 @@
-// skinpreview [--res DIR] [--holidays FILE] [--store FILE] SKINFILE OUT.png
-// [yyyy-mm-ddThh:mm:ss]: opens SKINFILE as a panel (offscreen, with a
+// skinpreview [--res DIR] [--holidays FILE] [--store FILE] [--weather FILE]
+// [--city NAME] SKINFILE OUT.png [yyyy-mm-ddThh:mm:ss]: opens SKINFILE as a panel (offscreen, with a
 // private panel state file) and saves the panel's picture, with its
 // per-pixel alpha, to look at a skin without a desktop.
 //
@@ -8,8 +8,9 @@
 // language; by default it is the folder above the skins folder that holds
 // SKINFILE. The holidays come from FILE, by default DIR's Data/Holidays.dat
 // or else Lang/Chinese/Holidays.dat; the tasks and reminders from a copy of
-// the event store FILE (none by default). The panel date and the clock
-// stand at the given moment, or at now.
+// the event store FILE (none by default); the program's weather from the
+// weather cache file FILE (none by default) for the city NAME. The panel
+// date and the clock stand at the given moment, or at now.
 #include <QApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -20,6 +21,9 @@
 #include <vector>
 
 #include "events/uXml.h"
+#include "online/uItemNetWeather.h"
+#include "online/uWeatherGlobals.h"
+#include "online/wkNetWeatherBase.h"
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uSkinsList.h"
@@ -48,7 +52,7 @@ bool ParseMoment(const char* text, TDateTime& moment) {
 }
 
 struct TOptions {
-  std::string res, holidays, store, skin, out;
+  std::string res, holidays, store, weather, city, skin, out;
   TDateTime moment = 0;
 };
 
@@ -58,11 +62,13 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
     std::string* value = std::strcmp(argv[i], "--res") == 0        ? &o.res
                          : std::strcmp(argv[i], "--holidays") == 0 ? &o.holidays
                          : std::strcmp(argv[i], "--store") == 0    ? &o.store
+                         : std::strcmp(argv[i], "--weather") == 0  ? &o.weather
+                         : std::strcmp(argv[i], "--city") == 0     ? &o.city
                                                                    : nullptr;
     if (!value) {
       positional.push_back(Utf8ToGbk(argv[i]));
     } else if (++i < argc) {
-      *value = ExpandFileName(Utf8ToGbk(argv[i]));
+      *value = value == &o.city ? Utf8ToGbk(argv[i]) : ExpandFileName(Utf8ToGbk(argv[i]));
     } else {
       return false;
     }
@@ -99,8 +105,8 @@ int main(int argc, char** argv) {
   TOptions options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: skinpreview [--res DIR] [--holidays FILE] [--store FILE] SKINFILE OUT.png "
-                 "[yyyy-mm-ddThh:mm:ss]\n");
+                 "usage: skinpreview [--res DIR] [--holidays FILE] [--store FILE] [--weather FILE] [--city NAME] "
+                 "SKINFILE OUT.png [yyyy-mm-ddThh:mm:ss]\n");
     return 2;
   }
   TFakeClock clock(options.moment);
@@ -112,6 +118,8 @@ int main(int argc, char** argv) {
   g_SkinsPath = program + "skins/";
   g_ResPath = program + "Res/";
   g_DataPath = program + "Data/";
+  g_WeatherIconPath = g_ResPath + "WeatherIcon/";
+  g_LangPath = program + "Lang/Chinese/";
   // Missing faces and the language-bound texts and macros as under the
   // Chinese language.
   g_LangName = "chinese";
@@ -143,6 +151,10 @@ int main(int argc, char** argv) {
     g_EventDB = store.get();
     g_EventDB->BuildMonthMarks(RemindDayList, g_CurDate);
   }
+
+  RegisterWeatherItem();
+  g_WeatherInfo.City.Name = options.city;
+  if (!options.weather.empty()) LoadWeatherCache(options.weather, g_WeatherInfo);
 
   TSkinsList panels;
   g_SkinsList = &panels;

@@ -97,6 +97,8 @@ TEST_F(DefaultSkinsTest, EachOpensAndPaintsItsItemsOverItsBackground) {
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
     SCOPED_TRACE(GbkToUtf8(file));
+    // The weather panel's item kind lives in online/, whose tests open it.
+    if (Pos("天气", file) > 0) continue;
     // Every item section has a known Type; all but the markers of a kind
     // make an item.
     const win::TIniFile ini(file);

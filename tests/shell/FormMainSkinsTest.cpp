@@ -451,21 +451,23 @@ TEST_F(SkinsTest, PackagesAreMadeThroughTheirBuilderOnceThereIsOne) {
 }
 
 TEST_F(SkinsTest, AFirstStartOpensTheDefaultPanelsAndTheNextStartThoseLeftOpen) {
-  Skin("数字时钟/Rewind.ini");  // the weather's default skin does not exist yet
+  Skin("天气/蓝色经典.ini");
+  Skin("数字时钟/Rewind.ini");
   Skin("a/one.ini");
   Skin("a/two.ini");
   Start();
-  EXPECT_EQ(OpenPanels(), std::vector<std::string>{"数字时钟\\rewind.ini"});
-  EXPECT_EQ(MenuText(form->miSkins), "a(one two) 数字时钟(Rewind*)");
+  EXPECT_EQ(OpenPanels(), (std::vector<std::string>{"天气\\蓝色经典.ini", "数字时钟\\rewind.ini"}));
+  EXPECT_EQ(MenuText(form->miSkins), "a(one two) 数字时钟(Rewind*) 天气(蓝色经典*)");
   OpenSkin("a\\one.ini", false);
   OpenSkin("a\\two.ini", false);
+  CloseSkin("天气\\蓝色经典.ini");
   CloseSkin("数字时钟\\rewind.ini");
   Stop();
   EXPECT_EQ(Ini("a\\one.ini", "Enable"), "1") << "the panels closed with the program stay enabled";
 
   Start();
   EXPECT_EQ(OpenPanels(), (std::vector<std::string>{"a\\one.ini", "a\\two.ini"}));
-  EXPECT_EQ(MenuText(form->miSkins), "a(one* two*) 数字时钟(Rewind)");
+  EXPECT_EQ(MenuText(form->miSkins), "a(one* two*) 数字时钟(Rewind) 天气(蓝色经典)");
 }
 
 TEST_F(SkinsTest, PanelsClosedForAWhileComeBackAfterARestart) {

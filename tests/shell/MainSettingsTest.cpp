@@ -69,7 +69,7 @@ TEST_F(MainSettingsTest, NoSettingsFileGivesTheDefaults) {
   EXPECT_EQ(AutoClearPhyEMSValues, 3600);
   EXPECT_EQ(AutoRefreshAllSkinsValues, 3 * 3600);
   EXPECT_EQ(NetWeatherCodeType, "weathertekoni");
-  EXPECT_EQ(NetWeatherPlugins, "WeatherTekoni");
+  EXPECT_EQ(NetWeatherPlugins, "OpenMeteo");
   EXPECT_DOUBLE_EQ(ReportsTimeRangeHigh, 0.99998842592322);
   EXPECT_EQ(vcl::Application().HintPause, 1000);
   EXPECT_EQ(vcl::Application().HintHidePause, 10000);
