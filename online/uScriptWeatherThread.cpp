@@ -37,6 +37,8 @@ constexpr uint8_t kLogError = 3;
 // The cache files whose runs are going on.
 std::mutex g_RunsLock;
 std::set<std::string> g_RunningCaches;
+// Set while StopWeatherRuns waits: every run's watchdog stops its script.
+std::atomic<bool> g_StoppingRuns{false};
 
 void LogRefused(const std::string& Why) { LogMessage("Weather plug-in run refused: " + Why, kLogError); }
 
@@ -81,7 +83,11 @@ class TWatchdog {
   TWatchdog(script::Engine& Engine, std::chrono::milliseconds Limit)
       : thread_([this, &Engine, Limit] {
           std::unique_lock lock(lock_);
-          if (changed_.wait_for(lock, Limit, [this] { return done_; })) return;
+          const auto end = std::chrono::steady_clock::now() + Limit;
+          // Wakes now and then to see whether the program is stopping runs.
+          while (!changed_.wait_for(lock, std::chrono::milliseconds(50), [this] { return done_; }))
+            if (g_StoppingRuns || std::chrono::steady_clock::now() >= end) break;
+          if (done_) return;
           fired_ = true;
           // A run that starts after the stop would clear it: stop again until
           // the end.
@@ -225,6 +231,13 @@ std::string WeatherPluginFile(const std::string& Name) {
 bool WeatherRunsIdle() {
   const std::lock_guard lock(g_RunsLock);
   return g_RunningCaches.empty();
+}
+
+bool StopWeatherRuns(std::chrono::milliseconds Limit) {
+  g_StoppingRuns = true;
+  const bool idle = vcl::WaitUntil(WeatherRunsIdle, Limit);
+  g_StoppingRuns = false;
+  return idle;
 }
 
 // ---- the run ----

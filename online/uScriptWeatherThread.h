@@ -38,6 +38,10 @@ extern TWeatherPluginLimits g_WeatherPluginLimits;
 
 // True while no run is going on.
 bool WeatherRunsIdle();
+// Stops every run and waits up to Limit for them to end (the GUI thread's
+// events go on meanwhile); true when none is left. The program ends only
+// after its runs.
+bool StopWeatherRuns(std::chrono::milliseconds Limit);
 
 // The plug-in file of a name or path: only a file inside the program
 // folder's "Plugins/Weather/", named as it stands or with ".tnp" appended;

@@ -115,6 +115,8 @@ TFrmMain::TFrmMain()
 }
 
 TFrmMain::~TFrmMain() {
+  // Weather runs report to the panels and the tray: they end first.
+  StopWeatherRuns(std::chrono::seconds(5));
   // The program-wide objects go with the window; its place is kept.
   FreeFlatHintWindow();
   try {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "online/uWeatherMacros.h"
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
@@ -47,7 +48,8 @@ void TFrmMain::SelectLanguage(const std::string& Name) {
   if (LowerCase(language) == g_LangName) return;
   for (TwkLangRes* res : std::initializer_list<TwkLangRes*>{LangFrm, langMenu, LangRes}) res->SetLangFileName(file);
   g_LangName = LowerCase(language);
-  g_LangPath = g_AppPath + "lang/" + g_LangName + "/";
+  // The folder as it is spelled: file names have case here.
+  g_LangPath = g_AppPath + "Lang/" + language + "/";
   LoadLunarChars();
   LoadSolarTermsOfYear(0);
 }
@@ -148,6 +150,10 @@ void TFrmMain::LoadSettings() {
   ReadSettingKeys(ini, {"DefWeatherIcon", "DetectOnlineStatus", "NetWeatherCityName", "NetWeatherCityCode",
                         "NetWeatherCodeType", "NetWeatherPlugins"});
   g_DefWeatherIcon = DefWeatherIcon;
+  // No city set: the city lookup's answer when it cannot ask, with the code
+  // the city table gives it.
+  if (NetWeatherCityName.empty()) NetWeatherCityName = "北京";
+  if (NetWeatherCityCode.empty()) NetWeatherCityCode = CityCodeLookup(NetWeatherCityName, "WeatherOnline");
   if (NetWeatherCodeType != "WeatherCom") NetWeatherCodeType = "weathertekoni";
   g_WeatherInfo.City = {NetWeatherCityName, NetWeatherCityCode, NetWeatherCodeType, NetWeatherPlugins};
 

@@ -358,6 +358,22 @@ TEST_F(ScriptWeatherThreadTest, ARunawayPluginIsStoppedWithinItsLimit) {
   }
 }
 
+TEST_F(ScriptWeatherThreadTest, StoppingTheRunsEndsARunningPluginAndLaterRunsGoOn) {
+  g_WeatherPluginLimits.Steps = 0;
+  WritePlugin("Test.tnp", Plugin("    while True do ;"));
+  RunMainWeatherPlugin();
+  ASSERT_TRUE(vcl::WaitUntil([] { return g_WeatherRunState == 1; }, 5s));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(StopWeatherRuns(10s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_EQ(g_WeatherRunState, -2);
+
+  WritePlugin("Test.tnp", Plugin(kWritesWeather));
+  RunMain();
+  EXPECT_EQ(g_WeatherRunState, 100) << "the stop is over once the runs have ended";
+  EXPECT_TRUE(StopWeatherRuns(1s)) << "nothing to stop";
+}
+
 TEST_F(ScriptWeatherThreadTest, ACompileErrorOrAMissingGetEndsTheRunFailed) {
   struct Case {
     std::string text, title, message;

@@ -269,20 +269,20 @@ TEST_F(MainSettingsTest, SaveWindowPosWritesAPlaceOffTheDesktopAsZero) {
 
 TEST_F(MainSettingsTest, LanguageWithoutAFolderFollowsTheSystemLanguage) {
   struct Case {
-    std::string locale, expected;
+    std::string locale, expected, folder;
   };
-  for (const Case& c : std::vector<Case>{{"zh_CN.UTF-8", "chinese"},
-                                         {"zh_TW.UTF-8", "chinese traditional"},
-                                         {"zh_HK.Big5", "chinese traditional"},
-                                         {"de_DE.UTF-8", "english"},
-                                         {"C", "english"}}) {
+  for (const Case& c : std::vector<Case>{{"zh_CN.UTF-8", "chinese", "Chinese"},
+                                         {"zh_TW.UTF-8", "chinese traditional", "Chinese Traditional"},
+                                         {"zh_HK.Big5", "chinese traditional", "Chinese Traditional"},
+                                         {"de_DE.UTF-8", "english", "English"},
+                                         {"C", "english", "English"}}) {
     SCOPED_TRACE(c.locale);
     setenv("LANG", c.locale.c_str(), 1);
     g_LangName.clear();
     TFrmMain form;
     form.SelectLanguage("Klingon");
     EXPECT_EQ(g_LangName, c.expected);
-    EXPECT_EQ(g_LangPath, g_AppPath + "lang/" + c.expected + "/");
+    EXPECT_EQ(g_LangPath, g_AppPath + "Lang/" + c.folder + "/");
   }
 }
 
@@ -378,6 +378,31 @@ TEST_F(MainSettingsTest, TheProgramsWeatherIsTheStoredOneForTheCityOfTheSettings
   g_ShellHooks.WeatherDayChange(-1);
   EXPECT_EQ(g_WeatherInfo.Today.Tmp, DEF_NULLVALUE);
   EXPECT_EQ(g_WeatherInfo.Days[0].hi, 11) << "a clock set back moves no forecast";
+}
+
+TEST_F(MainSettingsTest, WithoutACityTheProgramsWeatherIsBeijingWithTheCodeOfTheCityTable) {
+  ForceDirectories(dir / "Lang/English");
+  const std::string appPath = g_AppPath;
+  g_AppPath = dir.Path();
+  WriteBytes(dir / "Lang/English/WeatherCityCode.ini", "[stations]\r\n上海=31.2222,121.4581\r\n北京=39.9075,116.3972\r\n");
+  struct Case {
+    std::string name, settings;
+    TCityInfo city;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"no settings", "", {"北京", "39.9075,116.3972", "weathertekoni", "OpenMeteo"}},
+           {"a city without a code", "[system]\r\nNetWeatherCityName=上海\r\n",
+            {"上海", "31.2222,121.4581", "weathertekoni", "OpenMeteo"}},
+           {"a city the table lacks", "[system]\r\nNetWeatherCityName=Lhasa\r\n",
+            {"Lhasa", "", "weathertekoni", "OpenMeteo"}},
+           {"a code of its own", "[system]\r\nNetWeatherCityName=上海\r\nNetWeatherCityCode=31,121\r\n",
+            {"上海", "31,121", "weathertekoni", "OpenMeteo"}}}) {
+    SCOPED_TRACE(c.name);
+    DeleteFile(g_IniFile);
+    Load(c.settings);
+    EXPECT_EQ(g_WeatherInfo.City, c.city);
+  }
+  g_AppPath = appPath;
 }
 
 TEST_F(MainSettingsTest, WeatherOlderThanThreeHoursIsRefreshedSoonAfterTheStart) {
