@@ -196,28 +196,15 @@ void TItemWeather::Paint(TGPGraphics* Graphics) {
   ReadWeather();
   if (ShowDays < 1) return;
 
-  // The picture covers the item where it lies on the panel.
-  const int64_t left = std::max<int64_t>(Left, 0), top = std::max<int64_t>(Top, 0);
-  const int64_t right = std::min<int64_t>(int64_t(Left) + Width, ExtentWidth);
-  const int64_t bottom = std::min<int64_t>(int64_t(Top) + Height, ExtentHeight);
-  if (right <= left || bottom <= top) return;
-  const int width = static_cast<int>(right - left), height = static_cast<int>(bottom - top);
-  if (!picture_ || picture_->GetWidth() != width || picture_->GetHeight() != height)
-    picture_ = std::make_unique<TGPBitmap>(width, height);
-  {
-    TGPGraphics g(*picture_);
-    g.Clear(0);
+  DrawThroughPicture(*Graphics, picture_, [this](TGPGraphics& g, double x, double y) {
     g.SetSmoothingMode(TSmoothingMode::AntiAlias);
-    const double x = double(Left) - double(left), y = double(Top) - double(top);
     const int part = DayPart();
     // The hints follow the icons drawn, whose sizes go with the weather.
     for (int n = 0; n < DaysLaidOut(); ++n) {
       DayRects[n] = IconRect(n, n == 0 ? part : 0);
       DrawDay(g, n, n == 0 ? part : 0, x, y);
     }
-  }
-  Graphics->DrawImage(*picture_, {float(left), float(top), float(width), float(height)},
-                      {0, 0, float(width), float(height)});
+  });
 }
 
 // Day's icon and texts, the item's top-left at (X, Y) of G. The X layout's

@@ -400,3 +400,21 @@ void DrawStrip(TGPGraphics* Graphics, const TGPBitmap* Image, const TGPRectF& Re
     Graphics->DrawImage(*Image, dest, source, ImageAttributes);
   }
 }
+
+void TItem::DrawThroughPicture(gdiplus::TGPGraphics& Graphics, std::unique_ptr<gdiplus::TGPBitmap>& Picture,
+                               const std::function<void(gdiplus::TGPGraphics& G, double X, double Y)>& Draw) const {
+  const int64_t left = std::max<int64_t>(Left, 0), top = std::max<int64_t>(Top, 0);
+  const int64_t right = std::min<int64_t>(int64_t(Left) + Width, ExtentWidth);
+  const int64_t bottom = std::min<int64_t>(int64_t(Top) + Height, ExtentHeight);
+  if (right <= left || bottom <= top) return;
+  const int width = static_cast<int>(right - left), height = static_cast<int>(bottom - top);
+  if (!Picture || Picture->GetWidth() != width || Picture->GetHeight() != height)
+    Picture = std::make_unique<gdiplus::TGPBitmap>(width, height);
+  {
+    gdiplus::TGPGraphics g(*Picture);
+    g.Clear(0);
+    Draw(g, double(Left) - double(left), double(Top) - double(top));
+  }
+  Graphics.DrawImage(*Picture, {float(left), float(top), float(width), float(height)},
+                     {0, 0, float(width), float(height)});
+}

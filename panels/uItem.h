@@ -88,6 +88,12 @@ class TItem {
   // Fetches the item's data from the network again (feeds, weather).
   virtual void RefreshFromNet() {}
 
+  // Draws through Picture, the part of the item that lies on the panel (kept
+  // between paints of one size): Draw gets its graphics, cleared, and the
+  // item's top-left in it. Nothing when no part lies on the panel.
+  void DrawThroughPicture(gdiplus::TGPGraphics& Graphics, std::unique_ptr<gdiplus::TGPBitmap>& Picture,
+                          const std::function<void(gdiplus::TGPGraphics& G, double X, double Y)>& Draw) const;
+
   bool Dirty = true;
   TItemKind Kind = ikAny;  // the kind its Type registered
   std::string SkinName;

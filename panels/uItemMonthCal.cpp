@@ -253,25 +253,11 @@ void TItemMonthCal::Paint(TGPGraphics* Graphics) {
             ClampInt(gridTop_ + 6 * int64_t(CellHeight))};
   if (!Graphics) return;
 
-  // The picture covers the item where it lies on the panel.
-  const int64_t left = std::max<int64_t>(Left, 0), top = std::max<int64_t>(Top, 0);
-  const int64_t right = std::min<int64_t>(int64_t(Left) + Width, ExtentWidth);
-  const int64_t bottom = std::min<int64_t>(int64_t(Top) + Height, ExtentHeight);
-  if (right <= left || bottom <= top) return;
-  const int width = static_cast<int>(right - left), height = static_cast<int>(bottom - top);
-  if (!picture_ || picture_->GetWidth() != width || picture_->GetHeight() != height)
-    picture_ = std::make_unique<TGPBitmap>(width, height);
-  {
-    TGPGraphics g(*picture_);
-    g.Clear(0);
-    // The item's top-left in the picture.
-    const double x = double(Left) - double(left), y = double(Top) - double(top);
+  DrawThroughPicture(*Graphics, picture_, [this](TGPGraphics& g, double x, double y) {
     DrawHeader(g, x, y);
     DrawWeekNumbers(g, x, y);
     DrawDays(g, x, y);
-  }
-  Graphics->DrawImage(*picture_, {float(left), float(top), float(width), float(height)},
-                      {0, 0, float(width), float(height)});
+  });
   WriteLog("draw days and lunar days");
 }
 

@@ -24,6 +24,7 @@
 #include "platform/script/StdLib.h"
 #include "platform/vcl/Threads.h"
 #include "platform/win/Profile.h"
+#include "tests/RecordingBalloons.h"
 #include "tests/HttpPeer.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/uInet.h"
@@ -284,19 +285,6 @@ TEST_F(OpenMeteoPluginTest, WindAsSixteenPointsAndAForceFromKilometresPerHour) {
   }
 }
 
-// The tray balloons of a run.
-class TBalloons : public TAppServices {
- public:
-  TBalloons() { InstallAppServices(this); }
-  ~TBalloons() override { InstallAppServices(nullptr); }
-  void ShowBalloon(const std::string& Title, const std::string& Text, int) override {
-    Shown.push_back(Title + ": " + Text);
-  }
-  void PlaySoundFile(const std::string&) override {}
-  void StopSound() override {}
-  std::vector<std::string> Shown;
-};
-
 // The program's main run of the shipped plug-in, installed in a program
 // folder of its own with the peer as its server, for the program's city on
 // the evening of the recorded reply. What differs from the reply's weather,
@@ -322,12 +310,15 @@ std::string MainRunMismatches() {
   g_WeatherInfo.City = {"北京", "39.9075,116.3972", "OpenMeteo", "OpenMeteo"};
   TFakeClock clock(EncodeDate(2026, 12, 16) + EncodeTime(19, 20, 0, 0));
   InstallClock(&clock);
-  TBalloons balloons;
+  TRecordingBalloons balloons;
 
   RunMainWeatherPlugin();
   expect(vcl::WaitUntil(WeatherRunsIdle, std::chrono::seconds(20)), "the run did not end");
   expect(g_WeatherRunState == 100, "run state " + std::to_string(g_WeatherRunState));
-  expect(balloons.Shown.empty(), balloons.Shown.empty() ? "" : balloons.Shown[0]);
+  expect(balloons.Shown.empty(),
+         balloons.Shown.empty()
+             ? ""
+             : balloons.Shown[0].Title + ": " + balloons.Shown[0].Text);
   expect(peer.Requests().size() == 1, "requests " + std::to_string(peer.Requests().size()));
   const TWeatherInfo& w = g_WeatherInfo;
   expect(w.DayNums == 10, "DayNums " + std::to_string(w.DayNums));
@@ -373,7 +364,7 @@ TEST(WeatherTekoniRunTest, TheMainRunAsksTheServiceForTheCity) {
   g_IniFile = app / "Tandrel.ini";
   TFakeClock clock(EncodeDate(2026, 12, 16) + EncodeTime(9, 30, 0, 0));
   InstallClock(&clock);
-  TBalloons balloons;
+  TRecordingBalloons balloons;
   struct TCase {
     const char *city, *reply;
     int state;

@@ -18,6 +18,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Threads.h"
 #include "platform/win/Profile.h"
+#include "tests/RecordingBalloons.h"
 #include "tests/HttpPeer.h"
 #include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
@@ -30,23 +31,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// The tray balloons the runs ask for.
-class TBalloons : public TAppServices {
- public:
-  TBalloons() { InstallAppServices(this); }
-  ~TBalloons() override { InstallAppServices(nullptr); }
-  void ShowBalloon(const std::string& Title, const std::string& Text, int Seconds) override {
-    Shown.push_back({Title, Text, Seconds});
-  }
-  void PlaySoundFile(const std::string&) override {}
-  void StopSound() override {}
-  struct TBalloon {
-    std::string Title, Text;
-    int Seconds;
-  };
-  std::vector<TBalloon> Shown;
-};
 
 // A plug-in's helper: the value of Name in the parameter string.
 const char* const kParamFunction =
@@ -149,7 +133,7 @@ class ScriptWeatherThreadTest : public ::testing::Test {
   }
 
   TempDir app;
-  TBalloons balloons;
+  TRecordingBalloons balloons;
   QWidget owner;
   std::unique_ptr<TwkMsgLangRes> messages;
   // The session's proxy is the test's to set.

@@ -14,6 +14,7 @@
 #include "platform/vcl/Threads.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
+#include "tests/RecordingBalloons.h"
 #include "tests/panels/PanelTestSupport.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
@@ -22,23 +23,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// The tray balloons the panels ask for.
-class TBalloons : public TAppServices {
- public:
-  TBalloons() { InstallAppServices(this); }
-  ~TBalloons() override { InstallAppServices(nullptr); }
-  void ShowBalloon(const std::string& Title, const std::string& Text, int Seconds) override {
-    Shown.push_back({Title, Text, Seconds});
-  }
-  void PlaySoundFile(const std::string&) override {}
-  void StopSound() override {}
-  struct TBalloon {
-    std::string Title, Text;
-    int Seconds;
-  };
-  std::vector<TBalloon> Shown;
-};
 
 // Runs the GUI thread's queue up to here: what was queued before has run.
 void RunQueued() {
@@ -80,7 +64,7 @@ class FormSkinScriptTest : public ::testing::Test {
 
   TPanelFixture f;
   TempDir app;
-  TBalloons balloons;
+  TRecordingBalloons balloons;
 };
 
 TEST_F(FormSkinScriptTest, ASkinWithoutAUsableOnLoadHasNoScriptAndNoMessage) {
