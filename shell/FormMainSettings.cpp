@@ -7,6 +7,7 @@
 
 #include "online/uWeatherMacros.h"
 #include "panels/FormSkin.h"
+#include "panels/uSkinsList.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -180,8 +181,11 @@ void TFrmMain::LoadSettings() {
   if (FileExists(g_SkinIniFile)) {
     OpenEnabledSkins(g_SkinIniFile);
   } else {
+    // The first start's panels, the clock under the weather.
     OpenSkin("天气\\蓝色经典.ini", true);
-    OpenSkin("数字时钟\\Rewind.ini", true);
+    const TFrmSkin* weather = g_SkinsList->Count() > 0 ? g_SkinsList->GetItem(0) : nullptr;
+    OpenSkin("数字时钟\\Rewind.ini", true,
+             weather ? "X=" + IntToStr(weather->x()) + "\1Y=" + IntToStr(weather->geometry().bottom() + 11) : "");
   }
 
   CoolTrayIcon->SetEnabled(true);

@@ -53,7 +53,8 @@ net::THttpRequest RequestFor(const std::string& aUrl, const THTTPParams& params)
   request.UserAgent = kUserAgent;
   request.ContentType = kContentType;
   request.CustomHeaders = params.CustomHeaders;
-  if (params.UseProxy) {
+  // Proxy entries without a server (no proxy on the system) fetch directly.
+  if (params.UseProxy && !params.ProxyServer.empty()) {
     request.Proxy = net::THttpProxy{params.ProxyServer, params.ProxyPort, params.ProxyUserName, params.ProxyPwd};
     // Only the settings' own proxy gets the settings' account.
     if (params.ProxyUserName.empty()) {

@@ -458,6 +458,9 @@ TEST_F(SkinsTest, AFirstStartOpensTheDefaultPanelsAndTheNextStartThoseLeftOpen) 
   Start();
   EXPECT_EQ(OpenPanels(), (std::vector<std::string>{"天气\\蓝色经典.ini", "数字时钟\\rewind.ini"}));
   EXPECT_EQ(MenuText(form->miSkins), "a(one two) 数字时钟(Rewind*) 天气(蓝色经典*)");
+  const QRect weather = g_SkinsList->GetItem(0)->geometry(), clock = g_SkinsList->GetItem(1)->geometry();
+  EXPECT_FALSE(weather.intersects(clock)) << "the clock stands under the weather";
+  EXPECT_EQ(clock.left(), weather.left());
   OpenSkin("a\\one.ini", false);
   OpenSkin("a\\two.ini", false);
   CloseSkin("天气\\蓝色经典.ini");

@@ -148,6 +148,9 @@ TEST_F(InetTest, ProxyParameters) {
       {"UseProxySet=1;" + via + ";ProxyPwd=secret", "", 0, 1, false},
       {"UseProxySet=0;" + via + ";ProxyUserName=user;ProxyPwd=secret", "direct", 1, 0, false},
       {via + ";ProxyUserName=user;ProxyPwd=secret", "direct", 1, 0, false},
+      // The entries of a system without a proxy.
+      {"UseProxySet=1", "direct", 1, 0, false},
+      {"UseProxySet=1;ProxyPort=8080", "direct", 1, 0, false},
       // A port that is no number is 0, where no proxy can be.
       {"UseProxySet=1;ProxyServer=127.0.0.1;ProxyPort=abc;ProxyUserName=user;ProxyPwd=secret", "", 0, 0, false},
   };
