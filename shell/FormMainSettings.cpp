@@ -183,7 +183,7 @@ void TFrmMain::LoadSettings() {
   } else {
     // The first start's panels, the clock under the weather.
     OpenSkin("天气\\蓝色经典.ini", true);
-    const TFrmSkin* weather = g_SkinsList->Count() > 0 ? g_SkinsList->GetItem(0) : nullptr;
+    const TFrmSkin* weather = g_SkinsList && g_SkinsList->Count() > 0 ? g_SkinsList->GetItem(0) : nullptr;
     OpenSkin("数字时钟\\Rewind.ini", true,
              weather ? "X=" + IntToStr(weather->x()) + "\1Y=" + IntToStr(weather->geometry().bottom() + 11) : "");
   }
