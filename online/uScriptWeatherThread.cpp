@@ -302,7 +302,9 @@ void TRunWeatherScriptThread::Delivered() {
 void TRunWeatherScriptThread::WriteStationFile() const {
   TWeatherInfo city;
   LoadWeatherCache(CacheFile, city);
-  const win::TIniFile station(ExtractFilePath(CacheFile) + "tWeather.ini");
+  const std::string stationFile = ExtractFilePath(CacheFile) + "tWeather.ini";
+  win::TProfileWriteBuffer buffered(stationFile);
+  const win::TIniFile station(stationFile);
   for (int day = 0; day < 5; ++day) {
     const std::string n = IntToStr(day);
     const std::pair<const char*, std::string> keys[] = {
@@ -311,6 +313,7 @@ void TRunWeatherScriptThread::WriteStationFile() const {
     };
     for (const auto& [key, macro] : keys) station.WriteString("Day" + n, key, ReplaceWeatherMacros(macro, city));
   }
+  if (!buffered.Flush()) LogMessage("The station file cannot be written: " + stationFile, kLogError);
 }
 
 void TRunWeatherScriptThread::Execute() {
@@ -329,7 +332,12 @@ void TRunWeatherScriptThread::Execute() {
     DeleteFile(work);
     if (FileExists(CacheFile) && !CopyFile(CacheFile, work, false))
       throw Exception("The weather cache file cannot be copied: " + CacheFile);
-    const bool delivered = RunScript(work);
+    bool delivered = false;
+    {
+      win::TProfileWriteBuffer buffered(work);
+      delivered = RunScript(work);
+      if (delivered && !buffered.Flush()) throw Exception("The weather cache file cannot be written: " + work);
+    }
     Script.reset();
     if (delivered && FileExists(work) && !RenameFile(work, CacheFile))
       throw Exception("The weather cache file cannot be replaced: " + CacheFile);

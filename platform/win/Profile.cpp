@@ -149,8 +149,37 @@ std::shared_ptr<const Profile> LoadCurrent(const std::string& fileName, bool* Un
 // name they were read under.
 thread_local std::map<std::string, std::shared_ptr<const Profile>>* snapshot = nullptr;
 
-// The file to read from: the snapshot's copy inside one.
+// The file this thread's TProfileWriteBuffer holds, and its copy once read.
+struct WriteBuffer {
+  std::string native;
+  std::shared_ptr<const Profile> profile;
+  bool dirty = false;
+};
+thread_local WriteBuffer* writeBuffer = nullptr;
+
+WriteBuffer* BufferOf(const std::string& fileName) {
+  return writeBuffer && NativePath(fileName) == writeBuffer->native ? writeBuffer : nullptr;
+}
+
+// The buffer's copy, read from the file at its first use; nothing when the
+// file cannot be read.
+std::shared_ptr<const Profile> Buffered(WriteBuffer& buffer, const std::string& fileName) {
+  if (!buffer.profile) {
+    bool unreadable = false;
+    auto profile = LoadCurrent(fileName, &unreadable);
+    if (unreadable) return nullptr;
+    buffer.profile = std::move(profile);
+  }
+  return buffer.profile;
+}
+
+// The file to read from: the write buffer's or the snapshot's copy inside one.
 std::shared_ptr<const Profile> LoadShared(const std::string& fileName) {
+  static const auto empty = std::make_shared<const Profile>();
+  if (WriteBuffer* buffer = BufferOf(fileName)) {
+    auto profile = Buffered(*buffer, fileName);
+    return profile ? profile : empty;
+  }
   if (!snapshot) return LoadCurrent(fileName, nullptr);
   auto at = snapshot->find(fileName);
   if (at != snapshot->end()) return at->second;
@@ -164,17 +193,13 @@ std::shared_ptr<const Profile> LoadShared(const std::string& fileName) {
 // lines; nothing when the file exists but cannot be read, so that a write
 // never replaces what it could not see.
 std::shared_ptr<const Profile> Load(const std::string& fileName) {
+  if (WriteBuffer* buffer = BufferOf(fileName)) return Buffered(*buffer, fileName);
   bool unreadable = false;
   auto profile = LoadCurrent(fileName, &unreadable);
   return unreadable ? nullptr : profile;
 }
 
-bool Save(const std::string& fileName, const std::vector<Line>& lines) {
-  {
-    std::lock_guard lock(cacheMutex);
-    cache.erase(NativePath(fileName));
-  }
-  if (snapshot) snapshot->clear();  // any spelling of the name may be this file
+bool WriteLines(const std::string& fileName, const std::vector<Line>& lines) {
   std::string data;
   for (const Line& line : lines) {
     data += line.text;
@@ -186,6 +211,20 @@ bool Save(const std::string& fileName, const std::vector<Line>& lines) {
   } catch (const Exception&) {
     return false;
   }
+}
+
+bool Save(const std::string& fileName, const std::vector<Line>& lines) {
+  if (WriteBuffer* buffer = BufferOf(fileName)) {
+    buffer->profile = std::make_shared<const Profile>(Indexed(lines));
+    buffer->dirty = true;
+    return true;
+  }
+  {
+    std::lock_guard lock(cacheMutex);
+    cache.erase(NativePath(fileName));
+  }
+  if (snapshot) snapshot->clear();  // any spelling of the name may be this file
+  return WriteLines(fileName, lines);
 }
 
 // The first section so named.
@@ -416,6 +455,28 @@ bool TIniFile::EraseSection(const std::string& section) const { return DeletePri
 
 bool TIniFile::DeleteKey(const std::string& section, const std::string& key) const {
   return DeletePrivateProfileKey(section, key, FileName);
+}
+
+TProfileWriteBuffer::TProfileWriteBuffer(std::string fileName) : fileName_(std::move(fileName)) {
+  if (writeBuffer) throw Exception("A profile write buffer is already open on this thread");
+  writeBuffer = new WriteBuffer{NativePath(fileName_), nullptr, false};
+}
+
+TProfileWriteBuffer::~TProfileWriteBuffer() {
+  delete writeBuffer;
+  writeBuffer = nullptr;
+}
+
+bool TProfileWriteBuffer::Flush() {
+  if (!writeBuffer->dirty) return true;
+  {
+    std::lock_guard lock(cacheMutex);
+    cache.erase(writeBuffer->native);
+  }
+  if (snapshot) snapshot->clear();
+  if (!WriteLines(fileName_, writeBuffer->profile->lines)) return false;
+  writeBuffer->dirty = false;
+  return true;
 }
 
 }  // namespace win

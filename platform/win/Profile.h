@@ -49,6 +49,25 @@ class TProfileSnapshot {
   bool outermost_;
 };
 
+// While one lives, this thread's writes to its file change a copy in memory
+// that this thread's reads through these functions see; Flush writes the
+// copy at once, and what is not flushed when it ends is dropped. Other
+// threads see the file as last written. For a run of many writes to a
+// private file. One per thread at a time.
+class TProfileWriteBuffer {
+ public:
+  explicit TProfileWriteBuffer(std::string fileName);
+  ~TProfileWriteBuffer();
+  TProfileWriteBuffer(const TProfileWriteBuffer&) = delete;
+  TProfileWriteBuffer& operator=(const TProfileWriteBuffer&) = delete;
+
+  // False when the file could not be written; the copy stays to try again.
+  bool Flush();
+
+ private:
+  std::string fileName_;
+};
+
 // The runtime's INI file object over the profile functions (no cache).
 class TIniFile {
  public:

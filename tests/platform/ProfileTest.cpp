@@ -244,6 +244,52 @@ TEST_F(ProfileTest, SnapshotReadsEachFileAsAtItsFirstRead) {
   EXPECT_EQ(read(), "3");
 }
 
+// A write buffer holds this thread's writes to its file until Flush, which
+// leaves the file as the same writes made one by one would; what is not
+// flushed is dropped.
+TEST_F(ProfileTest, WriteBufferWritesItsFileOnceAtFlush) {
+  const std::string direct = dir / "direct.ini";
+  const std::string start = CrLf({"; kept", "[s]", "k=1", "", "[t]", "x=old"});
+  std::ofstream(file, std::ios::binary) << start;
+  std::ofstream(direct, std::ios::binary) << start;
+  const auto writeAll = [](const std::string& name) {
+    const win::TIniFile ini(name);
+    for (int i = 0; i < 50; ++i) EXPECT_TRUE(ini.WriteInteger("s", "k" + std::to_string(i), i));
+    EXPECT_TRUE(ini.WriteString("t", "x", "new"));
+    EXPECT_TRUE(ini.DeleteKey("s", "k"));
+    EXPECT_TRUE(ini.WriteString("u", "y", "added"));
+  };
+  const auto readOnAnotherThread = [&] {
+    return std::async(std::launch::async, [&] { return win::GetPrivateProfileString("t", "x", "", file); }).get();
+  };
+  writeAll(direct);
+  {
+    win::TProfileWriteBuffer buffer(file);
+    writeAll(file);
+    EXPECT_EQ(win::GetPrivateProfileString("t", "x", "", file), "new") << "this thread reads its writes";
+    EXPECT_EQ(win::TIniFile(file).ReadInteger("s", "k49", -1), 49);
+    EXPECT_EQ(ReadFileBytes(file), start) << "nothing is written before Flush";
+    EXPECT_EQ(readOnAnotherThread(), "old");
+    EXPECT_TRUE(buffer.Flush());
+    EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(direct));
+    EXPECT_EQ(readOnAnotherThread(), "new");
+    EXPECT_TRUE(win::WritePrivateProfileString("t", "x", "dropped", file));
+  }
+  EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(direct)) << "an unflushed write is dropped";
+  EXPECT_EQ(win::GetPrivateProfileString("t", "x", "", file), "new");
+  EXPECT_TRUE(win::WritePrivateProfileString("t", "x", "after", file)) << "writes go to the file again";
+  EXPECT_EQ(win::GetPrivateProfileString("t", "x", "", file), "after");
+}
+
+TEST_F(ProfileTest, WriteBufferOverAFileThatCannotBeWritten) {
+  const std::string inMissingFolder = dir / "missing/test.ini";
+  win::TProfileWriteBuffer buffer(inMissingFolder);
+  EXPECT_TRUE(win::WritePrivateProfileString("s", "k", "v", inMissingFolder));
+  EXPECT_FALSE(buffer.Flush());
+  EXPECT_FALSE(FileExists(inMissingFolder));
+  EXPECT_THROW(win::TProfileWriteBuffer second(file), Exception) << "one buffer per thread";
+}
+
 TEST_F(ProfileTest, MissingFileReadsAsEmptyAndFirstWriteCreatesIt) {
   win::TIniFile ini(file);
   EXPECT_EQ(ini.ReadString("S", "k", "def"), "def");
