@@ -1,0 +1,3 @@
+#include "events/uEventHooks.h"
+
+TEventHooks g_EventHooks;
