@@ -3,10 +3,12 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <functional>
 
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -310,6 +312,33 @@ TEST_F(MainSettingsTest, AMessageMissingFromTheLanguageFileIsWrittenBackWithItsB
   const win::TIniFile ini(file);
   EXPECT_EQ(ini.ReadString("TFrmMain", "rsWarning", ""), "Warning");
   EXPECT_EQ(ini.ReadString("TFrmMain", "rsAppName", ""), "Tandrel");
+}
+
+// The English file gains no Chinese caption from the controls the main
+// window builds at run time, whether the file has their entries or not.
+TEST_F(MainSettingsTest, TheEnglishFileGainsNoChineseCaption) {
+  ForceDirectories(dir / "Lang/English");
+  const std::string file = dir / "Lang/English/language.ini";
+  for (const std::string& start :
+       {ReadBytes(ResourceFile("Lang/English/language.ini")), std::string("[TFrmMain]\r\nrsAppName=Tandrel\r\n")}) {
+    WriteBytes(file, start);
+    g_LangName.clear();
+    {
+      TFrmMain form;
+      form.SelectLanguage("English");
+    }
+    TStringList before, after;
+    before.SetText(start);
+    after.SetText(ReadBytes(file));
+    for (int i = 0; i < after.Count(); ++i) {
+      const std::string& line = after[i];
+      const std::string key = line.substr(0, line.find('='));
+      if (before.IndexOf(line) >= 0 || !(key.ends_with("_Caption") || key.ends_with("_Hint"))) continue;
+      EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; })) << line;
+    }
+    EXPECT_NE(win::TIniFile(file).ReadString("TFrmMain", "actSkin_Expand_Caption", "").find("Expand All"),
+              std::string::npos);
+  }
 }
 
 TEST_F(MainSettingsTest, AccountNameAndPasswordAreReadBackFromTheirStoredForms) {
