@@ -22,7 +22,7 @@ struct TSkin {
   std::string titleColor, textColor;
 };
 
-constexpr int kWidth = 280, kHeight = 160, kShadow = 10, kRadius = 16;
+constexpr int kWidth = 360, kHeight = 160, kShadow = 10, kRadius = 16;
 const QRectF kCard(kShadow, kShadow - 3, kWidth - 2 * kShadow, kHeight - 2 * kShadow);
 
 // A soft shadow: the card's shape, blurred by stacking fading outlines.
@@ -83,7 +83,7 @@ std::string Ini(const TSkin& s, const std::string& pictureName) {
   const std::string width = std::to_string(int(kCard.width()) - 32 - 22);
   return "[skin]\r\nFileName=" + pictureName + "\r\n" +                                   //
          "Title=" + std::to_string(left) + "/" + std::to_string(top + 9) + "/" + width + "/22\r\n" +
-         "TitleFont=宋体/15/" + s.titleColor + "/1/0/0/0/\r\n" +                           //
+         "TitleFont=宋体/14/" + s.titleColor + "/1/0/0/0/\r\n" +                           //
          "Text=" + std::to_string(left) + "/" + std::to_string(top + 46) + "/" +
          std::to_string(int(kCard.width()) - 32) + "/" + std::to_string(int(kCard.height()) - 56) + "\r\n" +
          "TextFont=宋体/13/" + s.textColor + "/0/0/0/0/\r\n";

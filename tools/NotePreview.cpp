@@ -21,8 +21,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_ResPath = IncludeTrailingPathDelimiter(Utf8ToGbk(argv[1]));
-  ShowNoteWindow("preview", "会议提醒 Meeting", "下午三点在二楼会议室讨论新版本的发布计划。\r\nBring the release notes.",
-                 std::string("isAutoClose=0\x01SkinFile=") + Utf8ToGbk(argv[2]));
+  // A long title with its countdown, as a fired reminder shows it.
+  ShowNoteWindow("preview", "[23:19] 每分钟提醒 Every minute(29)",
+                 "下午三点在二楼会议室讨论新版本的发布计划。\r\nBring the release notes.",
+                 std::string("isAutoClose=1\x01AutoCloseSec=30\x01SkinFile=") + Utf8ToGbk(argv[2]));
   TFrmAct_Win_Note* note = FindNoteWindow("preview");
   if (!note || note->Layer().isNull()) {
     std::fprintf(stderr, "notepreview: no picture for %s\n", argv[2]);
