@@ -23,7 +23,7 @@ constexpr Message kMessages[] = {
     {"rsWarningOnlyResetCurrent", "Click \"No\" only reset current page:%s setting."},
     {"rsPleaseInputCityName", "Please enter a city name!"},
     {"rsInternetNotConnect", "Internet no connect!"},
-    {"rsNotFindCheckFile", "Not find software-CheckUpdate.exe，Please the check！"},
+    {"rsNotFindCheckFile", "Not find software-CheckUpdate.exe. Please check it!"},
     {"rsGetNetWeatherFailed", "Getting the network weather failed!"},
     {"rsSearchWeather", "Searching the weather..."},
     {"rswE", "E"},
