@@ -102,6 +102,18 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // The tray icon shows today's day of the month.
   void UpdateTrayDayText();
 
+  // --- The calendar page and the panel date (FormMainCalendar.cpp) ---
+
+  // The panel date a year, month or week back or on, to today, or to a day
+  // chosen in a dialog; each change rebuilds the day's events and panels.
+  void actCmd_PrevYearExecute() { ShiftPanelDate(1, -1); }
+  void actCmd_NextYearExecute() { ShiftPanelDate(1, 1); }
+  void actCmd_PrevMonthExecute() { ShiftPanelDate(2, -1); }
+  void actCmd_NextMonthExecute() { ShiftPanelDate(2, 1); }
+  void actCmd_PrevWeekExecute() { ShiftPanelDate(3, -1); }
+  void actCmd_NextWeekExecute() { ShiftPanelDate(3, 1); }
+  void actCmd_GotoTodayExecute();
+
   // --- The tray, hot keys and shell commands (FormMainTray.cpp) ---
 
   void ShowBalloon(const std::string& Title, const std::string& Text, int Seconds) override;
@@ -239,6 +251,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void SetPathVariables();
   void PlaceWindow();
   void Step(const char* name) { StartupSteps.emplace_back(name); }
+  // The panel date Count years (Unit 1), months (2) or weeks (3) on.
+  void ShiftPanelDate(uint8_t Unit, int Count);
   // Fires, in list order, every pending entry whose alarm lies after the
   // second FiredUpTo and not after Now's.
   void FireDueReminders(int64_t FiredUpTo, TDateTime Now);

@@ -76,15 +76,17 @@ void TFrmMain::CreateTrayMenu() {
   pmTray->addAction(action("actEdit_NewTask", "New &Task", Qt::Key_F6, nullptr));
   pmTray->addAction(action("actEdit_NewRemind", "New &Remind", Qt::Key_F7, nullptr));
   QMenu* miGoto = SubMenu(pmTray, "miGoto", "&Go to");
-  miGoto->addAction(action("actGoto_Today", "&Today", 0, nullptr));
+  miGoto->addAction(action("actGoto_Today", "&Today", 0, &TFrmMain::actCmd_GotoTodayExecute));
   miGoto->addAction(action("actGoto_Date", "&Date...", 0, nullptr));
   miGoto->addSeparator();
-  miGoto->addAction(action("actGoto_PrevYear", "Previous &Year", Qt::CTRL | Qt::Key_Home, nullptr));
-  miGoto->addAction(action("actGoto_PrevMonth", "Previous &Month", 0, nullptr));
-  miGoto->addAction(action("actGoto_PrevWeek", "Previous &Week", 0, nullptr));
-  miGoto->addAction(action("actGoto_NextWeek", "Next W&eek", 0, nullptr));
-  miGoto->addAction(action("actGoto_NextMonth", "Next M&onth", 0, nullptr));
-  miGoto->addAction(action("actGoto_NextYear", "Next Y&ear", Qt::CTRL | Qt::Key_End, nullptr));
+  miGoto->addAction(
+      action("actGoto_PrevYear", "Previous &Year", Qt::CTRL | Qt::Key_Home, &TFrmMain::actCmd_PrevYearExecute));
+  miGoto->addAction(action("actGoto_PrevMonth", "Previous &Month", 0, &TFrmMain::actCmd_PrevMonthExecute));
+  miGoto->addAction(action("actGoto_PrevWeek", "Previous &Week", 0, &TFrmMain::actCmd_PrevWeekExecute));
+  miGoto->addAction(action("actGoto_NextWeek", "Next W&eek", 0, &TFrmMain::actCmd_NextWeekExecute));
+  miGoto->addAction(action("actGoto_NextMonth", "Next M&onth", 0, &TFrmMain::actCmd_NextMonthExecute));
+  miGoto->addAction(
+      action("actGoto_NextYear", "Next Y&ear", Qt::CTRL | Qt::Key_End, &TFrmMain::actCmd_NextYearExecute));
   pmTray->addSeparator();
   miUseSkins = SubMenu(pmTray, "miUseSkins", "&Current Skins");
   miSkins = SubMenu(pmTray, "miSkins", "&Skins");
