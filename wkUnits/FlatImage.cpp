@@ -1,0 +1,46 @@
+#include "wkUnits/FlatImage.h"
+
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include "platform/rtl/Files.h"
+
+TFlatImage::TFlatImage(QWidget* Parent) : QLabel(Parent) {
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  resize(48, 48);
+}
+
+void TFlatImage::enterEvent(QEnterEvent* event) {
+  QLabel::enterEvent(event);
+  if (OnMouseEnter) OnMouseEnter();
+  if (grown_) return;
+  grown_ = true;
+  growth_ = ImageMovePixel;
+  setGeometry(geometry().adjusted(-growth_, -growth_, 0, 0));
+}
+
+void TFlatImage::leaveEvent(QEvent* event) {
+  QLabel::leaveEvent(event);
+  if (OnMouseLeave) OnMouseLeave();
+  if (!grown_) return;
+  grown_ = false;
+  setGeometry(geometry().adjusted(growth_, growth_, 0, 0));
+}
+
+void TFlatImage::mousePressEvent(QMouseEvent* event) {
+  QLabel::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton) pressed_ = true;
+}
+
+void TFlatImage::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton || !pressed_) return;
+  pressed_ = false;
+  if (rect().contains(event->position().toPoint()) && OnClick) OnClick();
+}
+
+void LoadFlatImagePicture(const std::string& FileName, TFlatImage* Image) {
+  if (!Image || !FileExists(FileName)) return;
+  QPixmap picture;
+  if (picture.load(QString::fromStdString(NativePath(FileName)))) Image->setPixmap(picture);
+}
