@@ -3,7 +3,12 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Streams.h"
+#include "platform/vcl/Components.h"
+#include "platform/vcl/ImageList.h"
+#include "wkUnits/wkEncrypt.h"
 
 TFlatImage::TFlatImage(QWidget* Parent) : QLabel(Parent) {
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -43,4 +48,36 @@ void LoadFlatImagePicture(const std::string& FileName, TFlatImage* Image) {
   if (!Image || !FileExists(FileName)) return;
   QPixmap picture;
   if (picture.load(QString::fromStdString(NativePath(FileName)))) Image->setPixmap(picture);
+}
+
+namespace {
+
+bool FillImageList(const QImage& Strip, vcl::TImageList* ImageList, TColor MaskColor) {
+  if (Strip.isNull()) return false;
+  ImageList->Clear();
+  ImageList->AddMasked(Strip, ColorToQColor(MaskColor));
+  return true;
+}
+
+}  // namespace
+
+bool LoadPngToImageList(const std::string& FileName, vcl::TImageList* ImageList, TColor MaskColor) {
+  if (!ImageList || !FileExists(FileName)) return false;
+  return FillImageList(QImage(QString::fromStdString(NativePath(FileName)), "PNG"), ImageList, MaskColor);
+}
+
+bool LoadCipheredPngToImageList(const std::string& FileName, vcl::TImageList* ImageList, TColor MaskColor) {
+  if (!ImageList || !FileExists(FileName)) return false;
+  TMemoryStream plain;
+  try {
+    if (!DecryptFileToStream(plain, FileName, g_DataPassPhrase)) return false;
+  } catch (const Exception&) {
+    return false;
+  }
+  return FillImageList(QImage::fromData(reinterpret_cast<const uchar*>(plain.Memory()), plain.Size(), "PNG"), ImageList,
+                       MaskColor);
+}
+
+void ClearListViewData(vcl::TListView* ListView, int /*DataKind*/) {
+  if (ListView) ListView->clear();
 }

@@ -6,6 +6,13 @@
 #include <functional>
 #include <string>
 
+#include "wkUnits/wkGraphics.h"
+
+namespace vcl {
+class TImageList;
+class TListView;
+}  // namespace vcl
+
 class TFlatImage : public QLabel {
   Q_OBJECT
  public:
@@ -33,3 +40,16 @@ class TFlatImage : public QLabel {
 // Loads the picture file into Image when the file exists and can be read;
 // otherwise the old picture stays.
 void LoadFlatImagePicture(const std::string& FileName, TFlatImage* Image);
+
+// Fills ImageList with the PNG picture strip FileName cut into images, its
+// transparent parts MaskColor and that colour transparent when drawn. False,
+// with the list as it was, when the file is missing or no picture.
+bool LoadPngToImageList(const std::string& FileName, vcl::TImageList* ImageList, TColor MaskColor);
+// The same for a PNG strip enciphered with the data pass phrase.
+bool LoadCipheredPngToImageList(const std::string& FileName, vcl::TImageList* ImageList, TColor MaskColor);
+
+// Frees every row's data (vcl::TListView::DataRole) and clears the rows. The
+// rows own their data as variants, which free what they hold, so every
+// DataKind (0 and 2 a memory block, 1 a string, 3 a wide string) goes the
+// same way and nothing can fail part-way.
+void ClearListViewData(vcl::TListView* ListView, int DataKind);

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QEnterEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 
+#include "platform/vcl/Components.h"
+#include "platform/vcl/ImageList.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/FlatImage.h"
+#include "wkUnits/wkEncrypt.h"
 
 namespace {
 
@@ -107,6 +112,92 @@ TEST(FlatImageTest, LoadingAPictureKeepsTheOldOneWhenTheFileIsMissingOrBroken) {
   LoadFlatImagePicture(dir / "PF1.png", &image);
   EXPECT_EQ(image.pixmap().toImage().pixelColor(3, 3), QColor(Qt::red));
   LoadFlatImagePicture(dir / "PF0.png", nullptr);
+}
+
+// A strip of two 4 x 4 images, red and blue, each with a transparent
+// upper-left pixel, as PNG bytes.
+std::string TwoImageStrip() {
+  QImage strip(8, 4, QImage::Format_ARGB32);
+  strip.fill(Qt::red);
+  QPainter(&strip).fillRect(4, 0, 4, 4, Qt::blue);
+  strip.setPixelColor(0, 0, Qt::transparent);
+  strip.setPixelColor(4, 0, Qt::transparent);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  strip.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+class ImageLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(dir / "plain.png", TwoImageStrip());
+    ASSERT_TRUE(EncryptTextToFile(dir / "ciphered.png", TwoImageStrip(), g_DataPassPhrase));
+    WriteBytes(dir / "broken.png", "no picture");
+    ASSERT_TRUE(EncryptTextToFile(dir / "cipheredBroken.png", "no picture", g_DataPassPhrase));
+    // Three old images that a failed load must keep.
+    QImage old(12, 4, QImage::Format_RGB32);
+    old.fill(Qt::green);
+    list.AddMasked(old, Qt::white);
+  }
+  TempDir dir;
+  vcl::TImageList list{4, 4};
+};
+
+using Loader = bool (*)(const std::string&, vcl::TImageList*, TColor);
+
+TEST_F(ImageLoaderTest, AStripReplacesTheImagesWithItsTransparentPartsInTheMaskColour) {
+  const struct {
+    Loader load;
+    const char* file;
+  } cases[] = {{LoadPngToImageList, "plain.png"}, {LoadCipheredPngToImageList, "ciphered.png"}};
+  const TColor mask = 0x563412;  // $00BBGGRR
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    vcl::TImageList loaded = list;
+    ASSERT_TRUE(c.load(dir / c.file, &loaded, mask));
+    ASSERT_EQ(loaded.Count(), 2);
+    EXPECT_EQ(loaded.Bitmap(0).pixelColor(0, 0), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(loaded.Bitmap(1).pixelColor(0, 0), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(loaded.Image(0).pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(loaded.Image(0).pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(loaded.Image(1).pixelColor(1, 1), QColor(Qt::blue));
+  }
+}
+
+TEST_F(ImageLoaderTest, AMissingBrokenOrMisreadFileLeavesTheListAsItWas) {
+  const struct {
+    Loader load;
+    const char* file;
+  } cases[] = {
+      {LoadPngToImageList, "missing.png"},         {LoadPngToImageList, "broken.png"},
+      {LoadPngToImageList, "ciphered.png"},  // enciphered bytes are no PNG
+      {LoadCipheredPngToImageList, "missing.png"}, {LoadCipheredPngToImageList, "cipheredBroken.png"},
+      {LoadCipheredPngToImageList, "plain.png"},  // deciphered, a plain PNG is noise
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_FALSE(c.load(dir / c.file, &list, clWhite));
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Image(2).pixelColor(1, 1), QColor(Qt::green));
+  }
+  EXPECT_FALSE(LoadPngToImageList(dir / "plain.png", nullptr, clWhite));
+}
+
+TEST(ClearListViewDataTest, ClearsEveryRowWhateverItsDataAndAnEmptyListStaysEmpty) {
+  vcl::TListView view;
+  ClearListViewData(&view, 1);
+  EXPECT_EQ(view.topLevelItemCount(), 0);
+
+  for (const QVariant& data : {QVariant(QStringLiteral("12")), QVariant(), QVariant(7)}) {
+    auto* row = new QTreeWidgetItem(&view, QStringList{QStringLiteral("Caption")});
+    row->setData(0, vcl::TListView::DataRole, data);
+  }
+  ASSERT_EQ(view.topLevelItemCount(), 3);
+  ClearListViewData(&view, 1);
+  EXPECT_EQ(view.topLevelItemCount(), 0);
+  ClearListViewData(nullptr, 1);
 }
 
 }  // namespace
