@@ -9,7 +9,7 @@
 - TaskMarks.png: the task list's marks (10 x 10 each);
 - MainGlyphs.png: the main window's button glyphs (16 x 16 each).
 
-Every picture is drawn this much larger and then reduced, for smooth edges.
+Every picture is drawn SCALE times larger and then reduced, for smooth edges.
 Needs python3-pil. Run from the repository root, with the datacipher tool of
 a build: tools/MakeMainPictures.py build/test/tools/datacipher
 """
@@ -87,7 +87,9 @@ class Pen:
 
 
 def reduce(image, size):
-    return image.resize(size, Image.LANCZOS)
+    # Each pixel the mean of its SCALE x SCALE block: no ringing, so the
+    # ground around a picture stays exactly its colour.
+    return image.resize(size, Image.BOX)
 
 
 # ---------------------------------------------------------------------------

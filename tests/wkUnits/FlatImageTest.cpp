@@ -7,6 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ImageList.h"
@@ -198,6 +202,67 @@ TEST(ClearListViewDataTest, ClearsEveryRowWhateverItsDataAndAnEmptyListStaysEmpt
   ClearListViewData(&view, 1);
   EXPECT_EQ(view.topLevelItemCount(), 0);
   ClearListViewData(nullptr, 1);
+}
+
+// Opaque pixels of an image in its upper and lower half.
+std::pair<int, int> OpaqueHalves(const QImage& image) {
+  std::pair<int, int> halves;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y).alpha() > 0) ++(2 * y < image.height() ? halves.first : halves.second);
+  return halves;
+}
+
+TEST(ShippedPicturesTest, TheStripsHoldPicturesAtTheirIndexesAndNothingElsewhere) {
+  const struct {
+    const char* file;
+    bool ciphered;
+    int size;
+    TColor mask;
+    int count;
+    std::vector<int> shown;
+    int ascending, descending;  // sort marks; -1 for none
+  } cases[] = {
+      {"Res/RLStatus.png", true, 16, clSilver, 8, {0, 1, 2, 3, 6, 7}, 7, 6},
+      {"Res/TB_Holidays.png", false, 16, clWhite, 30, {0, 1, 2, 3, 4, 5, 6, 7, 8, 28, 29}, -1, -1},
+      {"Res/TaskMarks.png", false, 10, clWhite, 4, {0, 2, 3}, 2, 3},
+      {"Res/MainGlyphs.png", false, 16, clFuchsia, 28, {3, 4, 5, 6, 7, 20, 21, 22, 26, 27}, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    vcl::TImageList list(c.size, c.size);
+    ASSERT_TRUE((c.ciphered ? LoadCipheredPngToImageList : LoadPngToImageList)(ResourceFile(c.file), &list, c.mask));
+    ASSERT_EQ(list.Count(), c.count);
+    for (int i = 0; i < c.count; ++i) {
+      const auto [top, bottom] = OpaqueHalves(list.Image(i));
+      const bool shown = std::find(c.shown.begin(), c.shown.end(), i) != c.shown.end();
+      EXPECT_EQ(top + bottom > 0, shown) << "image " << i;
+      // Every picture leaves its corner to the ground.
+      EXPECT_EQ(list.Image(i).pixelColor(0, 0).alpha(), 0) << "image " << i;
+    }
+    if (c.ascending < 0) continue;
+    const auto up = OpaqueHalves(list.Image(c.ascending)), down = OpaqueHalves(list.Image(c.descending));
+    EXPECT_LT(up.first, up.second);  // the point up, the base below
+    EXPECT_GT(down.first, down.second);
+  }
+}
+
+TEST(ShippedPicturesTest, EveryNavigationIconHasThreeDistinctLooksOfItsSize) {
+  const char* codes[] = {"PF", "TX", "RW", "JR", "TV", "TXL", "HB", "LC", "SMS", "CITY", "CAL", "MODEL", "RATE", "DJ"};
+  for (const char* code : codes) {
+    SCOPED_TRACE(code);
+    QImage looks[3];
+    for (int state = 0; state < 3; ++state) {
+      TFlatImage icon;
+      LoadFlatImagePicture(ResourceFile("Res/manage/" + std::string(code) + std::to_string(state) + ".png"), &icon);
+      ASSERT_FALSE(icon.pixmap().isNull()) << state;
+      looks[state] = icon.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+      EXPECT_EQ(looks[state].size(), QSize(31, 42));
+    }
+    EXPECT_NE(looks[0], looks[1]);
+    EXPECT_NE(looks[0], looks[2]);
+    EXPECT_NE(looks[1], looks[2]);
+  }
 }
 
 }  // namespace
