@@ -32,7 +32,7 @@ constexpr int kCols = 8, kRows = 7;
 constexpr int kHeadingHeight = 20, kWeekColumnWidth = 30;
 // The month pictures are 417 x 235; they are centred in a 427 x 250 area.
 constexpr int kBackgroundAreaWidth = 427, kBackgroundAreaHeight = 250;
-constexpr TColor kSelectionColor = 0xE3E8EA;
+constexpr TColor kSelectionColor = 0xE3E8EA;  // the palette's highlight, which the host may change
 constexpr TColor kHeadingColor = 0xF4EFEA;
 constexpr TColor kCommentMarkColor = 0x3050E0;
 // The plain captions of a day cell's entries and their number of lines.
@@ -151,7 +151,7 @@ class TCalendarDelegate : public QStyledItemDelegate {
     if (index.row() == 0) {
       painter->fillRect(r, ColorToQColor(kHeadingColor));
     } else if (index == grid_->currentIndex() && index.column() > 0) {
-      painter->fillRect(r, ColorToQColor(kSelectionColor));
+      painter->fillRect(r, option.palette.brush(QPalette::Highlight));
     }
     painter->translate(r.topLeft());
     grid_->CellDocument(index.column(), index.row()).drawContents(painter, QRectF(0, 0, r.width(), r.height()));
@@ -215,6 +215,10 @@ TwkCalendar::TwkCalendar(QWidget* AOwner) : QTableWidget(kRows, kCols, AOwner), 
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setMouseTracking(true);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Highlight, ColorToQColor(kSelectionColor));
+  colours.setColor(QPalette::HighlightedText, ColorToQColor(clGrayText));
+  setPalette(colours);
   setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; } QToolTip { "
                                "background-color: %2; color: black; }")
                     .arg(ColorToQColor(clMoneyGreen).name(), ColorToQColor(clSkyBlue).name()));
@@ -496,7 +500,7 @@ void TwkCalendar::SetCellText(int ACol, int ARow, const std::string& Text) {
   const QString text = ToQ(Text);
   if (cell->text() == text) return;
   cell->setText(text);
-  documents_[ARow * kCols + ACol].reset();
+  documents_[ARow * kCols + ACol].doc.reset();
 }
 
 std::string TwkCalendar::Cells(int ACol, int ARow) const {
@@ -510,23 +514,32 @@ std::string TwkCalendar::CellComment(int ACol, int ARow) const {
 }
 
 QTextDocument& TwkCalendar::CellDocument(int ACol, int ARow) const {
-  std::unique_ptr<QTextDocument>& doc = documents_[ARow * kCols + ACol];
-  if (!doc) {
-    doc = std::make_unique<QTextDocument>();
-    doc->setDocumentMargin(2);
-    doc->setDefaultFont(font());
+  TCellDocument& cell = documents_[ARow * kCols + ACol];
+  // Only the lines that the row can show are laid out; the comment has the rest.
+  const int lines = rowHeight(ARow) / FontPixelHeight(font()) + 1;
+  if (!cell.doc || cell.lines != lines) {
+    cell.doc = std::make_unique<QTextDocument>();
+    cell.lines = lines;
+    QTextDocument& doc = *cell.doc;
+    doc.setDocumentMargin(2);
+    doc.setDefaultFont(font());
     if (ARow == 0 || ACol == 0) {
-      QTextOption option = doc->defaultTextOption();
+      QTextOption option = doc.defaultTextOption();
       option.setAlignment(Qt::AlignHCenter);
-      doc->setDefaultTextOption(option);
+      doc.setDefaultTextOption(option);
     }
     for (int i = 0; i < Images.size(); ++i)
-      doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("idx:%1").arg(i)), Images[i]);
-    doc->setHtml(item(ARow, ACol)->text());
+      doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("idx:%1").arg(i)), Images[i]);
+    QString html = item(ARow, ACol)->text();
+    qsizetype cut = -1;
+    for (int n = 0; n < lines; ++n)
+      if ((cut = html.indexOf(QLatin1String("<BR>"), cut + 1)) < 0) break;
+    if (cut >= 0) html.truncate(cut);
+    doc.setHtml(html);
   }
   const int width = columnWidth(ACol);
-  if (doc->textWidth() != width) doc->setTextWidth(width);
-  return *doc;
+  if (cell.doc->textWidth() != width) cell.doc->setTextWidth(width);
+  return *cell.doc;
 }
 
 std::string TwkCalendar::AnchorAt(const QPoint& Pos) const {

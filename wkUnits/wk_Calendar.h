@@ -153,5 +153,9 @@ class TwkCalendar : public QTableWidget {
   QImage background_;
   int backgroundMonth_ = 0;
   std::string pressedAnchor_;
-  mutable std::vector<std::unique_ptr<QTextDocument>> documents_;
+  struct TCellDocument {
+    std::unique_ptr<QTextDocument> doc;
+    int lines = 0;  // of the cell's text in it
+  };
+  mutable std::vector<TCellDocument> documents_;
 };
