@@ -240,6 +240,16 @@ def autumn(month, rng):
     return image
 
 
+def edge_mask(margin=28):
+    mask = Image.new("L", (WIDTH, HEIGHT), 0)
+    pixels = mask.load()
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            d = min(x, y, WIDTH - 1 - x, HEIGHT - 1 - y) / margin
+            pixels[x, y] = round(255 * min(1.0, d) ** 1.5)
+    return mask
+
+
 def picture(month):
     rng = random.Random(month * 7919)
     season = {12: winter, 1: winter, 2: winter, 3: spring, 4: spring, 5: spring,
@@ -247,6 +257,8 @@ def picture(month):
     image = season(month, rng).filter(ImageFilter.GaussianBlur(SCALE * 0.6))
     image = image.resize((WIDTH, HEIGHT), Image.LANCZOS)
     image = Image.blend(image, Image.new("RGB", image.size, (255, 255, 255)), FADE)
+    # The edges fade into white, so the picture has no hard border behind the cells.
+    image = Image.composite(image, Image.new("RGB", image.size, (255, 255, 255)), edge_mask())
     # 256 colours, as the grid's pictures always were.
     return image.quantize(256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
 

@@ -593,6 +593,13 @@ void TwkCalendar::resizeEvent(QResizeEvent* event) {
   UpdateComments();
 }
 
+void TwkCalendar::changeEvent(QEvent* event) {
+  QTableWidget::changeEvent(event);
+  if (event->type() != QEvent::FontChange) return;
+  for (TCellDocument& cell : documents_) cell.doc.reset();
+  UpdateComments();
+}
+
 void TwkCalendar::paintEvent(QPaintEvent* event) {
   if (showBackground_ && !background_.isNull()) {
     const QSize area = viewport()->size();

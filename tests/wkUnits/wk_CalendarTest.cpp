@@ -434,6 +434,17 @@ TEST_F(CalendarTest, EntriesThatDoNotFitBecomeTheCellsComment) {
   const QPoint c12 = CellOfDay(grid, 12), c13 = CellOfDay(grid, 13);
   EXPECT_EQ(grid.CellComment(c12.x(), c12.y()), "One\r\nTwo\r\nThree\r\nFour\r\nFive\r\n");
   EXPECT_EQ(grid.CellComment(c13.x(), c13.y()), "");
+  // In a smaller font all six lines fit the row; in a larger one they do not.
+  QFont small = grid.font();
+  small.setPixelSize(6);
+  grid.setFont(small);
+  ASSERT_LT(FontPixelHeight(small) * 6, grid.rowHeight(c12.y()));
+  EXPECT_EQ(grid.CellComment(c12.x(), c12.y()), "");
+  EXPECT_EQ(grid.CellDocument(c12.x(), c12.y()).defaultFont().pixelSize(), 6);
+  QFont large = grid.font();
+  large.setPixelSize(14);
+  grid.setFont(large);
+  EXPECT_NE(grid.CellComment(c12.x(), c12.y()), "");
   grid.resize(740, 2000);
   ProcessEventsUntil([&] { return grid.rowHeight(1) > 200; });
   EXPECT_EQ(grid.CellComment(c12.x(), c12.y()), "");
