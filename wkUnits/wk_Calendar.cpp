@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTextOption>
@@ -118,13 +119,12 @@ std::string HtmlEscape(const std::string& text) {
 
 std::string DayKey(int month, int day) { return IntToStr(month) + "." + IntToStr(day); }
 
-// Text in a FONT tag of the colour, wrapped in b and a for the flags 1 and 4
-// (2 would be i); '' for a blank text.
+// Text in a FONT tag of the colour, wrapped in b and a for the flags 1 and 4;
+// '' for a blank text.
 std::string FormatCellHtml(const std::string& text, TColor color, int flags) {
   if (Trim(text).empty()) return "";
   std::string inner = text;
   if (flags & 4) inner = "<a>" + inner + "</a>";
-  if (flags & 2) inner = "<i>" + inner + "</i>";
   if (flags & 1) inner = "<b>" + inner + "</b>";
   return "<FONT color=\"" + ColorToHtmlStr(color) + "\">" + inner + "</FONT>";
 }
@@ -231,7 +231,6 @@ TwkCalendar::TwkCalendar(QWidget* AOwner) : QTableWidget(kRows, kCols, AOwner), 
   setRowHeight(0, kHeadingHeight);
   setColumnWidth(0, 10);
   calDate_ = Now();
-  LoadSolarTerms(CalYear());
   RebuildCells();
 }
 
@@ -255,7 +254,6 @@ int TwkCalendar::GetCalPart(int Index) const {
 
 void TwkCalendar::SetCalDate(TDateTime Value) {
   calDate_ = Value;
-  if (CalYear() != solarTermsYear_) LoadSolarTerms(CalYear());
   RebuildCells();
   if (OnChange) OnChange();
 }
@@ -279,10 +277,7 @@ void TwkCalendar::SetCalPart(int Index, int Value) {
     default:
       return;
   }
-  if (Index == 1) {
-    if (OnYearBeforeChange) OnYearBeforeChange(this, year);
-    LoadSolarTerms(year);
-  }
+  if (Index == 1 && OnYearBeforeChange) OnYearBeforeChange(this, year);
   calDate_ = EncodeDate(year, month, std::min(day, DaysInMonthOf(year, month)));
   useCurrentDate_ = false;
   RebuildCells();
@@ -300,7 +295,6 @@ void TwkCalendar::SetCalUseCurrentDate(bool Value) {
   useCurrentDate_ = Value;
   if (!Value) return;
   calDate_ = Now();
-  if (CalYear() != solarTermsYear_) LoadSolarTerms(CalYear());
   RebuildCells();
 }
 
@@ -329,46 +323,41 @@ void TwkCalendar::LoadBackground() {
   if (month == backgroundMonth_) return;
   background_ = QImage(QString::fromStdString(NativePath(g_ResPath + "Calendar/" + IntToStr(month) + ".png")));
   backgroundMonth_ = month;
+  viewport()->update();
 }
 
 void TwkCalendar::RebuildCells() {
-  rebuilding_ = true;
-  try {
-    int a = DayOfWeek(EncodeDate(CalYear(), CalMonth(), 1));
-    a = (a - startOfWeek_ + 7) % 7;
-    firstOffset_ = a == 0 ? -5 : 2 - a;
-    TStringList weekNumbers;
-    ReadIniSectionValues("CustomWeekNumbers", &weekNumbers);
-    const TEntryIndex index(*this);
-    for (int row = 0; row < kRows; ++row)
-      for (int col = 0; col < kCols; ++col) {
-        std::string text = GetCellText(col, row, weekNumbers);
-        QString plain;
-        int lines = 0;
-        const int n = DayOfCell(col, row);
-        if (ShowHolidy && row > 0 && col > 0 && n >= 1 && n <= DaysInCurrentMonth()) {
-          std::string html, captions;
-          HolidayTexts(index, EncodeDate(CalYear(), CalMonth(), n), &html, &captions);
-          text += html;
-          if (!html.empty()) {
-            plain = ToQ(captions);
-            lines = CountOf(html, "<BR>") + 1;
-          }
+  const QScopedValueRollback<bool> rebuilding(rebuilding_, true);
+  if (CalYear() != solarTermsYear_) LoadSolarTerms(CalYear());
+  int a = DayOfWeek(EncodeDate(CalYear(), CalMonth(), 1));
+  a = (a - startOfWeek_ + 7) % 7;
+  firstOffset_ = a == 0 ? -5 : 2 - a;
+  TStringList weekNumbers;
+  ReadIniSectionValues("CustomWeekNumbers", &weekNumbers);
+  const TEntryIndex index(*this);
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kCols; ++col) {
+      std::string text = GetCellText(col, row, weekNumbers);
+      QString plain;
+      int lines = 0;
+      const int n = DayOfCell(col, row);
+      if (ShowHolidy && row > 0 && col > 0 && n >= 1 && n <= DaysInCurrentMonth()) {
+        std::string html, captions;
+        HolidayTexts(index, EncodeDate(CalYear(), CalMonth(), n), &html, &captions);
+        text += html;
+        if (!html.empty()) {
+          plain = ToQ(captions);
+          lines = CountOf(html, "<BR>") + 1;
         }
-        SetCellText(col, row, text);
-        QTableWidgetItem* cell = item(row, col);
-        cell->setData(kPlainRole, plain);
-        cell->setData(kLinesRole, lines);
       }
-    UpdateComments();
-    MoveFocusToDay();
-    viewport()->update();
-    if (showBackground_) LoadBackground();
-  } catch (...) {
-    rebuilding_ = false;
-    throw;
-  }
-  rebuilding_ = false;
+      SetCellText(col, row, text);
+      QTableWidgetItem* cell = item(row, col);
+      cell->setData(kPlainRole, plain);
+      cell->setData(kLinesRole, lines);
+    }
+  UpdateComments();
+  MoveFocusToDay();
+  if (showBackground_) LoadBackground();
 }
 
 void TwkCalendar::MoveFocusToDay() {
@@ -398,8 +387,8 @@ std::string TwkCalendar::GetCellText(int ACol, int ARow, const TStringList& Week
   }
   const int n = DayOfCell(ACol, ARow);
   if (ACol == 0) {
-    // The row's week: that of the day two after the one before its first
-    // column, moved by the week's start (the row's Monday for a Sunday start).
+    // The ISO week of the row's first day plus 1 + the week's start: its
+    // Monday for a Sunday start, its Wednesday for a Monday start.
     if (n + 1 > DaysInCurrentMonth()) return "";
     try {
       const TDateTime date = EncodeDate(CalYear(), CalMonth(), 1) + (n - 1) + 2 + startOfWeek_;
