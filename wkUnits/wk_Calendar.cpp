@@ -622,7 +622,8 @@ void TwkCalendar::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TwkCalendar::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
+  // A link's double click is its click alone.
+  if (event->button() != Qt::LeftButton || !AnchorAt(event->position().toPoint()).empty()) return;
   const QModelIndex index = indexAt(event->position().toPoint());
   const int n = DayOfCell(index.column(), index.row());
   if (index.isValid() && index.row() > 0 && index.column() > 0 && n >= 1 && n <= DaysInCurrentMonth() && OnDblClickCell)

@@ -360,6 +360,12 @@ TEST_F(CalendarTest, ClickOnALinkReportsItsAnchor) {
   // Only the web address went to the desktop's opener; the shown day moved to the clicked one.
   EXPECT_EQ(opened, std::vector<std::string>{"http://a.example/x?y=1&z=2"});
   EXPECT_EQ(grid.CalDate(), EncodeDate(2009, 5, 13));
+  // A double click on a link is its click, not a double click of the day.
+  int doubleClicks = 0;
+  grid.OnDblClickCell = [&](int, int) { ++doubleClicks; };
+  Click(grid.viewport(), PointOfText(grid, c12.x(), c12.y(), "Dentist"), QEvent::MouseButtonDblClick);
+  Click(grid.viewport(), PointOfText(grid, c12.x(), c12.y(), ToQ("十八")), QEvent::MouseButtonDblClick);
+  EXPECT_EQ(doubleClicks, 1);
 }
 
 TEST_F(CalendarTest, SelectionRules) {
