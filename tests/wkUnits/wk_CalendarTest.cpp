@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QUrl>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -165,6 +166,21 @@ TEST_F(CalendarTest, AnniversaryAfterTheCaptionAndNothingBeforeTheStartYear) {
   // A lunar holiday counts in the shown year too.
   EXPECT_EQ(DaysShowing(grid, "生日[10周年]"), std::vector<int>{20});
   EXPECT_EQ(grid.GetHolidayText(false, EncodeDate(2009, 5, 4)), "青年节[30周年]\r\n");
+}
+
+TEST_F(CalendarTest, IconsShowOnlyWithTheirPicture) {
+  TwkCalendar grid;
+  grid.Holiday_Lunar.Add("4.26=Caption=Birthday,isLunar=1,Icon=29");
+  grid.SetCalDate(EncodeDate(2009, 5, 1));
+  const QPoint cell = CellOfDay(grid, 20);
+  EXPECT_EQ(grid.Cells(cell.x(), cell.y()).find("<IMG"), std::string::npos);
+  QPixmap cake(12, 12);
+  cake.fill(Qt::magenta);
+  for (int i = 0; i < 30; ++i) grid.Images.append(i == 29 ? cake : QPixmap(12, 12));
+  grid.RebuildCells();
+  EXPECT_NE(grid.Cells(cell.x(), cell.y()).find("<IMG src=\"idx:29\"><FONT"), std::string::npos);
+  const QVariant picture = grid.CellDocument(cell.x(), cell.y()).resource(QTextDocument::ImageResource, QUrl("idx:29"));
+  EXPECT_EQ(picture.value<QPixmap>().toImage().pixelColor(5, 5), QColor(Qt::magenta));
 }
 
 TEST_F(CalendarTest, WeekdayRulesOfTheMonth) {
