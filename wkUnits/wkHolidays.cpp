@@ -104,15 +104,10 @@ std::string LunarKey(TDateTime date, uint16_t& lunarYear) {
 
 // A rule line (Week and Day, the weekday counted by day number within the
 // month) applies on the date; without Week it applies on the 1st.
-bool RuleApplies(const std::string& line, TDateTime date, const TSolarDay& d) {
+bool RuleApplies(const std::string& line, TDateTime date) {
   std::string week, day;
-  if (!FindItem(line, "Week", week)) return d.day == 1;
-  if (!FindItem(line, "Day", day)) return false;
-  const std::string n = IntToStr((d.day - 1) / 7 + 1);
-  const int weekday = IsoDayOfWeek(date);
-  const std::string w = IntToStr(weekday);
-  return (week == n && day == w) || (week == n && weekday == 1 && day == "-1") ||
-         (week == "-1" && d.day > DaysInAMonth(d.year, d.month) - 7 && day == w);
+  const bool hasWeek = FindItem(line, "Week", week), hasDay = FindItem(line, "Day", day);
+  return WeekdayRuleApplies(hasWeek ? &week : nullptr, hasDay ? &day : nullptr, date);
 }
 
 void AddValuesNamed(std::string& text, const TStringList& list, const std::string& key) {
@@ -142,6 +137,17 @@ const TTermYear& TermsOfYear(int year) {
 }
 
 }  // namespace
+
+bool WeekdayRuleApplies(const std::string* Week, const std::string* Day, TDateTime Date) {
+  const TSolarDay d = SolarDayOf(Date);
+  if (!Week) return d.day == 1;
+  if (!Day) return false;
+  const std::string n = IntToStr((d.day - 1) / 7 + 1);
+  const int weekday = IsoDayOfWeek(Date);
+  const std::string w = IntToStr(weekday);
+  return (*Week == n && *Day == w) || (*Week == n && weekday == 1 && *Day == "-1") ||
+         (*Week == "-1" && d.day > DaysInAMonth(d.year, d.month) - 7 && *Day == w);
+}
 
 void FreeListObjects(TStringList& List) {
   for (int i = 0; i < List.Count(); ++i) {
@@ -221,7 +227,7 @@ std::string HolidayTextForDay(int Kind, TDateTime ADate) {
   for (int i = 0; i < SolarHolidayList.Count(); ++i) {
     const std::string& line = SolarHolidayList[i];
     if (!IsEnabled(line)) continue;
-    if (HasKey(line, key) || (HasKey(line, month) && RuleApplies(line, ADate, d)))
+    if (HasKey(line, key) || (HasKey(line, month) && RuleApplies(line, ADate)))
       text += HolidayCaption(line, false, d.year);
   }
   return text;
@@ -254,7 +260,7 @@ void GetUpcomingHolidays(TStrings& List, int Kind, TDateTime StartDate) {
       if (!IsEnabled(line)) continue;
       if (HasKey(line, key)) {
         add(dateText, HolidayShortCaption(line, false));
-      } else if (HasKey(line, month) && RuleApplies(line, date, d)) {
+      } else if (HasKey(line, month) && RuleApplies(line, date)) {
         std::string week;  // a rule without Week names the month
         add(FindItem(line, "Week", week) ? dateText : LongMonthName(d.month), HolidayShortCaption(line, false));
       }

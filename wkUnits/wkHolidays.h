@@ -65,6 +65,13 @@ std::string HolidayCaption(const std::string& Entry, bool Lunar, int Year);
 // The Caption entry, with "*" for a lunar one.
 std::string HolidayShortCaption(const std::string& Entry, bool Lunar);
 
+// Whether a rule of month M (a line keyed "M") with the items Week and Day
+// (nullptr: absent) falls on Date, a day of month M: without Week on the 1st;
+// Week n with Day w on the n-th weekday w (days 1-7 the first, 8-14 the
+// second ...), with Day -1 on the Monday of week n; Week -1 on weekday w
+// within the month's last seven days.
+bool WeekdayRuleApplies(const std::string* Week, const std::string* Day, TDateTime Date);
+
 // The long name of month 1..12 in the current language ('' for another).
 std::string LongMonthName(int Month);
 // Date words of the current language; Chinese numerals only in the Chinese
