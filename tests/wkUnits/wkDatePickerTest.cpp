@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
@@ -93,6 +95,7 @@ TEST_F(DatePickerTest, DropsDownItsOwnPopupWindowSizedByTheLunarSetting) {
   EXPECT_EQ(popup->wkMonthCal->CalStyle(), csNone);
   EXPECT_EQ(popup->wkMonthCal->Date(), EncodeDate(2024, 3, 15));
   EXPECT_TRUE(popup->wkMonthCal->hasFocus());
+  EXPECT_FALSE(p.view()->isVisible());  // no list, only the calendar
   popup->Cancel();
   p.ShowLunarCalendar = true;
   EXPECT_EQ(DropDown(), popup);  // made once for the picker
@@ -159,6 +162,17 @@ TEST_F(DatePickerTest, EscapeAndAClickOutsideCancel) {
   }
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(closeUps, 3);
+}
+
+TEST_F(DatePickerTest, NearTheScreensBottomRightTheCalendarOpensAboveAndMovesLeft) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  TwkDatePicker& p = Picker();
+  window.move(screen.right() - 60, screen.bottom() - 60);
+  TFrmPopupMonthCalendar* popup = DropDown();
+  const QRect pickerRect(p.mapToGlobal(QPoint(0, 0)), p.size());
+  EXPECT_EQ(popup->geometry().bottom() + 1, pickerRect.top());
+  EXPECT_EQ(popup->geometry().right(), screen.right() - 1);
+  popup->Cancel();
 }
 
 TEST(PopupCalendarPosTest, BelowThePickerMovedInAtTheRightAndAboveNearTheBottom) {

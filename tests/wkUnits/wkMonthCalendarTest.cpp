@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <cmath>
 
@@ -250,6 +251,47 @@ TEST_F(MonthCalendarTest, TheMouseTracksTheDayAndTheReleasePicksIt) {
   EXPECT_EQ(cal->Date(), Day(2024, 4, 5));
   EXPECT_EQ(cal->CellDate(0), Day(2024, 3, 31));
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MonthCalendarTest, AClickOnTheMonthPopsUpTheMonthMenu) {
+  cal->show();
+  SendMouse(cal.get(), QEvent::MouseButtonPress, cal->MonthRect().center(), Qt::LeftButton);
+  EXPECT_TRUE(cal->MonthMenu->isVisible());
+  EXPECT_FALSE(cal->SpinEditYear->isVisible());
+  cal->MonthMenu->hide();
+}
+
+// The selected day is filled with the title colour and today has a red frame.
+TEST_F(MonthCalendarTest, PaintsTheSelectedDayAndTodaysFrame) {
+  cal->SetDate(Day(2026, 12, 3));
+  cal->show();
+  const QImage image = cal->grab().toImage();
+  const QRect today = cal->CellRect(CellOf(*cal, Day(2026, 12, 16)));
+  EXPECT_EQ(image.pixelColor(today.left() + today.width() / 2, today.top()), QColor(Qt::red));
+  EXPECT_EQ(image.pixelColor(today.left(), today.top() + today.height() / 2), QColor(Qt::red));
+  const QRect selected = cal->CellRect(CellOf(*cal, Day(2026, 12, 3)));
+  EXPECT_EQ(image.pixelColor(selected.topLeft() + QPoint(3, 3)), cal->palette().color(QPalette::Highlight));
+  EXPECT_EQ(image.pixelColor(32, 1), cal->palette().color(QPalette::Highlight));  // the title bar
+  EXPECT_EQ(image.pixelColor(today.left() + 3, today.top() + 3), cal->palette().color(QPalette::Base));
+}
+
+// Without SmoothText a day is drawn in its two colours only.
+TEST_F(MonthCalendarTest, SmoothTextDrawsAntialiasedText) {
+  cal->SetDate(Day(2026, 12, 3));
+  cal->show();
+  for (bool smooth : {true, false}) {
+    SCOPED_TRACE(smooth);
+    cal->SetSmoothText(smooth);
+    const QImage image = cal->grab().toImage();
+    const QRect cell = cal->CellRect(CellOf(*cal, Day(2026, 12, 9))).adjusted(2, 2, -2, -2);
+    QSet<QRgb> colors;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x) colors.insert(image.pixel(x, y));
+    if (smooth)
+      EXPECT_GT(colors.size(), 2);
+    else
+      EXPECT_EQ(colors.size(), 2);
+  }
 }
 
 TEST_F(MonthCalendarTest, LunarTextsOfTellingDays) {
