@@ -1,6 +1,5 @@
 #include "wkUnits/wkMonthCalendar.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
