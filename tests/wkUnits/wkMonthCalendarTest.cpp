@@ -275,6 +275,40 @@ TEST_F(MonthCalendarTest, PaintsTheSelectedDayAndTodaysFrame) {
   EXPECT_EQ(image.pixelColor(today.left() + 3, today.top() + 3), cal->palette().color(QPalette::Base));
 }
 
+// Drawn plainly, each day shows its background and one text colour: the
+// trailing colour for the other months' days, Sunday's and Saturday's in
+// the first and last column, the title's colours for the selected day.
+TEST_F(MonthCalendarTest, EachDayIsDrawnInItsColour) {
+  cal->SetSmoothText(false);
+  cal->SetDate(Day(2023, 10, 11));  // October 2023 begins on a Sunday
+  cal->show();
+  const QImage image = cal->grab().toImage();
+  const QPalette& p = cal->palette();
+  const QColor base = p.color(QPalette::Base), highlight = p.color(QPalette::Highlight);
+  const struct {
+    TDateTime day;
+    QColor back, text;
+  } cases[] = {
+      {Day(2023, 9, 24), base, p.color(QPalette::Disabled, QPalette::Text)},  // first row: September
+      {Day(2023, 9, 30), base, p.color(QPalette::Disabled, QPalette::Text)},
+      {Day(2023, 10, 1), base, QColor(255, 0, 0)},  // Sunday
+      {Day(2023, 10, 7), base, QColor(128, 0, 0)},  // Saturday
+      {Day(2023, 10, 10), base, p.color(QPalette::Text)},
+      {Day(2023, 10, 11), highlight, QColor(255, 255, 255)},
+      {Day(2023, 11, 4), base, p.color(QPalette::Disabled, QPalette::Text)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(FormatDateTime("yyyy-mm-dd", c.day));
+    const int cell = CellOf(*cal, c.day);
+    ASSERT_GE(cell, 0);
+    const QRect r = cal->CellRect(cell).adjusted(2, 2, -2, -2);
+    QSet<QRgb> colors;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) colors.insert(image.pixel(x, y));
+    EXPECT_EQ(colors, (QSet<QRgb>{c.back.rgb(), c.text.rgb()}));
+  }
+}
+
 // Without SmoothText a day is drawn in its two colours only.
 TEST_F(MonthCalendarTest, SmoothTextDrawsAntialiasedText) {
   cal->SetDate(Day(2026, 12, 3));
