@@ -61,6 +61,11 @@ std::array<int, 2> TermsOfMonth(int Month) {
   return {2 * Month - 3, 2 * Month - 2};
 }
 
+// Text placed in its rectangle, which it may pass.
+void DrawText(QPainter& Painter, const QRect& Rect, int Flags, const QString& Text) {
+  Painter.drawText(Rect, Flags | Qt::TextDontClip, Text);
+}
+
 }  // namespace
 
 void TwkCalColors::SetColor(TIndex Index, TColor Value) {
@@ -285,10 +290,6 @@ QFont TwkMonthCalendar::TextFont(int PointSize, bool Bold) const {
     f.setHintingPreference(hinting[smoothQuality_]);
   }
   return f;
-}
-
-void TwkMonthCalendar::DrawText(QPainter& Painter, const QRect& Rect, int Flags, const QString& Text) {
-  Painter.drawText(Rect, Flags | Qt::TextDontClip, Text);
 }
 
 void TwkMonthCalendar::paintEvent(QPaintEvent* Event) {

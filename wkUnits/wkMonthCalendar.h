@@ -142,7 +142,6 @@ class TwkMonthCalendar : public QWidget {
   int CellAt(TDateTime Day) const;
   QColor ToColor(TColor Value) const;
   QFont TextFont(int PointSize, bool Bold) const;
-  void DrawText(QPainter& Painter, const QRect& Rect, int Flags, const QString& Text);
 
   TDateTime date_ = 0;
   TDateTime pendingDate_ = 0;

@@ -116,6 +116,7 @@ TEST_F(MonthCalendarTest, FontSizesFitTheirBoxesForEachStyle) {
   };
   cal->SetDate(Day(2024, 3, 15));
   const int W = 42, H = 26;
+  EXPECT_TRUE(largest(cal->WeekFontSize(), ToQ("星期三"), 38, H));  // 0.9 W
   EXPECT_TRUE(largest(cal->DayFontSize(), "15", W, H / 5 * 3));
   EXPECT_TRUE(largest(cal->LunarFontSize(), ToQ("九九"), W, H / 5 * 2)) << cal->LunarFontSize();
   cal->SetCalStyle(csRight);
