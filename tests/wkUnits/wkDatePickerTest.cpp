@@ -78,10 +78,12 @@ TEST_F(DatePickerTest, TypedKeysAreDroppedUnlessTheEditorIsEnabled) {
   SendKey(p.lineEdit(), Qt::Key_End);
   SendKey(p.lineEdit(), Qt::Key_7, QStringLiteral("7"));
   SendKey(p.lineEdit(), Qt::Key_Backspace, QStringLiteral("\b"));
+  SendKey(&p, Qt::Key_8, QStringLiteral("8"));  // the combo box, which hands keys to its editor
   EXPECT_EQ(FromQ(p.currentText()), "2024-03-15");
   p.EditorEnabled = true;
   SendKey(p.lineEdit(), Qt::Key_7, QStringLiteral("7"));
-  EXPECT_EQ(FromQ(p.currentText()), "2024-03-157");
+  SendKey(&p, Qt::Key_8, QStringLiteral("8"));
+  EXPECT_EQ(FromQ(p.currentText()), "2024-03-1578");
 }
 
 TEST_F(DatePickerTest, DropsDownItsOwnPopupWindowSizedByTheLunarSetting) {
