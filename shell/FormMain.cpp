@@ -225,7 +225,7 @@ void TFrmMain::FormCreate() {
   Step("pending reminders");
   if (g_EventDB) {
     g_RemindList->Rebuild(0);
-    g_EventDB->BuildMonthMarks(RemindDayList, 0);
+    g_EventDB->BuildMonthMarks(RemindDayList, g_CurDate);
   }
   Step("flat hint window");
   CreateFlatHintWindow();
