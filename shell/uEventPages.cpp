@@ -19,7 +19,16 @@ constexpr const char* ShutdownID = "32766";
 constexpr const char* ShutdownCaption = "自动关机";
 constexpr const char* ShutdownAction = "Action_Sys_Shutdown";
 
-std::string DateText(TDateTime Time) { return FormatDateTime("yyyy-mm-dd", Time); }
+// '' for a time outside the years 1..9999 (a damaged record).
+std::string TimeText(const char* Pattern, TDateTime Time) {
+  try {
+    return FormatDateTime(Pattern, Time);
+  } catch (const EConvertError&) {
+    return "";
+  }
+}
+
+std::string DateText(TDateTime Time) { return TimeText("yyyy-mm-dd", Time); }
 
 // The text of the sub-item of Column, '' when the row has fewer.
 const std::string& ColumnText(const TEventRow& Row, size_t Column) {
@@ -67,17 +76,14 @@ std::string MonthRuleText(int Month, const std::string& Week, const std::string&
   return LongMonthName(Month) + " " + WeekOrdinal(Week) + FormatSettings.LongDayNames[static_cast<size_t>(index)];
 }
 
-std::vector<std::string> ReadLines(const std::string& FileName, bool& Read) {
-  TStringList lines;
+// False when the file cannot be read.
+bool ReadLines(const std::string& FileName, TStringList& Lines) {
   try {
-    lines.LoadFromFile(FileName);
-    Read = true;
+    Lines.LoadFromFile(FileName);
+    return true;
   } catch (const std::exception&) {
-    Read = false;
+    return false;
   }
-  std::vector<std::string> result;
-  for (int i = 0; i < lines.Count(); ++i) result.push_back(lines[i]);
-  return result;
 }
 
 // Counts one line as imported when Add gives a new id; nothing it raises
@@ -97,7 +103,7 @@ void ImportLine(TImportResult& Result, AddFn Add) {
 // --- Rows ---
 
 std::string EventTimeText(TDateTime Time) {
-  return std::trunc(Time) == Time ? DateText(Time) : FormatDateTime("yyyy-mm-dd hh:nn:ss", Time);
+  return std::trunc(Time) == Time ? DateText(Time) : TimeText("yyyy-mm-dd hh:nn:ss", Time);
 }
 
 TEventRow RemindRow(const TRemindRec& Remind) {
@@ -252,10 +258,10 @@ void ExportEvents(const TEventDB& DB, TEventKind Kind, const std::vector<std::st
 
 TImportResult ImportEvents(TEventDB& DB, TEventKind Kind, const std::string& FileName) {
   TImportResult result;
-  const std::vector<std::string> lines = ReadLines(FileName, result.Valid);
-  result.Valid = result.Valid && !lines.empty() && lines[0] == EventFileTexts(Kind).Header;
+  TStringList lines;
+  result.Valid = ReadLines(FileName, lines) && lines.Count() > 0 && lines[0] == EventFileTexts(Kind).Header;
   if (!result.Valid) return result;
-  for (size_t i = 1; i < lines.size(); ++i) {
+  for (int i = 1; i < lines.Count(); ++i) {
     const std::string& line = lines[i];
     if (Trim(line).empty()) continue;
     if (Kind == TEventKind::Remind) {
@@ -272,10 +278,12 @@ TImportResult ImportEvents(TEventDB& DB, TEventKind Kind, const std::string& Fil
 
 TImportResult ImportLegacySchedule(const std::string& FileName) {
   TImportResult result;
-  const std::vector<std::string> lines = ReadLines(FileName, result.Valid);
-  result.Valid = result.Valid && !lines.empty();
-  for (const std::string& line : lines)
+  TStringList lines;
+  result.Valid = ReadLines(FileName, lines) && lines.Count() > 0;
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string& line = lines[i];
     if (!Trim(line).empty()) ImportLine(result, [&] { return ScheduleToRemind(ParseScheduleText(line)); });
+  }
   return result;
 }
 
@@ -357,7 +365,7 @@ bool IsShutdownSchedule(const TRemindRec& Remind) {
 std::string ShutdownMenuCaption(const TRemindRec& Schedule, TDateTime Now) {
   // A cancelled schedule keeps its times but never fires.
   if (Schedule.isFinished || Schedule.RemindTime <= Now) return ShutdownCaption;
-  return FormatDateTime("yyyy-mm-dd hh:nn:ss", Schedule.RemindTime) + ShutdownCaption;
+  return TimeText("yyyy-mm-dd hh:nn:ss", Schedule.RemindTime) + ShutdownCaption;
 }
 
 std::string EnsureAutoShutdownEvent(TEventDB& DB) {

@@ -84,7 +84,7 @@ TEST_F(EventPagesTest, RemindTimesShowTheirTimeOfDayUnlessItIsMidnight) {
     const char* text;
   };
   for (const Case& c : {Case{DT(2024, 5, 20), "2024-05-20"}, Case{DT(2024, 5, 20, 8, 30), "2024-05-20 08:30:00"},
-                        Case{DT(2024, 12, 31, 23, 59, 59), "2024-12-31 23:59:59"}})
+                        Case{DT(2024, 12, 31, 23, 59, 59), "2024-12-31 23:59:59"}, Case{1e9, ""}, Case{1e9 + 0.5, ""}})
     EXPECT_EQ(EventTimeText(c.time), c.text);
 }
 
