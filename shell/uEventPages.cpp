@@ -331,6 +331,22 @@ std::vector<THolidayRow> HolidayRows(const TStringList& Lines, int Filter) {
   return rows;
 }
 
+void MarkHolidayRows(std::vector<THolidayMark>& Rows, const std::vector<bool>& Selected, bool Invert) {
+  const bool onlySelected = std::count(Selected.begin(), Selected.end(), true) > 1;
+  for (size_t i = 0; i < Rows.size(); ++i)
+    if (!onlySelected || (i < Selected.size() && Selected[i])) Rows[i].Checked = Invert ? !Rows[i].Checked : true;
+}
+
+void DeleteHolidayLines(TStringList& Lines, TStringList& Enabled, std::vector<int> LineIndexes) {
+  std::sort(LineIndexes.begin(), LineIndexes.end());
+  LineIndexes.erase(std::unique(LineIndexes.begin(), LineIndexes.end()), LineIndexes.end());
+  for (auto line = LineIndexes.rbegin(); line != LineIndexes.rend(); ++line) {
+    if (*line < 0 || *line >= Lines.Count() || *line >= Enabled.Count()) continue;
+    Lines.Delete(*line);
+    Enabled.Delete(*line);
+  }
+}
+
 bool SaveHolidayFlags(TStringList& Lines, TStringList& Enabled, const std::vector<THolidayMark>& Marks,
                       const std::string& FileName) {
   for (const THolidayMark& mark : Marks) {

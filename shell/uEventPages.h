@@ -122,6 +122,13 @@ struct THolidayMark {
   int Line;
   bool Checked;
 };
+// "Select All" (Invert false) and "Invert Select": with more than one row
+// selected the selected rows, else every row, get the mark or the opposite
+// of their mark. Selected holds one flag per row.
+void MarkHolidayRows(std::vector<THolidayMark>& Rows, const std::vector<bool>& Selected, bool Invert);
+// Removes the lines from both holiday lists, the last first, so the other
+// indexes stay right; indexes outside the lists are skipped.
+void DeleteHolidayLines(TStringList& Lines, TStringList& Enabled, std::vector<int> LineIndexes);
 // Writes the marks into the definition lines (a cleared mark sets
 // Enabled=0, a set one removes the Enabled item) and the enabled flags,
 // saves Lines to FileName atomically and reloads the calendar's holiday

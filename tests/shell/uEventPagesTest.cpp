@@ -483,6 +483,37 @@ TEST_F(HolidayFlagsTest, AFileThatCannotBeWrittenIsReported) {
   EXPECT_EQ(SolarHolidayList.Count(), 1) << "nothing reloaded";
 }
 
+TEST_F(HolidayFlagsTest, SelectAllAndInvertTakeTheSelectedRowsWhenMoreThanOneIsSelected) {
+  struct Case {
+    std::vector<bool> selected;
+    bool invert;
+    std::vector<bool> checked;
+  };
+  // The rows start checked, unchecked, checked, unchecked.
+  const std::vector<Case> cases = {
+      {{false, false, false, false}, false, {true, true, true, true}},
+      {{false, true, false, false}, false, {true, true, true, true}},  // one selected: every row
+      {{false, true, false, true}, false, {true, true, true, true}},
+      {{true, true, false, false}, false, {true, true, true, false}},
+      {{false, false, false, false}, true, {false, true, false, true}},
+      {{true, false, false, false}, true, {false, true, false, true}},
+      {{true, true, false, false}, true, {false, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    std::vector<THolidayMark> rows = {{0, true}, {2, false}, {3, true}, {4, false}};
+    MarkHolidayRows(rows, c.selected, c.invert);
+    std::vector<bool> checked;
+    for (const THolidayMark& row : rows) checked.push_back(row.Checked);
+    EXPECT_EQ(checked, c.checked);
+  }
+}
+
+TEST_F(HolidayFlagsTest, DeletedLinesGoFromBothListsByTheirIndex) {
+  DeleteHolidayLines(lines, enabled, {2, 4, 2, 99, -1});
+  EXPECT_EQ(lines.Text(), "1.1=Caption=New Year\r\n\r\n6.1=Caption=Twin\r\n");
+  EXPECT_EQ(enabled.Text(), "New Year=1\r\n=1\r\nTwin=1\r\n");
+}
+
 // --- The scheduled shutdown ---
 
 TEST_F(EventPagesTest, AMissingScheduleIsCreatedFinishedUnderItsId) {
