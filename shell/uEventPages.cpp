@@ -238,7 +238,7 @@ std::string EventExportFileName(TEventKind Kind, TDateTime Today) {
   return std::string(EventFileTexts(Kind).FilePrefix) + FormatDateTime("yyyymmdd", Today) + ".TXT";
 }
 
-void ExportEvents(const TEventDB& DB, TEventKind Kind, const std::vector<std::string>& IDs,
+bool ExportEvents(const TEventDB& DB, TEventKind Kind, const std::vector<std::string>& IDs,
                   const std::string& FileName) {
   TStringList lines;
   lines.Add(EventFileTexts(Kind).Header);
@@ -253,7 +253,12 @@ void ExportEvents(const TEventDB& DB, TEventKind Kind, const std::vector<std::st
       if (!todo.ID.empty()) lines.Add(DB.TodoToText(todo));
     }
   }
-  lines.SaveToFile(FileName);
+  try {
+    lines.SaveToFile(FileName);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 TImportResult ImportEvents(TEventDB& DB, TEventKind Kind, const std::string& FileName) {

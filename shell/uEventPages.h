@@ -79,8 +79,9 @@ inline constexpr const char* EventFileFilter = "文本文件|*.TXT";
 std::string EventExportFileName(TEventKind Kind, TDateTime Today);
 
 // The header, then the text form of each record of IDs (ids the store does
-// not hold are left out); written atomically. Raises EOSError.
-void ExportEvents(const TEventDB& DB, TEventKind Kind, const std::vector<std::string>& IDs,
+// not hold are left out); written atomically. False when the file could not
+// be written (an existing one is then left as it was).
+bool ExportEvents(const TEventDB& DB, TEventKind Kind, const std::vector<std::string>& IDs,
                   const std::string& FileName);
 
 struct TImportResult {
@@ -94,7 +95,8 @@ TImportResult ImportEvents(TEventDB& DB, TEventKind Kind, const std::string& Fil
 // Every line of a legacy schedule file that is not blank, through
 // ScheduleToRemind into g_EventDB; Valid when the file was read and has a line.
 TImportResult ImportLegacySchedule(const std::string& FileName);
-// The message that reports an import ('' for a legacy file without a line).
+// The message that reports an import; the page shows none for a legacy file
+// that is not Valid.
 std::string ImportMessage(TEventKind Kind, const TImportResult& Result);
 
 // --- The holiday page ---

@@ -255,7 +255,8 @@ TEST_F(EventPagesTest, AnExportedFileImportsAgainUnderNewIds) {
   b = AddRemind(b);
   const std::string file = dir / EventExportFileName(TEventKind::Remind, clock.Now());
   EXPECT_EQ(ExtractFileName(file), "Remind_20240520.TXT");
-  ExportEvents(*store, TEventKind::Remind, {b.ID, "999", a.ID}, file);
+  ASSERT_TRUE(ExportEvents(*store, TEventKind::Remind, {b.ID, "999", a.ID}, file));
+  EXPECT_FALSE(ExportEvents(*store, TEventKind::Remind, {a.ID}, dir / "missing/folder/x.TXT"));
   const std::string bytes = ReadBytes(file);
   EXPECT_EQ(bytes.substr(0, 16), "vellora_remind\r\n");
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 3) << "the header and two records, CR LF each";
