@@ -144,7 +144,8 @@ bool SaveHolidayFlags(TStringList& Lines, TStringList& Enabled, const std::vecto
 // The reminder 32766 holding the shutdown action.
 bool IsShutdownSchedule(const TRemindRec& Remind);
 // The menu item's caption for the schedule: its next time before "自动关机"
-// while that lies ahead of Now, else "自动关机" alone.
+// while that lies ahead of Now and the schedule is not cancelled (finished),
+// else "自动关机" alone.
 std::string ShutdownMenuCaption(const TRemindRec& Schedule, TDateTime Now);
 // Makes sure the store holds the schedule: a reminder of another action
 // under its id is moved to a new id first, a missing schedule is created
