@@ -29,6 +29,7 @@
 #include "shell/FormMainMessages.h"
 #include "shell/Program.h"
 #include "shell/PubLib.h"
+#include "shell/StartupChecks.h"
 #include "wkUnits/ZnHideForm.h"
 #include "wkUnits/uInet.h"
 #include "wkUnits/wkFlatHint.h"
@@ -197,6 +198,7 @@ void TFrmMain::FormCreate() {
   g_TickCount = 0;
   Step("paths");
   SetPathVariables();
+  if (const std::string m = CheckProgramFolder(); !m.empty()) SkinMessageBox(m, GetLangString("rsWarning"), false);
   // Scripts compiled from now on see the weather API with these folders.
   RegisterWeatherScriptApi();
   // Panels opened from now on make weather items for "netweather".
@@ -225,7 +227,7 @@ void TFrmMain::FormCreate() {
   Step("pending reminders");
   if (g_EventDB) {
     g_RemindList->Rebuild(0);
-    g_EventDB->BuildMonthMarks(RemindDayList, 0);
+    g_EventDB->BuildMonthMarks(RemindDayList, g_CurDate);
   }
   Step("flat hint window");
   CreateFlatHintWindow();

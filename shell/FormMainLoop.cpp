@@ -164,7 +164,7 @@ void TFrmMain::RebuildDayEvents() {
 
 void TFrmMain::RebuildAfterShellRestart() {
   if (g_RemindList) g_RemindList->Rebuild(0);
-  if (g_EventDB) g_EventDB->BuildMonthMarks(RemindDayList, 0);
+  if (g_EventDB) g_EventDB->BuildMonthMarks(RemindDayList, g_CurDate);
   if (g_FillRemindList) g_FillRemindList();
   if (g_ShellHooks.ReopenEmbeddedPanels) g_ShellHooks.ReopenEmbeddedPanels();
 }

@@ -139,6 +139,7 @@ constexpr Message kMessages[] = {
     {"rsSoundFileFilter", "All support music file type(*.wav;*.mid;*.mp3;*.wma)|*.wav;*.mid;*.mp3;*.wma|Wave Files|*.wav|MIDI Files|*.mid|MP3 Files|*.mp3|WMA files|*.wma|All Files(*.*)|*.*"},
     {"rsPleaseSelMusicFile", "Please select a music file"},
     {"rsOpenDBFailed", "Open the event database failed!"},
+    {"rsDataFilesNotWritable", "These files cannot be saved here, so their changes will be lost:"},
     {"rsInvalidChar", "Invalid char:\"<>\""},
     {"rsOverdue", "Overdue"},
     {"rsCustom", "Custom"},

@@ -159,6 +159,36 @@ std::string RealPath(const std::string& native) {
 
 }  // namespace
 
+int RemoveAtomicWriteLeftovers(const std::string& fileName) {
+  const std::string named = NativePath(fileName);
+  std::vector<std::string> targets{named};
+  if (const std::string real = RealPath(named); !real.empty() && real != named) targets.push_back(real);
+  int removed = 0;
+  for (const std::string& target : targets) {
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    const std::string prefix = target.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) continue;
+    std::vector<std::string> leftovers;
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      // The names CreateTemporary makes: the target's, ".", six of its characters.
+      if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+      if (std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+          }))
+        leftovers.push_back(dir + "/" + name);
+    }
+    ::closedir(d);
+    for (const std::string& path : leftovers) {
+      struct stat st;
+      if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+  }
+  return removed;
+}
+
 std::string ConfinedFileName(const std::string& folder, const std::string& fileName) {
   if (folder.empty() || fileName.empty()) return "";
   const bool absolute = fileName[0] == '/' || fileName[0] == '\\';

@@ -46,3 +46,8 @@ std::string ReadFileBytes(const std::string& fileName);
 // A new file gets newFileMode less the umask, an existing one keeps its mode.
 // Raises EOSError on failure (the old file then stays as it was).
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes, unsigned newFileMode = 0666);
+// Removes the temporary files that interrupted atomic writes of fileName left
+// beside it (and beside the file a link of that name leads to): regular files
+// named fileName + "." and six letters or digits, nothing else. Returns how
+// many were removed.
+int RemoveAtomicWriteLeftovers(const std::string& fileName);

@@ -366,6 +366,44 @@ TEST_F(FilesTest, CreateTemporaryFileBesideTheName) {
   EXPECT_THROW(CreateTemporaryFile(root + "missing/x.ini"), EOSError);
 }
 
+TEST_F(FilesTest, AtomicWriteLeftoversAreRemovedAndNothingElse) {
+  const std::string data = root + "Data/data.dat";
+  fs::create_directories(root + "Data");
+  WriteBytes(data, "store");
+  const std::string made = CreateTemporaryFile(data);  // what a cut-off save leaves
+  const std::set<std::string> kept = {"data.dat",        "data.dat.abc12",  "data.dat.abc1234", "data.dat.ab-123",
+                                      "data.dat.ab.123", "data.datXabc123", "Data.dat.abc123",  "other.dat.abc123",
+                                      "data.dat.dir123", "data.dat.lnk123"};
+  for (const std::string& name : kept) {
+    if (name == "data.dat") continue;
+    if (name == "data.dat.dir123")
+      fs::create_directory(root + "Data/" + name);
+    else if (name == "data.dat.lnk123")
+      fs::create_symlink(root + "Skins/Default/Default.INI", root + "Data/" + name);
+    else
+      WriteBytes(root + "Data/" + name, "x");
+  }
+  WriteBytes(data + ".中文", "six bytes on the disk, no letters");
+  WriteBytes(data + ".Zz09Aa", "left over");
+  EXPECT_EQ(RemoveAtomicWriteLeftovers(data), 2);
+  std::set<std::string> expected = kept;
+  expected.insert(U8(u8"data.dat.中文"));
+  EXPECT_EQ(Entries(root + "Data"), expected);
+  EXPECT_FALSE(FileExists(made));
+  EXPECT_EQ(ReadBytes(root + "Skins/Default/Default.INI"), "[Skin]\r\n") << "a link's target stays";
+  EXPECT_EQ(RemoveAtomicWriteLeftovers(root + "missing/data.dat"), 0);
+}
+
+TEST_F(FilesTest, AtomicWriteLeftoversBesideALinksTargetAreRemovedToo) {
+  const std::string real = root + "Skins/Default/Default.INI";
+  fs::create_symlink(real, root + "link.ini");
+  WriteBytes(real + ".q1w2e3", "left over");
+  WriteBytes(root + "link.ini.r4t5y6", "left over");
+  EXPECT_EQ(RemoveAtomicWriteLeftovers(root + "link.ini"), 2);
+  EXPECT_EQ(Entries(root + "Skins/Default"), std::set<std::string>{"Default.INI"});
+  EXPECT_EQ(Entries(root), (std::set<std::string>{"Skins", "link.ini"}));
+}
+
 TEST_F(FilesTest, ExpandFileNameTakesRelativeNamesFromTheCurrentFolder) {
   const fs::path saved = fs::current_path();
   fs::current_path(dir.Path());

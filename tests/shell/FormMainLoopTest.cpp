@@ -193,6 +193,15 @@ TEST_F(MainLoopTest, TheMonthShownByThePanelsKeepsItsMarksWhileTodaysRemindersFi
       << "the panel date keeps its day and follows the time";
 }
 
+TEST_F(MainLoopTest, ARebuildAfterTheDesktopRestartedMarksTheMonthThePanelsShow) {
+  Add(MakeRemind(srkNone, 1, DT(2024, 5, 21, 10, 0), "this month"));
+  Add(MakeRemind(srkNone, 1, DT(2024, 6, 12, 10, 0), "next month"));
+  g_CurDate = DT(2024, 6, 20, 9, 0, 0);
+  form.RebuildAfterShellRestart();
+  ASSERT_EQ(RemindDayList.Count(), 1);
+  EXPECT_EQ(RemindDayList.Names(0), "6.12");
+}
+
 // In a wake-up of the aligned timers the main loop runs before the panels'
 // timers, also when it was started again after them, and takes the second of
 // the wake-up, also from a wake-up that came late.

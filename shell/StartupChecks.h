@@ -1,0 +1,17 @@
+#pragma once
+// Housekeeping of the program folder at start: the files a run writes, the
+// leftovers of saves that were cut off, and whether they can be written.
+#include <string>
+#include <vector>
+
+// The files of the program folder that a run saves: the settings, the event
+// store, the panel state and the holiday file.
+std::vector<std::string> ProgramDataFiles();
+// Removes what interrupted atomic saves of those files left beside them.
+void RemoveSaveLeftovers();
+// '' when every folder holding one of Files can be written to; else the
+// warning naming the files whose saves would fail.
+std::string UnwritableFilesMessage(const std::vector<std::string>& Files);
+// At start: RemoveSaveLeftovers, then UnwritableFilesMessage of the
+// program's data files.
+std::string CheckProgramFolder();

@@ -1,0 +1,421 @@
+#include "shell/uEventPages.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "events/uEventText.h"
+#include "events/uRemindList.h"
+#include "events/uRemindTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+#include "wkUnits/wkHolidays.h"
+#include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wkStrings.h"
+
+namespace {
+
+constexpr const char* ShutdownID = "32766";
+constexpr const char* ShutdownCaption = "自动关机";
+constexpr const char* ShutdownAction = "Action_Sys_Shutdown";
+
+// '' for a time outside the years 1..9999 (a damaged record).
+std::string TimeText(const char* Pattern, TDateTime Time) {
+  try {
+    return FormatDateTime(Pattern, Time);
+  } catch (const EConvertError&) {
+    return "";
+  }
+}
+
+std::string DateText(TDateTime Time) { return TimeText("yyyy-mm-dd", Time); }
+
+// The text of the sub-item of Column, '' when the row has fewer.
+const std::string& ColumnText(const TEventRow& Row, size_t Column) {
+  static const std::string none;
+  return Column < Row.Texts.size() ? Row.Texts[Column] : none;
+}
+
+// Key and items of a definition line "Key=Name=Value,Name=Value".
+struct TDefinition {
+  std::string Key;
+  TStringList Items;
+};
+
+TDefinition SplitDefinition(const std::string& Line) {
+  TDefinition d;
+  const size_t eq = Line.find('=');
+  d.Key = Line.substr(0, eq);
+  if (eq != std::string::npos) SplitToStringList(Line.substr(eq + 1), ",", &d.Items);
+  return d;
+}
+
+std::string JoinItems(const TStringList& Items) {
+  std::string text;
+  for (int i = 0; i < Items.Count(); ++i) text += (i ? "," : "") + Items[i];
+  return text;
+}
+
+std::string WeekOrdinal(const std::string& Week) {
+  // The holiday editor writes -1 for the last week of the month.
+  static const std::pair<const char*, const char*> words[] = {{"1", "rsFirst"},  {"2", "rsSeconds"}, {"3", "rsThird"},
+                                                              {"4", "rsFourth"}, {"5", "rsLast"},    {"-1", "rsLast"}};
+  for (const auto& [value, message] : words)
+    if (Week == value) return GetLangString(message);
+  return Week;
+}
+
+std::string MonthRuleText(int Month, const std::string& Week, const std::string& Day) {
+  if (Week.empty() && Day.empty()) return LongMonthName(Month);
+  if (Week.empty()) return "";
+  if (Day.empty()) return LongMonthName(Month) + " " + WeekOrdinal(Week) + " " + GetLangString("rsWeek");
+  int weekday = StrToIntDef(Day, 1);
+  if (weekday == 0) weekday = 1;
+  // 1 Monday .. 7 Sunday in the Sunday-first name table.
+  const int index = ((weekday % 7) + 7) % 7;
+  return LongMonthName(Month) + " " + WeekOrdinal(Week) + FormatSettings.LongDayNames[static_cast<size_t>(index)];
+}
+
+// False when the file cannot be read.
+bool ReadLines(const std::string& FileName, TStringList& Lines) {
+  try {
+    Lines.LoadFromFile(FileName);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Counts one line as imported when Add gives a new id; nothing it raises
+// leaves the import.
+template <typename AddFn>
+void ImportLine(TImportResult& Result, AddFn Add) {
+  bool added = false;
+  try {
+    added = Add() > 0;
+  } catch (const std::exception&) {
+  }
+  ++(added ? Result.Imported : Result.Failed);
+}
+
+}  // namespace
+
+// --- Rows ---
+
+std::string EventTimeText(TDateTime Time) {
+  return std::trunc(Time) == Time ? DateText(Time) : TimeText("yyyy-mm-dd hh:nn:ss", Time);
+}
+
+TEventRow RemindRow(const TRemindRec& Remind) {
+  return {Remind.ID,
+          {Remind.Caption, EventTimeText(Remind.RemindTime), Remind.isLunar ? GetLangString("rsLunar") : "",
+           EventTimeText(Remind.StartTime)},
+          RemindState(Remind),
+          std::nullopt};
+}
+
+std::vector<TEventRow> RemindRows(const TEventDB& DB) {
+  std::vector<TEventRow> rows;
+  rows.reserve(static_cast<size_t>(DB.RemindCount()));
+  TRemindRec remind;
+  for (int i = 0; i < DB.RemindCount(); ++i) {
+    DB.GetRemindByIndex(i, remind);
+    if (!IsShutdownSchedule(remind)) rows.push_back(RemindRow(remind));
+  }
+  return rows;
+}
+
+int ListedRemindCount(const TEventDB& DB) {
+  TRemindRec schedule;
+  DB.GetRemind(ShutdownID, schedule);
+  return DB.RemindCount() - (IsShutdownSchedule(schedule) ? 1 : 0);
+}
+
+TEventRow TaskRow(const TTodoRec& Todo) {
+  const bool createdLater = Todo.CreateDate > Todo.PlanDate || Todo.CreateDate > Todo.FinallyDate;
+  TEventRow row{Todo.ID,
+                {Todo.Caption, GetLangString("rsPriority" + IntToStr(Todo.Priority)),
+                 GetLangString("rsTaskStatus" + IntToStr(Todo.Status)), DateText(Todo.CreateDate),
+                 DateText(createdLater ? Todo.CreateDate : Todo.PlanDate),
+                 DateText(createdLater ? Todo.CreateDate : Todo.FinallyDate)},
+                Todo.Status == 2 ? 0 : -1,
+                std::nullopt};
+  switch (Todo.Status) {
+    case 1:
+      row.Colour = clGreen;
+      break;
+    case 2:
+      row.Colour = clBlue;
+      break;
+    case 3:
+      row.Colour = clRed;
+      break;
+    default:
+      break;
+  }
+  return row;
+}
+
+std::vector<TEventRow> TaskRows(const TEventDB& DB) {
+  std::vector<TEventRow> rows;
+  rows.reserve(static_cast<size_t>(DB.TodoCount()));
+  TTodoRec todo;
+  for (int i = 0; i < DB.TodoCount(); ++i) {
+    DB.GetTodoByIndex(i, todo);
+    rows.push_back(TaskRow(todo));
+  }
+  return rows;
+}
+
+// --- Sorting ---
+
+void ClickSortColumn(std::vector<int>& Marks, int Column, TSortMarks Kind) {
+  if (Column < 0) return;
+  if (static_cast<size_t>(Column) >= Marks.size()) Marks.resize(static_cast<size_t>(Column) + 1, -1);
+  const int next = Marks[static_cast<size_t>(Column)] == Kind.Ascending ? Kind.Descending : Kind.Ascending;
+  std::fill(Marks.begin(), Marks.end(), -1);
+  Marks[static_cast<size_t>(Column)] = next;
+}
+
+int CompareRowTexts(const std::string& A, const std::string& B) {
+  // Each text folds on its own, so this is a plain order on the folded texts.
+  auto fold = [](const std::string& s) {
+    std::string folded = s;
+    for (size_t i = 0; i < folded.size(); ++i) {
+      if (IsLeadByte(folded[i]))
+        ++i;
+      else if (folded[i] >= 'A' && folded[i] <= 'Z')
+        folded[i] = static_cast<char>(folded[i] - 'A' + 'a');
+    }
+    return folded;
+  };
+  const std::string a = fold(A), b = fold(B);
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+void SortRows(std::vector<TEventRow>& Rows, const std::vector<int>& Marks, TSortMarks Kind) {
+  const auto marked =
+      std::find_if(Marks.begin(), Marks.end(), [&](int m) { return m == Kind.Ascending || m == Kind.Descending; });
+  if (marked == Marks.end()) return;
+  const auto column = static_cast<size_t>(marked - Marks.begin());
+  const bool descending = *marked == Kind.Descending;
+  std::stable_sort(Rows.begin(), Rows.end(), [&](const TEventRow& a, const TEventRow& b) {
+    const int order = CompareRowTexts(ColumnText(a, column), ColumnText(b, column));
+    return descending ? order > 0 : order < 0;
+  });
+}
+
+// --- The event export file ---
+
+const TEventFileTexts& EventFileTexts(TEventKind Kind) {
+  static const TEventFileTexts remind{"vellora_remind",
+                                      "Remind_",
+                                      "提醒记录导出为",
+                                      "请选择要导出的提醒记录！",
+                                      "打开备份的提醒记录文件",
+                                      "你选择的不是有效的提醒记录文件，请重新选择！",
+                                      "导入提醒记录成功，共导入%d条记录",
+                                      "共导入%d条提醒记录，导入失败：%d条",
+                                      "导入提醒记录失败！"};
+  static const TEventFileTexts task{"vellora_task",
+                                    "Task_",
+                                    "任务记录导出为",
+                                    "请选择要导出的任务记录！",
+                                    "打开备份的任务记录文件",
+                                    "你选择的不是有效的任务记录文件，请重新选择！",
+                                    "导入任务记录成功，共导入%d条记录",
+                                    "共导入%d条任务记录，导入失败：%d条",
+                                    "导入任务记录失败！"};
+  return Kind == TEventKind::Remind ? remind : task;
+}
+
+std::string EventExportFileName(TEventKind Kind, TDateTime Today) {
+  return std::string(EventFileTexts(Kind).FilePrefix) + FormatDateTime("yyyymmdd", Today) + ".TXT";
+}
+
+bool ExportEvents(const TEventDB& DB, TEventKind Kind, const std::vector<std::string>& IDs,
+                  const std::string& FileName) {
+  TStringList lines;
+  lines.Add(EventFileTexts(Kind).Header);
+  for (const std::string& id : IDs) {
+    if (Kind == TEventKind::Remind) {
+      TRemindRec remind;
+      DB.GetRemind(id, remind);
+      if (!remind.ID.empty()) lines.Add(DB.RemindToText(remind));
+    } else {
+      TTodoRec todo;
+      DB.GetTodo(id, todo);
+      if (!todo.ID.empty()) lines.Add(DB.TodoToText(todo));
+    }
+  }
+  try {
+    lines.SaveToFile(FileName);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+TImportResult ImportEvents(TEventDB& DB, TEventKind Kind, const std::string& FileName) {
+  TImportResult result;
+  TStringList lines;
+  result.Valid = ReadLines(FileName, lines) && lines.Count() > 0 && lines[0] == EventFileTexts(Kind).Header;
+  if (!result.Valid) return result;
+  for (int i = 1; i < lines.Count(); ++i) {
+    const std::string& line = lines[i];
+    if (Trim(line).empty()) continue;
+    if (Kind == TEventKind::Remind) {
+      ImportLine(result, [&] {
+        TRemindRec remind = DB.TextToRemind(line);
+        return DB.AddRemind(remind);
+      });
+    } else {
+      ImportLine(result, [&] { return DB.AddTodo(DB.TextToTodo(line)); });
+    }
+  }
+  return result;
+}
+
+TImportResult ImportLegacySchedule(const std::string& FileName) {
+  TImportResult result;
+  TStringList lines;
+  result.Valid = ReadLines(FileName, lines) && lines.Count() > 0;
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string& line = lines[i];
+    if (!Trim(line).empty()) ImportLine(result, [&] { return ScheduleToRemind(ParseScheduleText(line)); });
+  }
+  return result;
+}
+
+std::string ImportMessage(TEventKind Kind, const TImportResult& Result) {
+  const TEventFileTexts& texts = EventFileTexts(Kind);
+  if (!Result.Valid) return texts.NotValid;
+  if (Result.Imported == 0) return texts.NoneImported;
+  if (Result.Failed == 0) return Format(texts.AllImported, {Result.Imported});
+  return Format(texts.SomeImported, {Result.Imported, Result.Failed});
+}
+
+// --- The holiday page ---
+
+THolidayRow HolidayRowOfLine(const std::string& Line) {
+  THolidayRow row;
+  if (Trim(Line).empty()) return row;
+  const TDefinition d = SplitDefinition(Line);
+  const bool lunar = d.Items.Values("isLunar") == "1";
+  row.Caption = d.Items.Values("Caption");
+  row.Checked = d.Items.Values("Enabled") != "0";
+  row.Image = StrToIntDef(d.Items.Values("Icon"), -1);
+  const size_t dot = d.Key.find('.');
+  if (dot != std::string::npos)
+    row.DateText = MonthDayText(StrToIntDef(d.Key.substr(0, dot), 0), StrToIntDef(d.Key.substr(dot + 1), 0), lunar);
+  else
+    row.DateText = MonthRuleText(StrToIntDef(d.Key, 0), d.Items.Values("Week"), d.Items.Values("Day"));
+  row.StartYear = d.Items.Values("StartYear");
+  if (lunar) row.Lunar = GetLangString("rsLunar");
+  return row;
+}
+
+bool HolidayPassesFilter(const std::string& Line, int Filter) {
+  if (Trim(Line).empty()) return false;
+  const bool lunar = SplitDefinition(Line).Items.Values("isLunar") == "1";
+  return Filter == 1 ? !lunar : Filter == 2 ? lunar : true;
+}
+
+std::vector<THolidayRow> HolidayRows(const TStringList& Lines, int Filter) {
+  std::vector<THolidayRow> rows;
+  for (int i = 0; i < Lines.Count(); ++i) {
+    if (!HolidayPassesFilter(Lines[i], Filter)) continue;
+    rows.push_back(HolidayRowOfLine(Lines[i]));
+    rows.back().Line = i;
+  }
+  return rows;
+}
+
+void MarkHolidayRows(std::vector<THolidayMark>& Rows, const std::vector<bool>& Selected, bool Invert) {
+  const bool onlySelected = std::count(Selected.begin(), Selected.end(), true) > 1;
+  for (size_t i = 0; i < Rows.size(); ++i)
+    if (!onlySelected || (i < Selected.size() && Selected[i])) Rows[i].Checked = Invert ? !Rows[i].Checked : true;
+}
+
+void DeleteHolidayLines(TStringList& Lines, TStringList& Enabled, std::vector<int> LineIndexes) {
+  std::sort(LineIndexes.begin(), LineIndexes.end());
+  LineIndexes.erase(std::unique(LineIndexes.begin(), LineIndexes.end()), LineIndexes.end());
+  for (auto line = LineIndexes.rbegin(); line != LineIndexes.rend(); ++line) {
+    if (*line < 0 || *line >= Lines.Count() || *line >= Enabled.Count()) continue;
+    Lines.Delete(*line);
+    Enabled.Delete(*line);
+  }
+}
+
+bool SaveHolidayFlags(TStringList& Lines, TStringList& Enabled, const std::vector<THolidayMark>& Marks,
+                      const std::string& FileName) {
+  for (const THolidayMark& mark : Marks) {
+    if (mark.Line < 0 || mark.Line >= Lines.Count() || mark.Line >= Enabled.Count()) continue;
+    if ((Enabled.ValueFromIndex(mark.Line) == "1") == mark.Checked) continue;
+    Enabled.SetString(mark.Line, Enabled.Names(mark.Line) + (mark.Checked ? "=1" : "=0"));
+    TDefinition d = SplitDefinition(Lines[mark.Line]);
+    const int item = d.Items.IndexOfName("Enabled");
+    if (item >= 0 && mark.Checked)
+      d.Items.Delete(item);
+    else if (item >= 0)
+      d.Items.SetString(item, "Enabled=0");
+    else if (!mark.Checked)
+      d.Items.Add("Enabled=0");
+    Lines.SetString(mark.Line, d.Key + "=" + JoinItems(d.Items));
+  }
+  try {
+    Lines.SaveToFile(FileName);
+  } catch (const std::exception&) {
+    return false;
+  }
+  LoadHolidays(FileName);
+  return true;
+}
+
+// --- The scheduled shutdown ---
+
+bool IsShutdownSchedule(const TRemindRec& Remind) {
+  return Remind.ID == ShutdownID && GetDelimitedValue(Remind.Params, "Action", "\x01") == ShutdownAction;
+}
+
+std::string ShutdownMenuCaption(const TRemindRec& Schedule, TDateTime Now) {
+  // A cancelled schedule keeps its times but never fires.
+  if (Schedule.isFinished || Schedule.RemindTime <= Now) return ShutdownCaption;
+  return TimeText("yyyy-mm-dd hh:nn:ss", Schedule.RemindTime) + ShutdownCaption;
+}
+
+std::string EnsureAutoShutdownEvent(TEventDB& DB) {
+  TRemindRec held;
+  DB.GetRemind(ShutdownID, held);
+  if (IsShutdownSchedule(held)) return ShutdownMenuCaption(held, Now());
+  if (!held.ID.empty()) {
+    // A user's reminder holds the id: it moves to a free one, pending entry and
+    // all.
+    TRemindRec moved = held;
+    moved.ID = IntToStr(DB.NextFreeRemindId(0));
+    if (!DB.RenameRemind(held, moved.ID)) return ShutdownCaption;
+    DB.DropFromPendingList(ShutdownID);
+    if (g_RemindList) g_RemindList->ApplyRemind(moved, 0);
+  }
+  TRemindRec schedule;
+  ClearRemind(schedule);
+  schedule.Caption = ShutdownCaption;
+  schedule.StartTime = schedule.LastModifiedTime = Now();
+  schedule.RecurringType = srkNone;
+  schedule.RecurringNum = 1;
+  schedule.isFinished = true;
+  schedule.isOverdueRemind = false;
+  schedule.Params = std::string(
+                        "SkinFile=default\x01"
+                        "Action=") +
+                    ShutdownAction;
+  schedule.isNoSyncData = true;
+  schedule.RemindTime = NextRemindTime(schedule, false, Now());
+  DB.AddRemindWithId(schedule, ShutdownID);
+  return ShutdownCaption;
+}
