@@ -27,6 +27,8 @@ std::array<std::string, 45> BuiltInLunarChars() {
 
 }  // namespace
 
+TStringList* g_HolidayLines = nullptr;
+TStringList* g_HolidayEnabled = nullptr;
 TStringList SolarHolidayList;
 TStringList LunarHolidayList;
 TStringList SolarTermList;
