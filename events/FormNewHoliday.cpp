@@ -14,6 +14,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/FormControls.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkFormLangRes.h"
 #include "wkUnits/wkHolidays.h"
@@ -49,40 +50,11 @@ void ReadInt(const std::string& text, int& value) {
 
 bool HasAny(const std::string& text, const char* chars) { return text.find_first_of(chars) != std::string::npos; }
 
-QLabel* Label(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QLatin1String(name));
-  label->setGeometry(geometry);
-  return label;
-}
-
-QComboBox* ComboBox(QWidget* parent, const char* name, const QStringList& items, const QRect& geometry) {
-  auto* combo = new QComboBox(parent);
-  combo->setObjectName(QLatin1String(name));
-  combo->addItems(items);
-  combo->setGeometry(geometry);
-  return combo;
-}
-
-QSpinBox* SpinEdit(QWidget* parent, const char* name, int min, int max, int value, const QRect& geometry) {
-  auto* edit = new QSpinBox(parent);
-  edit->setObjectName(QLatin1String(name));
-  edit->setRange(min, max);
-  edit->setValue(value);
-  edit->setGeometry(geometry);
-  return edit;
-}
-
-template <typename T>
-T* Named(T* widget, const char* name, const QRect& geometry) {
-  widget->setObjectName(QLatin1String(name));
-  widget->setGeometry(geometry);
-  return widget;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-  return Named(new QPushButton(caption, parent), name, geometry);
-}
+using vcl::Button;
+using vcl::ComboBox;
+using vcl::Label;
+using vcl::Named;
+using vcl::SpinEdit;
 
 QWidget* Panel(QWidget* parent, const char* name, const QRect& geometry) {
   return Named(new QWidget(parent), name, geometry);

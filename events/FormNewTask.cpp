@@ -11,6 +11,7 @@
 #include "events/uEventHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/FormControls.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkFormLangRes.h"
 #include "wkUnits/wkMsgLangRes.h"
@@ -37,32 +38,16 @@ TDateTime FromQDateTime(const QDateTime& value) {
 
 bool HasAngle(const std::string& text) { return text.find_first_of("<>") != std::string::npos; }
 
-template <typename T>
-T* Named(T* widget, const char* name, const QRect& geometry) {
-  widget->setObjectName(QLatin1String(name));
-  widget->setGeometry(geometry);
-  return widget;
-}
-
-QLabel* Label(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-  return Named(new QLabel(caption, parent), name, geometry);
-}
-
-QComboBox* ComboBox(QWidget* parent, const char* name, const QStringList& items, const QRect& geometry) {
-  auto* combo = Named(new QComboBox(parent), name, geometry);
-  combo->addItems(items);
-  return combo;
-}
+using vcl::Button;
+using vcl::ComboBox;
+using vcl::Label;
+using vcl::Named;
 
 QDateTimeEdit* DatePicker(QWidget* parent, const char* name, const QRect& geometry) {
   auto* picker = Named(new QDateTimeEdit(parent), name, geometry);
   picker->setCalendarPopup(true);
   picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
   return picker;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-  return Named(new QPushButton(caption, parent), name, geometry);
 }
 
 void Warn(const std::string& message) {
