@@ -223,17 +223,21 @@ TEST_F(TaskEditorTest, WithoutAStoreNothingOpens) {
 
 TEST_F(TaskEditorTest, ASecondRequestRaisesTheOpenEditor) {
   Open();
-  bool second = true, edit = true, stillOpen = false;
+  bool second = true, onDate = true, edit = true, stillOpen = false;
   EXPECT_TRUE(Answer(NewTask, [&](TFrmNewTask& d) {
     second = NewTask();
+    onDate = NewTaskOnDate(2024, 6, 1);
     edit = EditTask(Task("x", DT(2024, 5, 1), DT(2024, 5, 2), DT(2024, 5, 3)));
     stillOpen = d.isVisible() && QApplication::activeModalWidget() == &d;
     d.btnOK->click();
   }));
   EXPECT_FALSE(second);
+  EXPECT_FALSE(onDate);
   EXPECT_FALSE(edit);
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(store->TodoCount(), 1);
+  EXPECT_EQ(Stamp(Stored().CreateDate), "2024-05-20 14:03:07") << "the refused request changed nothing";
+  EXPECT_EQ(calls, std::vector<std::string>{"FillTaskList"});
   bool again = false;
   EXPECT_FALSE(Answer(NewTask, [&](TFrmNewTask& d) {
     again = true;
