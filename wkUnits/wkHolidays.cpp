@@ -27,6 +27,8 @@ std::array<std::string, 45> BuiltInLunarChars() {
 
 }  // namespace
 
+TStringList* g_HolidayLines = nullptr;
+TStringList* g_HolidayEnabled = nullptr;
 TStringList SolarHolidayList;
 TStringList LunarHolidayList;
 TStringList SolarTermList;
@@ -141,12 +143,13 @@ const TTermYear& TermsOfYear(int year) {
 bool WeekdayRuleApplies(const std::string* Week, const std::string* Day, TDateTime Date) {
   const TSolarDay d = SolarDayOf(Date);
   if (!Week) return d.day == 1;
-  if (!Day) return false;
   const std::string n = IntToStr((d.day - 1) / 7 + 1);
+  const int lastSeven = DaysInAMonth(d.year, d.month) - 6;
+  if (!Day) return (*Week == n && (d.day - 1) % 7 == 0) || (*Week == "-1" && d.day == lastSeven);
   const int weekday = IsoDayOfWeek(Date);
   const std::string w = IntToStr(weekday);
   return (*Week == n && *Day == w) || (*Week == n && weekday == 1 && *Day == "-1") ||
-         (*Week == "-1" && d.day > DaysInAMonth(d.year, d.month) - 7 && *Day == w);
+         (*Week == "-1" && d.day >= lastSeven && *Day == w);
 }
 
 void FreeListObjects(TStringList& List) {

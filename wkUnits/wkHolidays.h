@@ -13,6 +13,11 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateTime.h"
 
+// The holiday file's lines as loaded, and beside each, at the same index,
+// its flag line Caption "=" "1" (enabled) or "0"; the main window creates
+// and frees them.
+extern TStringList* g_HolidayLines;
+extern TStringList* g_HolidayEnabled;
 // The enabled definition lines of the holiday file that are not lunar, and
 // the enabled lunar ones, each in file order (LoadHolidays).
 extern TStringList SolarHolidayList;
@@ -69,7 +74,8 @@ std::string HolidayShortCaption(const std::string& Entry, bool Lunar);
 // (nullptr: absent) falls on Date, a day of month M: without Week on the 1st;
 // Week n with Day w on the n-th weekday w (days 1-7 the first, 8-14 the
 // second ...), with Day -1 on the Monday of week n; Week -1 on weekday w
-// within the month's last seven days.
+// within the month's last seven days. Week without Day falls on the first
+// day of that week (1, 8, .., 29; -1 the first of the last seven days).
 bool WeekdayRuleApplies(const std::string* Week, const std::string* Day, TDateTime Date);
 
 // The long name of month 1..12 in the current language ('' for another).

@@ -194,7 +194,7 @@ TEST_F(CalendarTest, WeekdayRulesOfTheMonth) {
       {"5=Week=2,Day=-1,Caption=R3", "R3", {11}},         // the Monday of days 8-14
       {"5=Week=5,Day=7,Caption=R4", "R4", {31}},          // days 29-31 only
       {"5=Caption=R5", "R5", {1}},                        // the month itself
-      {"5=Week=3,Caption=R6", "R6", {}},                  // a week without a day
+      {"5=Week=3,Caption=R6", "R6", {15}},                // a week without a day: its first day
       {"5=Week=2,Day=7,Caption=R7,Enabled=0", "R7", {}},  // hidden
       {"6=Week=2,Day=7,Caption=R8", "R8", {}},            // another month
       {"5.10=Week=1,Day=1,Caption=R9", "R9", {10}},       // a fixed day ignores rule items
