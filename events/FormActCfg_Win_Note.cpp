@@ -13,6 +13,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/FormControls.h"
 #include "wkUnits/wkFileUtils.h"
 #include "wkUnits/wkFormLangRes.h"
 #include "wkUnits/wkGlobals.h"
@@ -32,36 +33,10 @@ constexpr int kCustomShowPos = 5;
 constexpr const char* kShowPositions[] = {"TopLeft", "BottomLeft", "TopRight", "BottomRight", "Center", "Custom"};
 constexpr int kBottomRight = 3;
 
-QLabel* Label(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QLatin1String(name));
-  label->setGeometry(geometry);
-  return label;
-}
-
-QSpinBox* SpinEdit(QWidget* parent, const char* name, int min, int max, int value, const QRect& geometry) {
-  auto* edit = new QSpinBox(parent);
-  edit->setObjectName(QLatin1String(name));
-  edit->setRange(min, max);
-  edit->setValue(value);
-  edit->setGeometry(geometry);
-  return edit;
-}
-
-QComboBox* ComboBox(QWidget* parent, const char* name, const QStringList& items, const QRect& geometry) {
-  auto* combo = new QComboBox(parent);
-  combo->setObjectName(QLatin1String(name));
-  combo->addItems(items);
-  combo->setGeometry(geometry);
-  return combo;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setGeometry(geometry);
-  return button;
-}
+using vcl::Button;
+using vcl::ComboBox;
+using vcl::Label;
+using vcl::SpinEdit;
 
 }  // namespace
 

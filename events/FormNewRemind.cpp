@@ -16,6 +16,7 @@
 
 #include "events/FormActCfg_Win_Note.h"
 #include "events/FormAct_Win_Note.h"
+#include "events/FormNewTask.h"
 #include "events/uEventHooks.h"
 #include "events/uEventText.h"
 #include "events/uEventTime.h"
@@ -25,6 +26,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/FormControls.h"
 #include "platform/win/Profile.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkDatePicker.h"
@@ -35,6 +37,9 @@
 #include "wkUnits/wkStrings.h"
 
 namespace {
+
+using vcl::Label;
+using vcl::Named;
 
 const std::string kParamSep(1, '\x01');
 constexpr int kHourTag = 6;
@@ -47,17 +52,6 @@ struct {
   bool OnDate = false;
   TDateTime PresetDate = 0;
 } g_DateMode;
-
-template <typename T>
-T* Named(T* widget, const char* name, const QRect& geometry) {
-  widget->setObjectName(QLatin1String(name));
-  widget->setGeometry(geometry);
-  return widget;
-}
-
-QLabel* Label(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-  return Named(new QLabel(caption, parent), name, geometry);
-}
 
 QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
   return Named(new QCheckBox(caption, parent), name, geometry);
@@ -147,8 +141,10 @@ TFrmNewRemind::TFrmNewRemind(QWidget* parent)
       chkUseTime(CheckBox(tsRemind, "chkUseTime", QString(), {244, 120, 20, 20})),
       dtpStartTime(Named(new QTimeEdit(tsRemind), "dtpStartTime", {266, 118, 80, 24})),
       lblAhead(Label(tsRemind, "lblAhead", QStringLiteral("Ahead:"), {10, 152, 90, 20})),
-      seAheadCount(Named(new QSpinBox(tsRemind), "seAheadCount", {102, 150, 70, 24})),
-      cbbAheadType(Named(new QComboBox(tsRemind), "cbbAheadType", {180, 150, 90, 24})),
+      seAheadCount(vcl::SpinEdit(tsRemind, "seAheadCount", 0, 1000, 0, {102, 150, 70, 24})),
+      cbbAheadType(vcl::ComboBox(tsRemind, "cbbAheadType",
+                                 {QStringLiteral("Minute"), QStringLiteral("Hour"), QStringLiteral("Day")},
+                                 {180, 150, 90, 24})),
       grpWebRemind(Named(new QGroupBox(QStringLiteral("Web Remind"), tsRemind), "grpWebRemind", {10, 182, 418, 50})),
       chkEmail(CheckBox(grpWebRemind, "chkEmail", QStringLiteral("Email "), {10, 22, 110, 22})),
       chkSMSR(CheckBox(grpWebRemind, "chkSMSR", QStringLiteral("SMS"), {130, 22, 110, 22})),
@@ -166,12 +162,16 @@ TFrmNewRemind::TFrmNewRemind(QWidget* parent)
       btnPlaySound(GlyphButton(tsRemind, "btnPlaySound", QString(), 26, QStyle::SP_MediaPlay, {380, 304, 24, 24})),
       btnStopSound(GlyphButton(tsRemind, "btnStopSound", QString(), 27, QStyle::SP_MediaStop, {406, 304, 24, 24})),
       chkAction(CheckBox(tsRemind, "chkAction", QStringLiteral("Action:"), {10, 338, 90, 22})),
-      cbbActions(Named(new QComboBox(tsRemind), "cbbActions", {102, 336, 300, 24})),
+      cbbActions(vcl::ComboBox(
+          tsRemind, "cbbActions",
+          {QStringLiteral("Shut down computer"), QStringLiteral("Restart computer"), QStringLiteral("Logout computer"),
+           QStringLiteral("Power State"), QStringLiteral("Voice Time"), QStringLiteral("Net Time Adjust")},
+          {102, 336, 300, 24})),
       spbActionDIYSel1(
           GlyphButton(tsRemind, "spbActionDIYSel1", QString(), 22, QStyle::SP_DirOpenIcon, {406, 336, 24, 24})),
       chkFinished(CheckBox(this, "chkFinished", QStringLiteral("Finished"), {12, 424, 200, 22})),
-      btnOK(Named(new QPushButton(QStringLiteral("OK"), this), "btnOK", {290, 420, 78, 28})),
-      btnCancel(Named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel", {374, 420, 78, 28})),
+      btnOK(vcl::Button(this, "btnOK", QStringLiteral("OK"), {290, 420, 78, 28})),
+      btnCancel(vcl::Button(this, "btnCancel", QStringLiteral("Cancel"), {374, 420, 78, 28})),
       Recurrence(new TRecurrencePanel(tsRecurring, kHourTag)),
       LangFrm(new TwkFormLangRes(this)) {
   g_Editor = this;
@@ -187,14 +187,9 @@ TFrmNewRemind::TFrmNewRemind(QWidget* parent)
   sfdpkStartDate->SetDateFormatString("yyyy-M-d");
   sfdpkStartDate->ShowLunarCalendar = true;
   dtpStartTime->setDisplayFormat(QStringLiteral("HH:mm"));
-  seAheadCount->setRange(0, 1000);
-  cbbAheadType->addItems({QStringLiteral("Minute"), QStringLiteral("Hour"), QStringLiteral("Day")});
   chkSync->setChecked(true);
   cbbSound->setEditable(true);
   cbbActions->setEditable(true);
-  cbbActions->addItems({QStringLiteral("Shut down computer"), QStringLiteral("Restart computer"),
-                        QStringLiteral("Logout computer"), QStringLiteral("Power State"), QStringLiteral("Voice Time"),
-                        QStringLiteral("Net Time Adjust")});
   btnOK->setDefault(true);
   connect(chkUseTime, &QCheckBox::toggled, dtpStartTime, &QWidget::setEnabled);
   connect(cbbRemindDlg, &QComboBox::activated, this, &TFrmNewRemind::cbbRemindDlgChange);
@@ -507,6 +502,13 @@ bool EditRemindFromPanel(TRemindRec& Remind) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+bool EditTaskFromPanel(const std::string& ID) {
+  if (!g_EventDB) return false;
+  TTodoRec task;
+  g_EventDB->GetTodo(ID, task);
+  return EditTask(task);
 }
 
 void RefreshEventPanels() {

@@ -139,5 +139,7 @@ bool EditRemind(TRemindRec& Remind, bool& ListChanged);
 // changed. True when one was saved.
 bool NewRemindAt(TDateTime Date);
 bool EditRemindFromPanel(TRemindRec& Remind);
+// The task of ID in the task editor; false when there is no store.
+bool EditTaskFromPanel(const std::string& ID);
 // Full refresh of every panel holding an event item.
 void RefreshEventPanels();

@@ -11,23 +11,19 @@
 #include "events/uRecurrencePanel.h"
 #include "events/uRemindTime.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/FormControls.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkDatePicker.h"
 #include "wkUnits/wkMsgLangRes.h"
 
 namespace {
 
+using vcl::Named;
+
 constexpr int kDayTag = 1;
 constexpr int kWidth = 424;
 
 TFormClosePC* g_Dialog = nullptr;
-
-template <typename T>
-T* Named(T* widget, const char* name, const QRect& geometry) {
-  widget->setObjectName(QLatin1String(name));
-  widget->setGeometry(geometry);
-  return widget;
-}
 
 void Warn(const std::string& text) { AppServices().MessageBox(text, GetLangString("rsWarning"), false); }
 
@@ -64,15 +60,15 @@ void SetShutdownFixedFields(TRemindRec& Remind) {
 
 TFormClosePC::TFormClosePC(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      lblStartTime(Named(new QLabel(ToQ("关机时间："), this), "lblStartTime", {12, 12, 76, 22})),
+      lblStartTime(vcl::Label(this, "lblStartTime", ToQ("关机时间："), {12, 12, 76, 22})),
       sfdtpStartDate(Named(new TwkDatePicker(this), "sfdtpStartDate", {90, 10, 130, 24})),
       dtpStartTime(Named(new QTimeEdit(this), "dtpStartTime", {228, 10, 80, 24})),
       Recurrence(new TRecurrencePanel(this, kDayTag)),
       bsSkinPanel3(Named(new QWidget(this), "bsSkinPanel3", {0, 71, kWidth, 84})),
       chkFinished(Named(new QCheckBox(ToQ("取消自动关机"), bsSkinPanel3), "chkFinished", {12, 10, 400, 22})),
-      bsSlblRemindTime(Named(new QLabel(ToQ("下次关机时间："), bsSkinPanel3), "bsSlblRemindTime", {12, 52, 230, 22})),
-      btnOK(Named(new QPushButton(ToQ("确定"), bsSkinPanel3), "btnOK", {248, 50, 78, 26})),
-      btnCancel(Named(new QPushButton(ToQ("取消"), bsSkinPanel3), "btnCancel", {334, 50, 78, 26})) {
+      bsSlblRemindTime(vcl::Label(bsSkinPanel3, "bsSlblRemindTime", ToQ("下次关机时间："), {12, 52, 230, 22})),
+      btnOK(vcl::Button(bsSkinPanel3, "btnOK", ToQ("确定"), {248, 50, 78, 26})),
+      btnCancel(vcl::Button(bsSkinPanel3, "btnCancel", ToQ("取消"), {334, 50, 78, 26})) {
   g_Dialog = this;
   setObjectName(QStringLiteral("FormClosePC"));
   setWindowTitle(ToQ("自动关机"));

@@ -11,20 +11,16 @@
 #include "events/uEventTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/FormControls.h"
 #include "wkUnits/wkDatePicker.h"
 #include "wkUnits/wkDateUtils.h"
 #include "wkUnits/wkMsgLangRes.h"
 
 namespace {
 
-constexpr int kWeekTag = 2, kMonthTag = 3, kYearTag = 4;
+using vcl::Named;
 
-template <typename T>
-T* Named(T* widget, const char* name, const QRect& geometry) {
-  widget->setObjectName(QLatin1String(name));
-  widget->setGeometry(geometry);
-  return widget;
-}
+constexpr int kWeekTag = 2, kMonthTag = 3, kYearTag = 4;
 
 QRadioButton* UnitRadio(QWidget* parent, const char* name, const QString& caption, int column) {
   return Named(new QRadioButton(caption, parent), name, {12 + column * 68, 4, 66, 22});
@@ -42,8 +38,8 @@ TRecurrencePanel::TRecurrencePanel(QWidget* parent, int UnitTag)
       rbTypeWeek(UnitRadio(Panel1, "rbTypeWeek", QStringLiteral("Week"), 3)),
       rbTypeMonth(UnitRadio(Panel1, "rbTypeMonth", QStringLiteral("Month"), 4)),
       rbTypeYear(UnitRadio(Panel1, "rbTypeYear", QStringLiteral("Year"), 5)),
-      lblReccTitle(Named(new QLabel(Panel1), "lblReccTitle", {14, 38, 370, 22})),
-      seRecurring(Named(new QSpinBox(Panel1), "seRecurring", {50, 37, 48, 24})),
+      lblReccTitle(vcl::Label(Panel1, "lblReccTitle", QString(), {14, 38, 370, 22})),
+      seRecurring(vcl::SpinEdit(Panel1, "seRecurring", 1, 1000, 1, {50, 37, 48, 24})),
       pnlCycWeek(Named(new QWidget(Panel1), "pnlCycWeek", {12, 70, 400, 48})),
       chkCycWeek(),
       PnlLunar(Named(new QWidget(Panel1), "PnlLunar", {12, 70, 400, 24})),
@@ -73,8 +69,6 @@ TRecurrencePanel::TRecurrencePanel(QWidget* parent, int UnitTag)
         Named(new QCheckBox(QLatin1String(kDays[i]), pnlCycWeek), name.c_str(), {i % 4 * 100, i / 4 * 24, 98, 22});
     connect(chkCycWeek[i], &QCheckBox::clicked, this, &TRecurrencePanel::chkCycWeekClick);
   }
-  seRecurring->setRange(1, 1000);
-  seRecurring->setValue(1);
   seRecurring->setButtonSymbols(QAbstractSpinBox::NoButtons);
   seRecurring->setAlignment(Qt::AlignCenter);
   rbsolar->setChecked(true);

@@ -94,6 +94,7 @@ constexpr Message kMessages[] = {
     {"rsTaskStatus2", "Completed"},
     {"rsTaskStatus3", "Deferred"},
     {"rsPleaseInputTaskCaption", "Please enter the task caption!"},
+    {"rsSaveTaskFailed", "Saving the task failed!"},
     {"rsAreYouSureDelThisTask", "Are you sure delete this task?"},
     {"rsPleaseInputRemindCaption", "Please enter the reminder caption!"},
     {"rsPleaseInputHolidayCaption", "Please enter the holiday caption!"},

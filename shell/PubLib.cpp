@@ -24,9 +24,7 @@
 
 std::string g_ClassTableFile, g_ManagePath, g_NavImagePath;
 TDateTime g_TodayDate = 0;
-TStringList* g_HolidayLines = nullptr;
 TwkFlatHintWindow* g_FlatHintWindow = nullptr;
-TStringList* g_HolidayEnabled = nullptr;
 TStringList* g_OpenContactCards = nullptr;
 TStringList* g_MainButtonFlags = nullptr;
 TStringList* g_MainButtonCaptions = nullptr;

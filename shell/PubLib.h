@@ -3,8 +3,8 @@
 // dates, stores and lists, account state, window skin, panel state and one
 // variable per key of the main settings file (named after its key, holding
 // the key's default until the settings are loaded). The common library's own
-// paths and the language live in wkUnits/wkGlobals.h, the calendar lists and
-// ShowHolidayDays in wkUnits/wkHolidays.h, what the panels read in
+// paths and the language live in wkUnits/wkGlobals.h, the holiday and
+// calendar lists and ShowHolidayDays in wkUnits/wkHolidays.h, what the panels read in
 // panels/uPanelGlobals.h, the weather's in online/uWeatherGlobals.h and
 // online/wkNetWeatherBase.h.
 #include <cstdint>
@@ -37,8 +37,6 @@ extern std::string g_ClassTableFile, g_ManagePath, g_NavImagePath;
 extern TDateTime g_TodayDate;
 
 // Lists the main window creates.
-extern TStringList* g_HolidayLines;
-extern TStringList* g_HolidayEnabled;
 extern TStringList* g_OpenContactCards;
 extern TStringList* g_MainButtonFlags;
 extern TStringList* g_MainButtonCaptions;

@@ -27,6 +27,8 @@ std::array<std::string, 45> BuiltInLunarChars() {
 
 }  // namespace
 
+TStringList* g_HolidayLines = nullptr;
+TStringList* g_HolidayEnabled = nullptr;
 TStringList SolarHolidayList;
 TStringList LunarHolidayList;
 TStringList SolarTermList;
@@ -103,16 +105,19 @@ std::string LunarKey(TDateTime date, uint16_t& lunarYear) {
 }
 
 // A rule line (Week and Day, the weekday counted by day number within the
-// month) applies on the date; without Week it applies on the 1st.
+// month) applies on the date. Like a month without Week on its 1st, a week
+// without Day falls on its first day (1, 8, .., 29; -1 the first of the
+// last seven days).
 bool RuleApplies(const std::string& line, TDateTime date, const TSolarDay& d) {
   std::string week, day;
   if (!FindItem(line, "Week", week)) return d.day == 1;
-  if (!FindItem(line, "Day", day)) return false;
   const std::string n = IntToStr((d.day - 1) / 7 + 1);
+  const int lastSeven = DaysInAMonth(d.year, d.month) - 6;
+  if (!FindItem(line, "Day", day)) return (week == n && (d.day - 1) % 7 == 0) || (week == "-1" && d.day == lastSeven);
   const int weekday = IsoDayOfWeek(date);
   const std::string w = IntToStr(weekday);
   return (week == n && day == w) || (week == n && weekday == 1 && day == "-1") ||
-         (week == "-1" && d.day > DaysInAMonth(d.year, d.month) - 7 && day == w);
+         (week == "-1" && d.day >= lastSeven && day == w);
 }
 
 void AddValuesNamed(std::string& text, const TStringList& list, const std::string& key) {

@@ -13,6 +13,11 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateTime.h"
 
+// The holiday file's lines as loaded, and beside each, at the same index,
+// its flag line Caption "=" "1" (enabled) or "0"; the main window creates
+// and frees them.
+extern TStringList* g_HolidayLines;
+extern TStringList* g_HolidayEnabled;
 // The enabled definition lines of the holiday file that are not lunar, and
 // the enabled lunar ones, each in file order (LoadHolidays).
 extern TStringList SolarHolidayList;

@@ -53,3 +53,30 @@ TEventDB& StoreTest::Open() {
   g_EventDB = store.get();
   return *store;
 }
+
+namespace {
+
+TStringList Lines(const std::vector<std::string>& lines) {
+  TStringList list;
+  for (const std::string& line : lines) list.Add(line);
+  return list;
+}
+
+}  // namespace
+
+TRecordedWarnings::TRecordedWarnings(const std::vector<std::string>& Messages)
+    : table_(&owner_, false, Lines(Messages)) {
+  table_.SetLangFileName(dir_ / "language.ini");
+  InstallMessageTable(&table_);
+  InstallAppServices(this);
+}
+
+TRecordedWarnings::~TRecordedWarnings() {
+  InstallAppServices(nullptr);
+  InstallMessageTable(nullptr);
+}
+
+int TRecordedWarnings::MessageBox(const std::string& Msg, const std::string& Title, bool) {
+  Shown.push_back(Title + "|" + Msg);
+  return 1;
+}

@@ -1,16 +1,23 @@
 #pragma once
 // Shared pieces of the event store's tests: dates, a store in a fresh folder
-// on a stopped clock, and the plain text of its file.
+// on a stopped clock, the plain text of its file, and the warnings shown.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "events/ItemMgr.h"
 #include "events/uRemindList.h"
 #include "events/uXml.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/TestSupport.h"
+#include "wkUnits/wkAppServices.h"
+#include "wkUnits/wkMsgLangRes.h"
 
 // A date-time; before 1899-12-30 the fraction is the time of day, as the
 // runtime has it.
@@ -49,3 +56,42 @@ class StoreTest : public testing::Test {
   ItemManager remindLog{1, dir.Path()}, todoLog{2, dir.Path()};
   TRemindList pending;
 };
+
+// The main window's warning boxes as "Title|Text" lines, with a message
+// table of Messages ("Name=Text") for GetLangString, its language file in a
+// fresh folder; both are installed while it lives.
+class TRecordedWarnings final : public TAppServices {
+ public:
+  explicit TRecordedWarnings(const std::vector<std::string>& Messages);
+  ~TRecordedWarnings() override;
+  void ShowBalloon(const std::string&, const std::string&, int) override {}
+  void PlaySoundFile(const std::string&) override {}
+  void StopSound() override {}
+  int MessageBox(const std::string& Msg, const std::string& Title, bool) override;
+
+  std::vector<std::string> Shown;
+
+ private:
+  TempDir dir_;
+  QWidget owner_;
+  TwkMsgLangRes table_;
+};
+
+// Runs Open, which shows a modal dialog, and hands the dialog to Act once it
+// shows; a dialog still open after five seconds is closed. Nothing is left
+// to run after Open returns, also when it showed nothing.
+template <typename TDialog>
+bool AnswerDialog(const std::function<bool()>& Open, const std::function<void(TDialog&)>& Act) {
+  QTimer act, guard;
+  act.setSingleShot(true);
+  guard.setSingleShot(true);
+  QObject::connect(&act, &QTimer::timeout, [&] {
+    if (auto* shown = qobject_cast<TDialog*>(QApplication::activeModalWidget())) Act(*shown);
+  });
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (QWidget* shown = QApplication::activeModalWidget()) shown->close();
+  });
+  act.start(0);
+  guard.start(5000);
+  return Open();
+}

@@ -6,7 +6,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "events/FormAct_Win_Note.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Shell.h"
+#include "tests/events/EventsTestSupport.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
@@ -146,13 +146,7 @@ TEST_F(NoteSettingsTest, ThePositionGroupShowsTheEditsOnlyForCustom) {
 
 // Answers the dialog that EditNoteWindowParams opens.
 bool Edit(std::string& params, const std::function<void(TFrmActCfg_Win_Note&)>& act) {
-  QTimer::singleShot(0, [&] {
-    if (auto* open = qobject_cast<TFrmActCfg_Win_Note*>(QApplication::activeModalWidget())) act(*open);
-  });
-  QTimer::singleShot(5000, [] {  // guard: never hang
-    if (QWidget* open = QApplication::activeModalWidget()) open->close();
-  });
-  return EditNoteWindowParams(params);
+  return AnswerDialog<TFrmActCfg_Win_Note>([&] { return EditNoteWindowParams(params); }, act);
 }
 
 TEST_F(NoteSettingsTest, OkGivesTheDialogsStringAndCancelKeepsTheOld) {

@@ -19,12 +19,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "events/FormAct_Sys_Shutdown.h"
 #include "events/FormAct_Win_Note.h"
 #include "events/FormNewRemind.h"
+#include "events/FormNewTask.h"
 #include "events/uEventHooks.h"
 #include "events/uEventTime.h"
 #include "events/uRecurrencePanel.h"
@@ -460,108 +462,124 @@ TEST_F(RemindEditorTest, PlayFindsTheSoundInTheSoundsFolderAndWarnsWhenThereIsNo
   EXPECT_EQ(RemindSoundFile(g_ResPath + "Sounds/bell.wav"), g_ResPath + "Sounds/bell.wav");
 }
 
+// Runs an entry point with its editor answered by Act.
+void Answer(const std::function<void()>& Open, const std::function<void(TFrmNewRemind&)>& Act) {
+  AnswerDialog<TFrmNewRemind>(
+      [&] {
+        Open();
+        return true;
+      },
+      Act);
+}
+
 TEST_F(RemindEditorTest, NewRemindOnDateStartsThereAndALaterNewRemindStartsToday) {
-  QTimer::singleShot(0, [] {
-    TFrmNewRemind* form = OpenRemindEditor();
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->sfdpkStartDate->Date(), DT(2024, 6, 1));
-    EXPECT_EQ(form->Recurrence->sfdtpCycWeek->Date(), DT(2024, 6, 2));
-    form->edtCaption->setText(QStringLiteral("June"));
-    form->btnOK->click();
-    if (form->isVisible()) form->reject();
-  });
   bool changed = true;
   TRemindRec saved;
-  NewRemindOnDate(changed, 2024, 6, 1, saved);
+  Answer([&] { NewRemindOnDate(changed, 2024, 6, 1, saved); },
+         [](TFrmNewRemind& form) {
+           EXPECT_EQ(&form, OpenRemindEditor());
+           EXPECT_EQ(form.sfdpkStartDate->Date(), DT(2024, 6, 1));
+           EXPECT_EQ(form.Recurrence->sfdtpCycWeek->Date(), DT(2024, 6, 2));
+           form.edtCaption->setText(QStringLiteral("June"));
+           form.btnOK->click();
+         });
   EXPECT_FALSE(saved.ID.empty());
   EXPECT_EQ(Stored(saved.ID).Caption, "June");
   EXPECT_FALSE(changed);
   ASSERT_EQ(shownDates.size(), 1u);
   EXPECT_EQ(DayAtMinute(shownDates[0], 0), DT(2024, 6, 1));
 
-  QTimer::singleShot(0, [] {
-    TFrmNewRemind* form = OpenRemindEditor();
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->sfdpkStartDate->Date(), DT(2024, 5, 20));
-    form->edtCaption->setText(QStringLiteral("today"));
-    form->btnOK->click();
-    if (form->isVisible()) form->reject();
-  });
-  NewRemind(changed, saved);
+  Answer([&] { NewRemind(changed, saved); },
+         [](TFrmNewRemind& form) {
+           EXPECT_EQ(form.sfdpkStartDate->Date(), DT(2024, 5, 20));
+           form.edtCaption->setText(QStringLiteral("today"));
+           form.btnOK->click();
+         });
   EXPECT_EQ(Stored(saved.ID).Caption, "today");
   EXPECT_EQ(shownDates.size(), 1u) << "the calendar stays";
   EXPECT_EQ(OpenRemindEditor(), nullptr);
 }
 
 TEST_F(RemindEditorTest, ACancelledNewReminderRaisesAndAnEditReturnsFalse) {
-  QTimer::singleShot(0, [] { OpenRemindEditor()->reject(); });
+  const auto cancel = [](TFrmNewRemind& form) { form.btnCancel->click(); };
   bool changed = true;
   TRemindRec r;
   r.Caption = "stale";
-  EXPECT_THROW(NewRemind(changed, r), Exception);
+  EXPECT_THROW(Answer([&] { NewRemind(changed, r); }, cancel), Exception);
   EXPECT_EQ(r.Caption, "");
   EXPECT_FALSE(changed);
 
   TRemindRec stored = MakeRemind(srkNone, 1, DT(2024, 5, 20, 18, 0), "mine");
   ASSERT_GT(store->AddRemind(stored), 0);
   TRemindRec edited = stored;
-  QTimer::singleShot(0, [] { OpenRemindEditor()->reject(); });
-  EXPECT_FALSE(EditRemind(edited, changed));
+  EXPECT_FALSE(AnswerDialog<TFrmNewRemind>([&] { return EditRemind(edited, changed); }, cancel));
   EXPECT_EQ(Fields(edited), Fields(stored));
-  QTimer::singleShot(0, [] { OpenRemindEditor()->reject(); });
-  EXPECT_FALSE(NewRemindAt(DT(2024, 5, 25)));
+  EXPECT_FALSE(AnswerDialog<TFrmNewRemind>([] { return NewRemindAt(DT(2024, 5, 25)); }, cancel));
   EXPECT_EQ(store->RemindCount(), 1);
   EXPECT_EQ(panelRefreshes, 0);
 }
 
 TEST_F(RemindEditorTest, NewRemindAtAndThePanelsEditRefreshThePanelsWhenTodaysListChanged) {
-  QTimer::singleShot(0, [] {
-    TFrmNewRemind* form = OpenRemindEditor();
-    EXPECT_EQ(FromQ(form->edtCaption->text()), "New reminder");
-    EXPECT_EQ(form->sfdpkStartDate->Date(), DT(2024, 5, 20));
-    EXPECT_EQ(form->dtpStartTime->time(), QTime(17, 45));
-    form->btnOK->click();
-    if (form->isVisible()) form->reject();
-  });
-  EXPECT_TRUE(NewRemindAt(DT(2024, 5, 20, 17, 45)));
+  EXPECT_TRUE(AnswerDialog<TFrmNewRemind>([] { return NewRemindAt(DT(2024, 5, 20, 17, 45)); },
+                                          [](TFrmNewRemind& form) {
+                                            EXPECT_EQ(FromQ(form.edtCaption->text()), "New reminder");
+                                            EXPECT_EQ(form.sfdpkStartDate->Date(), DT(2024, 5, 20));
+                                            EXPECT_EQ(form.dtpStartTime->time(), QTime(17, 45));
+                                            form.btnOK->click();
+                                          }));
   EXPECT_EQ(panelRefreshes, 1);
   ASSERT_EQ(pending.Count(), 1);
 
   TRemindRec r;
   pending.GetRemind(0, r);
-  QTimer::singleShot(0, [] {
-    OpenRemindEditor()->sfdpkStartDate->SetDate(DT(2024, 5, 30));
-    OpenRemindEditor()->btnOK->click();
-  });
-  EXPECT_TRUE(EditRemindFromPanel(r));
+  EXPECT_TRUE(AnswerDialog<TFrmNewRemind>([&] { return EditRemindFromPanel(r); },
+                                          [](TFrmNewRemind& form) {
+                                            form.sfdpkStartDate->SetDate(DT(2024, 5, 30));
+                                            form.btnOK->click();
+                                          }));
   EXPECT_EQ(r.StartTime, DT(2024, 5, 30, 17, 45));
   EXPECT_EQ(panelRefreshes, 2) << "it left today's list";
-  QTimer::singleShot(0, [] {
-    OpenRemindEditor()->mmoDesc->setPlainText(QStringLiteral("more"));
-    OpenRemindEditor()->btnOK->click();
-  });
-  EXPECT_TRUE(EditRemindFromPanel(r));
+  EXPECT_TRUE(AnswerDialog<TFrmNewRemind>([&] { return EditRemindFromPanel(r); },
+                                          [](TFrmNewRemind& form) {
+                                            form.mmoDesc->setPlainText(QStringLiteral("more"));
+                                            form.btnOK->click();
+                                          }));
   EXPECT_EQ(r.Desc, "more");
   EXPECT_EQ(panelRefreshes, 2) << "today's list did not change";
 }
 
 TEST_F(RemindEditorTest, AnOpenEditorComesToTheTopInsteadOfASecondOne) {
-  bool secondChanged = true;
-  TRemindRec second;
+  bool secondChanged = true, changed;
+  TRemindRec first, second;
   second.Caption = "stale";
   int editors = 0;
-  QTimer::singleShot(0, [&] {
-    NewRemind(secondChanged, second);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<TFrmNewRemind*>(w) && w->isVisible()) ++editors;
-    OpenRemindEditor()->reject();
-  });
-  bool changed;
-  TRemindRec first;
-  EXPECT_THROW(NewRemind(changed, first), Exception);
+  EXPECT_THROW(Answer([&] { NewRemind(changed, first); },
+                      [&](TFrmNewRemind& form) {
+                        NewRemind(secondChanged, second);
+                        for (QWidget* w : QApplication::topLevelWidgets())
+                          if (qobject_cast<TFrmNewRemind*>(w) && w->isVisible()) ++editors;
+                        form.reject();
+                      }),
+               Exception);
   EXPECT_EQ(editors, 1);
   EXPECT_EQ(second.Caption, "") << "the second request only resets its output";
   EXPECT_FALSE(secondChanged);
+}
+
+TEST_F(RemindEditorTest, APanelsTaskRowOpensTheTaskEditorOverThatTask) {
+  const int id = store->AddTodoFields("call", "", 1, 0, DT(2024, 5, 20), DT(2024, 5, 21), DT(2024, 5, 21));
+  ASSERT_GT(id, 0);
+  EXPECT_TRUE(AnswerDialog<TFrmNewTask>([&] { return EditTaskFromPanel(std::to_string(id)); },
+                                        [](TFrmNewTask& editor) {
+                                          EXPECT_EQ(FromQ(editor.edtCaption->text()), "call");
+                                          editor.edtCaption->setText(QStringLiteral("call back"));
+                                          editor.btnOK->click();
+                                        }));
+  TTodoRec task;
+  store->GetTodo(std::to_string(id), task);
+  EXPECT_EQ(task.Caption, "call back");
+  EXPECT_FALSE(AnswerDialog<TFrmNewTask>([&] { return EditTaskFromPanel(std::to_string(id)); },
+                                         [](TFrmNewTask& editor) { editor.btnCancel->click(); }));
 }
 
 TEST_F(RemindEditorTest, WithoutAStoreTheEntryPointsOnlyResetTheirOutput) {
@@ -575,6 +593,7 @@ TEST_F(RemindEditorTest, WithoutAStoreTheEntryPointsOnlyResetTheirOutput) {
   EXPECT_FALSE(EditRemind(r, changed));
   EXPECT_FALSE(NewRemindAt(DT(2024, 5, 20)));
   EXPECT_FALSE(EditRemindFromPanel(r));
+  EXPECT_FALSE(EditTaskFromPanel("1"));
   EXPECT_EQ(OpenRemindEditor(), nullptr);
   TRemindRec any;
   EXPECT_FALSE(SaveRemind(any, true, changed));

@@ -9,7 +9,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimeEdit>
-#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -18,10 +17,8 @@
 #include "platform/rtl/Text.h"
 #include "tests/ScopedProcessState.h"
 #include "tests/events/EventsTestSupport.h"
-#include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkDatePicker.h"
 #include "wkUnits/wkDateUtils.h"
-#include "wkUnits/wkMsgLangRes.h"
 
 namespace {
 
@@ -29,29 +26,11 @@ const std::string kFixedParams =
     "SkinFile=default\x01"
     "Action=Action_Sys_Shutdown";
 
-class TRecordingBox final : public TAppServices {
- public:
-  void ShowBalloon(const std::string&, const std::string&, int) override {}
-  void PlaySoundFile(const std::string&) override {}
-  void StopSound() override {}
-  int MessageBox(const std::string& Msg, const std::string&, bool) override {
-    warnings.push_back(Msg);
-    return 1;
-  }
-  std::vector<std::string> warnings;
-};
-
 // The clock at 2024-05-20 14:03:07 (a Monday) and a store holding the
 // reserved reminder as the main window creates it.
 class ShutdownScheduleTest : public StoreTest {
  protected:
   ShutdownScheduleTest() {
-    messages.SetLangFileName(dir / "messages.ini");
-    for (const char* line :
-         {"rscbbRecurring[1]=每         天", "rscbbRecurring[2]=每         周", "rscbbRecurring[5]=每         分钟"})
-      messages.MsgList.Add(line);
-    InstallMessageTable(&messages);
-    InstallAppServices(&box);
     Open();
     TRemindRec reserved;
     reserved.Caption = "自动关机";
@@ -59,11 +38,6 @@ class ShutdownScheduleTest : public StoreTest {
     reserved.isFinished = true;
     EXPECT_EQ(store->AddRemindWithId(reserved, AutoShutdownRemindID), 32766);
   }
-  ~ShutdownScheduleTest() override {
-    InstallAppServices(nullptr);
-    InstallMessageTable(nullptr);
-  }
-
   TRemindRec Stored() const {
     TRemindRec r;
     store->GetRemind(AutoShutdownRemindID, r);
@@ -79,9 +53,8 @@ class ShutdownScheduleTest : public StoreTest {
     if (on) dialog.Recurrence->SetUnitTag(unitTag);
   }
 
-  QWidget owner;
-  TwkMsgLangRes messages{&owner};
-  TRecordingBox box;
+  TRecordedWarnings warnings{{"rsWarning=Warning", "rscbbRecurring[1]=每         天", "rscbbRecurring[2]=每         周",
+                              "rscbbRecurring[5]=每         分钟"}};
 };
 
 TEST_F(ShutdownScheduleTest, TodayAt2300OnceIsStoredAndShownOnTheNextOpening) {
@@ -168,7 +141,7 @@ TEST_F(ShutdownScheduleTest, AWeeklyScheduleWithoutAWeekdayIsRefused) {
   SetRecurring(dialog, true, 2);
   dialog.show();
   dialog.btnOK->click();
-  EXPECT_EQ(box.warnings, (std::vector<std::string>{"请至少选择一个星期几！"}));
+  EXPECT_EQ(warnings.Shown, (std::vector<std::string>{"Warning|请至少选择一个星期几！"}));
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(Fields(Stored()), Fields(before));
 }
@@ -256,34 +229,29 @@ TEST_F(ShutdownScheduleTest, AFailedSaveWarnsAndKeepsTheDialogOpen) {
     FileSizeLimit limit(64);
     dialog.btnOK->click();
   }
-  EXPECT_EQ(box.warnings.size(), 1u);
+  EXPECT_EQ(warnings.Shown, (std::vector<std::string>{"Warning|自动关机的设置保存失败！"}));
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(Fields(Stored()), Fields(before));
 }
 
 TEST_F(ShutdownScheduleTest, TheEntryPointGivesTheSavedRecordOnOkAndNothingOnCancel) {
   TRemindRec r = Stored();
-  QTimer::singleShot(0, [this] {
-    auto* dialog = qobject_cast<TFormClosePC*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(FromQ(dialog->windowTitle()), "自动关机");
-    dialog->chkFinished->setChecked(false);
-    SetStart(*dialog, DT(2024, 5, 20), 22, 0);
-    dialog->btnOK->click();
-    if (dialog->isVisible()) dialog->reject();
-  });
-  ASSERT_TRUE(EditShutdownSchedule(r));
+  ASSERT_TRUE(AnswerDialog<TFormClosePC>([&] { return EditShutdownSchedule(r); },
+                                         [](TFormClosePC& dialog) {
+                                           EXPECT_EQ(FromQ(dialog.windowTitle()), "自动关机");
+                                           dialog.chkFinished->setChecked(false);
+                                           SetStart(dialog, DT(2024, 5, 20), 22, 0);
+                                           dialog.btnOK->click();
+                                         }));
   EXPECT_EQ(Fields(r), Fields(Stored()));
   EXPECT_EQ(r.RemindTime, DT(2024, 5, 20, 22, 0));
 
   const TRemindRec before = r;
-  QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<TFormClosePC*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    SetStart(*dialog, DT(2024, 5, 21), 1, 0);
-    dialog->btnCancel->click();
-  });
-  EXPECT_FALSE(EditShutdownSchedule(r));
+  EXPECT_FALSE(AnswerDialog<TFormClosePC>([&] { return EditShutdownSchedule(r); },
+                                          [](TFormClosePC& dialog) {
+                                            SetStart(dialog, DT(2024, 5, 21), 1, 0);
+                                            dialog.btnCancel->click();
+                                          }));
   EXPECT_EQ(Fields(r), Fields(before));
   EXPECT_EQ(Fields(Stored()), Fields(before));
 }
@@ -293,13 +261,13 @@ TEST_F(ShutdownScheduleTest, AnOpenDialogComesToTheFrontAndASecondRequestChanges
   const TRemindRec before = second;
   bool secondResult = true;
   int dialogs = 0;
-  QTimer::singleShot(0, [&] {
-    secondResult = EditShutdownSchedule(second);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<TFormClosePC*>(w) && w->isVisible()) ++dialogs;
-    QApplication::activeModalWidget()->close();
-  });
-  EXPECT_FALSE(EditShutdownSchedule(r));
+  EXPECT_FALSE(AnswerDialog<TFormClosePC>([&] { return EditShutdownSchedule(r); },
+                                          [&](TFormClosePC& dialog) {
+                                            secondResult = EditShutdownSchedule(second);
+                                            for (QWidget* w : QApplication::topLevelWidgets())
+                                              if (qobject_cast<TFormClosePC*>(w) && w->isVisible()) ++dialogs;
+                                            dialog.close();
+                                          }));
   EXPECT_FALSE(secondResult);
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(Fields(second), Fields(before));

@@ -169,7 +169,12 @@ TEST_F(HolidaysTest, RuleLinesApplyOnTheirWeekdays) {
       {"11=Week=4,Day=4", {"2024-11-28"}},           // the fourth Thursday
       {"10=Icon=28", {"2024-10-01"}},                // no Week: the 1st
       {"10=Day=3", {"2024-10-01"}},                  // Day without Week: the 1st too
-      {"10=Week=1", {}},                             // Week without Day: never
+      {"10=Week=1", {"2024-10-01"}},                 // Week without Day: its first day
+      {"10=Week=3", {"2024-10-15"}},
+      {"10=Week=5", {"2024-10-29"}},
+      {"2=Week=5", {"2024-02-29"}},                  // the leap day opens a fifth week
+      {"10=Week=-1", {"2024-10-25"}},                // the first of the last seven days
+      {"10=Week=6", {}},
       {"5=Week=02,Day=7", {}},                       // compared as texts
       {"5=week=2,DAY=7,enabled=1", {"2024-05-12"}},  // names without regard to case
       {"5=Week=2,Day=7,Enabled=0", {}},
@@ -227,7 +232,7 @@ TEST_F(HolidaysTest, UpcomingHolidaysListTheDaysAhead) {
       "10=Caption=Month of October,Enabled=1\r\n"
       "10.1=Caption=National Day,StartYear=2049,Enabled=1\r\n"
       "10=Week=1,Day=4,Caption=First Thursday,Enabled=1\r\n"
-      "10=Week=1,Caption=Never,Enabled=1\r\n"
+      "10=Week=2,Caption=Second week,Enabled=1\r\n"
       "9.9=Caption=Double Ninth,isLunar=1,Enabled=1\r\n"
       "10.5=Caption=Off,Enabled=0\r\n");
   SolarTermList.Add("10.8=寒露(02:59)");
@@ -241,11 +246,12 @@ TEST_F(HolidaysTest, UpcomingHolidaysListTheDaysAhead) {
             "[October 1] National Day\r\n"
             "[October 3] First Thursday\r\n"
             "[October 8] 寒露(02:59)\r\n"
+            "[October 8] Second week\r\n"
             "[October 11] Double Ninth*\r\n");
   GetUpcomingHolidays(list, 2, Day(2024, 9, 30));
   EXPECT_EQ(list.Text(), "[October 11] Double Ninth*\r\n");
   GetUpcomingHolidays(list, 1, Day(2024, 10, 3));
-  EXPECT_EQ(list.Text(), "[October 3] First Thursday\r\n[October 8] 寒露(02:59)\r\n");
+  EXPECT_EQ(list.Text(), "[October 3] First Thursday\r\n[October 8] 寒露(02:59)\r\n[October 8] Second week\r\n");
   ShowHolidayDays = 0;
   GetUpcomingHolidays(list, 0, Day(2024, 9, 30));
   EXPECT_EQ(list.Count(), 0);

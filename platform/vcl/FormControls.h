@@ -1,0 +1,41 @@
+#pragma once
+// Controls of a form built in code, each with its component name (its
+// objectName) and its place on the parent.
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRect>
+#include <QSpinBox>
+#include <QStringList>
+
+namespace vcl {
+
+template <typename T>
+T* Named(T* Control, const char* Name, const QRect& Geometry) {
+  Control->setObjectName(QLatin1String(Name));
+  Control->setGeometry(Geometry);
+  return Control;
+}
+
+inline QLabel* Label(QWidget* Parent, const char* Name, const QString& Caption, const QRect& Geometry) {
+  return Named(new QLabel(Caption, Parent), Name, Geometry);
+}
+
+inline QPushButton* Button(QWidget* Parent, const char* Name, const QString& Caption, const QRect& Geometry) {
+  return Named(new QPushButton(Caption, Parent), Name, Geometry);
+}
+
+inline QComboBox* ComboBox(QWidget* Parent, const char* Name, const QStringList& Items, const QRect& Geometry) {
+  auto* combo = Named(new QComboBox(Parent), Name, Geometry);
+  combo->addItems(Items);
+  return combo;
+}
+
+inline QSpinBox* SpinEdit(QWidget* Parent, const char* Name, int Min, int Max, int Value, const QRect& Geometry) {
+  auto* edit = Named(new QSpinBox(Parent), Name, Geometry);
+  edit->setRange(Min, Max);
+  edit->setValue(Value);
+  return edit;
+}
+
+}  // namespace vcl
