@@ -26,3 +26,8 @@ int64_t DayStartSeconds(TDateTime Value) { return DateTimeToSeconds(std::trunc(V
 TDateTime SecondsToDateTime(int64_t Seconds) { return MillisecondsToDateTime(Seconds * 1000); }
 
 TDateTime RoundToSecond(TDateTime Value) { return SecondsToDateTime(DateTimeToSeconds(Value)); }
+
+TDateTime DayAtMinute(TDateTime Day, TDateTime TimeOfDay) {
+  const int64_t minute = TimeOfDaySeconds(DateTimeToSeconds(TimeOfDay)) / 60;
+  return SecondsToDateTime(DayStartSeconds(Day) + minute * 60);
+}

@@ -25,3 +25,7 @@ inline int64_t DayOfSeconds(int64_t Seconds) {
   return Seconds >= 0 ? Seconds / SecsPerDayInt : -((-Seconds + SecsPerDayInt - 1) / SecsPerDayInt);
 }
 inline int64_t TimeOfDaySeconds(int64_t Seconds) { return Seconds - DayOfSeconds(Seconds) * SecsPerDayInt; }
+
+// The day of Day (time 00:00) with the hour and minute of TimeOfDay's time
+// of day; the seconds are dropped, as the editors set times to the minute.
+TDateTime DayAtMinute(TDateTime Day, TDateTime TimeOfDay);

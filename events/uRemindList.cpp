@@ -98,7 +98,9 @@ bool TRemindList::ApplyRemind(const TRemindRec& Remind, TDateTime Date) {
   for (int i = 0; i < Count() && listed < 0; ++i)
     if (EntryRecord(List, i).ID == Remind.ID) listed = i;
   const int64_t alarm = DateTimeToSeconds(Remind.RemindTime);
-  if (!LiesInDay(alarm, dayStart)) {
+  // A finished reminder must not fire; one that has fired stays for the day.
+  const bool finishedAhead = Remind.isFinished && CompareDateTime(Remind.RemindTime, Date == 0 ? Now() : Date) > 0;
+  if (!LiesInDay(alarm, dayStart) || finishedAhead) {
     if (listed < 0) return false;
     Log("delete remind from list:" + List[listed]);
     List.Delete(listed);

@@ -30,7 +30,8 @@ class TRemindList {
   void Rebuild(TDateTime Date);
   // Brings the list in line with one changed, new or fired reminder: its
   // entry goes when its alarm does not lie on Date's day (0: today), and is
-  // (re)placed in time order when it does. True when the list changed.
+  // (re)placed in time order when it does. A finished reminder whose alarm
+  // is later than Date (0: now) goes too. True when the list changed.
   bool ApplyRemind(const TRemindRec& Remind, TDateTime Date);
   // NextIndex and NextTime: the first entry whose alarm is later than Date
   // (0: now); -1 and 0 when none is.

@@ -150,11 +150,30 @@ TEST_F(RemindListTest, AppliedChangesKeepTheOrderAndTheNextEntry) {
   EXPECT_EQ(Lines(pending.List), (std::vector<std::string>{"[09:00] nine"}));
   EXPECT_FALSE(pending.ApplyRemind(ten, 0));  // not listed, not today
 
+  clock.Set(DT(2024, 5, 20, 9, 0));
   TRemindRec fired;
   pending.GetRemind(0, fired);
   fired.isFinished = true;  // a one-off that has fired stays listed for the day
   EXPECT_TRUE(pending.ApplyRemind(fired, 0));
   EXPECT_EQ(pending.Count(), 1);
+}
+
+TEST_F(RemindListTest, AReminderFinishedBeforeItsAlarmLeavesTheList) {
+  clock.Set(DT(2024, 5, 20, 7, 0));
+  TRemindRec nine = AddOneOff("nine", DT(2024, 5, 20, 9, 0));
+  AddOneOff("ten", DT(2024, 5, 20, 10, 0));
+  pending.Rebuild(0);
+  ASSERT_EQ(pending.NextTime, DT(2024, 5, 20, 9, 0));
+
+  nine.isFinished = true;
+  EXPECT_TRUE(pending.ApplyRemind(nine, 0));
+  EXPECT_EQ(Lines(pending.List), (std::vector<std::string>{"[10:00] ten"}));
+  EXPECT_EQ(pending.NextTime, DT(2024, 5, 20, 10, 0));
+  EXPECT_FALSE(pending.ApplyRemind(nine, 0));  // not listed, and it stays out
+
+  nine.isFinished = false;  // taken up again
+  EXPECT_TRUE(pending.ApplyRemind(nine, 0));
+  EXPECT_EQ(pending.NextTime, DT(2024, 5, 20, 9, 0));
 }
 
 TEST_F(RemindListTest, ChangesAreLoggedWhenLoggingIsOn) {
