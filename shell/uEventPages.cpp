@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "events/uEventText.h"
+#include "events/uFormClosePC.h"
 #include "events/uRemindList.h"
 #include "events/uRemindTime.h"
 #include "platform/rtl/Format.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr const char* ShutdownID = "32766";
 constexpr const char* ShutdownCaption = "自动关机";
 constexpr const char* ShutdownAction = "Action_Sys_Shutdown";
 
@@ -127,7 +127,7 @@ std::vector<TEventRow> RemindRows(const TEventDB& DB) {
 
 int ListedRemindCount(const TEventDB& DB) {
   TRemindRec schedule;
-  DB.GetRemind(ShutdownID, schedule);
+  DB.GetRemind(AutoShutdownRemindID, schedule);
   return DB.RemindCount() - (IsShutdownSchedule(schedule) ? 1 : 0);
 }
 
@@ -380,7 +380,7 @@ bool SaveHolidayFlags(TStringList& Lines, TStringList& Enabled, const std::vecto
 // --- The scheduled shutdown ---
 
 bool IsShutdownSchedule(const TRemindRec& Remind) {
-  return Remind.ID == ShutdownID && GetDelimitedValue(Remind.Params, "Action", "\x01") == ShutdownAction;
+  return Remind.ID == AutoShutdownRemindID && GetDelimitedValue(Remind.Params, "Action", "\x01") == ShutdownAction;
 }
 
 std::string ShutdownMenuCaption(const TRemindRec& Schedule, TDateTime Now) {
@@ -391,7 +391,7 @@ std::string ShutdownMenuCaption(const TRemindRec& Schedule, TDateTime Now) {
 
 std::string EnsureAutoShutdownEvent(TEventDB& DB) {
   TRemindRec held;
-  DB.GetRemind(ShutdownID, held);
+  DB.GetRemind(AutoShutdownRemindID, held);
   if (IsShutdownSchedule(held)) return ShutdownMenuCaption(held, Now());
   if (!held.ID.empty()) {
     // A user's reminder holds the id: it moves to a free one, pending entry and
@@ -399,23 +399,17 @@ std::string EnsureAutoShutdownEvent(TEventDB& DB) {
     TRemindRec moved = held;
     moved.ID = IntToStr(DB.NextFreeRemindId(0));
     if (!DB.RenameRemind(held, moved.ID)) return ShutdownCaption;
-    DB.DropFromPendingList(ShutdownID);
+    DB.DropFromPendingList(AutoShutdownRemindID);
     if (g_RemindList) g_RemindList->ApplyRemind(moved, 0);
   }
   TRemindRec schedule;
   ClearRemind(schedule);
-  schedule.Caption = ShutdownCaption;
+  SetShutdownFixedFields(schedule);
   schedule.StartTime = schedule.LastModifiedTime = Now();
   schedule.RecurringType = srkNone;
   schedule.RecurringNum = 1;
   schedule.isFinished = true;
-  schedule.isOverdueRemind = false;
-  schedule.Params = std::string(
-                        "SkinFile=default\x01"
-                        "Action=") +
-                    ShutdownAction;
-  schedule.isNoSyncData = true;
   schedule.RemindTime = NextRemindTime(schedule, false, Now());
-  DB.AddRemindWithId(schedule, ShutdownID);
+  DB.AddRemindWithId(schedule, AutoShutdownRemindID);
   return ShutdownCaption;
 }
