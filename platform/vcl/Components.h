@@ -16,6 +16,9 @@ class TListView : public QTreeWidget {
   Q_OBJECT
  public:
   explicit TListView(QWidget* parent = nullptr);
+
+  // The role under which a row keeps its data, on its first column.
+  static constexpr int DataRole = Qt::UserRole;
 };
 
 // A tree of nodes without a header.
