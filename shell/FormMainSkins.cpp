@@ -176,9 +176,9 @@ void TFrmMain::CreateSkinsActions() {
   actSkin_GeneratePackage = action("actSkin_GeneratePackage", QStringLiteral("Generate Skin Package"),
                                    &TFrmMain::actSkin_GeneratePackageExecute);
   actSkin_apply = action("actSkin_apply", QStringLiteral("Skin Apply"), &TFrmMain::actSkin_applyExecute);
-  actSkin_Find = action("actSkin_Find", ToQ("皮肤搜索"), &TFrmMain::actSkin_FindExecute);
-  actSkin_Expand = action("actSkin_Expand", ToQ("全部展开"), &TFrmMain::actSkin_ExpandExecute);
-  actSkin_Collapse = action("actSkin_Collapse", ToQ("全部收缩"), &TFrmMain::actSkin_CollapseExecute);
+  actSkin_Find = action("actSkin_Find", QStringLiteral("Find Skin"), &TFrmMain::actSkin_FindExecute);
+  actSkin_Expand = action("actSkin_Expand", QStringLiteral("Expand All"), &TFrmMain::actSkin_ExpandExecute);
+  actSkin_Collapse = action("actSkin_Collapse", QStringLiteral("Collapse All"), &TFrmMain::actSkin_CollapseExecute);
   actTempCloseSkinForm = action("actTempCloseSkinForm", ToQ(GetLangString("rsTempHideSkinForm1")),
                                 &TFrmMain::actTempCloseSkinFormExecute);
   actCloseAllSkinform =
@@ -188,11 +188,9 @@ void TFrmMain::CreateSkinsActions() {
   actQuickShowVellora->setObjectName(QStringLiteral("actQuickShowVellora"));
   actQuickShowVellora->setEnabled(false);
 
-  // The skins page that shows the tree comes later; until then it is hidden.
   tvSkins = new QTreeWidget(this);
   tvSkins->setObjectName(QStringLiteral("tvSkins"));
   tvSkins->setHeaderHidden(true);
-  tvSkins->hide();
   tvSkins->viewport()->installEventFilter(this);
   connect(tvSkins, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current, QTreeWidgetItem*) { tvSkinsChange(current); });
