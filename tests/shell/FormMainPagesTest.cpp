@@ -337,6 +337,21 @@ TEST_F(PagesTest, TheSmsPasswordNeverReachesTheLogTheStatusBarOrTheDesktopsBrows
   if (FileExists(g_LogFile)) EXPECT_EQ(ReadBytes(g_LogFile).find("Secret-7"), std::string::npos);
 }
 
+TEST_F(PagesTest, OpeningTheWindowFromTheTrayBringsItsTopOnTheScreenAndKeepsItsPage) {
+  int holidays = 0;
+  g_PageHooks.FillHolidayList = [&] { ++holidays; };
+  form.SelectPage(4);
+  form.move(120, -50);
+  form.actOpenMainFormExecute();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.frameGeometry().top(), 3);
+  EXPECT_EQ(form.frameGeometry().left(), 120);
+  EXPECT_EQ(Sheet(), "TabSheet4");
+  EXPECT_EQ(Shown(4), PictureColour(0, 4, 1));
+  EXPECT_EQ(holidays, 1) << "showing again is no new choice";
+  form.hide();
+}
+
 // Every entry of the tray menu: the skins menus as they are, the entries of
 // the other submenus one by one.
 void TrayEntries(const QMenu* menu, std::vector<QAction*>& entries) {
