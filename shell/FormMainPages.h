@@ -25,8 +25,7 @@ class TNavPictures {
   const QPixmap& Picture(const std::string& Folder, int PageNo, TNavPicture Kind);
 
  private:
-  std::string folder_;
-  bool loaded_ = false;
+  std::string folder_;  // '' until a folder is asked for
   std::array<std::array<QPixmap, 3>, PageCount> pictures_;
 };
 
