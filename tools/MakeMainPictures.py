@@ -331,26 +331,17 @@ def status_recurring(s):
     s.polygon(((4.8, 13.6), (1.2, 10.4), (5.6, 9)), fill=orange)  # head of the lower arrow
 
 
-def sort_mark(up):
-    grey = rgba((0x60, 0x60, 0x60))
-
+def sort_mark(up, size):
+    """A grey triangle, its point up for ascending, down for descending."""
     def draw(s):
-        pts = ((4, 10), (12, 10), (8, 5)) if up else ((4, 6), (12, 6), (8, 11))
-        s.polygon(pts, fill=grey)
+        c, half = size / 2, size * 0.27
+        base, point = (c + half * 0.55, c - half * 0.75) if up else (c - half * 0.55, c + half * 0.75)
+        s.polygon(((c - half, base), (c + half, base), (c, point)), fill=rgba((0x60, 0x60, 0x60)))
     return draw
 
 
 def task_finished(s):
     s.line(((1.6, 5.2), (4, 7.8), (8.6, 2.2)), fill=rgba((0x2E, 0x9E, 0x4F)), width=1.7)
-
-
-def task_sort(up):
-    grey = rgba((0x60, 0x60, 0x60))
-
-    def draw(s):
-        pts = ((1.5, 7), (8.5, 7), (5, 2.5)) if up else ((1.5, 3), (8.5, 3), (5, 7.5))
-        s.polygon(pts, fill=grey)
-    return draw
 
 
 # Holiday icons: white is the transparent colour, so their own light parts are
@@ -527,7 +518,7 @@ def main():
                                                          optimize=True)
 
     status = cell_pictures(16, {0: status_default, 1: status_finished, 2: status_overdue, 3: status_recurring,
-                                6: sort_mark(False), 7: sort_mark(True)})
+                                6: sort_mark(False, 16), 7: sort_mark(True, 16)})
     with tempfile.TemporaryDirectory() as work:
         plain = os.path.join(work, "RLStatus.png")
         status.save(plain, optimize=True)
@@ -537,7 +528,7 @@ def main():
                 28: rings, 29: cake}
     save(cell_pictures(16, holidays), "TB_Holidays.png", WHITE)
 
-    marks = {0: task_finished, 2: task_sort(True), 3: task_sort(False)}
+    marks = {0: task_finished, 2: sort_mark(True, 10), 3: sort_mark(False, 10)}
     save(cell_pictures(10, marks), "TaskMarks.png")
 
     glyphs = {3: chevrons(2, True), 4: chevrons(1, True), 5: today, 6: chevrons(1, False), 7: chevrons(2, False),
