@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QStatusBar>
 #include <QTimer>
 
 #include "events/ItemMgr.h"
@@ -95,7 +94,8 @@ TFrmMain::TFrmMain()
   g_ShellHooks.RunMainWeatherPlugin = RunMainWeatherPlugin;
   SetHTTPProxyAccount(SettingsProxyAccount);
   CreateTrayMenu();
-  statusBar()->setObjectName(QStringLiteral("StatusBar"));
+  langMainMenu_ = new TwkMenuLangRes(this, true);
+  CreatePages();
 
   tmrTime->SetAlignedToSecond(true);
   tmrTime->OnTimer = [this] { tmrTimeTimer(); };
@@ -152,6 +152,7 @@ void TFrmMain::SetPathVariables() {
   ForceDirectories(g_DataPath + "ManyWeather");
   g_ManyWeatherPath = g_DataPath + "ManyWeather/";
   g_ManagePath = g_ResPath + "manage/";
+  g_NavImagePath = NavImageFolder(g_FormSkinName);
   g_ClassTableFile = g_DataPath + "ClassTable.xml";
   if (!FileExists(g_ClassTableFile)) CopyFile(g_ResPath + "ClassTable.xml", g_ClassTableFile, true);
 }
@@ -241,12 +242,14 @@ void TFrmMain::FormCreate() {
   Step("language components");
   LangFrm->SetLangFileName(LangRes->LangFileName());
   langMenu->SetLangFileName(LangRes->LangFileName());
+  langMainMenu_->SetLangFileName(LangRes->LangFileName());
   Step("titles");
   try {
     vcl::Application().Title = GetLangString("rsAppName");
     WriteLog("begin log info");
     firstShow_ = true;
-    statusBar()->showMessage(ToQ(GetLangString("rsRecords") + GetLangString("rsColon")));
+    g_NavScrollOffset = 0;
+    SetStatusText(1, GetLangString("rsRecords") + GetLangString("rsColon"));
   } catch (const std::exception&) {
   }
   Step("position");
@@ -317,7 +320,10 @@ void TFrmMain::DeferredStartup() {
 void TFrmMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   vcl::FollowFramePosition(this);
-  firstShow_ = false;
+  if (firstShow_) {
+    firstShow_ = false;
+    SelectPage(g_OpeningPage + 1);
+  }
   TrimMemory();
   const QScreen* screen = QGuiApplication::primaryScreen();
   QRect place = frameGeometry();

@@ -3,6 +3,7 @@
 // components, the main loop's timer and the tray icon, receives the commands
 // of a second start, and only hides when closed.
 #include <QMainWindow>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,19 +15,25 @@
 #include "platform/vcl/TrayIcon.h"
 #include "platform/win/Instance.h"
 #include "platform/win/Profile.h"
+#include "shell/FormMainPages.h"
 #include "wkUnits/wkAppServices.h"
 
 namespace vcl {
 class THotKey;
+class TWebView;
 }
 class TwkFlatHint;
 class TwkFormLangRes;
 class TwkMenuLangRes;
 class TwkMsgLangRes;
 class QAction;
+class QLabel;
 class QMenu;
+class QStackedWidget;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFlatImage;
 class TFrmSkin;
 class TStringList;
 class TZnHideForm;
@@ -179,6 +186,35 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // The clock-hand styles of Res/ClockHand, by name.
   void ListClockHandStyles(TStringList& Names);
 
+  // --- The pages: navigation column, page control, menu bar (FormMainPages.cpp) ---
+
+  // The one way to switch pages (PageNo 1 to 14).
+  void SelectPage(int PageNo);
+  // The on-show step of the page control's active page.
+  void RzPManagerChange();
+  // Scrolls the icons below sm1 one step (Down: up the column).
+  void ScrollSidebar(bool Down);
+  void bsSkinSpeedButton1Click();
+  void bsSkinSpeedButton3Click();
+  // The mouse over icon n (1 to 14), and leaving it.
+  void NavIconMouseMove(int n);
+  void NavIconMouseLeave(int n);
+  // Every icon shows its picture again (after g_NavImagePath changed).
+  void RepaintNavIcons();
+  // Status bar panel Index (1 to 3).
+  void SetStatusText(int Index, const std::string& Text);
+  // The content of page PageNo, in place of what it showed (the text that
+  // the page is not available yet).
+  void SetPageContent(int PageNo, QWidget* Content);
+
+  QStackedWidget* RzPManager;
+  std::array<TFlatImage*, PageCount> NavIcons;           // sm1 .. sm14
+  QToolButton *bsSkinSpeedButton1, *bsSkinSpeedButton3;  // "▲", "▼"
+  vcl::TWebView *WBSMS, *WebBNetwork;
+  // The File menu's export and import entries, its legacy import, the Tools
+  // menu's scheduled shutdown.
+  QAction *N22, *N21, *N23, *N24, *N18, *a1;
+
   // The dialogs of the skins page; false when cancelled.
   virtual bool ExecuteOpenDialog(std::string& FileName);
   virtual bool ExecuteSaveDialog(std::string& FileName);
@@ -229,6 +265,20 @@ class TFrmMain : public QMainWindow, public TAppServices {
  private:
   void CreateTrayMenu();
   void CreateSkinsActions();
+  void CreatePages();
+  void CreateNavColumn(QWidget* Column);
+  void CreateMainMenu();
+  // The status bar's three panels.
+  void CreateStatusBar();
+  // Pages 9, 12 and 14 of the maker's service.
+  void ShowSmsPage();
+  void ShowRankingsPage();
+  void ShowRadioPage();
+  // Fetches the service's page at Path and shows it in View; false (and the
+  // balloon that the network does not pass) when offline or unanswered.
+  bool ShowServicePage(vcl::TWebView* View, const std::string& Path);
+  // The icon of page n shows its picture of Kind (unchanged when missing).
+  void ShowNavPicture(int n, TNavPicture Kind);
   // The panels' hooks into the skins menus, and the list of open panels;
   // freed with the window.
   void CreateSkinsList();
@@ -269,6 +319,10 @@ class TFrmMain : public QMainWindow, public TAppServices {
   int hintReleaseTicks_ = 0;    // main-loop ticks since the flat hint showed, up to 4
   vcl::THotKey* openMainFormHotKey_;
   bool ownsSkinsList_ = false;
+  TNavPictures navPictures_;
+  std::array<QLabel*, 3> statusPanels_;
+  bool radioLoaded_ = false;  // page 14 was shown once in this run
+  TwkMenuLangRes* langMainMenu_;
 };
 
 // Steps of the main window whose units come later; each is empty until its

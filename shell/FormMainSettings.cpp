@@ -47,7 +47,7 @@ void TFrmMain::SelectLanguage(const std::string& Name) {
     file = g_AppPath + "Lang/" + language + "/language.ini";
   }
   if (LowerCase(language) == g_LangName) return;
-  for (TwkLangRes* res : std::initializer_list<TwkLangRes*>{LangFrm, langMenu, LangRes}) res->SetLangFileName(file);
+  for (TwkLangRes* res : std::initializer_list<TwkLangRes*>{LangFrm, langMenu, langMainMenu_, LangRes}) res->SetLangFileName(file);
   g_LangName = LowerCase(language);
   // The folder as it is spelled: file names have case here.
   g_LangPath = g_AppPath + "Lang/" + language + "/";

@@ -188,11 +188,9 @@ void TFrmMain::CreateSkinsActions() {
   actQuickShowVellora->setObjectName(QStringLiteral("actQuickShowVellora"));
   actQuickShowVellora->setEnabled(false);
 
-  // The skins page that shows the tree comes later; until then it is hidden.
   tvSkins = new QTreeWidget(this);
   tvSkins->setObjectName(QStringLiteral("tvSkins"));
   tvSkins->setHeaderHidden(true);
-  tvSkins->hide();
   tvSkins->viewport()->installEventFilter(this);
   connect(tvSkins, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current, QTreeWidgetItem*) { tvSkinsChange(current); });

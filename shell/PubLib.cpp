@@ -52,6 +52,7 @@ std::string g_DesignSiteURL = "https://design.tandrel.example/";
 
 std::string g_DefaultNoteSkin = "default";
 int g_OpeningPage = 10;
+int g_CurrentPageNo = 2, g_NavScrollOffset = 0, g_NavVisibleCount = 6;
 
 bool ShowTrayHint;
 std::string languageFile;
@@ -118,6 +119,9 @@ void ResetPubLibVariables() {
   g_DefaultNoteSkin = "default";
   g_SnapDistance = 20;
   g_OpeningPage = 10;
+  g_CurrentPageNo = 2;
+  g_NavScrollOffset = 0;
+  g_NavVisibleCount = 6;
   ResetSettingVariables();
 }
 

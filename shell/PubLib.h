@@ -62,6 +62,9 @@ extern std::string g_HomePageURL, g_SupportMail, g_DesignSiteURL;
 // Panels and pages.
 extern std::string g_DefaultNoteSkin;
 extern int g_OpeningPage;
+// The page chosen last (1 to 14); the icon column's scroll offset in steps
+// (0 down to 2 - g_NavVisibleCount) and its number of visible icons.
+extern int g_CurrentPageNo, g_NavScrollOffset, g_NavVisibleCount;
 
 // Keys of [system] read by the settings loader, in its reading order.
 extern bool ShowTrayHint;

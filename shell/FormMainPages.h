@@ -1,0 +1,52 @@
+#pragma once
+// The main window's pages: their numbers and pictures, the steps of the pages
+// whose units come later, and the cache of the navigation pictures.
+#include <QPixmap>
+#include <array>
+#include <functional>
+#include <string>
+
+inline constexpr int PageCount = 14;
+// The pixels between two icons of the navigation column.
+inline constexpr int NavIconStep = 42;
+
+// The picture code of page PageNo (1 to 14): its icon's pictures are
+// <code>0.png (normal), <code>1.png (selected) and <code>2.png (hover).
+const char* NavPictureCode(int PageNo);
+
+enum class TNavPicture { Normal = 0, Selected = 1, Hover = 2 };
+
+// The navigation pictures of one folder, each file decoded once; asking for
+// another folder reads that folder's files instead.
+class TNavPictures {
+ public:
+  // Folder's picture of page PageNo; a null pixmap when its file is missing
+  // or unreadable.
+  const QPixmap& Picture(const std::string& Folder, int PageNo, TNavPicture Kind);
+
+ private:
+  std::string folder_;  // '' until a folder is asked for
+  std::array<std::array<QPixmap, 3>, PageCount> pictures_;
+};
+
+// The folder of the navigation pictures for the window skin named SkinName
+// (its file name without extension): manage/<SkinName>/ of the resource
+// folder when that folder exists, else manage/ itself.
+std::string NavImageFolder(const std::string& SkinName);
+
+// The pages' steps whose units come later; each is empty until its unit
+// installs it, and its page shows that it is not available yet.
+struct TPageHooks {
+  // The on-show step of the reminder, task and holiday pages.
+  std::function<void()> FillRemindList, FillTaskList, FillHolidayList;
+  // The on-show step of the TV guide, contacts, flights, trains, multi-city
+  // weather, perpetual calendar and rates pages.
+  std::function<void()> ShowTVPage, ShowContactsPage, ShowFlightsPage, ShowTrainsPage, ShowManyCityWeather,
+      ShowCalendarPage, ShowRatesPage;
+  // The login dialog at a place (0, 0: centred on the screen).
+  std::function<void(int Left, int Top)> ShowLoginDialog;
+  // The blocking fetch of a page of the maker's service ('' on failure);
+  // GetIDHTTPStr when empty.
+  std::function<std::string(const std::string& Url)> FetchServicePage;
+};
+extern TPageHooks g_PageHooks;
