@@ -44,7 +44,7 @@ void TwkLangRes::SetActive(bool value) {
 }
 
 void TwkLangRes::Refresh() {
-  if (active_) Translate();
+  if (active_ && UsesFile()) Translate();
 }
 
 std::string TwkLangRes::Section() const { return Owner()->metaObject()->className(); }
@@ -52,6 +52,7 @@ std::string TwkLangRes::Section() const { return Owner()->metaObject()->classNam
 std::string TwkLangRes::Encode(const std::string& text) const { return AddBracket ? "<" + text + ">" : text; }
 
 std::string TwkLangRes::ReadMsg(const std::string& Key, const std::string& Default) {
+  if (!UsesFile()) return "";
   const std::string raw = win::GetPrivateProfileString(Section(), Key, "", langFileName_);
   const std::string value = Decode(raw);
   if (!value.empty()) return value;

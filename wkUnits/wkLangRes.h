@@ -25,12 +25,15 @@ class TwkLangRes : public QObject {
   void SetActive(bool value);
   bool AddBracket = false;
 
-  // Translates when Active.
+  // Translates when Active and the language file is a full path: the
+  // default name, or any relative one, would be a file in whatever folder the
+  // program runs in, and is never read or written.
   void Refresh();
   virtual void Translate() = 0;
 
   // Key's text in the owner's section; when missing, Default is written (as
-  // AutoCreateMode and IgnoreEmptyString allow) and '' returned.
+  // AutoCreateMode and IgnoreEmptyString allow) and '' returned. '' while the
+  // language file is no full path.
   std::string ReadMsg(const std::string& Key, const std::string& Default);
   // The owner's font from Name_FontName, Name_FontSize, Name_FontCharset.
   void TranslateFont(QObject* control);
@@ -45,6 +48,7 @@ class TwkLangRes : public QObject {
 
  private:
   std::string Encode(const std::string& text) const;
+  bool UsesFile() const { return !langFileName_.empty() && langFileName_[0] == '/'; }
   std::string langFileName_ = "DefLang.ini";
   bool ignoreEmptyString_ = false;
   bool autoCreateMode_ = true;

@@ -446,12 +446,12 @@ TEST_F(PagesStartTest, TheMenuBarAndThePagesNotesSpeakTheChosenLanguage) {
   const auto* note = form.findChild<QLabel*>(QStringLiteral("lblNotYet5"));
   EXPECT_EQ(FromQ(file->title()), "文件(&F)");
   EXPECT_EQ(FromQ(form.N22->text()), "导出提醒记录(&E)...");
-  EXPECT_EQ(FromQ(form.actSkin_Find->text()), "皮肤搜索");
+  EXPECT_EQ(FromQ(form.actSkin_Find->text()), "皮肤搜索(&F)");
   EXPECT_EQ(FromQ(note->text()), "收视指南暂未提供，敬请期待。");
   form.SelectLanguage("English");
   EXPECT_EQ(file->title(), QStringLiteral("&File"));
   EXPECT_EQ(form.N22->text(), QStringLiteral("&Export Reminders..."));
-  EXPECT_EQ(form.actSkin_Find->text(), QStringLiteral("Find Skin"));
+  EXPECT_EQ(form.actSkin_Find->text(), QStringLiteral("&Find Skin"));
   EXPECT_EQ(note->text(), QStringLiteral("The TV guide is not available yet."));
 }
 

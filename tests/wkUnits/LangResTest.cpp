@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -138,6 +139,30 @@ TEST(LangResOwnerTest, TheSectionIsTheOwnersClassName) {
   plainRes.ReadMsg("Key", "plain");
   formRes.ReadMsg("Key", "form");
   EXPECT_EQ(ReadBytes(file), "[QWidget]\r\nKey=plain\r\n\r\n[TFrmLangMsg]\r\nKey=form\r\n");
+}
+
+// A component without a full path of its language file (the default
+// "DefLang.ini") reads and writes nothing: it would be a file in whatever
+// folder the program runs in.
+TEST(LangResOwnerTest, NoFileIsUsedBeforeAFullPathIsSet) {
+  TempDir dir;
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  {
+    QWidget form;
+    form.setObjectName("FrmSomething");
+    auto* label = new QAction(QStringLiteral("Text"), &form);
+    label->setObjectName("actSome");
+    TwkMsgLangRes messages(&form, true);
+    TwkFormLangRes texts(&form, true);
+    texts.Refresh();
+    EXPECT_EQ(messages.ReadMsg("Key", "built-in"), "");
+    messages.SetLangFileName("relative.ini");
+    EXPECT_EQ(messages.ReadMsg("Key", "built-in"), "");
+  }
+  std::filesystem::current_path(cwd);
+  EXPECT_FALSE(FileExists(dir / "DefLang.ini"));
+  EXPECT_FALSE(FileExists(dir / "relative.ini"));
 }
 
 TEST(LangResOwnerTest, Defaults) {
