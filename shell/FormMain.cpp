@@ -96,6 +96,7 @@ TFrmMain::TFrmMain()
   CreateTrayMenu();
   langMainMenu_ = new TwkMenuLangRes(this, true);
   CreatePages();
+  connect(a1, &QAction::triggered, this, [this] { a1Click(); });
 
   tmrTime->SetAlignedToSecond(true);
   tmrTime->OnTimer = [this] { tmrTimeTimer(); };
@@ -120,6 +121,7 @@ TFrmMain::~TFrmMain() {
   StopWeatherRuns(std::chrono::seconds(5));
   // The program-wide objects go with the window; its place is kept.
   FreeFlatHintWindow();
+  FreeEditorHooks();
   try {
     mutex_.reset();
     FreeSkinsList();
@@ -204,6 +206,7 @@ void TFrmMain::FormCreate() {
   RegisterWeatherScriptApi();
   // Panels opened from now on make weather items for "netweather".
   RegisterWeatherItem();
+  InstallEditorHooks();
   Step("lists");
   for (TStringList** list : {&g_OpenContactCards, &g_MainButtonFlags, &g_MainButtonCaptions, &g_MainButtonImages}) {
     delete *list;
@@ -230,6 +233,8 @@ void TFrmMain::FormCreate() {
     g_RemindList->Rebuild(0);
     g_EventDB->BuildMonthMarks(RemindDayList, g_CurDate);
   }
+  Step("shutdown schedule");
+  EnsureShutdownSchedule();
   Step("flat hint window");
   CreateFlatHintWindow();
   Step("missed reminders");

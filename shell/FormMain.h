@@ -37,6 +37,9 @@ class TFlatImage;
 class TFrmSkin;
 class TStringList;
 class TZnHideForm;
+namespace vcl {
+class TImageList;
+}
 
 // The skins tree's image indexes, as data of column 0: a folder node shows
 // image 0, a skin node image 1 and, selected, image 38.
@@ -120,6 +123,17 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void actCmd_PrevWeekExecute() { ShiftPanelDate(3, -1); }
   void actCmd_NextWeekExecute() { ShiftPanelDate(3, 1); }
   void actCmd_GotoTodayExecute();
+
+  // --- The editors from the tray, the menus and the panels (FormMainEditors.cpp) ---
+
+  // The tray's and the Work menu's new reminder and task: the panels that
+  // show events are refreshed when something was saved.
+  void actEdit_NewRemindExecute();
+  void actEdit_NewTaskExecute();
+  // The store holds the shutdown schedule; the Tools entry shows its next
+  // time and opens its dialog.
+  void EnsureShutdownSchedule();
+  void a1Click();
 
   // --- The tray, hot keys and shell commands (FormMainTray.cpp) ---
 
@@ -319,6 +333,11 @@ class TFrmMain : public QMainWindow, public TAppServices {
   int hintReleaseTicks_ = 0;    // main-loop ticks since the flat hint showed, up to 4
   vcl::THotKey* openMainFormHotKey_;
   bool ownsSkinsList_ = false;
+  // The editors' hooks into the panels and the main window; the glyphs the
+  // editors' buttons show.
+  void InstallEditorHooks();
+  void FreeEditorHooks();
+  vcl::TImageList* glyphs_ = nullptr;
   TNavPictures navPictures_;
   std::array<QLabel*, 3> statusPanels_;
   bool radioLoaded_ = false;  // page 14 was shown once in this run

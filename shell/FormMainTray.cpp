@@ -73,8 +73,8 @@ void TFrmMain::CreateTrayMenu() {
   pmTray->setDefaultAction(actOpenMainForm);
   pmTray->addAction(actToosShowDesktop2);
   pmTray->addSeparator();
-  pmTray->addAction(action("actEdit_NewTask", "New &Task", Qt::Key_F6, nullptr));
-  pmTray->addAction(action("actEdit_NewRemind", "New &Remind", Qt::Key_F7, nullptr));
+  pmTray->addAction(action("actEdit_NewTask", "New &Task", Qt::Key_F6, &TFrmMain::actEdit_NewTaskExecute));
+  pmTray->addAction(action("actEdit_NewRemind", "New &Remind", Qt::Key_F7, &TFrmMain::actEdit_NewRemindExecute));
   QMenu* miGoto = SubMenu(pmTray, "miGoto", "&Go to");
   miGoto->addAction(action("actGoto_Today", "&Today", 0, &TFrmMain::actCmd_GotoTodayExecute));
   miGoto->addAction(action("actGoto_Date", "&Date...", 0, nullptr));

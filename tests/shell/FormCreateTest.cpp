@@ -54,10 +54,10 @@ TEST_F(FormCreateTest, StepsRunInTheirOrderAndTheDeferredStepFollows) {
   FrmMain = &form;
   form.FormCreate();
   const std::vector<std::string> expected = {
-      "date format",       "caption",      "mutex",        "dates",          "paths",
+      "date format",       "caption",           "mutex",        "dates",        "paths",
       "lists",             "deferred start-up", "event stores", "pending list", "settings",
-      "window size",       "pending reminders", "flat hint window", "missed reminders", "command line",
-      "language components", "titles",         "position"};
+      "window size",       "pending reminders", "shutdown schedule", "flat hint window", "missed reminders",
+      "command line",      "language components", "titles",     "position"};
   EXPECT_EQ(form.StartupSteps, expected);
   ASSERT_TRUE(ProcessEventsUntil([&] { return form.StartupSteps.size() > expected.size(); }));
   EXPECT_EQ(form.StartupSteps.back(), "deferred: holidays");

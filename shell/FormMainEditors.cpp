@@ -1,0 +1,88 @@
+// The editors as the tray, the menus and the panels reach them, and the
+// scheduled shutdown of the Tools menu.
+#include <QAction>
+
+#include "events/FormNewRemind.h"
+#include "events/FormNewTask.h"
+#include "events/uEventHooks.h"
+#include "events/uFormClosePC.h"
+#include "events/uRemindList.h"
+#include "events/uXml.h"
+#include "panels/uItem.h"
+#include "panels/uPanelGlobals.h"
+#include "panels/uPanelHooks.h"
+#include "panels/uSkinsList.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Text.h"
+#include "platform/vcl/ImageList.h"
+#include "shell/FormMain.h"
+#include "shell/PubLib.h"
+#include "shell/uEventPages.h"
+#include "wkUnits/FlatImage.h"
+
+namespace {
+
+void RefreshEventItems() {
+  if (g_SkinsList) g_SkinsList->RefreshKind(-1, ikEvent);
+}
+
+}  // namespace
+
+void TFrmMain::InstallEditorHooks() {
+  if (!glyphs_) {
+    glyphs_ = new vcl::TImageList(16, 16);
+    LoadPngToImageList(g_ResPath + "MainGlyphs.png", glyphs_, clFuchsia);
+  }
+  g_EventHooks.RefreshEventPanels = RefreshEventItems;
+  g_EventHooks.MainGlyph = [this](int Index) { return glyphs_->Icon(Index); };
+  g_PanelHooks.RefreshEventPanels = RefreshEventItems;
+  g_PanelHooks.NewRemindAt = [](TDateTime Date) { NewRemindAt(Date); };
+  g_PanelHooks.EditRemindFromPanel = [](const TRemindRec& Remind) {
+    TRemindRec edited = Remind;
+    return EditRemindFromPanel(edited);
+  };
+  g_PanelHooks.EditTaskFromPanel = EditTaskFromPanel;
+}
+
+void TFrmMain::FreeEditorHooks() {
+  g_EventHooks.RefreshEventPanels = nullptr;
+  g_EventHooks.MainGlyph = nullptr;
+  g_PanelHooks.RefreshEventPanels = nullptr;
+  g_PanelHooks.NewRemindAt = nullptr;
+  g_PanelHooks.EditRemindFromPanel = nullptr;
+  g_PanelHooks.EditTaskFromPanel = nullptr;
+  delete glyphs_;
+  glyphs_ = nullptr;
+}
+
+void TFrmMain::actEdit_NewRemindExecute() {
+  bool listChanged = false;
+  TRemindRec remind;
+  try {
+    NewRemind(listChanged, remind);
+  } catch (const std::exception&) {
+    return;  // cancelled
+  }
+  if (!listChanged) return;
+  if (g_EventDB) g_EventDB->BuildMonthMarks(RemindDayList, g_CurDate);
+  RefreshEventItems();
+}
+
+void TFrmMain::actEdit_NewTaskExecute() {
+  if (NewTask()) RefreshEventItems();
+}
+
+void TFrmMain::EnsureShutdownSchedule() {
+  if (!g_EventDB) return;
+  a1->setText(ToQ(EnsureAutoShutdownEvent(*g_EventDB)));
+  a1->setEnabled(true);
+}
+
+void TFrmMain::a1Click() {
+  if (!g_EventDB) return;
+  TRemindRec schedule;
+  g_EventDB->GetRemind(AutoShutdownRemindID, schedule);
+  if (!EditShutdownSchedule(schedule)) return;
+  RebuildDayEvents();
+  a1->setText(ToQ(ShutdownMenuCaption(schedule, Now())));
+}
