@@ -204,6 +204,7 @@ void TFrmMain::FormCreate() {
   RegisterWeatherScriptApi();
   // Panels opened from now on make weather items for "netweather".
   RegisterWeatherItem();
+  LoadEventPageImages();
   Step("lists");
   for (TStringList** list : {&g_OpenContactCards, &g_MainButtonFlags, &g_MainButtonCaptions, &g_MainButtonImages}) {
     delete *list;
