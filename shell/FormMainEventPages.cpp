@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -90,12 +91,16 @@ void ShowRows(vcl::TListView* List, const std::vector<TEventRow>& Rows, const vc
               const std::vector<int>& Marks, const std::vector<std::string>& Keep) {
   List->setUpdatesEnabled(false);
   ClearListViewData(List, 1);
+  // Rows without a picture keep their caption in line with the others.
+  QPixmap blank(Images.Width(), Images.Height());
+  blank.fill(Qt::transparent);
+  const QIcon none(blank);
   QList<QTreeWidgetItem*> items;
   items.reserve(static_cast<int>(Rows.size()));
   for (const TEventRow& row : Rows) {
     auto* item = new QTreeWidgetItem;
     for (size_t c = 0; c < row.Texts.size(); ++c) item->setText(static_cast<int>(c), ToQ(row.Texts[c]));
-    if (row.Image >= 0) item->setIcon(0, Images.Icon(row.Image));
+    item->setIcon(0, row.Image >= 0 ? Images.Icon(row.Image) : none);
     if (row.Colour)
       for (int c = 0; c < List->columnCount(); ++c) item->setForeground(c, ColorToQColor(*row.Colour));
     item->setData(0, vcl::TListView::DataRole, ToQ(row.ID));

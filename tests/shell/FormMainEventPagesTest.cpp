@@ -152,7 +152,7 @@ TEST_F(EventPagesFormTest, RowsShowTheirTextsStatePicturesAndTaskColours) {
   EXPECT_EQ(form.lvTask->topLevelItem(0)->foreground(2).color(), QColor(0, 128, 0));
   EXPECT_EQ(form.lvTask->topLevelItem(1)->foreground(2).color(), QColor(0, 0, 255));
   EXPECT_TRUE(SameImage(form.lvTask->topLevelItem(1)->icon(0), form.il1, 0));
-  EXPECT_TRUE(form.lvTask->topLevelItem(0)->icon(0).isNull());
+  EXPECT_FALSE(SameImage(form.lvTask->topLevelItem(0)->icon(0), form.il1, 0)) << "only finished tasks are marked";
   EXPECT_EQ(form.lvRemind->topLevelItemCount(), 0) << "leaving the reminder page freed its rows";
 }
 
