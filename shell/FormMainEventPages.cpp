@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <tuple>
 
 #include "events/FormNewRemind.h"
 #include "events/FormNewTask.h"
@@ -149,6 +150,19 @@ void TFrmMain::CreateEventPages() {
 
   lvRemind = EventList("lvRemind", RemindColumns, &ilStatus, PmOut_Remind);
   lvTask = EventList("lvTask", TaskColumns, &il1, PmOut_Task);
+  // The shown rows as a workbook, or a text file without a spreadsheet application.
+  for (auto [menu, name, list] : {std::tuple{PmOut_Remind, "N30", lvRemind}, std::tuple{PmOut_Task, "d2", lvTask}}) {
+    menu->addSeparator();
+    QAction* item = menu->addAction(ToQ("导出显示记录（Excel）"));
+    item->setObjectName(QString::fromLatin1(name));
+    connect(item, &QAction::triggered, this, [this, list = list] {
+      try {
+        ExportListView(list);
+      } catch (const std::exception& e) {
+        SkinMessageBox(e.what(), GetLangString("rsWarning"), false);
+      }
+    });
+  }
   remindMarks_.assign(std::size(RemindColumns), -1);
   taskMarks_.assign(std::size(TaskColumns), -1);
 

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -22,6 +23,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Components.h"
 #include "shell/FormMainPages.h"
+#include "shell/PubLib.h"
 #include "tests/TestSupport.h"
 #include "tests/events/EventsTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -62,6 +64,7 @@ class EventPagesFormTest : public StoreTest {
     g_EventDB = nullptr;
     g_RemindList = nullptr;
     g_RemindItemMgr = g_TodoItemMgr = nullptr;
+    ResetPubLibVariables();
     g_ResPath = savedResPath_;
     g_IsLogin = false;
     RemindDayList.Clear();
@@ -352,6 +355,31 @@ TEST_F(EventPagesFormTest, ANewReminderFromTheEditorIsListed) {
         editor.btnOK->click();
       }));
   EXPECT_EQ(Column(form.lvTask, 0), std::vector<std::string>{"A task"});
+}
+
+TEST_F(EventPagesFormTest, ThePopUpMenusExportTheShownRowsAsText) {
+  AddRemind("Dentist", DT(2024, 5, 22, 15, 0));
+  AddTodo("Report", 1);
+  const std::string file = dir / "shown.TXT";
+  g_DefaultApplicationFor = [](const std::string&) { return std::string(); };  // no spreadsheet application
+  g_AskSaveFileName = [&](const TSaveDialogRequest&) { return file; };
+  struct Case {
+    int page;
+    QMenu* menu;
+    const char* item;
+    const char* row;
+  };
+  for (const Case& c : {Case{2, form.PmOut_Remind, "N30", "Dentist___2024-05-22 15:00:00"},
+                        Case{3, form.PmOut_Task, "d2", "Report___"}}) {
+    SCOPED_TRACE(c.item);
+    form.SelectPage(c.page);
+    QAction* item = c.menu->findChild<QAction*>(QString::fromLatin1(c.item));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(FileExists(file));
+    EXPECT_NE(ReadBytes(file).find(c.row), std::string::npos) << ReadBytes(file);
+    DeleteFile(file);
+  }
 }
 
 }  // namespace
