@@ -64,7 +64,8 @@ class EventPagesFormTest : public StoreTest {
     g_EventDB = nullptr;
     g_RemindList = nullptr;
     g_RemindItemMgr = g_TodoItemMgr = nullptr;
-    ResetPubLibVariables();
+    g_DefaultApplicationFor = savedDefaultApplication_;
+    g_AskSaveFileName = savedAskSaveFileName_;
     g_ResPath = savedResPath_;
     g_IsLogin = false;
     RemindDayList.Clear();
@@ -109,6 +110,8 @@ class EventPagesFormTest : public StoreTest {
 
  private:
   const std::string savedResPath_ = g_ResPath;
+  const decltype(g_DefaultApplicationFor) savedDefaultApplication_ = g_DefaultApplicationFor;
+  const decltype(g_AskSaveFileName) savedAskSaveFileName_ = g_AskSaveFileName;
 };
 
 TEST_F(EventPagesFormTest, AStoreHoldingOnlyTheShutdownScheduleListsNothingAndCountsZero) {
