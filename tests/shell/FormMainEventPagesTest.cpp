@@ -301,17 +301,34 @@ TEST_F(EventPagesFormTest, AFileOfTheOtherKindIsRefusedAndACancelledDialogDoesNo
   EXPECT_EQ(ok.count, 0);
 }
 
-TEST_F(EventPagesFormTest, TheLegacyImportNeedsTheLogin) {
+// A line of the legacy schedule file.
+std::string LegacyLine(const std::string& caption) {
+  std::vector<std::string> f = {
+      "7", caption, "desc", "note",    "skRemind", "0", "45432.375", "0", "sekNone",   "0", "0",       "0", "0",
+      "0", "0",     "0",    "0",       "0",        "0", "0",         "0", "srkMinute", "0", "srkNone", "0", "",
+      "0", "",      "1",    "srkNone", "1",        "0", "0000000",   "0", "srkNone",   "0"};
+  std::string line;
+  for (size_t i = 0; i < f.size(); ++i) line += (i ? "\x05" : "") + f[i];
+  return line;
+}
+
+TEST_F(EventPagesFormTest, TheLegacyImportNeedsTheLoginAndListsWhatItAdded) {
   const std::string file = dir / "old.txt";
-  WriteBytes(file, "x\r\n");
+  WriteBytes(file, LegacyLine("one") + "\r\n" + LegacyLine("two") + "\r\n");
   form.answer = file;
   form.actInputRemindListsExecute();
   EXPECT_TRUE(form.dialogs.empty());
   EXPECT_FALSE(form.N18->isEnabled());
+  EXPECT_EQ(store->RemindCount(), 0);
+
   g_IsLogin = true;
-  form.answer.clear();
+  form.SelectPage(2);
+  BoxAnswerer ok(QMessageBox::AcceptRole);
   form.actInputRemindListsExecute();
-  EXPECT_EQ(form.dialogs.size(), 1u);
+  ASSERT_EQ(form.dialogs.size(), 1u);
+  EXPECT_EQ(form.dialogs[0], "open|打开旧版提醒记录文件|文本文件|*.txt|");
+  EXPECT_EQ(ok.texts, std::vector<std::string>{Shown("导入提醒记录成功，共导入2条记录")});
+  EXPECT_EQ(Column(form.lvRemind, 0), (std::vector<std::string>{"one", "two"}));
 }
 
 TEST_F(EventPagesFormTest, LeavingAPageRebuildsOnlyWhatChanged) {
