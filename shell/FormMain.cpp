@@ -207,6 +207,7 @@ void TFrmMain::FormCreate() {
   // Panels opened from now on make weather items for "netweather".
   RegisterWeatherItem();
   InstallEditorHooks();
+  LoadEventPageImages();
   Step("lists");
   for (TStringList** list : {&g_OpenContactCards, &g_MainButtonFlags, &g_MainButtonCaptions, &g_MainButtonImages}) {
     delete *list;

@@ -11,15 +11,18 @@
 
 #include "events/uXml.h"
 #include "platform/win/Sound.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrayIcon.h"
 #include "platform/win/Instance.h"
 #include "platform/win/Profile.h"
 #include "shell/FormMainPages.h"
+#include "shell/uEventPages.h"
 #include "wkUnits/wkAppServices.h"
 
 namespace vcl {
 class THotKey;
+class TListView;
 class TWebView;
 }
 class TwkFlatHint;
@@ -234,6 +237,54 @@ class TFrmMain : public QMainWindow, public TAppServices {
   virtual bool ExecuteSaveDialog(std::string& FileName);
   virtual bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value);
 
+  // --- The reminder and task pages (FormMainEventPages.cpp) ---
+
+  // The list refilled from the store; the status bar shows its rows.
+  void FillRemindList();
+  void FillTaskList();
+  void actNewExecute();
+  void actEditExecute();
+  void actDelExecute();
+  // Edit and Delete follow the selection.
+  void lvRemindChange();
+  void lvRemindColumnClick(int Column);
+  void actNewTaskExecute();
+  void actEditTaskExecute();
+  void actDelTaskExecute();
+  void lvTaskChange();
+  void lvTaskColumnClick(int Column);
+  // Leaving the page: what changed is rebuilt, the rows are freed.
+  void TabSheet2Exit();
+  void TabSheet3Exit();
+  // Export of the selected reminders or tasks, import of an export file.
+  void N22Click();
+  void N21Click();
+  void N23Click();
+  void N24Click();
+  // Import of a legacy schedule file.
+  void actInputRemindListsExecute();
+  // The lists' pictures and the legend's, from the resource folder.
+  void LoadEventPageImages();
+  // The save (Save true) or open dialog of an event file; false when cancelled.
+  virtual bool ExecuteEventFileDialog(bool Save, const std::string& Title, const std::string& Filter,
+                                      std::string& FileName);
+
+  vcl::TListView *lvRemind, *lvTask;
+  vcl::TImageList ilStatus{16, 16}, il1{10, 10};
+  QWidget* pnlLegend;
+  QMenu *PmOut_Remind, *PmOut_Task;
+  QAction *actNew, *actEdit, *actDel, *actNewTask, *actEditTask, *actDelTask;
+
+ private:
+  void CreateEventPages();
+  void ExportEventFile(TEventKind Kind);
+  void ImportEventFile(TEventKind Kind);
+  bool remindsChanged_ = false, tasksChanged_ = false;
+  int shownPage_ = 0;  // the page shown before the last switch
+  std::vector<TEventRow> remindRows_, taskRows_;
+  std::vector<int> remindMarks_, taskMarks_;
+
+ public:
   QMenu* miUseSkins;  // a submenu per panel opened in this run
   QMenu* miSkins;     // the skins folder
   QTreeWidget* tvSkins;

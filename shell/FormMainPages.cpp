@@ -49,8 +49,8 @@ struct TPageInfo {
 
 const TPageInfo kPages[PageCount] = {
     {"TabSheet1", "PF", false, nullptr, "Skins", nullptr},
-    {"TabSheet2", "TX", true, &TPageHooks::FillRemindList, "Reminders", "The reminder list is not available yet."},
-    {"TabSheet3", "RW", true, &TPageHooks::FillTaskList, "Tasks", "The task list is not available yet."},
+    {"TabSheet2", "TX", true, &TPageHooks::FillRemindList, "Reminders", nullptr},
+    {"TabSheet3", "RW", true, &TPageHooks::FillTaskList, "Tasks", nullptr},
     {"TabSheet4", "JR", true, &TPageHooks::FillHolidayList, "Holidays", "The holiday list is not available yet."},
     {"TabSheet5", "TV", false, &TPageHooks::ShowTVPage, "TV guide", "The TV guide is not available yet."},
     {"TabSheet6", "TXL", true, &TPageHooks::ShowContactsPage, "Contacts", "The contacts are not available yet."},
@@ -180,6 +180,7 @@ void TFrmMain::CreatePages() {
   CreateMainMenu();
   // At start the page control shows page 2; its step runs at the first show.
   RzPManager->setCurrentIndex(1);
+  CreateEventPages();
 }
 
 void TFrmMain::CreateNavColumn(QWidget* Column) {

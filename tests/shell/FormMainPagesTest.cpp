@@ -150,7 +150,7 @@ TEST_F(PagesTest, ChoosingAPageRunsItsStepEachTimeAndSetsTheStatusBar) {
 }
 
 TEST_F(PagesTest, APageWithoutItsUnitSaysItIsNotAvailableYetAndPageOneHoldsTheSkinsTree) {
-  for (int page : {2, 3, 4, 5, 6, 7, 8, 10, 11, 13}) {
+  for (int page : {4, 5, 6, 7, 8, 10, 11, 13}) {
     const QWidget* sheet = form.RzPManager->widget(page - 1);
     const auto* note = sheet->findChild<QLabel*>(QStringLiteral("lblNotYet%1").arg(page));
     ASSERT_NE(note, nullptr) << page;
@@ -386,7 +386,9 @@ TEST_F(PagesTest, TheMenuBarCarriesTheTrayMenuAndThePagesEntries) {
   EXPECT_FALSE(InMenuBar(form.menuBar(), form.actOpenMainForm)) << "the window it opens is open";
   for (QAction* entry : {form.N22, form.N21, form.N23, form.N24, form.N18, form.a1}) {
     EXPECT_TRUE(InMenuBar(form.menuBar(), entry)) << entry->objectName().toStdString();
-    EXPECT_FALSE(entry->isEnabled());
+    // Export and import work on the pages; the legacy import needs the login.
+    const bool enabled = entry != form.N18 && entry != form.a1;
+    EXPECT_EQ(entry->isEnabled(), enabled) << entry->objectName().toStdString();
   }
   EXPECT_EQ(form.N22->objectName(), QStringLiteral("N22"));
   EXPECT_EQ(form.a1->objectName(), QStringLiteral("a1"));
