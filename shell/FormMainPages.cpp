@@ -180,6 +180,7 @@ void TFrmMain::CreatePages() {
   CreateMainMenu();
   // At start the page control shows page 2; its step runs at the first show.
   RzPManager->setCurrentIndex(1);
+  CreateCalendarPage();
 }
 
 void TFrmMain::CreateNavColumn(QWidget* Column) {
