@@ -350,8 +350,6 @@ void TFrmMain::ShowCalendarDate(TDateTime Date) {
   wkCal->Holiday_Task.Clear();
   if (g_EventDB && ShowRemindListAtcaf) g_EventDB->MonthRemindLinks(wkCal->Holiday_Other, Date);
   if (g_EventDB && ShowTaskListAtcaf) g_EventDB->MonthTodoLinks(wkCal->Holiday_Task, Date);
-  // The same day still rebuilds, for the new links.
-  if (std::floor(wkCal->CalDate()) == std::floor(Date)) wkCal->RebuildCells();
   wkCal->SetCalDate(Date);
   SyncCalendarControls();
 }

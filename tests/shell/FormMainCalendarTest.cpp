@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QMouseEvent>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -125,6 +125,16 @@ const std::string ShutdownParams =
     "SkinFile=default\x01"
     "Action=Action_Sys_Shutdown";
 
+// The save dialog answered with a set file name ('' cancels).
+class CalendarFrmMain : public RecordingFrmMain {
+ public:
+  bool ExecuteSaveHtmlDialog(std::string& FileName) override {
+    FileName = saveAs;
+    return !saveAs.empty();
+  }
+  std::string saveAs;
+};
+
 // Page 11 of a main window on a store in a fresh folder, the clock on
 // 2024-05-20.
 class CalendarPageTest : public StoreTest {
@@ -171,7 +181,7 @@ class CalendarPageTest : public StoreTest {
   std::string Shown() { return FormatDateTime("yyyy-mm-dd", form.wkCal->CalDate()); }
   bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-  RecordingFrmMain form;
+  CalendarFrmMain form;
   std::vector<std::string> opened;
 
  private:
@@ -334,6 +344,57 @@ TEST_F(CalendarPageTest, TheCalculatorAnswersAndRefusesAnImpossibleDate) {
   EXPECT_TRUE(Contains(FromQ(form.bsSkinEdit1->text()), "初一")) << FromQ(form.bsSkinEdit1->text());
   EXPECT_TRUE(Contains(FromQ(form.bsSkinEdit2->text()), "己亥")) << FromQ(form.bsSkinEdit2->text());
   EXPECT_EQ(boxes.count, 1);
+}
+
+TEST_F(CalendarPageTest, ADoubleClickAddsAReminderOnTheDayAndTheMenuAddsATask) {
+  int refills = 0;
+  g_FillRemindList = [&] { ++refills; };
+  form.ShowCalendarDate(DT(2024, 5, 27));
+  AnswerDialog<TFrmNewRemind>(
+      [&] {
+        form.wkCal->OnDblClickCell(2, 5);
+        return true;
+      },
+      [](TFrmNewRemind& editor) {
+        EXPECT_EQ(editor.sfdpkStartDate->Date(), DT(2024, 5, 27));
+        editor.edtCaption->setText(QStringLiteral("Haircut"));
+        editor.btnOK->click();
+      });
+  g_FillRemindList = nullptr;
+  EXPECT_EQ(store->RemindCount(), 1);
+  EXPECT_EQ(refills, 1);
+  EXPECT_TRUE(Contains(DayText(27), "Haircut"));
+
+  AnswerDialog<QDialog>(
+      [&] {
+        form.N17->trigger();
+        return true;
+      },
+      [](QDialog& editor) { editor.reject(); });
+  EXPECT_EQ(store->TodoCount(), 0) << "a cancelled task adds nothing";
+}
+
+TEST_F(CalendarPageTest, TheGridIsSavedAsAWebPageWhereTheDialogSays) {
+  AddRemind(DT(2024, 5, 25, 9, 0), "Dentist");
+  form.ShowCalendarDate(0);
+  form.N32->trigger();  // cancelled
+  EXPECT_FALSE(FileExists(dir / "may.htm"));
+  form.saveAs = dir / "may.htm";
+  form.N32->trigger();
+  EXPECT_TRUE(Contains(ReadBytes(dir / "may.htm"), "Dentist"));
+}
+
+TEST_F(CalendarPageTest, ALunarDateConvertsAndADayPastItsMonthIsItsLastDay) {
+  BoxAnswerer boxes(QMessageBox::AcceptRole);
+  form.bsSkinSpinEdit10->setValue(2024);
+  form.bsSkinSpinEdit11->setValue(1);
+  for (auto [day, solar] : {std::pair{1, "2024年2月10日"}, {30, "2024年3月9日"}}) {  // the month has 29 days
+    form.bsSkinSpinEdit12->setValue(day);
+    form.bsSkinButton3->click();
+    EXPECT_TRUE(Contains(FromQ(form.bsSkinEdit3->text()), solar)) << form.bsSkinEdit3->text().toStdString();
+    EXPECT_TRUE(Contains(FromQ(form.bsSkinEdit4->text()), "甲辰")) << form.bsSkinEdit4->text().toStdString();
+  }
+  EXPECT_EQ(boxes.count, 0);
 }
 
 }  // namespace
