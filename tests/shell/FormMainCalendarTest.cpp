@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "events/FormNewRemind.h"
+#include "events/FormNewTask.h"
 #include "events/uFormClosePC.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/DateTime.h"
@@ -218,6 +219,29 @@ TEST_F(CalendarPageTest, AReminderLinkOpensTheEditorAndTheGridShowsItsNewDay) {
   EXPECT_FALSE(autoHandle);
   EXPECT_FALSE(Contains(DayText(25), "Dentist"));
   EXPECT_TRUE(Contains(DayText(28), "Dentist"));
+}
+
+TEST_F(CalendarPageTest, ATaskLinkOpensTheTaskEditor) {
+  TTodoRec t;
+  t.Caption = "Tax return";
+  t.CreateDate = DT(2024, 5, 14);
+  t.PlanDate = DT(2024, 5, 31);
+  const std::string id = IntToStr(store->AddTodo(t));
+  form.ShowCalendarDate(0);
+  EXPECT_TRUE(Contains(DayText(14), "Tax return"));
+  bool autoHandle = true;
+  std::string caption;
+  AnswerDialog<TFrmNewTask>(
+      [&] {
+        form.wkCalAnchorClick(3, 3, "TaskID=" + id, autoHandle);
+        return true;
+      },
+      [&](TFrmNewTask& editor) {
+        caption = FromQ(editor.edtCaption->text());
+        editor.btnCancel->click();
+      });
+  EXPECT_EQ(caption, "Tax return");
+  EXPECT_FALSE(autoHandle);
 }
 
 TEST_F(CalendarPageTest, TheShutdownScheduleLinkOpensTheShutdownDialog) {
