@@ -227,6 +227,7 @@ void TFrmMain::FormCreate() {
   CreateSkinsList();
   Step("settings");
   LoadSettings();
+  LoadMainGlyphs();
   Step("window size");
   resize(FrmManage_Width, FrmManage_Height);
   Step("pending reminders");

@@ -22,6 +22,7 @@
 
 namespace vcl {
 class THotKey;
+class TImageList;
 class TListView;
 class TWebView;
 }
@@ -29,10 +30,17 @@ class TwkFlatHint;
 class TwkFormLangRes;
 class TwkMenuLangRes;
 class TwkMsgLangRes;
+class QAbstractButton;
 class QAction;
+class QButtonGroup;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QPushButton;
+class QSpinBox;
 class QStackedWidget;
+class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -40,9 +48,7 @@ class TFlatImage;
 class TFrmSkin;
 class TStringList;
 class TZnHideForm;
-namespace vcl {
-class TImageList;
-}
+class TwkCalendar;
 
 // The skins tree's image indexes, as data of column 0: a folder node shows
 // image 0, a skin node image 1 and, selected, image 38.
@@ -126,6 +132,67 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void actCmd_PrevWeekExecute() { ShiftPanelDate(3, -1); }
   void actCmd_NextWeekExecute() { ShiftPanelDate(3, 1); }
   void actCmd_GotoTodayExecute();
+  // A day chosen in the date dialog, keeping the panel date's time of day.
+  void actCmd_GotoDateExecute();
+
+  // Page 11: the month grid with its navigation bar, the date calculator and
+  // the solar/lunar converter, on three tabs.
+  void CreateCalendarPage();
+  // The on-show step: the grid on today with the enabled holidays.
+  void ShowCalendarPage();
+  // The grid shows Date (0: now) with the month's reminders and tasks as the
+  // settings allow.
+  void ShowCalendarDate(TDateTime Date);
+  // The year spin and month combo follow the grid.
+  void SyncCalendarControls();
+  void btnPrevYearClick();
+  void btnPrevMonthClick();
+  void btnGotoTodayClick();
+  void btnNextMonthClick();
+  void btnNextYearClick();
+  void cbbMonthChange(int Index);
+  // The year spin's buttons and its Enter key.
+  void CalPrevYear();
+  void CalNextYear();
+  void CalYearKeyDown(int Key);
+  void wkCalSelectCell(int ACol, int ARow, bool& CanSelect);
+  // A reminder or task link opens its editor; other links are the grid's.
+  void wkCalAnchorClick(int ACol, int ARow, const std::string& Anchor, bool& AutoHandle);
+  void N16Click();  // a new reminder on the grid's day (also a double click)
+  void N17Click();  // a new task on the grid's day
+  void N32Click();  // the grid saved as a web page
+  // The calculator, solar to lunar, lunar to solar.
+  void bsSkinButton1Click();
+  void bsSkinButton2Click();
+  void bsSkinButton3Click();
+  // The day spin's maximum follows the month of its date.
+  static void FitDaySpin(QSpinBox* Year, QSpinBox* Month, QSpinBox* Day);
+  // ImageList2 from the glyph strip, onto the navigation buttons.
+  void LoadMainGlyphs();
+  // Image Index of Images as the button's picture; nothing when either is
+  // missing or there is no such image.
+  static void SetButtonGlyph(QAbstractButton* Button, const vcl::TImageList* Images, int Index);
+  // The file for the grid's web page; false when cancelled.
+  virtual bool ExecuteSaveHtmlDialog(std::string& FileName);
+
+  QTabWidget* bsSkinPageControl1;
+  QLabel* pnlnow2;
+  QSpinBox* seYear;
+  QComboBox* cbbMonth;
+  QToolButton *btnPrevYear, *btnPrevMonth, *btnGotoToday, *btnNextMonth, *btnNextYear;
+  TwkCalendar* wkCal;
+  QMenu* PMCal;
+  QAction *N16, *N17, *N32;
+  vcl::TImageList* ImageList2;  // the main window's glyphs
+  // Calculator: date 1 (1-3), date 2 (4-6), days (14); converter: solar
+  // (7-9), lunar (10-12).
+  QSpinBox *bsSkinSpinEdit1, *bsSkinSpinEdit2, *bsSkinSpinEdit3, *bsSkinSpinEdit4, *bsSkinSpinEdit5, *bsSkinSpinEdit6,
+      *bsSkinSpinEdit7, *bsSkinSpinEdit8, *bsSkinSpinEdit9, *bsSkinSpinEdit10, *bsSkinSpinEdit11, *bsSkinSpinEdit12,
+      *bsSkinSpinEdit14;
+  QButtonGroup* bsSkinRadioGroup1;
+  QPushButton *bsSkinButton1, *bsSkinButton2, *bsSkinButton3;
+  QLabel* bsSkinStdLabel4;
+  QLineEdit *bsSkinEdit1, *bsSkinEdit2, *bsSkinEdit3, *bsSkinEdit4;
 
   // --- The editors from the tray, the menus and the panels (FormMainEditors.cpp) ---
 
@@ -384,14 +451,13 @@ class TFrmMain : public QMainWindow, public TAppServices {
   int hintReleaseTicks_ = 0;    // main-loop ticks since the flat hint showed, up to 4
   vcl::THotKey* openMainFormHotKey_;
   bool ownsSkinsList_ = false;
-  // The editors' hooks into the panels and the main window; the glyphs the
-  // editors' buttons show.
+  // The editors' hooks into the panels and the main window.
   void InstallEditorHooks();
   void FreeEditorHooks();
-  vcl::TImageList* glyphs_ = nullptr;
   TNavPictures navPictures_;
   std::array<QLabel*, 3> statusPanels_;
   bool radioLoaded_ = false;  // page 14 was shown once in this run
+  bool calendarShown_ = false;  // page 11 was shown once in this run
   TwkMenuLangRes* langMainMenu_;
 };
 

@@ -14,11 +14,9 @@
 #include "panels/uSkinsList.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Text.h"
-#include "platform/vcl/ImageList.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
 #include "shell/uEventPages.h"
-#include "wkUnits/FlatImage.h"
 
 namespace {
 
@@ -29,12 +27,7 @@ void RefreshEventItems() {
 }  // namespace
 
 void TFrmMain::InstallEditorHooks() {
-  if (!glyphs_) {
-    glyphs_ = new vcl::TImageList(16, 16);
-    LoadPngToImageList(g_ResPath + "MainGlyphs.png", glyphs_, clFuchsia);
-  }
   g_EventHooks.RefreshEventPanels = RefreshEventItems;
-  g_EventHooks.MainGlyph = [this](int Index) { return glyphs_->Icon(Index); };
   g_PanelHooks.RefreshEventPanels = RefreshEventItems;
   g_PanelHooks.NewRemindAt = [](TDateTime Date) { NewRemindAt(Date); };
   g_PanelHooks.EditRemindFromPanel = [](const TRemindRec& Remind) {
@@ -46,13 +39,10 @@ void TFrmMain::InstallEditorHooks() {
 
 void TFrmMain::FreeEditorHooks() {
   g_EventHooks.RefreshEventPanels = nullptr;
-  g_EventHooks.MainGlyph = nullptr;
   g_PanelHooks.RefreshEventPanels = nullptr;
   g_PanelHooks.NewRemindAt = nullptr;
   g_PanelHooks.EditRemindFromPanel = nullptr;
   g_PanelHooks.EditTaskFromPanel = nullptr;
-  delete glyphs_;
-  glyphs_ = nullptr;
 }
 
 void TFrmMain::actEdit_NewRemindExecute() {

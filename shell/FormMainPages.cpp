@@ -181,6 +181,7 @@ void TFrmMain::CreatePages() {
   // At start the page control shows page 2; its step runs at the first show.
   RzPManager->setCurrentIndex(1);
   CreateEventPages();
+  CreateCalendarPage();
 }
 
 void TFrmMain::CreateNavColumn(QWidget* Column) {

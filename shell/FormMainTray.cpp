@@ -77,7 +77,7 @@ void TFrmMain::CreateTrayMenu() {
   pmTray->addAction(action("actEdit_NewRemind", "New &Remind", Qt::Key_F7, &TFrmMain::actEdit_NewRemindExecute));
   QMenu* miGoto = SubMenu(pmTray, "miGoto", "&Go to");
   miGoto->addAction(action("actGoto_Today", "&Today", 0, &TFrmMain::actCmd_GotoTodayExecute));
-  miGoto->addAction(action("actGoto_Date", "&Date...", 0, nullptr));
+  miGoto->addAction(action("actGoto_Date", "&Date...", 0, &TFrmMain::actCmd_GotoDateExecute));
   miGoto->addSeparator();
   miGoto->addAction(
       action("actGoto_PrevYear", "Previous &Year", Qt::CTRL | Qt::Key_Home, &TFrmMain::actCmd_PrevYearExecute));

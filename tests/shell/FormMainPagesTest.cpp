@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <map>
@@ -150,13 +151,15 @@ TEST_F(PagesTest, ChoosingAPageRunsItsStepEachTimeAndSetsTheStatusBar) {
 }
 
 TEST_F(PagesTest, APageWithoutItsUnitSaysItIsNotAvailableYetAndPageOneHoldsTheSkinsTree) {
-  for (int page : {4, 5, 6, 7, 8, 10, 11, 13}) {
+  for (int page : {4, 5, 6, 7, 8, 10, 13}) {
     const QWidget* sheet = form.RzPManager->widget(page - 1);
     const auto* note = sheet->findChild<QLabel*>(QStringLiteral("lblNotYet%1").arg(page));
     ASSERT_NE(note, nullptr) << page;
     EXPECT_NE(note->text().indexOf(QStringLiteral("not available yet")), -1) << page;
   }
   EXPECT_EQ(form.tvSkins->parentWidget()->parentWidget(), form.RzPManager->widget(0));
+  EXPECT_EQ(form.bsSkinPageControl1->parentWidget(), form.RzPManager->widget(10)) << "the calendar page is built";
+  EXPECT_EQ(form.RzPManager->widget(10)->findChild<QLabel*>(QStringLiteral("lblNotYet11")), nullptr);
   form.SelectPage(1);
   form.resize(800, 600);
   form.show();
@@ -417,8 +420,8 @@ class PagesStartTest : public testing::Test {
 
 TEST_F(PagesStartTest, TheFirstShowChoosesTheOpeningPageOnce) {
   int calendar = 0;
-  g_PageHooks.ShowCalendarPage = [&] { ++calendar; };
   RecordingFrmMain form;
+  g_PageHooks.ShowCalendarPage = [&] { ++calendar; };
   FrmMain = &form;
   EXPECT_EQ(form.RzPManager->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
   form.FormCreate();
