@@ -124,6 +124,7 @@ TFrmMain::~TFrmMain() {
     mutex_.reset();
     FreeSkinsList();
     FreeEventStores();
+    SaveHolidayFlags();
     for (TStringList** list : {&g_HolidayLines, &g_HolidayEnabled, &g_OpenContactCards, &g_MainButtonFlags,
                                &g_MainButtonCaptions, &g_MainButtonImages}) {
       delete *list;
@@ -341,6 +342,7 @@ void TFrmMain::actFile_ExitExecute() {
     tmrTime->SetEnabled(false);
   } catch (const std::exception&) {
   }
+  SaveHolidayFlags();
   endSession_ = true;
   close();
   QApplication::quit();
@@ -389,6 +391,7 @@ void TFrmMain::WMCopyData(const win::TCopyDataStruct& Msg) {
 }
 
 void TFrmMain::WMQueryEndSession() {
+  SaveHolidayFlags();
   endSession_ = true;
   close();
 }

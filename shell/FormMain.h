@@ -11,6 +11,7 @@
 
 #include "events/uXml.h"
 #include "platform/win/Sound.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrayIcon.h"
 #include "platform/win/Instance.h"
@@ -20,6 +21,7 @@
 
 namespace vcl {
 class THotKey;
+class TListView;
 class TWebView;
 }
 class TwkFlatHint;
@@ -215,6 +217,33 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // menu's scheduled shutdown.
   QAction *N22, *N21, *N23, *N24, *N18, *a1;
 
+  // --- The holiday page (FormMainHolidayPage.cpp) ---
+
+  // The list, its tool bar and menus on page 4.
+  void CreateHolidayPage();
+  // The rows of the holiday lines that pass the filter, each keeping its line.
+  void FillHolidayList();
+  void actHoliday_NewExecute();
+  void actHoliday_EditExecute();
+  void actHoliday_DelExecute();
+  // The filter becomes Item's tag: 0 all, 1 solar, 2 lunar.
+  void actFilterExecute(QAction* Item);
+  void lvHolidaysSelectItem();
+  // The status bar shows the number of rows.
+  void lvHolidaysChange();
+  void actSelectAllExecute() { MarkHolidays(false); }
+  void actInvertSelectExecute() { MarkHolidays(true); }
+  // Writes the rows' check marks into the holiday file and reloads the
+  // holiday lists from it.
+  void SaveHolidayFlags();
+
+  vcl::TListView* lvHolidays;
+  vcl::TImageList ilHoliday{16, 16};
+  QMenu *pmPop, *pmFilter;
+  QAction *actHoliday_New, *actHoliday_Edit, *actHoliday_Del, *actFilter, *actSelectAll, *actInvertSelect,
+      *miAllHoliday, *miSolarHoliday, *miLunarHoliday;
+  int HolidayFilter = 0;
+
   // The dialogs of the skins page; false when cancelled.
   virtual bool ExecuteOpenDialog(std::string& FileName);
   virtual bool ExecuteSaveDialog(std::string& FileName);
@@ -301,6 +330,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void SetPathVariables();
   void PlaceWindow();
   void Step(const char* name) { StartupSteps.emplace_back(name); }
+  // Select All (Invert false) and Invert Select, saved at once.
+  void MarkHolidays(bool Invert);
   // The panel date Count years (Unit 1), months (2) or weeks (3) on.
   void ShiftPanelDate(uint8_t Unit, int Count);
   // Fires, in list order, every pending entry whose alarm lies after the
@@ -323,6 +354,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   std::array<QLabel*, 3> statusPanels_;
   bool radioLoaded_ = false;  // page 14 was shown once in this run
   TwkMenuLangRes* langMainMenu_;
+  bool holidayFilling_ = false;  // the rows are being made: no check mark is saved
 };
 
 // Steps of the main window whose units come later; each is empty until its
