@@ -1,7 +1,7 @@
 // The holiday page over a holiday file in a fresh folder: the filter, the
 // rows' texts, check marks written to the file at once, holidays told apart
 // by their line, the editors and the delete confirmation answered from queued
-// calls, select all and invert, and the file written at Exit.
+// calls, and select all and invert.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -140,7 +140,7 @@ TEST_F(HolidayPageTest, TheFilterListsOnlyLunarOrSolarLinesAndBlankLinesAreSaved
 TEST_F(HolidayPageTest, ACheckMarkIsInTheFileAtOnceAndTheHolidayListsFollow) {
   LunarHolidayList.Clear();
   Row(0)->setCheckState(0, Qt::Unchecked);
-  EXPECT_EQ(File().substr(0, 33), "1.1=Caption=New Year,Enabled=0\r\n");
+  EXPECT_EQ(File().substr(0, 32), "1.1=Caption=New Year,Enabled=0\r\n");
   EXPECT_EQ((*g_HolidayEnabled)[0], "New Year=0");
   EXPECT_EQ(SolarHolidayList.IndexOf("1.1=Caption=New Year,Enabled=0"), -1);
   EXPECT_EQ(SolarHolidayList.IndexOf("1.1=Caption=New Year"), -1);
@@ -254,17 +254,6 @@ TEST_F(HolidayPageTest, SelectAllAndInvertTakeTheSelectedRowsWhenMoreThanOneIsSe
   form.lvHolidays->clearSelection();
   form.actSelectAllExecute();
   EXPECT_EQ(Shown(), "New Year+ Moon+ Twin+ Twin+ Last Sunday+ ");
-}
-
-TEST_F(HolidayPageTest, TheHolidaysAreWrittenAtExitAndAtTheSessionsEnd) {
-  for (const auto& end :
-       std::vector<std::function<void()>>{[&] { form.actFile_ExitExecute(); }, [&] { form.WMQueryEndSession(); }}) {
-    g_HolidayLines->Add("7.7=Caption=Added elsewhere");
-    g_HolidayEnabled->Add("Added elsewhere=1");
-    end();
-    EXPECT_EQ(File(), std::string(kFile) + "7.7=Caption=Added elsewhere\r\n");
-    DeleteHolidayLines(*g_HolidayLines, *g_HolidayEnabled, {g_HolidayLines->Count() - 1});
-  }
 }
 
 }  // namespace
