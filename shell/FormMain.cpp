@@ -126,6 +126,7 @@ TFrmMain::~TFrmMain() {
     mutex_.reset();
     FreeSkinsList();
     FreeEventStores();
+    SaveHolidayFlags();
     for (TStringList** list : {&g_HolidayLines, &g_HolidayEnabled, &g_OpenContactCards, &g_MainButtonFlags,
                                &g_MainButtonCaptions, &g_MainButtonImages}) {
       delete *list;
@@ -348,6 +349,7 @@ void TFrmMain::actFile_ExitExecute() {
     tmrTime->SetEnabled(false);
   } catch (const std::exception&) {
   }
+  SaveHolidayFlags();
   endSession_ = true;
   close();
   QApplication::quit();
@@ -396,6 +398,7 @@ void TFrmMain::WMCopyData(const win::TCopyDataStruct& Msg) {
 }
 
 void TFrmMain::WMQueryEndSession() {
+  SaveHolidayFlags();
   endSession_ = true;
   close();
 }

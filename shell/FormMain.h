@@ -22,7 +22,6 @@
 
 namespace vcl {
 class THotKey;
-class TImageList;
 class TListView;
 class TWebView;
 }
@@ -299,6 +298,33 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // menu's scheduled shutdown.
   QAction *N22, *N21, *N23, *N24, *N18, *a1;
 
+  // --- The holiday page (FormMainHolidayPage.cpp) ---
+
+  // The list, its tool bar and menus on page 4.
+  void CreateHolidayPage();
+  // The rows of the holiday lines that pass the filter, each keeping its line.
+  void FillHolidayList();
+  void actHoliday_NewExecute();
+  void actHoliday_EditExecute();
+  void actHoliday_DelExecute();
+  // The filter becomes Item's tag: 0 all, 1 solar, 2 lunar.
+  void actFilterExecute(QAction* Item);
+  void lvHolidaysSelectItem();
+  // The status bar shows the number of rows.
+  void lvHolidaysChange();
+  void actSelectAllExecute() { MarkHolidays(false); }
+  void actInvertSelectExecute() { MarkHolidays(true); }
+  // Writes the rows' check marks into the holiday file and reloads the
+  // holiday lists from it.
+  void SaveHolidayFlags();
+
+  vcl::TListView* lvHolidays;
+  vcl::TImageList ilHoliday{16, 16};
+  QMenu *pmPop, *pmFilter;
+  QAction *actHoliday_New, *actHoliday_Edit, *actHoliday_Del, *actFilter, *actSelectAll, *actInvertSelect,
+      *miAllHoliday, *miSolarHoliday, *miLunarHoliday;
+  int HolidayFilter = 0;
+
   // The dialogs of the skins page; false when cancelled.
   virtual bool ExecuteOpenDialog(std::string& FileName);
   virtual bool ExecuteSaveDialog(std::string& FileName);
@@ -433,6 +459,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void SetPathVariables();
   void PlaceWindow();
   void Step(const char* name) { StartupSteps.emplace_back(name); }
+  // Select All (Invert false) and Invert Select, saved at once.
+  void MarkHolidays(bool Invert);
   // The panel date Count years (Unit 1), months (2) or weeks (3) on.
   void ShiftPanelDate(uint8_t Unit, int Count);
   // Fires, in list order, every pending entry whose alarm lies after the
@@ -459,6 +487,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   bool radioLoaded_ = false;  // page 14 was shown once in this run
   bool calendarShown_ = false;  // page 11 was shown once in this run
   TwkMenuLangRes* langMainMenu_;
+  bool holidayFilling_ = false;  // the rows are being made: no check mark is saved
 };
 
 // Steps of the main window whose units come later; each is empty until its

@@ -102,6 +102,7 @@ constexpr Message kMessages[] = {
     {"rsWarningHolidayCaptionAlreadyExists", "A holiday with this caption already exists!"},
     {"rsWarningAreYouSureDeleteThisHoliday", "Are you sure delete this holiday?"},
     {"rsWarningAreYouSureDeleteThisHolidays", "Are you sure delete the selected holidays?"},
+    {"rsInvalidHolidayLine", "This holiday's line cannot be read."},
     {"rsWarningHolidayHasChanged", "The holidays have been changed.#13#10Save the changes?"},
     {"rsRecords", "Records"},
     {"rsLunar", "Lunar"},

@@ -178,6 +178,7 @@ void TFrmMain::CreatePages() {
 
   CreateStatusBar();
   CreateMainMenu();
+  CreateHolidayPage();
   // At start the page control shows page 2; its step runs at the first show.
   RzPManager->setCurrentIndex(1);
   CreateEventPages();

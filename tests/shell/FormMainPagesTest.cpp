@@ -151,7 +151,7 @@ TEST_F(PagesTest, ChoosingAPageRunsItsStepEachTimeAndSetsTheStatusBar) {
 }
 
 TEST_F(PagesTest, APageWithoutItsUnitSaysItIsNotAvailableYetAndPageOneHoldsTheSkinsTree) {
-  for (int page : {4, 5, 6, 7, 8, 10, 13}) {
+  for (int page : {5, 6, 7, 8, 10, 13}) {
     const QWidget* sheet = form.RzPManager->widget(page - 1);
     const auto* note = sheet->findChild<QLabel*>(QStringLiteral("lblNotYet%1").arg(page));
     ASSERT_NE(note, nullptr) << page;
