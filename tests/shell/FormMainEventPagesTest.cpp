@@ -301,17 +301,6 @@ TEST_F(EventPagesFormTest, AFileOfTheOtherKindIsRefusedAndACancelledDialogDoesNo
   EXPECT_EQ(ok.count, 0);
 }
 
-// A line of the legacy schedule file.
-std::string LegacyLine(const std::string& caption) {
-  std::vector<std::string> f = {
-      "7", caption, "desc", "note",    "skRemind", "0", "45432.375", "0", "sekNone",   "0", "0",       "0", "0",
-      "0", "0",     "0",    "0",       "0",        "0", "0",         "0", "srkMinute", "0", "srkNone", "0", "",
-      "0", "",      "1",    "srkNone", "1",        "0", "0000000",   "0", "srkNone",   "0"};
-  std::string line;
-  for (size_t i = 0; i < f.size(); ++i) line += (i ? "\x05" : "") + f[i];
-  return line;
-}
-
 TEST_F(EventPagesFormTest, TheLegacyImportNeedsTheLoginAndListsWhatItAdded) {
   const std::string file = dir / "old.txt";
   WriteBytes(file, LegacyLine("one") + "\r\n" + LegacyLine("two") + "\r\n");

@@ -48,3 +48,15 @@ class BoxAnswerer {
   // Cleared when the box goes, so a next box at the same address is answered.
   QPointer<QMessageBox> answered_;
 };
+
+// A legacy schedule line (36 fields joined by character 5): a one-off
+// reminder from 2024-05-20 09:00 with its caption.
+inline std::string LegacyLine(const std::string& caption) {
+  const std::vector<std::string> f = {
+      "7", caption, "desc", "note",    "skRemind", "0", "45432.375", "0", "sekNone",   "0", "0",       "0", "0",
+      "0", "0",     "0",    "0",       "0",        "0", "0",         "0", "srkMinute", "0", "srkNone", "0", "",
+      "0", "",      "1",    "srkNone", "1",        "0", "0000000",   "0", "srkNone",   "0"};
+  std::string line;
+  for (size_t i = 0; i < f.size(); ++i) line += (i ? "\x05" : "") + f[i];
+  return line;
+}

@@ -15,6 +15,7 @@
 #include "shell/FormMainMessages.h"
 #include "shell/uEventPages.h"
 #include "tests/TestSupport.h"
+#include "tests/shell/ShellTestSupport.h"
 #include "tests/events/EventsTestSupport.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
@@ -328,18 +329,6 @@ TEST_F(EventPagesTest, AFileWithoutTheKindsHeaderIsRefused) {
   }
   EXPECT_FALSE(ImportEvents(*store, TEventKind::Remind, dir / "missing.txt").Valid);
   EXPECT_EQ(store->RemindCount(), 0);
-}
-
-// A legacy schedule line (36 fields joined by character 5): a one-off
-// reminder from 2024-05-20 09:00 with its caption.
-std::string LegacyLine(const std::string& caption) {
-  std::vector<std::string> f = {
-      "7", caption, "desc", "note",    "skRemind", "0", "45432.375", "0", "sekNone",   "0", "0",       "0", "0",
-      "0", "0",     "0",    "0",       "0",        "0", "0",         "0", "srkMinute", "0", "srkNone", "0", "",
-      "0", "",      "1",    "srkNone", "1",        "0", "0000000",   "0", "srkNone",   "0"};
-  std::string line;
-  for (size_t i = 0; i < f.size(); ++i) line += (i ? "\x05" : "") + f[i];
-  return line;
 }
 
 TEST_F(EventPagesTest, ALegacyFileGivesOneReminderALineAndSkipsItsBadAndBlankLines) {
