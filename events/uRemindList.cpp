@@ -214,7 +214,18 @@ void ForEachMonthAlarm(const TEventDB& db, TDateTime date, F onAlarm) {
 
 // "M.D=" and then the parts.
 std::string DayLine(int month, int day, std::initializer_list<std::string_view> parts, int64_t alarm = 0) {
-  std::string line = std::to_string(month) + "." + std::to_string(day) + "=";
+  size_t length = 14;
+  for (std::string_view part : parts) length += part.size();
+  std::string line;
+  line.reserve(length);
+  const auto appendNumber = [&line](int n) {
+    if (n >= 10) line += static_cast<char>('0' + n / 10);
+    line += static_cast<char>('0' + n % 10);
+  };
+  appendNumber(month);
+  line += '.';
+  appendNumber(day);
+  line += '=';
   AppendTimePrefix(line, alarm);
   for (std::string_view part : parts) line += part;
   return line;

@@ -486,6 +486,9 @@ class TFrmMain : public QMainWindow, public TAppServices {
   std::array<QLabel*, 3> statusPanels_;
   bool radioLoaded_ = false;  // page 14 was shown once in this run
   bool calendarShown_ = false;  // page 11 was shown once in this run
+  // What the calendar's reminder and task links were made from: the store's
+  // revision, the month and the two options.
+  std::array<uint64_t, 4> calendarLinksKey_{};
   TwkMenuLangRes* langMainMenu_;
   bool holidayFilling_ = false;  // the rows are being made: no check mark is saved
 };

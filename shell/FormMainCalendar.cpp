@@ -346,10 +346,17 @@ void TFrmMain::ShowCalendarPage() {
 
 void TFrmMain::ShowCalendarDate(TDateTime Date) {
   if (Date == 0) Date = Now();
-  wkCal->Holiday_Other.Clear();
-  wkCal->Holiday_Task.Clear();
-  if (g_EventDB && ShowRemindListAtcaf) g_EventDB->MonthRemindLinks(wkCal->Holiday_Other, Date);
-  if (g_EventDB && ShowTaskListAtcaf) g_EventDB->MonthTodoLinks(wkCal->Holiday_Task, Date);
+  int year, month, day;
+  DecodeDate(Date, year, month, day);
+  const std::array<uint64_t, 4> key{g_EventDB ? g_EventDB->Revision() : 0, uint64_t(year * 12 + month),
+                                    ShowRemindListAtcaf, ShowTaskListAtcaf};
+  if (key != calendarLinksKey_) {  // the links of a month change only with the store
+    calendarLinksKey_ = key;
+    wkCal->Holiday_Other.Clear();
+    wkCal->Holiday_Task.Clear();
+    if (g_EventDB && ShowRemindListAtcaf) g_EventDB->MonthRemindLinks(wkCal->Holiday_Other, Date);
+    if (g_EventDB && ShowTaskListAtcaf) g_EventDB->MonthTodoLinks(wkCal->Holiday_Task, Date);
+  }
   wkCal->SetCalDate(Date);
   SyncCalendarControls();
 }

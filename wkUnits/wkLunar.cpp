@@ -1,6 +1,8 @@
 #include "wkUnits/wkLunar.h"
 
+#include <array>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/rtl/Math.h"
 #include "wkUnits/MOON.h"
@@ -79,31 +81,51 @@ int DayOfYear(TDateTime date, int year) {
   return static_cast<int>(Trunc(date) - Trunc(EncodeDate(year, 1, 1))) + 1;
 }
 
-int TableLunarDateCode(int year, int dayOfYear) {
-  const TLunarYearEntry& entry = LunarYearTable[year - LunarTableFirstYear];
+// The month slots of a table year: the month of each (negative for a leap
+// month) and its length, read from the year's entry once.
+struct TTableYear {
+  int firstDay = 0;        // the day of slot 0's month on 1 January
+  bool firstLeap = false;  // slot 0 is a leap month: the year before ended in one
+  std::array<int, 16> month{}, length{};
+};
+
+TTableYear ReadTableYear(const TLunarYearEntry& entry) {
+  TTableYear t;
   const int mask = entry[1] << 8 | entry[2];
   const int leapAfter = entry[3];
-  int length[16], month[16];
   for (int i = 0; i < 16; ++i) {
-    length[i] = mask >> (15 - i) & 1 ? 30 : 29;
+    t.length[i] = mask >> (15 - i) & 1 ? 30 : 29;
     if (i == 0)
-      month[i] = entry[0] & 0x80 ? 12 : 11;
-    else if (month[i - 1] > 0 && month[i - 1] == leapAfter)
-      month[i] = -month[i - 1];
+      t.month[i] = entry[0] & 0x80 ? 12 : 11;
+    else if (t.month[i - 1] > 0 && t.month[i - 1] == leapAfter)
+      t.month[i] = -t.month[i - 1];
     else
-      month[i] = std::abs(month[i - 1]) % 12 + 1;
+      t.month[i] = std::abs(t.month[i - 1]) % 12 + 1;
   }
-  const int firstDay = entry[0] & 0x7F;
+  t.firstDay = entry[0] & 0x7F;
+  return t;
+}
+
+int CodeInYear(const TTableYear& t, int dayOfYear) {
   const int k = dayOfYear - 1;
-  int offset = length[0] - firstDay;
-  if (k <= offset) {
-    // Slot 0 is a leap month when the year before ended in one.
-    const bool leap = year > LunarTableFirstYear && TableLunarDateCode(year - 1, IsLeapYear(year - 1) ? 366 : 365) < 0;
-    return Code({month[0], firstDay + k, leap});
-  }
+  int offset = t.length[0] - t.firstDay;
+  if (k <= offset) return Code({t.month[0], t.firstDay + k, t.firstLeap});
   int slot = 1;
-  while (k > offset + length[slot]) offset += length[slot++];
-  return Code({std::abs(month[slot]), k - offset, month[slot] < 0});
+  while (k > offset + t.length[slot]) offset += t.length[slot++];
+  return Code({std::abs(t.month[slot]), k - offset, t.month[slot] < 0});
+}
+
+int TableLunarDateCode(int year, int dayOfYear) {
+  static const std::vector<TTableYear> years = [] {
+    std::vector<TTableYear> all;
+    for (int y = LunarTableFirstYear; y <= LunarTableLastYear; ++y) {
+      TTableYear t = ReadTableYear(LunarYearTable[y - LunarTableFirstYear]);
+      t.firstLeap = !all.empty() && CodeInYear(all.back(), IsLeapYear(y - 1) ? 366 : 365) < 0;
+      all.push_back(t);
+    }
+    return all;
+  }();
+  return CodeInYear(years[year - LunarTableFirstYear], dayOfYear);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/SystemRoots.h"
+#include "platform/xml/SimpleXml.h"
 
 extern char** environ;
 
@@ -220,15 +221,7 @@ std::string OpenCommand(const std::string& exeFile) { return ExecArgument(GbkToU
 
 std::string XmlEscape(const std::string& text) {
   std::string r;
-  for (char c : text) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      default: r += c;
-    }
-  }
+  xml::AppendEscaped(r, text, false);
   return r;
 }
 

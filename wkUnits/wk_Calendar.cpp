@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,9 +10,11 @@
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -21,6 +24,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Shell.h"
+#include "platform/xml/SimpleXml.h"
 #include "wkUnits/wkDateUtils.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
@@ -36,85 +40,60 @@ constexpr int kBackgroundAreaWidth = 427, kBackgroundAreaHeight = 250;
 constexpr TColor kSelectionColor = 0xE3E8EA;  // the palette's highlight, which the host may change
 constexpr TColor kHeadingColor = 0xF4EFEA;
 constexpr TColor kCommentMarkColor = 0x3050E0;
-// The plain captions of a day cell's entries and their number of lines.
-constexpr int kPlainRole = Qt::UserRole, kLinesRole = Qt::UserRole + 1;
 
 // The item names of the entry lines; a piece that begins with none of them
 // continues the value before it.
 constexpr std::array<std::string_view, 9> kItemNames{"Caption", "Icon", "StartYear", "Url",    "Enabled",
                                                      "Week",    "Day",  "Month",     "isLunar"};
 
+// Views into the text the items were split from: the name, the value and
+// the whole "name=value".
 struct TItem {
-  std::string name, value;
+  std::string_view name, value, whole;
 };
 using TItems = std::vector<TItem>;
 
-bool IsItemName(std::string_view piece) {
-  const std::string name(piece.substr(0, piece.find('=')));
-  return std::any_of(kItemNames.begin(), kItemNames.end(),
-                     [&](std::string_view known) { return SameText(name, std::string(known)); });
+bool SameAsciiText(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return fold(x) == fold(y); });
 }
 
-TItems SplitItems(std::string_view text, std::string_view separator) {
+bool IsItemName(std::string_view name) {
+  return std::any_of(kItemNames.begin(), kItemNames.end(),
+                     [&](std::string_view known) { return SameAsciiText(name, known); });
+}
+
+void SplitItems(std::string_view text, std::string_view separator, TItems& items) {
   if (separator.empty()) separator = ",";
-  TItems items;
+  items.clear();
   for (size_t pos = 0; pos <= text.size();) {
     size_t end = text.find(separator, pos);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view piece = text.substr(pos, end - pos);
-    if (items.empty() || IsItemName(piece)) {
-      const size_t eq = piece.find('=');
-      items.push_back({std::string(piece.substr(0, eq)),
-                       eq == std::string_view::npos ? std::string() : std::string(piece.substr(eq + 1))});
-    } else {
-      items.back().value.append(separator).append(piece);
+    const size_t eq = std::min(piece.find('='), piece.size());
+    if (items.empty() || IsItemName(piece.substr(0, eq))) {
+      items.push_back({piece.substr(0, eq), piece.substr(std::min(eq + 1, piece.size())), piece});
+    } else {  // the value goes on over the separator
+      TItem& last = items.back();
+      const char* stop = piece.data() + piece.size();
+      last.value = {last.value.data(), static_cast<size_t>(stop - last.value.data())};
+      last.whole = {last.whole.data(), static_cast<size_t>(stop - last.whole.data())};
     }
     pos = end + separator.size();
   }
-  return items;
 }
 
-// The last item of that name; nullptr when there is none.
-const std::string* FindItem(const TItems& items, const char* name) {
+// The last item of that name.
+std::optional<std::string_view> FindItem(const TItems& items, std::string_view name) {
   for (auto it = items.rbegin(); it != items.rend(); ++it)
-    if (SameText(it->name, name)) return &it->value;
-  return nullptr;
+    if (SameAsciiText(it->name, name)) return it->value;
+  return std::nullopt;
 }
 
-std::string ItemText(const TItems& items, const char* name) {
-  const std::string* value = FindItem(items, name);
-  return value ? *value : std::string();
-}
+bool IsEnabled(const TItems& items) { return FindItem(items, "Enabled").value_or("") != "0"; }
 
-bool IsEnabled(const TItems& items) {
-  const std::string* value = FindItem(items, "Enabled");
-  return !value || *value != "0";
-}
-
-// '&', '<', '>' and '"' lie below GBK's trail bytes, so the bytes can be
-// replaced one by one.
-std::string HtmlEscape(const std::string& text) {
-  std::string r;
-  r.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        r += "&amp;";
-        break;
-      case '<':
-        r += "&lt;";
-        break;
-      case '>':
-        r += "&gt;";
-        break;
-      case '"':
-        r += "&quot;";
-        break;
-      default:
-        r += c;
-    }
-  }
-  return r;
+bool IsBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
 std::string DayKey(int month, int day) { return IntToStr(month) + "." + IntToStr(day); }
@@ -127,12 +106,6 @@ std::string FormatCellHtml(const std::string& text, TColor color, int flags) {
   if (flags & 4) inner = "<a>" + inner + "</a>";
   if (flags & 1) inner = "<b>" + inner + "</b>";
   return "<FONT color=\"" + ColorToHtmlStr(color) + "\">" + inner + "</FONT>";
-}
-
-int CountOf(const std::string& text, std::string_view part) {
-  int n = 0;
-  for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + part.size())) ++n;
-  return n;
 }
 
 bool OpensAsAddress(const std::string& anchor) {
@@ -155,7 +128,7 @@ class TCalendarDelegate : public QStyledItemDelegate {
     }
     painter->translate(r.topLeft());
     grid_->CellDocument(index.column(), index.row()).drawContents(painter, QRectF(0, 0, r.width(), r.height()));
-    if (!index.data(Qt::ToolTipRole).toString().isEmpty()) {
+    if (grid_->HasComment(index.column(), index.row())) {
       // The comment's marker: a small triangle in the top right corner.
       QPainterPath mark;
       mark.moveTo(r.width() - 7, 0);
@@ -176,16 +149,25 @@ class TCalendarDelegate : public QStyledItemDelegate {
 struct TwkCalendar::TEntryIndex {
   struct TKeyed {
     const TStringList* list = nullptr;
-    std::unordered_map<std::string, std::vector<int>> lines;
+    std::unordered_map<std::string_view, std::vector<int>> lines;
 
     void Build(const TStringList& source) {
       list = &source;
-      for (int i = 0; i < source.Count(); ++i) lines[source.Names(i)].push_back(i);
+      for (int i = 0; i < source.Count(); ++i) {
+        const std::string_view line = source[i];
+        lines[line.substr(0, line.find('='))].push_back(i);
+      }
     }
-    const std::vector<int>& Of(const std::string& key) const {
+    const std::vector<int>& Of(std::string_view key) const {
       static const std::vector<int> none;
       const auto it = lines.find(key);
       return it == lines.end() ? none : it->second;
+    }
+    // The text after the line's "=" ('' without one).
+    std::string_view ValueOf(int line) const {
+      const std::string_view text = (*list)[line];
+      const size_t eq = text.find('=');
+      return eq == std::string_view::npos ? std::string_view() : text.substr(eq + 1);
     }
   };
 
@@ -337,25 +319,18 @@ void TwkCalendar::RebuildCells() {
   const TEntryIndex index(*this);
   for (int row = 0; row < kRows; ++row)
     for (int col = 0; col < kCols; ++col) {
-      std::string text = GetCellText(col, row, weekNumbers);
-      QString plain;
-      int lines = 0;
+      SetCellText(col, row, GetCellText(col, row, weekNumbers));
+      std::vector<TCellEntry> entries;
       const int n = DayOfCell(col, row);
-      if (ShowHolidy && row > 0 && col > 0 && n >= 1 && n <= DaysInCurrentMonth()) {
-        std::string html, captions;
-        HolidayTexts(index, EncodeDate(CalYear(), CalMonth(), n), &html, &captions);
-        text += html;
-        if (!html.empty()) {
-          plain = ToQ(captions);
-          lines = CountOf(html, "<BR>") + 1;
-        }
+      if (ShowHolidy && row > 0 && col > 0 && n >= 1 && n <= DaysInCurrentMonth())
+        HolidayEntries(index, EncodeDate(CalYear(), CalMonth(), n), entries);
+      TCellDocument& cell = documents_[row * kCols + col];
+      if (cell.entries != entries) {
+        cell.entries = std::move(entries);
+        cell.doc.reset();
       }
-      SetCellText(col, row, text);
-      QTableWidgetItem* cell = item(row, col);
-      cell->setData(kPlainRole, plain);
-      cell->setData(kLinesRole, lines);
     }
-  UpdateComments();
+  viewport()->update();
   MoveFocusToDay();
   if (showBackground_) LoadBackground();
 }
@@ -364,18 +339,6 @@ void TwkCalendar::MoveFocusToDay() {
   const int offset = CalDay() - firstOffset_;
   const int col = offset % 7 + 1, row = offset / 7 + 1;
   if (SelectCell(col, row)) selectionModel()->setCurrentIndex(model()->index(row, col), QItemSelectionModel::NoUpdate);
-}
-
-void TwkCalendar::UpdateComments() {
-  const int lineHeight = FontPixelHeight(font());
-  for (int row = 1; row < kRows; ++row)
-    for (int col = 1; col < kCols; ++col) {
-      QTableWidgetItem* cell = item(row, col);
-      const QString plain = cell->data(kPlainRole).toString();
-      const bool cut = !plain.isEmpty() && rowHeight(row) < cell->data(kLinesRole).toInt() * lineHeight;
-      const QString comment = cut ? plain : QString();
-      if (cell->toolTip() != comment) cell->setToolTip(comment);
-    }
 }
 
 std::string TwkCalendar::GetCellText(int ACol, int ARow, const TStringList& WeekNumbers) const {
@@ -417,35 +380,32 @@ std::string TwkCalendar::GetCellText(int ACol, int ARow, const TStringList& Week
   return FormatCellHtml(IntToStr(n), color, flags) + FormatCellHtml(" " + lunar, clGray, 0);
 }
 
-void TwkCalendar::HolidayTexts(const TEntryIndex& Index, TDateTime D, std::string* Html, std::string* Plain) const {
+void TwkCalendar::HolidayEntries(const TEntryIndex& Index, TDateTime D, std::vector<TCellEntry>& Entries) const {
   const int year = CalYear();
   const auto add = [&](const TItems& items, TColor color, bool link) {
-    std::string caption = ItemText(items, "Caption");
+    TCellEntry entry{std::string(FindItem(items, "Caption").value_or("")),
+                     std::string(FindItem(items, "Url").value_or("")), -1, color, link};
     int startYear;
-    if (const std::string* start = FindItem(items, "StartYear"); start && TryStrToInt(*start, startYear)) {
+    if (const auto start = FindItem(items, "StartYear"); start && TryStrToInt(std::string(*start), startYear)) {
       if (startYear > year) return;
-      if (startYear < year) caption += "[" + IntToStr(int64_t(year) - startYear) + "周年]";
+      if (startYear < year) entry.caption += "[" + IntToStr(int64_t(year) - startYear) + "周年]";
     }
-    if (Plain) *Plain += caption + "\r\n";
-    if (!Html) return;
-    *Html += "<BR>";
     int icon;
-    if (TryStrToInt(ItemText(items, "Icon"), icon) && icon >= 0 && icon < Images.size())
-      *Html += "<IMG src=\"idx:" + IntToStr(icon) + "\">";
-    const std::string url = ItemText(items, "Url");
-    link = link && !url.empty();
-    if (link) *Html += "<A href=\"" + HtmlEscape(url) + "\">";
-    *Html += "<FONT color=\"" + ColorToHtmlStr(color) + "\">" + HtmlEscape(caption) + "</FONT>";
-    if (link) *Html += "</A>";
+    if (const auto iconText = FindItem(items, "Icon");
+        iconText && TryStrToInt(std::string(*iconText), icon) && icon >= 0 && icon < Images.size())
+      entry.icon = icon;
+    entry.link = link && !entry.url.empty();
+    Entries.push_back(std::move(entry));
   };
   // The lines of a list under the key, with their items (blank values skipped).
+  TItems lineItems;
   const auto each = [&](const TEntryIndex::TKeyed& keyed, const std::vector<int>& lines, bool testEnabled,
-                        const std::function<void(const TItems&, int)>& take) {
+                        const auto& take) {
     for (int i : lines) {
-      const std::string value = keyed.list->ValueFromIndex(i);
-      if (Trim(value).empty()) continue;
-      const TItems items = SplitItems(value, ",");
-      if (!testEnabled || IsEnabled(items)) take(items, i);
+      const std::string_view value = keyed.ValueOf(i);
+      if (IsBlank(value)) continue;
+      SplitItems(value, ",", lineItems);
+      if (!testEnabled || IsEnabled(lineItems)) take(lineItems, i);
     }
   };
 
@@ -462,25 +422,48 @@ void TwkCalendar::HolidayTexts(const TEntryIndex& Index, TDateTime D, std::strin
   const std::vector<int>&fixed = Index.solar.Of(key), &rules = Index.solar.Of(IntToStr(m));
   std::vector<int> solar;
   std::merge(fixed.begin(), fixed.end(), rules.begin(), rules.end(), std::back_inserter(solar));
-  each(Index.solar, solar, true, [&](const TItems& items, int line) {
+  each(Index.solar, solar, true, [&](const TItems& entry, int line) {
     if (Index.solar.list->Names(line) != key) {
       TItems rule;
-      for (const TItem& item : items) {
-        const TItems parts = SplitItems(item.name + "=" + item.value, HolidayInterval);
+      TItems parts;
+      for (const TItem& item : entry) {
+        SplitItems(item.whole, HolidayInterval, parts);
         rule.insert(rule.end(), parts.begin(), parts.end());
       }
-      if (!WeekdayRuleApplies(FindItem(rule, "Week"), FindItem(rule, "Day"), D)) return;
+      const auto week = FindItem(rule, "Week"), day = FindItem(rule, "Day");
+      const std::string weekText(week.value_or("")), dayText(day.value_or(""));
+      if (!WeekdayRuleApplies(week ? &weekText : nullptr, day ? &dayText : nullptr, D)) return;
     }
-    add(items, Color_Solar, true);
+    add(entry, Color_Solar, true);
   });
   each(Index.dayBook, Index.dayBook.Of(key), false, [&](const TItems& items, int) { add(items, Color_DayBook, true); });
   each(Index.other, Index.other.Of(key), false, [&](const TItems& items, int) { add(items, Color_Other, true); });
   each(Index.task, Index.task.Of(key), false, [&](const TItems& items, int) { add(items, Color_Task, true); });
 }
 
+void TwkCalendar::AppendEntryHtml(std::string& Html, const TCellEntry& Entry) {
+  Html.append("<BR>");
+  if (Entry.icon >= 0) Html.append("<IMG src=\"idx:").append(IntToStr(Entry.icon)).append("\">");
+  if (Entry.link) {
+    Html.append("<A href=\"");
+    xml::AppendEscaped(Html, Entry.url, false);
+    Html.append("\">");
+  }
+  Html.append("<FONT color=\"").append(ColorToHtmlStr(Entry.color)).append("\">");
+  xml::AppendEscaped(Html, Entry.caption, false);
+  Html.append("</FONT>");
+  if (Entry.link) Html.append("</A>");
+}
+
 std::string TwkCalendar::GetHolidayText(bool Html, TDateTime D) const {
+  std::vector<TCellEntry> entries;
+  HolidayEntries(TEntryIndex(*this), D, entries);
   std::string text;
-  HolidayTexts(TEntryIndex(*this), D, Html ? &text : nullptr, Html ? nullptr : &text);
+  for (const TCellEntry& entry : entries)
+    if (Html)
+      AppendEntryHtml(text, entry);
+    else
+      text.append(entry.caption).append("\r\n");
   return text;
 }
 
@@ -494,12 +477,23 @@ void TwkCalendar::SetCellText(int ACol, int ARow, const std::string& Text) {
 
 std::string TwkCalendar::Cells(int ACol, int ARow) const {
   const QTableWidgetItem* cell = item(ARow, ACol);
-  return cell ? FromQ(cell->text()) : "";
+  if (!cell) return "";
+  std::string html = FromQ(cell->text());
+  for (const TCellEntry& entry : documents_[ARow * kCols + ACol].entries) AppendEntryHtml(html, entry);
+  return html;
+}
+
+bool TwkCalendar::HasComment(int ACol, int ARow) const {
+  if (ACol < 0 || ACol >= kCols || ARow < 0 || ARow >= kRows) return false;
+  const size_t entries = documents_[ARow * kCols + ACol].entries.size();
+  return entries > 0 && rowHeight(ARow) < static_cast<int>(entries + 1) * FontPixelHeight(font());
 }
 
 std::string TwkCalendar::CellComment(int ACol, int ARow) const {
-  const QTableWidgetItem* cell = item(ARow, ACol);
-  return cell ? FromQ(cell->toolTip()) : "";
+  if (!HasComment(ACol, ARow)) return "";
+  std::string comment;
+  for (const TCellEntry& entry : documents_[ARow * kCols + ACol].entries) comment.append(entry.caption).append("\r\n");
+  return comment;
 }
 
 QTextDocument& TwkCalendar::CellDocument(int ACol, int ARow) const {
@@ -519,12 +513,10 @@ QTextDocument& TwkCalendar::CellDocument(int ACol, int ARow) const {
     }
     for (int i = 0; i < Images.size(); ++i)
       doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("idx:%1").arg(i)), Images[i]);
-    QString html = item(ARow, ACol)->text();
-    qsizetype cut = -1;
-    for (int n = 0; n < lines; ++n)
-      if ((cut = html.indexOf(QLatin1String("<BR>"), cut + 1)) < 0) break;
-    if (cut >= 0) html.truncate(cut);
-    doc.setHtml(html);
+    std::string html = FromQ(item(ARow, ACol)->text());
+    const std::vector<TCellEntry>& entries = cell.entries;
+    for (size_t n = 0; n + 1 < static_cast<size_t>(lines) && n < entries.size(); ++n) AppendEntryHtml(html, entries[n]);
+    doc.setHtml(ToQ(html));
   }
   const int width = columnWidth(ACol);
   if (cell.doc->textWidth() != width) cell.doc->setTextWidth(width);
@@ -579,14 +571,25 @@ void TwkCalendar::resizeEvent(QResizeEvent* event) {
   setRowHeight(0, kHeadingHeight);
   const int rowHeight = std::max(1, (area.height() - kHeadingHeight) / 6);
   for (int row = 1; row < kRows; ++row) setRowHeight(row, rowHeight);
-  UpdateComments();
 }
 
 void TwkCalendar::changeEvent(QEvent* event) {
   QTableWidget::changeEvent(event);
   if (event->type() != QEvent::FontChange) return;
   for (TCellDocument& cell : documents_) cell.doc.reset();
-  UpdateComments();
+  viewport()->update();
+}
+
+bool TwkCalendar::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QTableWidget::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  const std::string comment = index.isValid() ? CellComment(index.column(), index.row()) : "";
+  if (comment.empty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), ToQ(comment), viewport(), visualRect(index));
+  return true;
 }
 
 void TwkCalendar::paintEvent(QPaintEvent* event) {

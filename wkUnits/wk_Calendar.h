@@ -99,9 +99,11 @@ class TwkCalendar : public QTableWidget {
   // an http, https or mailto address with the desktop's opener.
   std::function<void(int ACol, int ARow, const std::string& Anchor, bool& AutoHandle)> OnAnchorClick;
 
-  // The cell's rich text and its comment ('' without one).
+  // The cell's rich text and its comment: the captions of its entries when
+  // they do not all fit its row, else ''.
   std::string Cells(int ACol, int ARow) const;
   std::string CellComment(int ACol, int ARow) const;
+  bool HasComment(int ACol, int ARow) const;
   // The day number of a cell of the day rows (below 1 and past the month's
   // length outside it).
   int DayOfCell(int ACol, int ARow) const { return ACol + firstOffset_ + 7 * ARow - 8; }
@@ -129,18 +131,26 @@ class TwkCalendar : public QTableWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
  private:
   struct TEntryIndex;
+  // One entry of a day cell: a line of its own below the day.
+  struct TCellEntry {
+    std::string caption, url;
+    int icon = -1;
+    TColor color = 0;
+    bool link = false;
+    bool operator==(const TCellEntry&) const = default;
+  };
   std::string GetCellText(int ACol, int ARow, const TStringList& WeekNumbers) const;
-  // The day's entries in both forms (either may be nullptr).
-  void HolidayTexts(const TEntryIndex& Index, TDateTime D, std::string* Html, std::string* Plain) const;
+  // Appends the day's entries.
+  void HolidayEntries(const TEntryIndex& Index, TDateTime D, std::vector<TCellEntry>& Entries) const;
+  static void AppendEntryHtml(std::string& Html, const TCellEntry& Entry);
   void SetCellText(int ACol, int ARow, const std::string& Text);
   void LoadSolarTerms(int Year);
   void LoadBackground();
-  // The comment of each day cell whose entries do not fit its row.
-  void UpdateComments();
   void MoveFocusToDay();
 
   TDateTime calDate_ = 0;
@@ -154,7 +164,9 @@ class TwkCalendar : public QTableWidget {
   QImage background_;
   int backgroundMonth_ = 0;
   std::string pressedAnchor_;
+  // A cell's entries, and its document, laid out when first painted.
   struct TCellDocument {
+    std::vector<TCellEntry> entries;
     std::unique_ptr<QTextDocument> doc;
     int lines = 0;  // of the cell's text in it
   };

@@ -44,9 +44,9 @@ void TStringList::SetObject(int index, TObject* object) {
   Changed();
 }
 
-int TStringList::Add(const std::string& s) { return AddObject(s, nullptr); }
+int TStringList::Add(std::string s) { return AddObject(std::move(s), nullptr); }
 
-int TStringList::AddObject(const std::string& s, TObject* object) {
+int TStringList::AddObject(std::string s, TObject* object) {
   int index = Count();
   if (sorted_) {
     if (Find(s, index)) {
@@ -54,7 +54,7 @@ int TStringList::AddObject(const std::string& s, TObject* object) {
       if (Duplicates == TDuplicates::dupError) throw EListError("String list does not allow duplicates");
     }
   }
-  items_.insert(items_.begin() + index, Item{s, object});
+  items_.insert(items_.begin() + index, Item{std::move(s), object});
   Changed();
   return index;
 }

@@ -35,8 +35,8 @@ class TStringList {
   TObject* Objects(int index) const;
   void SetObject(int index, TObject* object);
 
-  int Add(const std::string& s);
-  int AddObject(const std::string& s, TObject* object);
+  int Add(std::string s);
+  int AddObject(std::string s, TObject* object);
   void AddStrings(const TStringList& other);
   void Insert(int index, const std::string& s);
   void InsertObject(int index, const std::string& s, TObject* object);

@@ -1,10 +1,11 @@
 #include "platform/rtl/Text.h"
 
-#include <cerrno>
 #include <iconv.h>
-#include <stdexcept>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -134,6 +135,36 @@ size_t AloneLength(const std::string& utf8, size_t i) {
   return 4;
 }
 
+// The UTF-16 character of each two-byte code (lead << 8 | trail) that
+// iconv reads as one character below U+10000, from one conversion of all
+// of them, each followed by a line feed; 0 for any other code.
+const std::vector<char16_t>& TwoByteChars() {
+  static const std::vector<char16_t> table = [] {
+    std::string gbk;
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+      for (int trail = 0x40; trail <= 0xFE; ++trail)
+        if (trail != 0x7F) gbk += {static_cast<char>(lead), static_cast<char>(trail), '\n'};
+    const std::string bytes = Convert(GbkToUtf16Converter(), gbk.data(), gbk.size(), std::string("\0\0", 2), 1);
+    std::vector<char16_t> t(0x10000, 0);
+    size_t at = 0;
+    for (size_t i = 0; i < gbk.size() && at + 1 < bytes.size(); i += 3) {
+      std::u16string units;
+      for (; at + 1 < bytes.size(); at += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
+                                                static_cast<unsigned char>(bytes[at + 1]) << 8);
+        if (unit == u'\n') break;
+        units += unit;
+      }
+      at += 2;
+      const char16_t c = units.size() == 1 ? units[0] : 0;
+      if (c != 0 && (c < 0xD800 || c > 0xDFFF) && c != 0xFFFD)
+        t[static_cast<unsigned char>(gbk[i]) << 8 | static_cast<unsigned char>(gbk[i + 1])] = c;
+    }
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 std::string GbkToUtf8(const std::string& gbk) {
@@ -167,12 +198,45 @@ std::string Utf8ToGbk(const std::string& utf8) {
   return gbk;
 }
 
+namespace {
+
+// ASCII and the two-byte codes go through the table. Any other text runs
+// to the next byte below 0x30, which no sequence holds, and iconv takes it
+// alone, which converts it as it would in the whole text. Writes to out,
+// which has room for gbk.size() units (no text takes more); the number of
+// units written.
+size_t DecodeGbk(const std::string& gbk, char16_t* out) {
+  const std::vector<char16_t>& table = TwoByteChars();
+  const auto byte = [&gbk](size_t i) { return static_cast<unsigned char>(gbk[i]); };
+  char16_t* const begin = out;
+  for (size_t i = 0; i < gbk.size();) {
+    if (byte(i) < 0x80) {
+      *out++ = byte(i++);
+      continue;
+    }
+    if (i + 1 < gbk.size()) {
+      if (const char16_t c = table[byte(i) << 8 | byte(i + 1)]; c != 0) {
+        *out++ = c;
+        i += 2;
+        continue;
+      }
+    }
+    size_t end = i + 1;
+    while (end < gbk.size() && byte(end) >= 0x30) ++end;
+    const std::string bytes = Convert(GbkToUtf16Converter(), gbk.data() + i, end - i, std::string("\xFD\xFF", 2), 1);
+    for (size_t k = 0; k + 1 < bytes.size(); k += 2)
+      *out++ =
+          static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) | static_cast<unsigned char>(bytes[k + 1]) << 8);
+    i = end;
+  }
+  return static_cast<size_t>(out - begin);
+}
+
+}  // namespace
+
 std::u16string GbkToUtf16(const std::string& gbk) {
-  std::string bytes = Convert(GbkToUtf16Converter(), gbk.data(), gbk.size(), std::string("\xFD\xFF", 2), 1);
-  std::u16string out(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  std::u16string out(gbk.size(), u'\0');
+  out.resize(DecodeGbk(gbk, out.data()));
   return out;
 }
 
@@ -186,11 +250,11 @@ std::string Utf16ToGbk(const std::u16string& utf16) {
 }
 
 QString ToQ(const std::string& gbk) {
-  std::u16string u = GbkToUtf16(gbk);
-  return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
+  QString text(static_cast<qsizetype>(gbk.size()), Qt::Uninitialized);
+  text.resize(static_cast<qsizetype>(DecodeGbk(gbk, reinterpret_cast<char16_t*>(text.data()))));
+  return text;
 }
 
 std::string FromQ(const QString& text) {
-  return Utf16ToGbk(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                                   static_cast<size_t>(text.size())));
+  return Utf16ToGbk(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
 }

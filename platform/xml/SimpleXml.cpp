@@ -42,27 +42,7 @@ bool TextToBool(const std::string& s, bool def) {
 std::string Encode(const std::string& s) {
   std::string r;
   r.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        r += "&amp;";
-        break;
-      case '<':
-        r += "&lt;";
-        break;
-      case '>':
-        r += "&gt;";
-        break;
-      case '"':
-        r += "&quot;";
-        break;
-      case '\'':
-        r += "&apos;";
-        break;
-      default:
-        r += c;
-    }
-  }
+  AppendEscaped(r, s);
   return r;
 }
 
@@ -646,5 +626,29 @@ std::string TXmlDocument::SaveToString() const {
 void TXmlDocument::SaveToFile(const std::string& fileName) const { WriteFileAtomic(fileName, SaveToString()); }
 
 std::string DecodeReferences(const std::string& Text) { return Decode(Text, true, true, true); }
+
+void AppendEscaped(std::string& Out, std::string_view Text, bool Apostrophe) {
+  for (char c : Text) {
+    switch (c) {
+      case '&':
+        Out += "&amp;";
+        break;
+      case '<':
+        Out += "&lt;";
+        break;
+      case '>':
+        Out += "&gt;";
+        break;
+      case '"':
+        Out += "&quot;";
+        break;
+      case '\'':
+        Out += Apostrophe ? "&apos;" : "'";
+        break;
+      default:
+        Out += c;
+    }
+  }
+}
 
 }  // namespace xml

@@ -23,6 +23,7 @@
 // Names are looked up without regard to case; the first match counts.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -243,6 +244,11 @@ class TXmlDocument {
   TXmlElems prolog_{nullptr};
   std::unique_ptr<TXmlElem> root_;
 };
+
+// Appends Text with "&", "<", ">", '"' and, unless told not to, "'" as
+// references (they lie below GBK's trail bytes, so bytes are replaced one by
+// one).
+void AppendEscaped(std::string& Out, std::string_view Text, bool Apostrophe = true);
 
 // Text with its references decoded for display: XML's five names, the common
 // HTML ones ("&nbsp;" as a blank) and numeric references of characters GBK

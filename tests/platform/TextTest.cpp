@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +102,37 @@ TEST(TextTest, EveryCharacterOfTheBasicPlaneCrossesFromUtf8AsIconvWritesIt) {
             *IconvGb18030(U8(u8"中😀")) + "?" + *IconvGb18030(U8(u8"文\u00A9")));
 }
 
+std::u16string IconvUtf16(const std::string& gbk) {
+  const iconv_t cd = iconv_open("UTF-16LE", "GB18030");
+  std::string out(gbk.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(gbk.data());
+  char* to = out.data();
+  size_t inLeft = gbk.size(), outLeft = out.size();
+  const size_t converted = iconv(cd, &in, &inLeft, &to, &outLeft);
+  iconv_close(cd);
+  EXPECT_NE(converted, size_t(-1));
+  std::u16string utf16((out.size() - outLeft) / 2, u'\0');
+  std::memcpy(utf16.data(), out.data(), utf16.size() * 2);
+  return utf16;
+}
+
+// Every two-byte code, alone and all in one text with four-byte codes
+// among them: as iconv reads it.
+TEST(TextTest, EveryTwoByteCodeCrossesToUtf16AsIconvReadsIt) {
+  std::string all;
+  int mismatches = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead)
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+      if (GbkToUtf16(code) != IconvUtf16(code) && ++mismatches < 5) ADD_FAILURE() << std::hex << lead << trail;
+      all += code;
+      if (trail % 16 == 0) all += Utf8ToGbk(U8(u8"😀\u0080a"));
+    }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_TRUE(GbkToUtf16(all) == IconvUtf16(all));
+}
+
 TEST(TextTest, InvalidGbkBytesBecomeReplacementCharacters) {
   struct Case {
     const char* name;
@@ -115,6 +147,8 @@ TEST(TextTest, InvalidGbkBytesBecomeReplacementCharacters) {
       {"lead byte before a blank", "\x81 x", U8(u8"\uFFFD x"), u"\uFFFD x"},
       {"two bad bytes", "\xFF\xFF", U8(u8"\uFFFD\uFFFD"), u"\uFFFD\uFFFD"},
       {"good text around", "中\xFF文", U8(u8"中\uFFFD文"), u"中\uFFFD文"},
+      {"lead byte before a digit", "\x81" "1a", U8(u8"\uFFFD1a"), u"\uFFFD1a"},
+      {"four-byte code cut short", "\x81\x30\x81" " 中", U8(u8"\uFFFD0\uFFFD 中"), u"\uFFFD0\uFFFD 中"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -202,6 +202,21 @@ TEST_F(CalendarPageTest, TheGridShowsRemindersOnlyWhenTheSettingIsOn) {
   EXPECT_EQ(Shown(), "2024-05-20");
 }
 
+// The month's links are made again only when the store has changed.
+TEST_F(CalendarPageTest, TheGridFollowsTheStoreEachTimeThePageIsShown) {
+  form.ShowCalendarPage();
+  EXPECT_FALSE(Contains(DayText(25), "Dentist"));
+  const TRemindRec r = AddRemind(DT(2024, 5, 25, 9, 0), "Dentist");
+  form.ShowCalendarPage();
+  EXPECT_TRUE(Contains(DayText(25), "Dentist"));
+  form.ShowCalendarPage();
+  EXPECT_EQ(form.wkCal->Holiday_Other.Count(), 1);
+  store->DeleteRemind(r.ID);
+  form.ShowCalendarPage();
+  EXPECT_FALSE(Contains(DayText(25), "Dentist"));
+  EXPECT_EQ(form.wkCal->Holiday_Other.Count(), 0);
+}
+
 TEST_F(CalendarPageTest, AReminderLinkOpensTheEditorAndTheGridShowsItsNewDay) {
   const TRemindRec r = AddRemind(DT(2024, 5, 25, 9, 0), "Dentist");
   form.ShowCalendarDate(0);

@@ -2,11 +2,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QUrl>
 #include <chrono>
 #include <string>
@@ -470,6 +472,33 @@ TEST_F(CalendarTest, EntriesThatDoNotFitBecomeTheCellsComment) {
   grid.resize(740, 2000);
   ProcessEventsUntil([&] { return grid.rowHeight(1) > 200; });
   EXPECT_EQ(grid.CellComment(c12.x(), c12.y()), "");
+}
+
+// The comment shows as the cell's tip; a cell whose entries fit has none,
+// and only the lines that fit are laid out.
+TEST_F(CalendarTest, TheTipOfACellIsItsComment) {
+  TwkCalendar grid;
+  for (int i = 1; i <= 40; ++i) grid.Holiday_Other.Add("5.12=Caption=Entry " + IntToStr(i) + ",Url=ID=" + IntToStr(i));
+  grid.Holiday_Other.Add("5.13=Caption=Alone,Url=ID=41");
+  grid.SetCalDate(EncodeDate(2009, 5, 1));
+  Show(grid);
+  const auto tipAt = [&](const QPoint& cell) {
+    const QRect r = grid.visualRect(grid.model()->index(cell.y(), cell.x()));
+    QHelpEvent help(QEvent::ToolTip, r.center(), grid.viewport()->mapToGlobal(r.center()));
+    QApplication::sendEvent(grid.viewport(), &help);
+    return QToolTip::isVisible() ? FromQ(QToolTip::text()) : std::string();
+  };
+  const QPoint c12 = CellOfDay(grid, 12), c13 = CellOfDay(grid, 13);
+  const std::string comment = grid.CellComment(c12.x(), c12.y());
+  EXPECT_EQ(comment.substr(0, 18), "Entry 1\r\nEntry 2\r\n");
+  EXPECT_EQ(tipAt(c13), "");
+  EXPECT_FALSE(grid.HasComment(c13.x(), c13.y()));
+  EXPECT_EQ(tipAt(c12), comment);
+  EXPECT_TRUE(grid.HasComment(c12.x(), c12.y()));
+  const int shown = grid.CellDocument(c12.x(), c12.y()).toPlainText().count(QStringLiteral("Entry"));
+  EXPECT_GT(shown, 0);
+  EXPECT_LT(shown, 40);
+  EXPECT_NE(grid.Cells(c12.x(), c12.y()).find("Entry 40</FONT>"), std::string::npos);
 }
 
 TEST_F(CalendarTest, SavesTheCellsAsAnHtmlTable) {
