@@ -9,9 +9,6 @@
 #include "bench/BenchStore.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
-#include "wkUnits/wk_Calendar.h"
-#include "events/uXml.h"
-#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -49,20 +46,6 @@ void BM_CalendarNextMonth(benchmark::State& state) {
   for (auto _ : state) form.btnNextMonthClick();
 }
 BENCHMARK(BM_CalendarNextMonth)->Unit(benchmark::kMillisecond);
-void BM_Links(benchmark::State& state) {
-  Window();
-  TStringList l; TDateTime d = EncodeDate(2025, 1, 1);
-  for (auto _ : state) { g_EventDB->MonthRemindLinks(l, d); d += 31; }
-}
-BENCHMARK(BM_Links)->Unit(benchmark::kMillisecond);
-void BM_Cells(benchmark::State& state) {
-  TFrmMain& form = Window();
-  form.SelectPage(11);
-  g_EventDB->MonthRemindLinks(form.wkCal->Holiday_Other, EncodeDate(2025, 1, 1));
-  int m = 0;
-  for (auto _ : state) { form.wkCal->SetCalDate(EncodeDate(2025, 1, 1 + (m++ % 2) * 2)); }
-}
-BENCHMARK(BM_Cells)->Unit(benchmark::kMillisecond);
 
 // From the skins page to the page in the argument and back; the reminder
 // page fills its list and the calendar page shows today's month on show.

@@ -66,19 +66,21 @@ TEST(TextTest, LongTextSurvivesTheRoundTrip) {
   EXPECT_EQ(Utf16ToGbk(GbkToUtf16(gbk)), gbk);
 }
 
-// GB18030 of UTF-8 text as glibc's iconv writes it, the reference; nothing
-// when iconv cannot write it all.
-std::optional<std::string> IconvGb18030(const std::string& utf8) {
-  const iconv_t cd = iconv_open("GB18030", "UTF-8");
-  std::string out(utf8.size() * 4 + 16, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  char* to = out.data();
-  size_t inLeft = utf8.size(), outLeft = out.size();
-  const size_t converted = iconv(cd, &in, &inLeft, &to, &outLeft);
+// Text as glibc's iconv converts it, the reference; nothing when iconv
+// cannot convert it all.
+std::optional<std::string> Iconv(const char* to, const char* from, const std::string& text) {
+  const iconv_t cd = iconv_open(to, from);
+  std::string out(text.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(text.data());
+  char* at = out.data();
+  size_t inLeft = text.size(), outLeft = out.size();
+  const size_t converted = iconv(cd, &in, &inLeft, &at, &outLeft);
   iconv_close(cd);
   if (converted == size_t(-1)) return std::nullopt;
   return out.substr(0, out.size() - outLeft);
 }
+
+std::optional<std::string> IconvGb18030(const std::string& utf8) { return Iconv("GB18030", "UTF-8", utf8); }
 
 // Each character below U+10000, alone and all in one text: as iconv writes
 // it, or a "?" for each of its bytes when iconv cannot.
@@ -103,16 +105,10 @@ TEST(TextTest, EveryCharacterOfTheBasicPlaneCrossesFromUtf8AsIconvWritesIt) {
 }
 
 std::u16string IconvUtf16(const std::string& gbk) {
-  const iconv_t cd = iconv_open("UTF-16LE", "GB18030");
-  std::string out(gbk.size() * 4 + 16, '\0');
-  char* in = const_cast<char*>(gbk.data());
-  char* to = out.data();
-  size_t inLeft = gbk.size(), outLeft = out.size();
-  const size_t converted = iconv(cd, &in, &inLeft, &to, &outLeft);
-  iconv_close(cd);
-  EXPECT_NE(converted, size_t(-1));
-  std::u16string utf16((out.size() - outLeft) / 2, u'\0');
-  std::memcpy(utf16.data(), out.data(), utf16.size() * 2);
+  const std::optional<std::string> bytes = Iconv("UTF-16LE", "GB18030", gbk);
+  EXPECT_TRUE(bytes);
+  std::u16string utf16(bytes ? bytes->size() / 2 : 0, u'\0');
+  if (bytes) std::memcpy(utf16.data(), bytes->data(), utf16.size() * 2);
   return utf16;
 }
 
