@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <atomic>
+#include <cstdint>
+#include <stdexcept>
 #include <stop_token>
 
 #include "platform/net/Http.h"
@@ -33,6 +35,8 @@ namespace {
 const char* const kSearchPlaceholder = "搜索网页...";
 // The height of the advertisement banner, its picture's.
 constexpr int kAdvertHeight = 56;
+// A larger advertisement page is not taken.
+constexpr int64_t kMaxAdvertBytes = 1 << 20;
 
 struct TGreeting {
   int LastHour;
@@ -190,6 +194,9 @@ void TFrmMain::LoadAdvertisement() {
     std::atomic<bool> cancel{false};
     const std::stop_callback onStop(Stop, [&cancel] { cancel = true; });
     request.Cancel = &cancel;
+    request.OnProgress = [](int64_t Received, int64_t Total) {
+      if (Received > kMaxAdvertBytes || Total > kMaxAdvertBytes) throw std::length_error("advertisement too large");
+    };
     net::THttpResult result;
     try {
       result = net::HttpGet(request);

@@ -293,6 +293,14 @@ TEST_F(AdvertisementTest, AnEmptyAnswerOrNoConnectionShowsThePicture) {
   EXPECT_TRUE(form->ImgAdvertisement->pixmap().isNull());
 }
 
+TEST_F(AdvertisementTest, AnOversizedPageIsNotTaken) {
+  Serve("<p>" + std::string(2 << 20, 'x') + "</p>");
+  form->LoadAdvertisement();
+  ASSERT_TRUE(vcl::WaitUntil([&] { return form->AdvertisementOnline(); }, 10s));
+  EXPECT_FALSE(form->AdvertisementAnswered());
+  EXPECT_TRUE(ShowsPicture(*form));
+}
+
 TEST_F(AdvertisementTest, ASlowServerNeverHoldsTheEventLoop) {
   peer.HeldPage("/VELLORA/page/ad.jsp", "<p>Late news</p>");
   peer.Start();
