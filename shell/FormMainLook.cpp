@@ -156,7 +156,7 @@ void TFrmMain::ShowGreetings() {
 }
 
 void TFrmMain::InitProgressGauge(int Max) {
-  // Integer halves, truncated toward zero as the gauge's own arithmetic was.
+  // Integer halves, truncated toward zero.
   ProgressBar->move((width() - ProgressBar->width()) / 2, (height() - ProgressBar->height()) / 2);
   ProgressBar->setRange(0, Max);
   ProgressBar->setValue(0);
