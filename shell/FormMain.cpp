@@ -257,7 +257,9 @@ void TFrmMain::FormCreate() {
     WriteLog("begin log info");
     firstShow_ = true;
     g_NavScrollOffset = 0;
+    LoadAdvertisement();
     SetStatusText(1, GetLangString("rsRecords") + GetLangString("rsColon"));
+    ShowGreetings();
   } catch (const std::exception&) {
   }
   Step("position");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "events/uXml.h"
@@ -30,12 +31,14 @@ class TwkFormLangRes;
 class TwkMenuLangRes;
 class TwkMsgLangRes;
 class QAbstractButton;
+class QBoxLayout;
 class QAction;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
@@ -376,6 +379,47 @@ class TFrmMain : public QMainWindow, public TAppServices {
   int shownPage_ = 0;  // the page shown before the last switch
   std::vector<TEventRow> remindRows_, taskRows_;
   std::vector<int> remindMarks_, taskMarks_;
+
+ public:
+  // --- The frame's look: greetings, search, gauge, advertisement (FormMainLook.cpp) ---
+
+  // Mode 0: the greeting of the hour, today's date and weekday; mode 1: the
+  // calendar grid's day with its lunar year and date.
+  void GreetingText(uint8_t Mode, std::string& Text);
+  // pnlnow and pnlnow2 take their texts (at start and at each day change).
+  void ShowGreetings();
+  // The gauge centred in the window, its range 0..Max, its value 0.
+  void InitProgressGauge(int Max);
+  // Page 9's browser shows the search engine's results for the search box's
+  // text, or its start page when the box is blank.
+  void WebSearch();
+  // The arrow panel is as high as its two buttons together.
+  void FitNavArrows();
+  // Fetches the advertisement page on a worker thread (the picture shows
+  // meanwhile); the answer and the connection's state decide what shows.
+  void LoadAdvertisement();
+  // The page or the picture again, from what the last load found (no fetch).
+  void ReloadAdvertisement();
+  bool AdvertisementAnswered() const { return advertAnswered_; }
+  bool AdvertisementOnline() const { return advertOnline_; }
+
+  QLabel* pnlnow;
+  QWidget* bsSkinScrollBox1;  // the search bar
+  QLineEdit* bsSkinURLEdit1;
+  QToolButton* bsSkinSpeedButton2;
+  QProgressBar* ProgressBar;
+  QStackedWidget* pnlAdvertisement;
+  QLabel* ImgAdvertisement;
+  vcl::TWebView* WebAdvertisement;
+
+ private:
+  // The frame's top strip (greeting, search bar) over Frame, the
+  // advertisement area under the pages of Pages, and the gauge.
+  void CreateFrameLook(QBoxLayout* Frame, QBoxLayout* Pages);
+  void AdvertisementArrived(const std::string& Page);
+  bool advertAnswered_ = false, advertOnline_ = false;
+  std::string advertPage_;
+  std::jthread advertFetch_;  // stopped and joined with the window
 
  public:
   QMenu* miUseSkins;  // a submenu per panel opened in this run

@@ -400,10 +400,9 @@ void TFrmMain::CalYearKeyDown(int Key) {
 }
 
 void TFrmMain::wkCalSelectCell(int, int, bool&) {
-  const TDateTime day = wkCal->CalDate();
-  const std::string branchAnimal = YearAnimalName(day);  // two characters of two bytes
-  pnlnow2->setText(ToQ(FormatDateTime("dddddd dddd", day) + " 农历" + YearStemName(day) + branchAnimal.substr(0, 2) +
-                       "年(" + branchAnimal.substr(2) + ") " + LunarDateText(day)));
+  std::string text;
+  GreetingText(1, text);
+  pnlnow2->setText(ToQ(text));
 }
 
 void TFrmMain::wkCalAnchorClick(int, int, const std::string& Anchor, bool& AutoHandle) {

@@ -68,6 +68,7 @@ void TFrmMain::tmrTimeTimer() {
     // to this second (the new day's midnight among them) still fire.
     if (g_RemindList) g_RemindList->FindNext(SecondsToDateTime(firedUpTo));
     tmrWeatherStartDelay->SetEnabled(true);
+    ShowGreetings();
     if (g_ShellHooks.DayChangePages) g_ShellHooks.DayChangePages();
   }
 

@@ -83,13 +83,11 @@ QMenu* MainMenu(QMenuBar* bar, const char* name, const char* text) {
   return menu;
 }
 
-// The value for an address's query: every byte but letters, digits and
-// "-._~" percent-encoded, so a value cannot add parameters of its own.
+}  // namespace
+
 std::string QueryValue(const std::string& value) {
   return QByteArray::fromStdString(value).toPercentEncoding().toStdString();
 }
-
-}  // namespace
 
 const char* NavPictureCode(int PageNo) { return Page(PageNo).Code; }
 
@@ -115,8 +113,11 @@ std::string NavImageFolder(const std::string& SkinName) {
 void TFrmMain::CreatePages() {
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("pnlMain"));
-  auto* layout = new QHBoxLayout(central);
-  layout->setContentsMargins(0, 0, 0, 0);
+  auto* frame = new QVBoxLayout(central);
+  frame->setContentsMargins(0, 0, 0, 0);
+  frame->setSpacing(0);
+  auto* layout = new QHBoxLayout;
+  frame->addLayout(layout, 1);
   layout->setSpacing(0);
   auto* column = new QWidget(central);
   column->setObjectName(QStringLiteral("pnlNavigation"));
@@ -147,7 +148,11 @@ void TFrmMain::CreatePages() {
     }
     RzPManager->addWidget(sheet);
   }
-  layout->addWidget(RzPManager, 1);
+  auto* pages = new QVBoxLayout;
+  pages->setSpacing(0);
+  pages->addWidget(RzPManager, 1);
+  layout->addLayout(pages, 1);
+  CreateFrameLook(frame, pages);
   setCentralWidget(central);
 
   // Page 1: the skins tree with its actions, on a tool bar and its menu.
@@ -213,14 +218,15 @@ void TFrmMain::CreateNavColumn(QWidget* Column) {
   }
   auto* arrows = new QWidget(Column);
   arrows->setObjectName(QStringLiteral("pnlNavArrows"));
-  auto* arrowsLayout = new QHBoxLayout(arrows);
-  arrowsLayout->setContentsMargins(2, 2, 2, 2);
-  arrowsLayout->setSpacing(2);
+  auto* arrowsLayout = new QVBoxLayout(arrows);
+  arrowsLayout->setContentsMargins(0, 0, 0, 0);
+  arrowsLayout->setSpacing(0);
   auto arrow = [this, arrows, arrowsLayout](const char* name, const QString& text) {
     auto* button = new QToolButton(arrows);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(text);
     button->setAutoRaise(true);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     LangFrm->IgnoreControls.Add(name);  // an arrow, no word
     arrowsLayout->addWidget(button);
     return button;
@@ -230,6 +236,7 @@ void TFrmMain::CreateNavColumn(QWidget* Column) {
   connect(bsSkinSpeedButton1, &QToolButton::clicked, this, [this] { bsSkinSpeedButton1Click(); });
   connect(bsSkinSpeedButton3, &QToolButton::clicked, this, [this] { bsSkinSpeedButton3Click(); });
   layout->addWidget(arrows);
+  FitNavArrows();
 }
 
 void TFrmMain::CreateStatusBar() {

@@ -34,6 +34,10 @@ class TNavPictures {
 // folder when that folder exists, else manage/ itself.
 std::string NavImageFolder(const std::string& SkinName);
 
+// The value for an address's query: every byte but letters, digits and
+// "-._~" percent-encoded, so a value cannot add parameters of its own.
+std::string QueryValue(const std::string& value);
+
 // The pages' steps whose units come later; each is empty until its unit
 // installs it, and its page shows that it is not available yet.
 struct TPageHooks {

@@ -58,6 +58,8 @@ extern const char* const BuiltInTrayHint;
 
 // The maker's addresses: home page, support mailbox, the interface designer's site.
 extern std::string g_HomePageURL, g_SupportMail, g_DesignSiteURL;
+// The web search engine's address (scheme and host).
+extern std::string g_SearchEngineURL;
 
 // Panels and pages.
 extern std::string g_DefaultNoteSkin;

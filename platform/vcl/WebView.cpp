@@ -2,9 +2,11 @@
 
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "platform/rtl/Text.h"
+#include "platform/win/Shell.h"
 
 namespace vcl {
 
@@ -20,7 +22,14 @@ class TClosedDocument : public QTextDocument {
   QVariant loadResource(int, const QUrl&) override { return {}; }
 };
 
+bool IsWebScheme(const QUrl& Url) {
+  return Url.isValid() && !Url.host().isEmpty() &&
+         (Url.scheme() == QLatin1String("http") || Url.scheme() == QLatin1String("https"));
+}
+
 }  // namespace
+
+bool IsWebAddress(const std::string& Url) { return IsWebScheme(QUrl(ToQ(Url))); }
 
 TWebView::TWebView(QWidget* parent) : QWidget(parent), view_(new QTextBrowser(this)) {
   view_->setDocument(new TClosedDocument(view_));
@@ -30,11 +39,16 @@ TWebView::TWebView(QWidget* parent) : QWidget(parent), view_(new QTextBrowser(th
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
+  connect(view_, &QTextBrowser::anchorClicked, this, [this](const QUrl& Link) {
+    if (!OpenWebLinks) return;
+    const QUrl target = QUrl(ToQ(url_)).resolved(Link);
+    if (IsWebScheme(target)) win::ShellOpen(FromQ(target.toString(QUrl::FullyEncoded)));
+  });
 }
 
 void TWebView::Navigate(const std::string& Url, const std::string& Text) {
-  url_ = Url;
-  const QString text = Url == "about:blank" ? QString() : ToQ(Text);
+  url_ = IsWebAddress(Url) ? Url : "about:blank";
+  const QString text = url_ == "about:blank" ? QString() : ToQ(Text);
   if (Qt::mightBeRichText(text))
     view_->setHtml(text);
   else

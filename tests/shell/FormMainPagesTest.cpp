@@ -59,13 +59,6 @@ void WritePictures(const std::string& folder, int id, const std::set<std::string
     }
 }
 
-void RouteTable(const std::string& root, bool connected) {
-  std::string table = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
-  if (connected) table += "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
-  ForceDirectories(root + "net");
-  WriteBytes(root + "net/route", table);
-}
-
 class PagesTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -453,11 +446,16 @@ TEST_F(PagesStartTest, TheMenuBarAndThePagesNotesSpeakTheChosenLanguage) {
   EXPECT_EQ(FromQ(form.N22->text()), "导出提醒记录(&E)...");
   EXPECT_EQ(FromQ(form.actSkin_Find->text()), "皮肤搜索(&F)");
   EXPECT_EQ(FromQ(note->text()), "收视指南暂未提供，敬请期待。");
+  EXPECT_EQ(FromQ(form.bsSkinSpeedButton2->text()), "搜索");
+  // The greeting lines are there from the start.
+  EXPECT_NE(FromQ(form.pnlnow->text()).find("好,今天是"), std::string::npos) << form.pnlnow->text().toStdString();
+  EXPECT_NE(FromQ(form.pnlnow2->text()).find(" 农历"), std::string::npos) << form.pnlnow2->text().toStdString();
   form.SelectLanguage("English");
   EXPECT_EQ(file->title(), QStringLiteral("&File"));
   EXPECT_EQ(form.N22->text(), QStringLiteral("&Export Reminders..."));
   EXPECT_EQ(form.actSkin_Find->text(), QStringLiteral("&Find Skin"));
   EXPECT_EQ(note->text(), QStringLiteral("The TV guide is not available yet."));
+  EXPECT_EQ(form.bsSkinSpeedButton2->text(), QStringLiteral("Search"));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Files.h"
 #include "shell/FormMain.h"
+#include "tests/TestSupport.h"
 
 class RecordingFrmMain : public TFrmMain {
  public:
@@ -24,6 +26,15 @@ class RecordingFrmMain : public TFrmMain {
   std::vector<std::string> resourcePackages;
   bool trayVisibleAtInstall = false;
 };
+
+// A route table under root ("<root>/net/route") with a default route when
+// connected, read by the network's state in place of the system's.
+inline void RouteTable(const std::string& root, bool connected) {
+  std::string table = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+  if (connected) table += "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+  ForceDirectories(root + "net");
+  WriteBytes(root + "net/route", table);
+}
 
 // Answers every modal message box that appears with the button of `role`.
 class BoxAnswerer {

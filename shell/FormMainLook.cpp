@@ -1,0 +1,231 @@
+// The main window's frame around its pages: the greeting lines, the search
+// bar and its web search, the progress gauge, the navigation column's arrow
+// panel, and the advertisement area with its page or picture.
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolButton>
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+#include <stop_token>
+
+#include "platform/net/Http.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+#include "platform/vcl/WebView.h"
+#include "shell/FormMain.h"
+#include "shell/PubLib.h"
+#include "wkUnits/uInet.h"
+#include "wkUnits/wkFormLangRes.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkLunar.h"
+#include "wkUnits/wk_Calendar.h"
+
+namespace {
+
+// The search box's grey text while it holds nothing.
+const char* const kSearchPlaceholder = "搜索网页...";
+// The height of the advertisement banner, its picture's.
+constexpr int kAdvertHeight = 56;
+// A larger advertisement page is not taken.
+constexpr int64_t kMaxAdvertBytes = 1 << 20;
+
+struct TGreeting {
+  int LastHour;
+  const char* Chinese;
+  const char* English;
+};
+constexpr TGreeting kGreetings[] = {{9, "早上好,", "Good Morning,"},
+                                    {11, "上午好,", "Good AM,"},
+                                    {18, "下午好,", "Good PM,"},
+                                    {23, "晚上好,", "Good night,"}};
+constexpr const char* kWeekdays[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+
+// The greeting of Hour in the current language: the Chinese words for both
+// Chinese languages, the English ones for any other.
+std::string Greeting(int Hour) {
+  const bool chinese = g_LangName == "chinese" || g_LangName == "chinese traditional";
+  for (const TGreeting& g : kGreetings)
+    if (Hour >= 0 && Hour <= g.LastHour) return chinese ? g.Chinese : g.English;
+  return "您好,";
+}
+
+std::string AdvertisementAddress() { return "http://" + g_WebURL + "/VELLORA/page/ad.jsp"; }
+
+}  // namespace
+
+void TFrmMain::CreateFrameLook(QBoxLayout* Frame, QBoxLayout* Pages) {
+  auto rule = [] {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+  };
+  auto* strip = new QWidget;
+  strip->setObjectName(QStringLiteral("pnlTop"));
+  strip->setBackgroundRole(QPalette::Base);
+  strip->setAutoFillBackground(true);
+  auto* layout = new QHBoxLayout(strip);
+  layout->setContentsMargins(12, 5, 6, 5);
+  layout->setSpacing(10);
+  pnlnow = new QLabel(strip);
+  pnlnow->setObjectName(QStringLiteral("pnlnow"));
+  // A narrow window cuts the line rather than growing.
+  pnlnow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  QFont greetingFont = pnlnow->font();
+  greetingFont.setBold(true);
+  pnlnow->setFont(greetingFont);
+  LangFrm->IgnoreControls.Add("pnlnow");  // the day's text
+  layout->addWidget(pnlnow, 1);
+
+  bsSkinScrollBox1 = new QWidget(strip);
+  bsSkinScrollBox1->setObjectName(QStringLiteral("bsSkinScrollBox1"));
+  auto* search = new QHBoxLayout(bsSkinScrollBox1);
+  search->setContentsMargins(0, 0, 0, 0);
+  search->setSpacing(4);
+  bsSkinURLEdit1 = new QLineEdit(bsSkinScrollBox1);
+  bsSkinURLEdit1->setObjectName(QStringLiteral("bsSkinURLEdit1"));
+  bsSkinURLEdit1->setPlaceholderText(ToQ(kSearchPlaceholder));
+  bsSkinURLEdit1->setClearButtonEnabled(true);
+  bsSkinURLEdit1->setMinimumWidth(110);
+  bsSkinURLEdit1->setMaximumWidth(220);
+  bsSkinSpeedButton2 = new QToolButton(bsSkinScrollBox1);
+  bsSkinSpeedButton2->setObjectName(QStringLiteral("bsSkinSpeedButton2"));
+  bsSkinSpeedButton2->setText(QStringLiteral("Search"));
+  connect(bsSkinURLEdit1, &QLineEdit::returnPressed, this, [this] { WebSearch(); });
+  connect(bsSkinSpeedButton2, &QToolButton::clicked, this, [this] { WebSearch(); });
+  search->addWidget(bsSkinURLEdit1, 1);
+  search->addWidget(bsSkinSpeedButton2);
+  layout->addWidget(bsSkinScrollBox1);
+  Frame->insertWidget(0, strip);
+  Frame->insertWidget(1, rule());
+
+  // Under the pages: the banner picture, or the page once it has answered.
+  pnlAdvertisement = new QStackedWidget;
+  pnlAdvertisement->setObjectName(QStringLiteral("pnlAdvertisement"));
+  pnlAdvertisement->setFixedHeight(kAdvertHeight + 8);
+  ImgAdvertisement = new QLabel(pnlAdvertisement);
+  ImgAdvertisement->setObjectName(QStringLiteral("ImgAdvertisement"));
+  ImgAdvertisement->setAlignment(Qt::AlignCenter);
+  ImgAdvertisement->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  LangFrm->IgnoreControls.Add("ImgAdvertisement");  // a picture
+  WebAdvertisement = new vcl::TWebView(pnlAdvertisement);
+  WebAdvertisement->setObjectName(QStringLiteral("WebAdvertisement"));
+  WebAdvertisement->OpenWebLinks = true;
+  pnlAdvertisement->addWidget(ImgAdvertisement);
+  pnlAdvertisement->addWidget(WebAdvertisement);
+  Pages->addWidget(rule());
+  Pages->addWidget(pnlAdvertisement);
+
+  // Over the pages, shown by whoever runs a long job.
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+  ProgressBar->resize(300, 18);
+  ProgressBar->setTextVisible(false);
+  ProgressBar->hide();
+}
+
+void TFrmMain::GreetingText(uint8_t Mode, std::string& Text) {
+  if (Mode == 0) {
+    const TDateTime now = Now();
+    int hour = 0, min = 0, sec = 0, msec = 0;
+    DecodeTime(now, hour, min, sec, msec);
+    Text = Greeting(hour) + FormatDateTime("今天是yyyy年mm月dd日 ", now) + kWeekdays[DayOfWeek(now) - 1];
+  } else if (Mode == 1) {
+    const TDateTime day = wkCal->CalDate();
+    const std::string branchAnimal = YearAnimalName(day);  // two characters of two bytes
+    Text = FormatDateTime("dddddd dddd", day) + " 农历" + YearStemName(day) + branchAnimal.substr(0, 2) + "年(" +
+           branchAnimal.substr(2) + ") " + LunarDateText(day);
+  }
+}
+
+void TFrmMain::ShowGreetings() {
+  std::string text;
+  GreetingText(0, text);
+  pnlnow->setText(ToQ(text));
+  GreetingText(1, text);
+  pnlnow2->setText(ToQ(text));
+}
+
+void TFrmMain::InitProgressGauge(int Max) {
+  // Integer halves, truncated toward zero.
+  ProgressBar->move((width() - ProgressBar->width()) / 2, (height() - ProgressBar->height()) / 2);
+  ProgressBar->setRange(0, Max);
+  ProgressBar->setValue(0);
+}
+
+void TFrmMain::WebSearch() {
+  for (int n = 1; n <= PageCount; ++n) ShowNavPicture(n, TNavPicture::Normal);
+  g_CurrentPageNo = 9;
+  RzPManager->setCurrentIndex(8);
+  statusBar()->hide();
+  ShowNavPicture(9, TNavPicture::Selected);
+  WBSMS->Navigate("about:blank");
+  // The engine takes its query in the program's code page, GBK, as it stands.
+  const std::string text = Trim(FromQ(bsSkinURLEdit1->text()));
+  const std::string address = text.empty() || text == kSearchPlaceholder
+                                  ? g_SearchEngineURL + "/index.php?tn=tekoni_dg"
+                                  : g_SearchEngineURL + "/s?tn=tekoni_dg&wd=" + QueryValue(text);
+  if (!vcl::IsWebAddress(address)) return;
+  WBSMS->Navigate(address, GetIDHTTPStr(address));
+}
+
+void TFrmMain::FitNavArrows() {
+  bsSkinSpeedButton1->parentWidget()->setFixedHeight(bsSkinSpeedButton1->sizeHint().height() +
+                                                     bsSkinSpeedButton3->sizeHint().height());
+}
+
+void TFrmMain::LoadAdvertisement() {
+  advertFetch_ = {};  // a fetch still running is given up
+  advertAnswered_ = advertOnline_ = false;
+  advertPage_.clear();
+  ReloadAdvertisement();
+  // Without a connection there is nothing to ask: the picture stays.
+  if (!IsInternetConnected()) return;
+  advertFetch_ = std::jthread([this, request = IDHTTPRequest(AdvertisementAddress())](std::stop_token Stop) mutable {
+    std::atomic<bool> cancel{false};
+    const std::stop_callback onStop(Stop, [&cancel] { cancel = true; });
+    request.Cancel = &cancel;
+    request.OnProgress = [](int64_t Received, int64_t Total) {
+      if (Received > kMaxAdvertBytes || Total > kMaxAdvertBytes) throw std::length_error("advertisement too large");
+    };
+    net::THttpResult result;
+    try {
+      result = net::HttpGet(request);
+    } catch (...) {
+    }
+    if (Stop.stop_requested()) return;
+    // Dropped unread when the window goes first.
+    QMetaObject::invokeMethod(
+        this, [this, page = result.Ok ? std::move(result.Body) : std::string()] { AdvertisementArrived(page); },
+        Qt::QueuedConnection);
+  });
+}
+
+void TFrmMain::AdvertisementArrived(const std::string& Page) {
+  advertAnswered_ = !Page.empty();
+  advertOnline_ = IsInternetConnected();
+  advertPage_ = Page;
+  ReloadAdvertisement();
+}
+
+void TFrmMain::ReloadAdvertisement() {
+  const bool page = advertAnswered_ && advertOnline_;
+  pnlAdvertisement->setUpdatesEnabled(false);
+  if (page) {
+    WebAdvertisement->Navigate(AdvertisementAddress(), advertPage_);
+  } else {
+    WebAdvertisement->Navigate("about:blank");
+    ImgAdvertisement->setPixmap(QPixmap(QString::fromStdString(NativePath(g_ResPath + "manage/Advertisement.gif"))));
+  }
+  pnlAdvertisement->setCurrentWidget(page ? static_cast<QWidget*>(WebAdvertisement) : ImgAdvertisement);
+  pnlAdvertisement->setUpdatesEnabled(true);
+}
