@@ -2,6 +2,7 @@
 // The options page of the class timetable: the course names, the number of
 // morning, afternoon and evening periods, and a grid of each part of the day
 // whose cells take a course from their pop-up menu.
+#include <QStringList>
 #include <QWidget>
 #include <string>
 
@@ -14,6 +15,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class TwkFormLangRes;
+struct TClassTable;
 
 class TPrefClassTable : public QWidget {
   Q_OBJECT
@@ -53,8 +55,9 @@ class TPrefClassTable : public QWidget {
   QAction* actAddClassMenu;  // "保存课程名"
   QPushButton* bsSkinButton1;
   QLabel *lblAM, *lblPM, *lblNM, *lblWidth;
+  QLabel *lblAMUnit, *lblPMUnit, *lblNMUnit;  // "节"
   QSpinBox *se1, *se2, *se3, *se4;
-  QPushButton* btn2;          // "重新排课"
+  QPushButton* btn2;           // "重新排课"
   QPushButton* bsSkinButton2;  // "保存课程表", never visible
   QTableWidget* bslv1;         // the weekday names
   QWidget *pnlAM, *pnlPM, *pnlNM;
@@ -70,5 +73,11 @@ class TPrefClassTable : public QWidget {
  private:
   // Entry's caption into Grid at the remembered cell.
   void AddClassName(QTableWidget* Grid, const QAction* Entry);
+  // The memo's lines (a line break at its end makes no empty line).
+  QStringList CourseLines() const;
+  // What the page shows, as the file keeps it.
+  TClassTable PageTable() const;
+  // The page's grid, the caption above it and its panel, in the row of grids.
+  QTableWidget* NewGrid(const char* Name, QWidget* Panel, QLabel* Caption);
   int selectedCol_ = 0, selectedRow_ = 0;
 };

@@ -5,9 +5,9 @@
 #include <QWidget>
 
 class QLabel;
+class QMimeData;
 class TwkFormLangRes;
 namespace vcl {
-class TImageList;
 class TListView;
 }  // namespace vcl
 
@@ -23,6 +23,9 @@ class TPrefPageButtons : public QWidget {
   // icons laid out from them; always true.
   bool SavePage();
 
+  // A drag of Data at Pos (in the list's viewport) is taken: the list's own
+  // rows over a row.
+  bool RzlstMainbtnDragOver(const QMimeData* Data, const QPoint& Pos) const;
   // The selected row moves to the place of row Target; nothing when no row is
   // selected, Target is no row or it is the selected one.
   void RzlstMainbtnDragDrop(int Target);
@@ -36,5 +39,6 @@ class TPrefPageButtons : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  vcl::TImageList* images_;  // the entries' pictures, by image number
+  // Data holds rows of this list.
+  bool OwnRows(const QMimeData* Data) const;
 };
