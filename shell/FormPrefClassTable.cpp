@@ -29,7 +29,7 @@
 namespace {
 
 constexpr int kRowHeight = 24;
-constexpr int kDayColumnWidth = 44;
+constexpr int kDayColumnWidth = 36;
 constexpr const char* kDayNames[ClassDays] = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
 
 template <typename T>
@@ -112,6 +112,8 @@ TPrefClassTable::TPrefClassTable(QWidget* parent)
   connect(actAddClassMenu, &QAction::changed, this, [this] { bsSkinButton1->setText(actAddClassMenu->text()); });
   connect(bsSkinButton1, &QPushButton::clicked, actAddClassMenu, &QAction::trigger);
   bsmo->setTabChangesFocus(true);
+  // Five lines show; the grids below keep their seven rows in sight.
+  bsmo->setFixedHeight(5 * bsmo->fontMetrics().lineSpacing() + 2 * bsmo->frameWidth() + 8);
   auto* courses = new QVBoxLayout(grpCourses);
   courses->addWidget(bsmo, 1);
   courses->addWidget(bsSkinButton1, 0, Qt::AlignRight);
@@ -136,7 +138,7 @@ TPrefClassTable::TPrefClassTable(QWidget* parent)
   auto* row = new QWidget(table);
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
-  rowLayout->setSpacing(4);
+  rowLayout->setSpacing(2);
   auto* days = Named(new QWidget(row), "pnlDays");
   auto* daysLayout = new QVBoxLayout(days);
   daysLayout->setContentsMargins(0, 0, 0, 0);

@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
   table.LoadPage();
   table.show();
   table.bslv2->setCurrentCell(1, 2);
+  // The layouts settle as they would on screen.
+  QApplication::processEvents();
   ok = table.grab().save(ToQ(out + "pref-classtable.png")) && ok;
 
   InstallMessageTable(nullptr);
