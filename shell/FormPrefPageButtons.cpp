@@ -1,6 +1,5 @@
 #include "shell/FormPrefPageButtons.h"
 
-#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -71,10 +70,9 @@ TPrefPageButtons::TPrefPageButtons(QWidget* parent)
 TPrefPageButtons::~TPrefPageButtons() = default;
 
 void TPrefPageButtons::LoadPage() {
-  LoadMainFormButtons();
   RzlstMainbtn->clear();
   TNavPictures pictures;
-  for (const TPageButton& button : MainButtons()) {
+  for (const TPageButton& button : LoadMainFormButtons()) {
     auto* item = new QTreeWidgetItem(RzlstMainbtn);
     item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsDropEnabled);
     item->setCheckState(0, button.Shown ? Qt::Checked : Qt::Unchecked);

@@ -43,17 +43,23 @@ std::vector<TPageButton> MainButtons() {
   return buttons;
 }
 
-void LoadMainFormButtons() {
-  if (!g_MainButtonFlags || !g_MainButtonCaptions || !g_MainButtonImages) return;
+std::vector<TPageButton> LoadMainFormButtons() {
   std::vector<std::string> flags =
       SplitPageList(win::TIniFile(g_IniFile).ReadString("MainFormMenu", "isVisible", DefaultMainButtonFlags));
   const std::vector<std::string> captions = SplitPageList(MainButtonCaptionsText);
+  const std::vector<std::string> images = SplitPageList(MainButtonImagesText);
   if (flags.size() < captions.size()) flags.resize(captions.size(), "1");
-  Fill(*g_MainButtonFlags, flags);
-  Fill(*g_MainButtonCaptions, captions);
-  Fill(*g_MainButtonImages, SplitPageList(MainButtonImagesText));
+  if (g_MainButtonFlags && g_MainButtonCaptions && g_MainButtonImages) {
+    Fill(*g_MainButtonFlags, flags);
+    Fill(*g_MainButtonCaptions, captions);
+    Fill(*g_MainButtonImages, images);
+  }
   // Flags after the last caption are kept but not counted.
-  g_NavVisibleCount = int(std::count(flags.begin(), flags.begin() + long(captions.size()), "1"));
+  std::vector<TPageButton> buttons;
+  for (size_t i = 0; i < captions.size(); ++i)
+    buttons.push_back({flags[i] == "1", captions[i], StrToIntDef(images[i], -1)});
+  g_NavVisibleCount = int(std::count_if(buttons.begin(), buttons.end(), [](const TPageButton& b) { return b.Shown; }));
+  return buttons;
 }
 
 std::string MainButtonsKey(const std::vector<TPageButton>& Rows) {
@@ -67,14 +73,15 @@ std::string MainButtonsKey(const std::vector<TPageButton>& Rows) {
 }
 
 void SaveMainFormButtons(const std::vector<TPageButton>& Rows) {
-  if (!g_MainButtonFlags || !g_MainButtonCaptions || !g_MainButtonImages) return;
-  g_MainButtonFlags->Clear();
-  g_MainButtonCaptions->Clear();
-  g_MainButtonImages->Clear();
-  for (const TPageButton& row : Rows) {
-    g_MainButtonFlags->Add(row.Shown ? "1" : "0");
-    g_MainButtonCaptions->Add(row.Caption);
-    g_MainButtonImages->Add(IntToStr(row.Image));
+  if (g_MainButtonFlags && g_MainButtonCaptions && g_MainButtonImages) {
+    g_MainButtonFlags->Clear();
+    g_MainButtonCaptions->Clear();
+    g_MainButtonImages->Clear();
+    for (const TPageButton& row : Rows) {
+      g_MainButtonFlags->Add(row.Shown ? "1" : "0");
+      g_MainButtonCaptions->Add(row.Caption);
+      g_MainButtonImages->Add(IntToStr(row.Image));
+    }
   }
   win::TIniFile(g_IniFile).WriteString("MainFormMenu", "isVisible", MainButtonsKey(Rows));
   g_NavVisibleCount = int(std::count_if(Rows.begin(), Rows.end(), [](const TPageButton& b) { return b.Shown; }));

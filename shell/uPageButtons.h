@@ -33,11 +33,12 @@ struct TPageButton {
 // there are captions.
 std::vector<TPageButton> MainButtons();
 
-// The three lists from the key in the main settings file (the built-in order;
-// missing flags count as shown) and g_NavVisibleCount.
-void LoadMainFormButtons();
-// The three lists from Rows (in their order), the key from their flags in the
-// built-in order, g_NavVisibleCount and g_NavScrollOffset 0.
+// The entries from the key in the main settings file, in the built-in order
+// (missing flags count as shown), into the three lists (while they exist) and
+// g_NavVisibleCount; they are returned too.
+std::vector<TPageButton> LoadMainFormButtons();
+// The three lists (while they exist) from Rows in their order, the key from
+// their flags in the built-in order, g_NavVisibleCount and g_NavScrollOffset 0.
 void SaveMainFormButtons(const std::vector<TPageButton>& Rows);
 // The key's value for Rows: for each built-in entry the flag of the row with
 // its image number, each followed by ";".

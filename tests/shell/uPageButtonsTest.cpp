@@ -73,9 +73,10 @@ TEST(PageButtonsTest, TheKeyGivesTheFlagsInTheBuiltInOrderAndTheVisibleCount) {
     SCOPED_TRACE(c.name);
     TPageButtonState state;
     if (c.key != "-") state.SetKey(c.key);
-    LoadMainFormButtons();
+    const std::vector<TPageButton> read = LoadMainFormButtons();
+    EXPECT_EQ(MainButtons(), read);
     std::string flags;
-    for (const TPageButton& button : MainButtons()) flags += button.Shown ? "1" : "0";
+    for (const TPageButton& button : read) flags += button.Shown ? "1" : "0";
     EXPECT_EQ(flags, c.flags);
     EXPECT_EQ(g_NavVisibleCount, c.visible);
     EXPECT_EQ(StringsToVector(*g_MainButtonCaptions), SplitPageList(MainButtonCaptionsText));
@@ -141,6 +142,25 @@ TEST(PageButtonsTest, SavingWritesTheFlagsInTheBuiltInOrderWhateverTheRowsOrder)
   EXPECT_EQ(layout.Hidden, (std::vector<int>{5, 8}));
   EXPECT_EQ(layout.Shown.front(), (TPlace{11, 0}));
   EXPECT_EQ(g_NavVisibleCount, 11);
+}
+
+TEST(PageButtonsTest, WithoutTheListsTheKeyIsReadAndWrittenAllTheSame) {
+  TPageButtonState state;
+  state.SetKey("0;1;");
+  for (TStringList** list : {&g_MainButtonFlags, &g_MainButtonCaptions, &g_MainButtonImages}) {
+    delete *list;
+    *list = nullptr;
+  }
+  std::vector<TPageButton> rows = LoadMainFormButtons();
+  ASSERT_EQ(rows.size(), 13u);
+  EXPECT_EQ(rows[0], (TPageButton{false, "万年历", 0}));
+  EXPECT_EQ(g_NavVisibleCount, 12);
+  rows[0].Shown = true;
+  SaveMainFormButtons(rows);
+  EXPECT_EQ(ReadBytes(g_IniFile), "[MainFormMenu]\r\nisVisible=" + Repeat("1;", 13) + "\r\n");
+  EXPECT_EQ(g_NavVisibleCount, 13);
+  EXPECT_EQ(g_MainButtonFlags, nullptr);
+  EXPECT_TRUE(MainButtons().empty());
 }
 
 TEST(PageButtonsTest, AnEntryMissingFromTheRowsIsWrittenHidden) {
