@@ -98,7 +98,7 @@ TEST_F(MainPageButtonsTest, HidingThePageShownSwitchesToTheSkinsPage) {
   EXPECT_EQ(g_CurrentPageNo, 2);
 }
 
-TEST_F(MainPageButtonsTest, TheMainWindowsCreationLaysTheIconsOutFromTheKey) {
+TEST_F(MainPageButtonsTest, TheMainWindowsCreationLaysTheIconsOutAndItsFirstShowingOpensTheFirstEntrysPage) {
   g_AppPath = state.dir.Path();
   setenv("LANG", "en_US.UTF-8", 1);
   SetCommandLine(0, nullptr);
@@ -107,6 +107,11 @@ TEST_F(MainPageButtonsTest, TheMainWindowsCreationLaysTheIconsOutFromTheKey) {
   EXPECT_EQ(ShownOrder(form), (std::vector<int>{2, 3, 4, 9, 6, 10, 13, 5, 12, 7, 8, 14}));
   EXPECT_EQ(g_OpeningPage, 1);
   EXPECT_EQ(form.StartupSteps.back(), "page buttons");
+  // The first showing opens the first shown entry's page.
+  form.show();
+  EXPECT_EQ(g_CurrentPageNo, 2);
+  EXPECT_EQ(form.RzPManager->currentIndex(), 1);
+  form.hide();
 }
 
 }  // namespace
