@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -140,9 +141,9 @@ TEST_F(ProgramDesktopTest, AReminderAddedInTheEditorFiresAtItsMinuteWithItsNoteA
   program_.start();
   ASSERT_TRUE(program_.waitForStarted(5000));
   // Without a tray on the desktop the program opens its window by itself.
-  const unsigned long main = WaitForWindow(QStringLiteral("^Tandrel [0-9]"), 60s);
-  ASSERT_NE(main, 0u) << "the main window did not open";
-  ASSERT_TRUE(Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), N(int(main))}));
+  const unsigned long mainWindow = WaitForWindow(QStringLiteral("^Tandrel [0-9]"), 60s);
+  ASSERT_NE(mainWindow, 0u) << "the main window did not open";
+  ASSERT_TRUE(Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), N(int(mainWindow))}));
 
   // The reminder's minute: the first that starts at least 15 s from now, on
   // today's date (near midnight, after it).
