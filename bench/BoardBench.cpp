@@ -5,13 +5,13 @@
 // with the store unchanged since the last paint, and after a change.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "bench/BenchMain.h"
 #include "bench/BenchStore.h"
 #include "panels/uItemEvent.h"
 #include "panels/uItemRemindList.h"
@@ -91,12 +91,3 @@ BENCHMARK_CAPTURE(BM_RemindListLoadAndPaint, store_unchanged, false)->UseManualT
 BENCHMARK_CAPTURE(BM_RemindListLoadAndPaint, store_changed, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

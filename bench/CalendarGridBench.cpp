@@ -4,11 +4,11 @@
 // follows it.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <string>
 
+#include "bench/BenchMain.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "wkUnits/wk_Calendar.h"
@@ -55,12 +55,3 @@ void BM_PaintAfterSwitch(benchmark::State& state) {
 BENCHMARK(BM_PaintAfterSwitch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
 #include <memory>
 
+#include "bench/BenchMain.h"
 #include "panels/uItemClock.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/DateTime.h"
@@ -92,12 +92,4 @@ BENCHMARK_CAPTURE(BM_ClockTick, minute_change, true)->MeasureProcessCPUTime()->U
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  WriteSkin();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+const TBenchSetup setup{WriteSkin};

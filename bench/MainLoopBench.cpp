@@ -2,10 +2,10 @@
 // reminders: what the running program costs each second when idle.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <algorithm>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "bench/BenchStore.h"
 #include "events/uEventTime.h"
 #include "shell/FormMain.h"
@@ -59,12 +59,3 @@ void BM_IdleTick(benchmark::State& state) {
 BENCHMARK(BM_IdleTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

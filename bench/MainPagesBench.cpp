@@ -3,9 +3,9 @@
 // to the next month, and a switch between pages.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <memory>
 
+#include "bench/BenchMain.h"
 #include "bench/BenchStore.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
@@ -63,15 +63,11 @@ BENCHMARK(BM_PageSwitch)->Arg(4)->Arg(11)->Arg(2)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  // The store is the bench store's own, not the window's to free.
+// The store is the bench store's own, not the window's to free.
+void LeaveTheBenchStore() {
   g_EventDB = nullptr;
   g_RemindList = nullptr;
   g_Window.reset();
-  return 0;
 }
+
+const TBenchSetup setup{nullptr, LeaveTheBenchStore};

@@ -5,12 +5,12 @@
 // strips generated here.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <string>
 
+#include "bench/BenchMain.h"
 #include "panels/uItemMonthCal.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/DateTime.h"
@@ -135,12 +135,4 @@ BENCHMARK_CAPTURE(BM_MonthCalPaint, fonts_2080, "fonts", kFonts, 2080)->Unit(ben
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  g_IniFile = QDir::tempPath().toStdString() + "/tandrel-monthcal-bench/Tandrel.ini";
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+const TBenchSetup setup{[] { g_IniFile = QDir::tempPath().toStdString() + "/tandrel-monthcal-bench/Tandrel.ini"; }};

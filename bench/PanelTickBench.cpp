@@ -6,10 +6,10 @@
 // of idle on a busy desktop does.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uSkinsList.h"
@@ -60,17 +60,11 @@ BENCHMARK_CAPTURE(BM_PanelTick, default_panel_cold, "Default\\default.ini", true
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+const TBenchSetup setup{[] {
   const std::string data = QDir::tempPath().toStdString() + "/tandrel-panel-bench/";
   ForceDirectories(data);
   g_SkinsPath = TANDREL_SOURCE_RES "skins/";
   g_ResPath = TANDREL_SOURCE_RES "Res/";
   g_SkinIniFile = data + "SkinList.ini";
   SkinFormAniEffect = 0;  // no fade: the panel shows at once
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+}};

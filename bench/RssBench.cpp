@@ -3,12 +3,12 @@
 // item's paint of 15 rows on its list board.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <climits>
 #include <cstdint>
 
+#include "bench/BenchMain.h"
 #include "panels/uItemRSS.h"
 #include "panels/uXmlRss.h"
 #include "platform/gdiplus/GdiPlus.h"
@@ -91,13 +91,7 @@ BENCHMARK(BM_RssPaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+const TBenchSetup setup{[] {
   g_Folder = QDir::tempPath().toStdString() + "/tandrel-rss-bench/";
   ForceDirectories(g_Folder);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+}};

@@ -4,12 +4,12 @@
 // paints for its state.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchMain.h"
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uSkinsList.h"
@@ -100,9 +100,7 @@ BENCHMARK(BM_TickManyItems)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+const TBenchSetup setup{[] {
   const std::string data = QDir::tempPath().toStdString() + "/tandrel-skin-open-bench/";
   g_BenchSkins = data + "skins/";
   ForceDirectories(g_BenchSkins);
@@ -110,8 +108,4 @@ int main(int argc, char** argv) {
   g_ResPath = data;
   g_SkinIniFile = data + "SkinList.ini";
   SkinFormAniEffect = 0;  // no fade: the panel shows at once
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+}};

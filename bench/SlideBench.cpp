@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <cmath>
 #include <fstream>
 #include <string>
 
+#include "bench/BenchMain.h"
 #include "panels/uItemPictureFrame.h"
 #include "platform/rtl/Files.h"
 
@@ -101,12 +101,3 @@ void BM_SlideMemory(benchmark::State& state) {
 BENCHMARK(BM_SlideMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -6,13 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
-#include <QApplication>
 #include <QDir>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "bench/BenchMain.h"
 #include "online/fs_iPubLibRtti.h"
 #include "online/uItemNetWeather.h"
 #include "online/uScriptWeatherThread.h"
@@ -102,12 +102,3 @@ void BM_MainWeatherRun(benchmark::State& state) {
 BENCHMARK(BM_MainWeatherRun)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -79,6 +79,7 @@ TFrmMain::TFrmMain()
       openMainFormHotKey_(new vcl::THotKey(this)) {
   setObjectName(QStringLiteral("FrmMain"));
   setWindowTitle(ToQ(std::string("Tandrel ") + VersionText));
+  LangFrm->IncludeListViewHead = true;  // the pages' column headers
   pmTray->setObjectName(QStringLiteral("pmTray"));
   actHelp_About->setObjectName(QStringLiteral("actHelp_About"));
   actHelp_About->setText(QStringLiteral("&About..."));

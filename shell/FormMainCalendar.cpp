@@ -18,6 +18,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <tuple>
 
 #include "events/FormNewRemind.h"
 #include "events/FormNewTask.h"
@@ -84,16 +85,20 @@ QSpinBox* DateSpin(QWidget* Parent, const char* Name, int Min, int Max) {
   return edit;
 }
 
-// Year, month and day spins in a row with their unit labels.
-QWidget* DateRow(QWidget* Parent, QSpinBox* Year, QSpinBox* Month, QSpinBox* Day) {
+// Year, month and day spins in a row with their unit labels, named
+// lblYear<Row>, lblMonth<Row> and lblDay<Row>.
+QWidget* DateRow(QWidget* Parent, int Row, QSpinBox* Year, QSpinBox* Month, QSpinBox* Day) {
   auto* row = new QWidget(Parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  for (auto [edit, unit] : {std::pair{Year, "年"}, {Month, "月"}, {Day, "日"}}) {
+  for (auto [edit, name, unit] :
+       {std::tuple{Year, "lblYear", "year"}, {Month, "lblMonth", "month"}, {Day, "lblDay", "day"}}) {
     edit->setParent(row);
     edit->setMinimumWidth(edit == Year ? 70 : 50);
     layout->addWidget(edit);
-    layout->addWidget(new QLabel(ToQ(unit), row));
+    auto* label = new QLabel(QString::fromLatin1(unit), row);
+    label->setObjectName(QLatin1String(name) + QString::number(Row));
+    layout->addWidget(label);
   }
   layout->addStretch();
   return row;
@@ -170,11 +175,12 @@ void TFrmMain::CreateCalendarPage() {
   year->OnStep = [this](int Steps) { Steps > 0 ? CalNextYear() : CalPrevYear(); };
   year->OnKeyDown = [this](int Key) { CalYearKeyDown(Key); };
   seYear = year;
-  QStringList months;
-  for (const char* m :
-       {"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"})
-    months << ToQ(m);
-  cbbMonth = vcl::ComboBox(calendar, "cbbMonth", months, {});
+  cbbMonth = vcl::ComboBox(
+      calendar, "cbbMonth",
+      {QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"), QStringLiteral("April"),
+       QStringLiteral("May"), QStringLiteral("June"), QStringLiteral("July"), QStringLiteral("August"),
+       QStringLiteral("September"), QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")},
+      {});
   auto button = [&](QToolButton*& Button, const char* Name, const char* Hint, void (TFrmMain::*Click)()) {
     Button = vcl::Named(new QToolButton(calendar), Name, {});
     Button->setToolTip(QString::fromLatin1(Hint));
@@ -224,18 +230,22 @@ void TFrmMain::CreateCalendarPage() {
   };
   PMCal = new QMenu(wkCal);
   PMCal->setObjectName(QStringLiteral("PMCal"));
-  N16 = PMCal->addAction(ToQ("新建提醒"), this, &TFrmMain::N16Click);
-  N16->setObjectName(QStringLiteral("N16"));
-  N17 = PMCal->addAction(ToQ("新建任务"), this, &TFrmMain::N17Click);
-  N17->setObjectName(QStringLiteral("N17"));
+  // The items are the form's own, so that its language component translates them.
+  auto item = [this](QAction*& Item, const char* Name, const char* Caption, void (TFrmMain::*Click)()) {
+    Item = new QAction(QString::fromLatin1(Caption), this);
+    Item->setObjectName(QString::fromLatin1(Name));
+    connect(Item, &QAction::triggered, this, Click);
+    PMCal->addAction(Item);
+  };
+  item(N16, "N16", "New Remind", &TFrmMain::N16Click);
+  item(N17, "N17", "New Task", &TFrmMain::N17Click);
   PMCal->addSeparator();
-  N32 = PMCal->addAction(ToQ("另存为网页"), this, &TFrmMain::N32Click);
-  N32->setObjectName(QStringLiteral("N32"));
+  item(N32, "N32", "Save as Web Page", &TFrmMain::N32Click);
   wkCal->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(wkCal, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& Pos) { PMCal->popup(wkCal->viewport()->mapToGlobal(Pos)); });
   calendarLayout->addWidget(wkCal, 1);
-  bsSkinPageControl1->addTab(calendar, ToQ(" 万年历 "));
+  bsSkinPageControl1->addTab(calendar, QStringLiteral("Calendar"));
 
   // The calculator tab.
   auto* calculator = new QWidget;
@@ -249,23 +259,25 @@ void TFrmMain::CreateCalendarPage() {
   bsSkinSpinEdit14 = DateSpin(calculator, "bsSkinSpinEdit14", -1000, 9999);
   bsSkinSpinEdit14->setValue(1);
   auto* dates = new QGridLayout;
-  dates->addWidget(new QLabel(ToQ("日期1："), calculator), 0, 0);
-  dates->addWidget(DateRow(calculator, bsSkinSpinEdit1, bsSkinSpinEdit2, bsSkinSpinEdit3), 0, 1);
-  dates->addWidget(new QLabel(ToQ("日期2："), calculator), 1, 0);
-  dates->addWidget(DateRow(calculator, bsSkinSpinEdit4, bsSkinSpinEdit5, bsSkinSpinEdit6), 1, 1);
-  dates->addWidget(new QLabel(ToQ("天数："), calculator), 2, 0);
+  dates->addWidget(vcl::Label(calculator, "lblDate1", QStringLiteral("Date 1:"), {}), 0, 0);
+  dates->addWidget(DateRow(calculator, 1, bsSkinSpinEdit1, bsSkinSpinEdit2, bsSkinSpinEdit3), 0, 1);
+  dates->addWidget(vcl::Label(calculator, "lblDate2", QStringLiteral("Date 2:"), {}), 1, 0);
+  dates->addWidget(DateRow(calculator, 2, bsSkinSpinEdit4, bsSkinSpinEdit5, bsSkinSpinEdit6), 1, 1);
+  dates->addWidget(vcl::Label(calculator, "lblDays", QStringLiteral("Days:"), {}), 2, 0);
   dates->addWidget(bsSkinSpinEdit14, 2, 1, Qt::AlignLeft);
   calcLayout->addLayout(dates);
   auto* group =
       vcl::Named(new QGroupBox(QStringLiteral("Choose the calculation"), calculator), "bsSkinRadioGroup1", {});
   auto* groupLayout = new QVBoxLayout(group);
   bsSkinRadioGroup1 = new QButtonGroup(group);
-  int item = 0;
-  for (const char* caption : {"加减天数后的日期（正数加天数，负数减天数）", "日期之间的间隔天数", "日期是该年的第几天",
-                              "返回十二生肖", "返回十大天干", "返回是该年的第几周"}) {
-    auto* radio = new QRadioButton(ToQ(caption), group);
-    radio->setChecked(item == 0);
-    bsSkinRadioGroup1->addButton(radio, item++);
+  int question = 0;
+  for (const char* caption :
+       {"Date after adding the days (positive adds, negative subtracts)", "Days between the dates", "Day of the year",
+        "Zodiac animal of the year", "Heavenly stem of the year", "Week of the year"}) {
+    auto* radio = new QRadioButton(QString::fromLatin1(caption), group);
+    radio->setObjectName(QStringLiteral("rbDateQuestion%1").arg(question));
+    radio->setChecked(question == 0);
+    bsSkinRadioGroup1->addButton(radio, question++);
     groupLayout->addWidget(radio);
   }
   calcLayout->addWidget(group);
@@ -277,19 +289,21 @@ void TFrmMain::CreateCalendarPage() {
   query->addWidget(bsSkinButton1);
   query->addWidget(bsSkinStdLabel4, 1);
   calcLayout->addLayout(query);
-  calcLayout->addWidget(new QLabel(ToQ("注意：可以查询的日期范围为1900年1月1日至3798年12月31日"), calculator));
+  calcLayout->addWidget(vcl::Label(calculator, "lblDateRange",
+                                   QStringLiteral("Note: dates from 1 January 1900 to 31 December 3798 can be queried"),
+                                   {}));
   calcLayout->addStretch();
-  bsSkinPageControl1->addTab(calculator, ToQ(" 日期计算 "));
+  bsSkinPageControl1->addTab(calculator, QStringLiteral("Date Calculator"));
 
   // The converter tab.
   auto* converter = new QWidget;
   auto* convLayout = new QVBoxLayout(converter);
-  auto convGroup = [&](const char* Caption, QSpinBox* Year, QSpinBox* Month, QSpinBox* Day, QPushButton*& Button,
-                       const char* ButtonName, const QString& ButtonCaption, QLineEdit*& Result1, const char* Name1,
-                       QLineEdit*& Result2, const char* Name2) {
-    auto* box = new QGroupBox(ToQ(Caption), converter);
+  auto convGroup = [&](const char* Name, const char* Caption, int Row, QSpinBox* Year, QSpinBox* Month, QSpinBox* Day,
+                       QPushButton*& Button, const char* ButtonName, const QString& ButtonCaption, QLineEdit*& Result1,
+                       const char* Name1, QLineEdit*& Result2, const char* Name2) {
+    auto* box = vcl::Named(new QGroupBox(QString::fromLatin1(Caption), converter), Name, {});
     auto* layout = new QGridLayout(box);
-    layout->addWidget(DateRow(box, Year, Month, Day), 0, 0);
+    layout->addWidget(DateRow(box, Row, Year, Month, Day), 0, 0);
     Button = vcl::Button(box, ButtonName, ButtonCaption, {});
     layout->addWidget(Button, 0, 1);
     Result1 = ResultEdit(box, Name1);
@@ -304,16 +318,16 @@ void TFrmMain::CreateCalendarPage() {
   bsSkinSpinEdit10 = DateSpin(converter, "bsSkinSpinEdit10", 1900, 3798);
   bsSkinSpinEdit11 = DateSpin(converter, "bsSkinSpinEdit11", 1, 12);
   bsSkinSpinEdit12 = DateSpin(converter, "bsSkinSpinEdit12", 1, 30);
-  convGroup("已知阳历日期转换为阴历日期（1900年1月1日-3798年12月28日）", bsSkinSpinEdit7, bsSkinSpinEdit8,
-            bsSkinSpinEdit9, bsSkinButton2, "bsSkinButton2", QStringLiteral("&Convert"), bsSkinEdit1, "bsSkinEdit1",
-            bsSkinEdit2, "bsSkinEdit2");
-  convGroup("已知阴历日期转换为阳历日期（1900年1月1日-2050年11月1日）", bsSkinSpinEdit10, bsSkinSpinEdit11,
-            bsSkinSpinEdit12, bsSkinButton3, "bsSkinButton3", QStringLiteral("C&onvert"), bsSkinEdit3, "bsSkinEdit3",
-            bsSkinEdit4, "bsSkinEdit4");
+  convGroup("grpSolarToLunar", "Solar date to lunar date (1 January 1900 to 28 December 3798)", 3, bsSkinSpinEdit7,
+            bsSkinSpinEdit8, bsSkinSpinEdit9, bsSkinButton2, "bsSkinButton2", QStringLiteral("&Convert"), bsSkinEdit1,
+            "bsSkinEdit1", bsSkinEdit2, "bsSkinEdit2");
+  convGroup("grpLunarToSolar", "Lunar date to solar date (1 January 1900 to 1 November 2050)", 4, bsSkinSpinEdit10,
+            bsSkinSpinEdit11, bsSkinSpinEdit12, bsSkinButton3, "bsSkinButton3", QStringLiteral("C&onvert"), bsSkinEdit3,
+            "bsSkinEdit3", bsSkinEdit4, "bsSkinEdit4");
   convLayout->addStretch();
   connect(bsSkinButton2, &QPushButton::clicked, this, &TFrmMain::bsSkinButton2Click);
   connect(bsSkinButton3, &QPushButton::clicked, this, &TFrmMain::bsSkinButton3Click);
-  bsSkinPageControl1->addTab(converter, ToQ(" 阴阳历转换 "));
+  bsSkinPageControl1->addTab(converter, QStringLiteral("Solar and Lunar"));
 
   for (auto [y, m, d] : {std::tuple{bsSkinSpinEdit1, bsSkinSpinEdit2, bsSkinSpinEdit3},
                          {bsSkinSpinEdit4, bsSkinSpinEdit5, bsSkinSpinEdit6},

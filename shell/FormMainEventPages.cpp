@@ -153,8 +153,8 @@ void TFrmMain::CreateEventPages() {
   // The shown rows as a workbook, or a text file without a spreadsheet application.
   for (auto [menu, name, list] : {std::tuple{PmOut_Remind, "N30", lvRemind}, std::tuple{PmOut_Task, "d2", lvTask}}) {
     menu->addSeparator();
-    QAction* item = menu->addAction(ToQ("导出显示记录（Excel）"));
-    item->setObjectName(QString::fromLatin1(name));
+    QAction* item = PageAction(this, name, "Export Shown Records (Excel)");
+    menu->addAction(item);
     connect(item, &QAction::triggered, this, [this, list = list] {
       try {
         ExportListView(list);

@@ -7,11 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QProcess>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/vcl/Threads.h"
 
 extern char** environ;
 
@@ -95,4 +99,29 @@ TTestDesktop::TTestDesktop() {
 TTestDesktop::~TTestDesktop() {
   Stop(bus_);
   Stop(xvfb_);
+}
+
+bool RunTool(const QString& Program, const QStringList& Args, std::string* Output) {
+  QProcess process;
+  process.start(Program, Args);
+  if (!vcl::WaitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(10))) {
+    process.kill();
+    process.waitForFinished();
+    return false;
+  }
+  if (Output) *Output = process.readAllStandardOutput().toStdString();
+  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool Xdo(const QStringList& Args) { return RunTool(QStringLiteral("xdotool"), Args); }
+
+bool WaitForWindowManager() {
+  return vcl::WaitUntil(
+      [] {
+        std::string out;
+        return RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+                       &out) &&
+               out.find("window id") != std::string::npos;
+      },
+      std::chrono::seconds(10));
 }

@@ -5,6 +5,9 @@
 // before the application object.
 #include <sys/types.h>
 
+#include <QStringList>
+#include <string>
+
 class TTestDesktop {
  public:
   TTestDesktop();
@@ -16,3 +19,11 @@ class TTestDesktop {
  private:
   pid_t xvfb_ = -1, bus_ = -1;
 };
+
+// Runs a desktop tool (xdotool, xprop, xwininfo, ...) to its end while the
+// event loop goes on; false when it failed or took longer than 10 s. Output
+// gets what it wrote.
+bool RunTool(const QString& Program, const QStringList& Args, std::string* Output = nullptr);
+bool Xdo(const QStringList& Args);
+// True once a window manager runs on the display (within 10 s).
+bool WaitForWindowManager();

@@ -27,6 +27,7 @@
 #include "platform/vcl/Threads.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Shell.h"
+#include "tests/TestDesktop.h"
 #include "tests/TestSupport.h"
 #include "tests/panels/ShippedSkinsScope.h"
 #include "wkUnits/wkFlatHint.h"
@@ -36,22 +37,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs a program to its end while the event loop goes on; false when it
-// failed or took longer than the limit.
-bool RunProgram(const QString& Program, const QStringList& Args, std::string* Output = nullptr) {
-  QProcess process;
-  process.start(Program, Args);
-  if (!vcl::WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 10s)) {
-    process.kill();
-    process.waitForFinished();
-    return false;
-  }
-  if (Output) *Output = process.readAllStandardOutput().toStdString();
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool Xdo(const QStringList& Args) { return RunProgram(QStringLiteral("xdotool"), Args); }
 
 QString N(int Value) { return QString::number(Value); }
 
@@ -69,15 +54,7 @@ class PanelDesktopTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(vcl::WaitUntil(
-        [] {
-          std::string out;
-          return RunProgram(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
-                            &out) &&
-                 out.find("window id") != std::string::npos;
-        },
-        10s))
-        << "the window manager did not start";
+    ASSERT_TRUE(WaitForWindowManager()) << "the window manager did not start";
     win::InstallShellOpener([this](const std::string& Target) {
       opened_.push_back(Target);
       return true;
@@ -103,9 +80,9 @@ class PanelDesktopTest : public ::testing::Test {
   static bool Mapped(const TFrmSkin& Panel) {
     std::string viewable, state;
     const QString id = N(int(Panel.winId()));
-    return RunProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &viewable) &&
+    return RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &viewable) &&
            viewable.find("IsViewable") != std::string::npos &&
-           RunProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")}, &state) &&
+           RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")}, &state) &&
            state.find("Normal") != std::string::npos;
   }
 
@@ -120,7 +97,7 @@ class PanelDesktopTest : public ::testing::Test {
 
   static void Shot(const char* Name) {
     const char* folder = std::getenv("TANDREL_DESKTOP_SHOTS");
-    if (folder) RunProgram(QStringLiteral("desktop-shot"), {QString::fromLocal8Bit(folder) + "/" + Name + ".png"});
+    if (folder) RunTool(QStringLiteral("desktop-shot"), {QString::fromLocal8Bit(folder) + "/" + Name + ".png"});
   }
 
   static QProcess* windowManager_;

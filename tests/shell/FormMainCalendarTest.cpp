@@ -322,7 +322,7 @@ TEST_F(CalendarPageTest, TheYearSpinAndTheMonthComboMoveTheGrid) {
   EXPECT_EQ(Shown(), "2024-02-28") << "a read-only spin moves nothing";
   form.seYear->setReadOnly(false);
 
-  ASSERT_EQ(FromQ(form.cbbMonth->itemText(2)), "三月");
+  ASSERT_EQ(form.cbbMonth->itemText(2), QStringLiteral("March"));
   form.cbbMonth->activated(2);
   EXPECT_EQ(Shown(), "2024-03-01");
 

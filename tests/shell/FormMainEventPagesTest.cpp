@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -382,8 +383,11 @@ TEST_F(EventPagesFormTest, ThePopUpMenusExportTheShownRowsAsText) {
                         Case{3, form.PmOut_Task, "d2", "Report___"}}) {
     SCOPED_TRACE(c.item);
     form.SelectPage(c.page);
-    QAction* item = c.menu->findChild<QAction*>(QString::fromLatin1(c.item));
-    ASSERT_NE(item, nullptr);
+    const QList<QAction*> items = c.menu->actions();
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](QAction* a) { return a->objectName() == QLatin1String(c.item); });
+    ASSERT_NE(found, items.end());
+    QAction* item = *found;
     item->trigger();
     ASSERT_TRUE(FileExists(file));
     EXPECT_NE(ReadBytes(file).find(c.row), std::string::npos) << ReadBytes(file);

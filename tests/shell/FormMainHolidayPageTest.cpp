@@ -1,7 +1,7 @@
 // The holiday page over a holiday file in a fresh folder: the filter, the
 // rows' texts, check marks written to the file at once, holidays told apart
 // by their line, the editors and the delete confirmation answered from queued
-// calls, and select all and invert.
+// calls, select all and invert, and the file written when the run ends.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -14,7 +14,9 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidgetItem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,55 @@ TEST_F(HolidayPageTest, SelectAllAndInvertTakeTheSelectedRowsWhenMoreThanOneIsSe
   form.lvHolidays->clearSelection();
   form.actSelectAllExecute();
   EXPECT_EQ(Shown(), "New Year+ Moon+ Twin+ Twin+ Last Sunday+ ");
+}
+
+// The file as the page's marks write it after row 3 (the second "Twin") is
+// unchecked.
+const char* const kFileWithoutSecondTwin =
+    "1.1=Caption=New Year\r\n\r\n8.15=Caption=Moon,isLunar=1\r\n5.1=Caption=Twin,Enabled=0\r\n"
+    "6.1=Caption=Twin,Enabled=0\r\n10=Caption=Last Sunday,Week=5,Day=7\r\n";
+
+// Runs End inside an event loop, which the end of the run quits; false when
+// the loop had to be ended by the guard.
+bool EndsTheLoop(const std::function<void()>& End) {
+  QTimer::singleShot(0, End);
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
+  guard.start(5000);
+  return QApplication::exec() == 0;
+}
+
+TEST_F(HolidayPageTest, TheCheckMarksAreWrittenAtExitAndAtTheSessionsEnd) {
+  ifClosePause = false;
+  struct Case {
+    const char* name;
+    std::function<void()> end;
+  };
+  for (const Case& c : {Case{"Exit", [this] { form.actFile_ExitExecute(); }},
+                        Case{"session end", [this] { form.WMQueryEndSession(); }}}) {
+    SCOPED_TRACE(c.name);
+    form.show();
+    Row(3)->setCheckState(0, Qt::Unchecked);
+    WriteBytes(dir / "Holidays.dat", kFile);  // changed behind the page since
+    ASSERT_TRUE(EndsTheLoop(c.end));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(File(), kFileWithoutSecondTwin);
+    Row(3)->setCheckState(0, Qt::Checked);
+  }
+}
+
+TEST(HolidayPageEndTest, TheCheckMarksAreWrittenWhenTheWindowGoes) {
+  TempDir dir;
+  TFolders folders{dir};
+  {
+    RecordingFrmMain form;
+    form.DeferredStartup();
+    form.SelectPage(4);
+    form.lvHolidays->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+    WriteBytes(dir / "Holidays.dat", kFile);
+  }
+  EXPECT_EQ(ReadBytes(dir / "Holidays.dat"), kFileWithoutSecondTwin);
 }
 
 }  // namespace

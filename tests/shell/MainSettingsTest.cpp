@@ -1,8 +1,15 @@
 // The settings loader on fixture settings files, in a program folder of its own.
-#include <QGuiApplication>
-#include <QScreen>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QTabWidget>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -12,12 +19,14 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Components.h"
+#include "platform/win/DataProtection.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkGlobals.h"
-#include "platform/win/DataProtection.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkNetInfo.h"
 
@@ -333,12 +342,74 @@ TEST_F(MainSettingsTest, TheEnglishFileGainsNoChineseCaption) {
     for (int i = 0; i < after.Count(); ++i) {
       const std::string& line = after[i];
       const std::string key = line.substr(0, line.find('='));
-      if (before.IndexOf(line) >= 0 || !(key.ends_with("_Caption") || key.ends_with("_Hint"))) continue;
+      const bool control = key.ends_with("_Caption") || key.ends_with("_Hint") ||
+                           key.find("_ColumnCaption[") != std::string::npos ||
+                           key.find("_Tabs[") != std::string::npos || key.find("_Items[") != std::string::npos;
+      if (before.IndexOf(line) >= 0 || !control) continue;
       EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; })) << line;
     }
     EXPECT_NE(win::TIniFile(file).ReadString("TFrmMain", "actSkin_Expand_Caption", "").find("Expand All"),
               std::string::npos);
   }
+}
+
+// Every text the reminder, task, holiday and calendar pages show: labels,
+// buttons, group titles, tabs, combo items, column headers and the items of
+// their menus.
+std::vector<QString> PageTexts(const TFrmMain& form) {
+  std::vector<QString> texts;
+  auto add = [&](QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w)) texts.push_back(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) texts.push_back(button->text());
+    if (auto* group = qobject_cast<QGroupBox*>(w)) texts.push_back(group->title());
+    if (auto* tabs = qobject_cast<QTabWidget*>(w))
+      for (int i = 0; i < tabs->count(); ++i) texts.push_back(tabs->tabText(i));
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+      for (int i = 0; i < combo->count(); ++i) texts.push_back(combo->itemText(i));
+    if (auto* list = qobject_cast<QTreeWidget*>(w); list && !list->isHeaderHidden())
+      for (int i = 0; i < list->columnCount(); ++i) texts.push_back(list->headerItem()->text(i));
+    for (QAction* action : w->actions()) texts.push_back(action->text());
+  };
+  for (QWidget* page : {form.lvRemind->parentWidget(), form.lvTask->parentWidget(), form.lvHolidays->parentWidget(),
+                        static_cast<QWidget*>(form.bsSkinPageControl1)}) {
+    add(page);
+    for (QWidget* w : page->findChildren<QWidget*>()) add(w);
+  }
+  for (QMenu* menu : {form.PmOut_Remind, form.PmOut_Task, form.PMCal, form.pmPop, form.pmFilter}) add(menu);
+  return texts;
+}
+
+TEST_F(MainSettingsTest, ThePagesShowTheTextsOfTheLanguageFile) {
+  for (const std::string language : {"English", "Chinese"}) {
+    ForceDirectories(dir / ("Lang/" + language));
+    WriteBytes(dir / ("Lang/" + language + "/language.ini"),
+               ReadBytes(ResourceFile("Lang/" + language + "/language.ini")));
+  }
+  {
+    g_LangName.clear();
+    TFrmMain form;
+    form.SelectLanguage("English");
+    for (const QString& text : PageTexts(form)) {
+      const std::string bytes = FromQ(text);
+      EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) << bytes;
+    }
+  }
+  g_LangName.clear();
+  TFrmMain form;
+  form.SelectLanguage("Chinese");
+  const std::vector<std::pair<QString, std::string>> expected = {
+      {form.lvRemind->headerItem()->text(1), "提醒时间"},
+      {form.lvTask->headerItem()->text(5), "完成日期"},
+      {form.lvHolidays->headerItem()->text(0), "节日名称"},
+      {form.bsSkinPageControl1->tabText(2), "阴阳历转换"},
+      {form.cbbMonth->itemText(11), "十二月"},
+      {form.bsSkinRadioGroup1->button(5)->text(), "返回是该年的第几周"},
+      {form.bsSkinPageControl1->findChild<QLabel*>(QStringLiteral("lblDay4"))->text(), "日"},
+      {form.N32->text(), "另存为网页"},
+  };
+  for (const auto& [shown, text] : expected) EXPECT_EQ(FromQ(shown), text);
+  const std::vector<QString> texts = PageTexts(form);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), QStringLiteral("Caption")), 0) << "no English header is left";
 }
 
 TEST_F(MainSettingsTest, AccountNameAndPasswordAreReadBackFromTheirStoredForms) {
