@@ -368,6 +368,11 @@ class TFrmMain : public QMainWindow, public TAppServices {
   QMenu *PmOut_Remind, *PmOut_Task;
   QAction *actNew, *actEdit, *actDel, *actNewTask, *actEditTask, *actDelTask;
 
+  // --- The options dialog (FormPreference.cpp) ---
+
+  // The tray's and the Tools menu's Options: the dialog on its first page.
+  void actTools_PreferenceExecute();
+
  private:
   void CreateEventPages();
   void ExportEventFile(TEventKind Kind);
