@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Files.h"
 #include "shell/FormMain.h"
 #include "shell/FormPreference.h"
@@ -26,11 +27,16 @@ void Prepare() {
   g_DataPath = g_AppPath + "Data/";
   g_ResPath = std::string(TANDREL_SOURCE_RES) + "Res/";
   g_WeatherIconPath = g_ResPath + "WeatherIcon/";
+  g_ClassTableFile = g_DataPath + "ClassTable.xml";
+  ForceDirectories(g_DataPath);
+  CopyFile(g_ResPath + "ClassTable.xml", g_ClassTableFile, false);
   for (const char* folder : {"Chinese", "Chinese Traditional", "English"}) {
     ForceDirectories(g_AppPath + "Lang/" + folder);
     CopyFile(std::string(TANDREL_SOURCE_RES) + "Lang/" + folder + "/language.ini",
              g_AppPath + "Lang/" + folder + "/language.ini", false);
   }
+  // The page buttons' lists, which the main window's start makes.
+  for (TStringList** list : {&g_MainButtonFlags, &g_MainButtonCaptions, &g_MainButtonImages}) *list = new TStringList;
   g_Window = std::make_unique<TFrmMain>();
   FrmMain = g_Window.get();
   g_Window->SelectLanguage("Chinese");

@@ -29,6 +29,7 @@
 #include "shell/Program.h"
 #include "shell/PubLib.h"
 #include "shell/StartupChecks.h"
+#include "shell/uPageButtons.h"
 #include "wkUnits/ZnHideForm.h"
 #include "wkUnits/uInet.h"
 #include "wkUnits/wkFlatHint.h"
@@ -262,6 +263,9 @@ void TFrmMain::FormCreate() {
   }
   Step("position");
   PlaceWindow();
+  Step("page buttons");
+  LoadMainFormButtons();
+  ApplyMainFormButtons();
 }
 
 void TFrmMain::CreateFlatHintWindow() {

@@ -368,6 +368,13 @@ class TFrmMain : public QMainWindow, public TAppServices {
   QMenu *PmOut_Remind, *PmOut_Task;
   QAction *actNew, *actEdit, *actDel, *actNewTask, *actEditTask, *actDelTask;
 
+  // --- The page buttons (FormMainPageButtons.cpp) ---
+
+  // The icons below sm1 laid out from the page-button lists, 42 pixels apart
+  // in list order; the first shown entry's page becomes the opening page, and
+  // hiding the page shown switches to the skins page.
+  void ApplyMainFormButtons();
+
   // --- The options dialog (FormPreference.cpp) ---
 
   // The tray's and the Tools menu's Options: the dialog on its first page.

@@ -246,6 +246,8 @@ constexpr Message kMessages[] = {
     {"rsBrisvaneFileNotExists", "The weather station file does not exist!"},
     {"rsIsTekoniVIPmessage", "This function is for Tekoni VIP members only. Please upgrade your account on the Tekoni web site."},
     {"rsNetBreakoffInfo", "The current network does not pass, please later again tries!"},
+    {"rsClassTableLoadFailed", "The class timetable could not be read."},
+    {"rsClassTableSaveFailed", "The class timetable could not be saved."},
 };
 // clang-format on
 

@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -39,6 +40,8 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Shell.h"
 #include "shell/FormMain.h"
+#include "shell/FormPrefClassTable.h"
+#include "shell/FormPrefPageButtons.h"
 #include "shell/PubLib.h"
 #include "wkUnits/ZnHideForm.h"
 #include "wkUnits/wkFileUtils.h"
@@ -111,6 +114,15 @@ TFrmPreference::TFrmPreference(QWidget* parent) : QDialog(parent), LangFrm(new T
     LangFrm->SetLangFileName(table->LangFileName());
     LangFrm->SetActive(true);
   }
+  // The two hosted pages translate themselves from their own sections.
+  PageButtons = new TPrefPageButtons;
+  ClassTable = new TPrefClassTable;
+  for (auto [sheet, page] : {std::pair<QWidget*, QWidget*>{Sheets[ppMainButtons], PageButtons},
+                             std::pair<QWidget*, QWidget*>{Sheets[ppClassTable], ClassTable}}) {
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+  }
   cbbStartWeekDays->addItems({ToQ(GetLangString("rsSunday")), ToQ(GetLangString("rsMonday"))});
   for (int i = 0; i < vcl::TTrayIcon::IconCount(); ++i) cbbTrayIcon->addItem(vcl::TTrayIcon::Picture(i), QString());
   LoadPreferences();
@@ -181,7 +193,7 @@ void TFrmPreference::BuildFrame() {
   buttons->addStretch();
   for (QPushButton* b : {btnOK, btnCancel, btnApply}) buttons->addWidget(b);
   grid->addLayout(buttons, 3, 0, 1, 2);
-  resize(660, 500);
+  resize(720, 560);
 
   connect(tvOption, &QListWidget::currentRowChanged, this, [this] { tvOptionListBoxClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
@@ -413,6 +425,9 @@ void TFrmPreference::LoadPreferences() {
   tckbAlphaSel->setValue(number("SelAlphaBlendValue", 100));
   Check(chkZoomEnabled, key("ZoomEnable", false));
   TrackBarZoom->setValue(number("ZoomSize", 100));
+
+  ClassTable->LoadPage();
+  PageButtons->LoadPage();
 }
 
 void TFrmPreference::LoadCustomWeeks(const win::TIniFile& Ini) {
@@ -607,6 +622,9 @@ bool TFrmPreference::SavePreferences() {
     login.Str("password", "");
   }
 
+  // The weather city and plug-in are stored here, before the page buttons.
+  if (!PageButtons->SavePage()) refusedPage = ppMainButtons;
+
   ReportsTimeRangeLow = DayFraction(dtpRangeLow->time());
   ReportsTimeRangeHigh = DayFraction(dtpRangeHigh->time());
   ini.Float("ReportsTimeRangeLow", ReportsTimeRangeLow);
@@ -628,6 +646,8 @@ bool TFrmPreference::SavePreferences() {
       }
     weeks.Str(IntToStr(week).c_str(), value);
   }
+
+  if (!ClassTable->SavePage() && refusedPage < 0) refusedPage = ppClassTable;
 
   if (ini.Failed() || login.Failed() || weeks.Failed()) saved = false;
   if (!saved && FrmMain)

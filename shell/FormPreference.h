@@ -31,6 +31,8 @@ class QSpinBox;
 class QStackedWidget;
 class QTableWidget;
 class QTimeEdit;
+class TPrefClassTable;
+class TPrefPageButtons;
 class TwkFormLangRes;
 
 // The page indexes, in list order.
@@ -95,6 +97,9 @@ class TFrmPreference : public QDialog {
   void btnApplyAllSkinClick();
   void lblTitleNetWeatherClick();
 
+  // The pages of the main window's page buttons and of the class timetable.
+  TPrefPageButtons* PageButtons;
+  TPrefClassTable* ClassTable;
   // Frame.
   QListWidget* tvOption;
   QStackedWidget* pgc;

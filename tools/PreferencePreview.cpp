@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
@@ -29,11 +30,19 @@ int main(int argc, char** argv) {
   g_DataPath = g_AppPath + "Data/";
   g_ResPath = res + "Res/";
   g_WeatherIconPath = g_ResPath + "WeatherIcon/";
+  g_ClassTableFile = g_DataPath + "ClassTable.xml";
+  ForceDirectories(g_DataPath);
+  CopyFile(g_ResPath + "ClassTable.xml", g_ClassTableFile, false);
   PlayVoiceTimePath = g_ResPath + "Sounds/VoiceTime/";
   for (const char* language : {"Chinese", "Chinese Traditional", "English"}) {
     ForceDirectories(g_AppPath + "Lang/" + language);
     CopyFile(res + "Lang/" + language + "/language.ini", g_AppPath + "Lang/" + language + "/language.ini", false);
   }
+  // The page buttons' lists, which the main window's start makes.
+  TStringList flags, captions, images;
+  g_MainButtonFlags = &flags;
+  g_MainButtonCaptions = &captions;
+  g_MainButtonImages = &images;
   TFrmMain window;
   FrmMain = &window;
   window.SelectLanguage(Utf8ToGbk(argv[2]));
@@ -48,5 +57,6 @@ int main(int argc, char** argv) {
     }
   }
   FrmMain = nullptr;
+  g_MainButtonFlags = g_MainButtonCaptions = g_MainButtonImages = nullptr;
   return ok ? 0 : 1;
 }

@@ -380,7 +380,12 @@ class Writer {
   static void Check(bool ok, const char* what) {
     if (!ok) throw EXmlError(std::string("Cannot write XML: ") + what);
   }
-  std::string Text(const std::string& v) const { return options_.AutoEncodeValue ? Encode(v) : v; }
+  std::string Text(const std::string& v) const {
+    std::string text = options_.AutoEncodeValue ? Encode(v) : v;
+    if (options_.CharRefCR)
+      for (size_t p = text.find('\r'); p != std::string::npos; p = text.find('\r', p)) text.replace(p, 1, "&#13;");
+    return text;
+  }
   void Line(int level, const std::string& text) {
     if (options_.AutoIndent) out.append(static_cast<size_t>(level) * 2, ' ');
     out += text;

@@ -47,6 +47,9 @@ struct TXmlOptions {
   bool AutoEncodeEntity = true;
   // ItemNamed appends an element of the name when there is none.
   bool AutoCreate = false;
+  // A CR in an element's value written as "&#13;", so that readers which
+  // fold line ends keep it (read back as CR with AutoEncodeEntity).
+  bool CharRefCR = false;
 };
 
 enum class TXmlNodeKind {

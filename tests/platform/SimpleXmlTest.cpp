@@ -210,6 +210,32 @@ TEST(SimpleXmlTest, ValuesAreEscapedOnWritingOnlyWithValueEncoding) {
   }
 }
 
+TEST(SimpleXmlTest, CarriageReturnsAreWrittenAsReferencesWhenAskedAndReadBack) {
+  struct Case {
+    bool charRef, value;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {true, true, "<r>a&#13;b&#13;&#13;\n&amp;</r>\r\n"},
+      {true, false, "<r>a&#13;b&#13;&#13;\n&</r>\r\n"},
+      {false, true, "<r>a\rb\r\r\n&amp;</r>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.charRef) + std::to_string(c.value));
+    TXmlDocument doc;
+    doc.Options.CharRefCR = c.charRef;
+    doc.Options.AutoEncodeValue = c.value;
+    doc.Root()->SetName("r");
+    doc.Root()->SetValue("a\rb\r\r\n&");
+    const std::string text = doc.SaveToString();
+    EXPECT_EQ(text, c.text);
+    if (!c.value) continue;
+    TXmlDocument back;
+    back.LoadFromString(text);
+    EXPECT_EQ(back.Root()->Value(), "a\rb\r\r\n&");
+  }
+}
+
 TEST(SimpleXmlTest, AttributeValuesAreAlwaysEscapedAndReadBack) {
   const std::string value = "a\"b<c>&d'e &amp;";
   TXmlDocument doc;

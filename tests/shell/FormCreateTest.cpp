@@ -57,7 +57,7 @@ TEST_F(FormCreateTest, StepsRunInTheirOrderAndTheDeferredStepFollows) {
       "date format",       "caption",           "mutex",        "dates",        "paths",
       "lists",             "deferred start-up", "event stores", "pending list", "settings",
       "window size",       "pending reminders", "shutdown schedule", "flat hint window", "missed reminders",
-      "command line",      "language components", "titles",     "position"};
+      "command line",      "language components", "titles",     "position",          "page buttons"};
   EXPECT_EQ(form.StartupSteps, expected);
   ASSERT_TRUE(ProcessEventsUntil([&] { return form.StartupSteps.size() > expected.size(); }));
   EXPECT_EQ(form.StartupSteps.back(), "deferred: holidays");
@@ -176,7 +176,7 @@ TEST_F(FormCreateTest, AFailingEventStoreShowsOneWarningAndTheStartGoesOn) {
   form.FormCreate();
   EXPECT_EQ(answer.count, 1);
   EXPECT_EQ(answer.texts, std::vector<std::string>{"Open the event database failed!"});
-  EXPECT_EQ(form.StartupSteps.back(), "position");
+  EXPECT_EQ(form.StartupSteps.back(), "page buttons");
 }
 
 TEST_F(FormCreateTest, APackageOnTheCommandLineIsInstalled) {

@@ -31,6 +31,8 @@
 #include "platform/win/DataProtection.h"
 #include "platform/win/Profile.h"
 #include "platform/win/SystemRoots.h"
+#include "shell/FormPrefClassTable.h"
+#include "shell/FormPrefPageButtons.h"
 #include "shell/FormPreference.h"
 #include "shell/MainSettings.h"
 #include "shell/PubLib.h"
@@ -110,6 +112,11 @@ class PreferenceTest : public testing::Test {
     g_SkinIniFile = g_DataPath + "SkinList.ini";
     g_WeatherIconPath = g_ResPath + "WeatherIcon/";
     PlayVoiceTimePath = g_ResPath + "Sounds/VoiceTime/";
+    ForceDirectories(g_ResPath);
+    CopyFile(ResourceFile("Res/ClassTable.xml"), g_ResPath + "ClassTable.xml", false);
+    g_ClassTableFile = g_DataPath + "ClassTable.xml";
+    ForceDirectories(g_DataPath);
+    CopyFile(g_ResPath + "ClassTable.xml", g_ClassTableFile, false);
     g_LangName = "english";
     ForceDirectories(dir / "proc/net");
     WriteBytes(dir / "proc/net/dev",
@@ -175,6 +182,7 @@ TEST_F(PreferenceTest, WithoutASettingsFileTheDialogShowsTheDefaultsAndApplyWrit
                                 "system/ProxyServer", "system/ProxyPwd"})
     EXPECT_EQ(ini.count(unchanged), 0u) << unchanged << " is written only when it changes";
   EXPECT_EQ(AutoRefreshNetWeatherTimes, 6 * 3600);
+  EXPECT_TRUE(FileExists(g_ClassTableFile)) << "the timetable's page stores its file";
 }
 
 // Each case: the settings file, what the user does, what Apply then writes
@@ -512,6 +520,26 @@ TEST_F(PreferenceTest, OkClosesOnlyWhenEverythingWasStored) {
   EXPECT_EQ(dialog.pgc->currentIndex(), ppVoice);
 }
 
+TEST_F(PreferenceTest, APageThatRefusesKeepsTheDialogOpenOnIt) {
+  TFrmPreference dialog;
+  dialog.ShowPage(ppGeneral);
+  dialog.chkClosePause->click();
+  WriteBytes(dir / "plain-file", "");
+  g_ClassTableFile = dir / "plain-file/ClassTable.xml";
+  BoxAnswerer answer(QMessageBox::AcceptRole);
+  dialog.btnOKClick();
+  EXPECT_EQ(answer.count, 1) << "the page says why";
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.pgc->currentIndex(), ppClassTable);
+  EXPECT_EQ(dialog.tvOption->currentRow(), ppClassTable);
+  EXPECT_EQ(FromQ(dialog.lblTitle->text()), "课程表设置");
+  EXPECT_EQ(ReadIni(g_IniFile).at("system/ifClosePause"), "0") << "the other pages are stored";
+
+  g_ClassTableFile = g_DataPath + "ClassTable.xml";
+  dialog.btnOKClick();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST_F(PreferenceTest, ThePageIndexChoosesTheEntryTheSheetAndTheTitle) {
   struct Case {
     int index, row, sheet;
@@ -576,18 +604,20 @@ TEST_F(PreferenceTest, TheChineseFileTranslatesTheDialog) {
   const std::string file = dir / "Lang/Chinese/language.ini";
   CopyFile(ResourceFile("Lang/Chinese/language.ini"), file, false);
   main.SelectLanguage("Chinese");
-  const std::string before = ReadBytes(file);
+  TStringList before;
+  win::TIniFile(file).ReadSectionValues("TFrmPreference", before);
   TFrmPreference dialog;
   EXPECT_EQ(FromQ(dialog.windowTitle()), "选项");
   EXPECT_EQ(FromQ(dialog.chkShowTrayIcon->text()), "显示托盘图标");
+  EXPECT_EQ(FromQ(dialog.tvOption->item(ppOthers)->text()), "其它设置");
   EXPECT_EQ(FromQ(dialog.cbbStartWeekDays->itemText(1)), GetLangString("rsMonday"));
-  // The file holds every text of the dialog: only the form's font is added.
-  TStringList added;
-  added.SetText(ReadBytes(file));
-  TStringList original;
-  original.SetText(before);
-  for (int i = 0; i < added.Count(); ++i)
-    if (original.IndexOf(added[i]) < 0) EXPECT_EQ(added[i].rfind("FrmPreference_Font", 0), 0u) << added[i];
+  EXPECT_EQ(dialog.PageButtons->parentWidget(), dialog.Sheets[ppMainButtons]);
+  EXPECT_EQ(dialog.ClassTable->parentWidget(), dialog.Sheets[ppClassTable]);
+  // The section holds every text of the dialog: only the form's font is added.
+  TStringList after;
+  win::TIniFile(file).ReadSectionValues("TFrmPreference", after);
+  for (int i = 0; i < after.Count(); ++i)
+    if (before.IndexOf(after[i]) < 0) EXPECT_EQ(after[i].rfind("FrmPreference_Font", 0), 0u) << after[i];
 }
 
 TEST_F(PreferenceTest, HandlersFollowTheBoxes) {
