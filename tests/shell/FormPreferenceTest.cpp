@@ -43,6 +43,7 @@
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkNetInfo.h"
 #include "wkUnits/wkRegistry.h"
+#include "wkUnits/wk_Calendar.h"
 
 namespace {
 
@@ -261,6 +262,14 @@ TEST_F(PreferenceTest, ApplyWritesExactlyWhatChanged) {
        [](TFrmPreference& d) { d.ValueListEditor1->item(9, 1)->setText(QStringLiteral("W10")); },
        {{"customweeknumbers/10", "W10"}},
        nullptr},
+      {"Monday first",
+       "",
+       [](TFrmPreference& d) { d.cbbStartWeekDays->setCurrentIndex(1); },
+       {{"system/StartWeekDays", "1"}},
+       [this] {
+         EXPECT_EQ(StartWeekdays, 1);
+         EXPECT_EQ(main.wkCal->CalStartOfWeek(), 1);
+       }},
       {"net weather off",
        "",
        [](TFrmPreference& d) { d.chkNetWeather->click(); },
@@ -659,6 +668,27 @@ TEST_F(PreferenceTest, HandlersFollowTheBoxes) {
   g_ShellHooks.ExpandTrayHint = [](const std::string& text) { return "expanded " + text; };
   dialog.mmoHint->setPlainText(QStringLiteral("<#Day>"));
   EXPECT_EQ(dialog.mmoHint->toolTip().toStdString(), "expanded <#Day>");
+}
+
+TEST_F(PreferenceTest, TheDefaultNoteWindowOfNewRemindersIsStoredAtApply) {
+  TFrmPreference dialog;
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept);
+    QTimer::singleShot(0, [accept] {
+      auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(editor, nullptr);
+      if (accept)
+        editor->accept();
+      else
+        editor->reject();
+    });
+    dialog.btnDefaultRemindFormClick();
+    EXPECT_FALSE(FileExists(g_IniFile)) << "nothing is written before Apply";
+    ASSERT_TRUE(dialog.SavePreferences());
+    const std::string stored = ReadIni(g_IniFile).at("system/DefaultRemindFormParams");
+    EXPECT_EQ(stored.empty(), !accept) << stored;
+    DeleteFile(g_IniFile);
+  }
 }
 
 TEST_F(PreferenceTest, TheTestLoginShowsItsResultAndKeepsTheAccount) {
