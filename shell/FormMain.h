@@ -378,6 +378,11 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // hiding the page shown switches to the skins page.
   void ApplyMainFormButtons();
 
+  // --- The options dialog (FormPreference.cpp) ---
+
+  // The tray's and the Tools menu's Options: the dialog on its first page.
+  void actTools_PreferenceExecute();
+
  private:
   void CreateEventPages();
   void ExportEventFile(TEventKind Kind);

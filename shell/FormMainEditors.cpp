@@ -15,6 +15,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Text.h"
 #include "shell/FormMain.h"
+#include "shell/FormPreference.h"
 #include "shell/PubLib.h"
 #include "shell/uEventPages.h"
 
@@ -35,6 +36,7 @@ void TFrmMain::InstallEditorHooks() {
     return EditRemindFromPanel(edited);
   };
   g_PanelHooks.EditTaskFromPanel = EditTaskFromPanel;
+  g_PanelHooks.ShowPreferences = ShowPreferences;
 }
 
 void TFrmMain::FreeEditorHooks() {
@@ -43,6 +45,7 @@ void TFrmMain::FreeEditorHooks() {
   g_PanelHooks.NewRemindAt = nullptr;
   g_PanelHooks.EditRemindFromPanel = nullptr;
   g_PanelHooks.EditTaskFromPanel = nullptr;
+  g_PanelHooks.ShowPreferences = nullptr;
 }
 
 void TFrmMain::actEdit_NewRemindExecute() {

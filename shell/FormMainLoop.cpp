@@ -200,10 +200,9 @@ void TFrmMain::tmrCheckNewVerTimer() {
       ShowBalloon(GetLangString("rsAppName"), GetLangString("rsInternetNotConnect"), 15);
       g_ServiceReachable = false;
     }
-    if (AutoCheckNewVer) {
-      if (code == "2") ShowBalloon(GetLangString("rsAppName"), GetLangString("rsNotFindCheckFile"), 15);
-      if (code == "4") win::StartProgram(g_CheckUpdateExe);
-    }
+    // Without the updater ("2") the automatic check stays silent; only the
+    // manual check says so.
+    if (AutoCheckNewVer && code == "4") win::StartProgram(g_CheckUpdateExe);
     if (SysAutoUpdateWeather && g_ShellHooks.UpdateWeatherPlugins) g_ShellHooks.UpdateWeatherPlugins(false);
   }
   if (DayOfWeek(Date()) == 2) PurgeOldTVProgram();

@@ -21,6 +21,7 @@ constexpr Message kMessages[] = {
     {"rsWarningNoFoundSkinFile", "Skin file not found!"},
     {"rsWarningLoadDefaultSetting", "Reset all pages to the default settings?"},
     {"rsWarningOnlyResetCurrent", "Click \"No\" only reset current page:%s setting."},
+    {"rsSaveSettingsFailed", "The settings could not be written to %s!"},
     {"rsPleaseInputCityName", "Please enter a city name!"},
     {"rsInternetNotConnect", "Internet no connect!"},
     {"rsNotFindCheckFile", "Not find software-CheckUpdate.exe. Please check it!"},

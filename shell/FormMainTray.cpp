@@ -105,7 +105,7 @@ void TFrmMain::CreateTrayMenu() {
   pmTray->addAction(actCloseAllSkinform);
   pmTray->addSeparator();
   pmTray->addAction(actLotekoni);
-  pmTray->addAction(action("actTools_Preference", "&Options...", Qt::Key_F8, nullptr));
+  pmTray->addAction(action("actTools_Preference", "&Options...", Qt::Key_F8, &TFrmMain::actTools_PreferenceExecute));
   pmTray->addAction(action("actTools_WeatherConfig", "Weather &Settings...", 0, nullptr));
   pmTray->addAction(actHelp_CheckNewVersion);
   pmTray->addSeparator();

@@ -106,6 +106,12 @@ int TTrayIcon::IconCount() {
   return count;
 }
 
+QIcon TTrayIcon::Picture(int Index) {
+  QIcon icon;
+  for (int size : kSizes) icon.addFile(PictureFile(Index, size), QSize(size, size));
+  return icon;
+}
+
 void TTrayIcon::SetIconIndex(int Index) {
   iconIndex_ = Index >= 0 && Index < IconCount() ? Index : 0;
   ComposeIcon();

@@ -37,6 +37,8 @@ class TTrayIcon : public QObject {
   void SetIconIndex(int Index);
   int IconIndex() const { return iconIndex_; }
   static int IconCount();
+  // Picture Index of the image list, without the day text.
+  static QIcon Picture(int Index);
   // Text drawn over the picture's page (the day of the month).
   void SetDayText(const std::string& Text);
   // The tooltip.

@@ -111,9 +111,10 @@ TEST_F(TrayTest, TheMenuHoldsEveryEntryInItsOrder) {
             (std::vector<std::string>{"actHelp_Help", "actHelp_Mail", "actHelp_Homepage", "actHelp_About"}));
   for (const char* hidden : {"actView_TaskList", "actView_RemindList", "actView_HolidayList", "actLotekoni"})
     EXPECT_FALSE(Find(form.pmTray, hidden)->isVisible()) << hidden;
-  for (const char* later : {"actQuickShowVellora", "actTools_Preference"})
+  for (const char* later : {"actQuickShowVellora"})
     EXPECT_FALSE(Find(form.pmTray, later)->isEnabled()) << later << " waits for its dialog or page";
-  for (const char* panels : {"miUseSkins", "miSkins", "actTempCloseSkinForm", "actCloseAllSkinform"})
+  for (const char* panels :
+       {"miUseSkins", "miSkins", "actTempCloseSkinForm", "actCloseAllSkinform", "actTools_Preference"})
     EXPECT_TRUE(Find(form.pmTray, panels)->isEnabled()) << panels;
 }
 
@@ -235,6 +236,33 @@ TEST_F(TrayTest, TheManualVersionCheckHandsOverToTheUpdater) {
   DeleteFile(g_CheckUpdateExe);
   form.actHelp_CheckNewVersionExecute();  // no updater: "2", a balloon only
   EXPECT_EQ(started.size(), 1u);
+  win::SetProcRoot("");
+}
+
+// A main window that records its balloons.
+class BalloonFrmMain : public RecordingFrmMain {
+ public:
+  void ShowBalloon(const std::string& Title, const std::string& Text, int Seconds) override {
+    balloons.push_back(Text);
+    RecordingFrmMain::ShowBalloon(Title, Text, Seconds);
+  }
+  std::vector<std::string> balloons;
+};
+
+TEST_F(TrayTest, OnlyTheManualCheckSaysThatTheUpdaterIsMissing) {
+  ForceDirectories(dir / "proc/net");
+  WriteBytes(dir / "proc/net/route",
+             "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+             "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n");
+  win::SetProcRoot(dir / "proc/");
+  g_CheckUpdateExe = dir / "CheckUpdate.exe";
+  AutoCheckNewVer = true;
+  BalloonFrmMain main;
+  main.tmrCheckNewVerTimer();
+  EXPECT_TRUE(main.balloons.empty());
+  main.actHelp_CheckNewVersionExecute();
+  EXPECT_EQ(main.balloons, std::vector<std::string>{GetLangString("rsNotFindCheckFile")});
+  EXPECT_TRUE(started.empty());
   win::SetProcRoot("");
 }
 

@@ -1,0 +1,62 @@
+// preferencepreview RESFOLDER LANGUAGE OUTFOLDER: every page of the options
+// dialog in the language folder LANGUAGE of RESFOLDER/Lang, saved as
+// preference-0.png to preference-10.png. Settings and data go to a
+// temporary program folder.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+#include "shell/FormMain.h"
+#include "shell/FormPreference.h"
+#include "shell/PubLib.h"
+#include "wkUnits/wkGlobals.h"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: preferencepreview RESFOLDER LANGUAGE OUTFOLDER\n");
+    return 2;
+  }
+  const std::string res = IncludeTrailingPathDelimiter(Utf8ToGbk(argv[1]));
+  const std::string out = IncludeTrailingPathDelimiter(Utf8ToGbk(argv[3]));
+  QTemporaryDir folder;
+  g_AppPath = IncludeTrailingPathDelimiter(FromQ(folder.path()));
+  g_IniFile = g_AppPath + "Tandrel.ini";
+  g_DataPath = g_AppPath + "Data/";
+  g_ResPath = res + "Res/";
+  g_WeatherIconPath = g_ResPath + "WeatherIcon/";
+  g_ClassTableFile = g_DataPath + "ClassTable.xml";
+  ForceDirectories(g_DataPath);
+  CopyFile(g_ResPath + "ClassTable.xml", g_ClassTableFile, false);
+  PlayVoiceTimePath = g_ResPath + "Sounds/VoiceTime/";
+  for (const char* language : {"Chinese", "Chinese Traditional", "English"}) {
+    ForceDirectories(g_AppPath + "Lang/" + language);
+    CopyFile(res + "Lang/" + language + "/language.ini", g_AppPath + "Lang/" + language + "/language.ini", false);
+  }
+  // The page buttons' lists, which the main window's start makes.
+  TStringList flags, captions, images;
+  g_MainButtonFlags = &flags;
+  g_MainButtonCaptions = &captions;
+  g_MainButtonImages = &images;
+  TFrmMain window;
+  FrmMain = &window;
+  window.SelectLanguage(Utf8ToGbk(argv[2]));
+  bool ok = true;
+  {
+    TFrmPreference dialog;
+    dialog.show();
+    for (int page = 0; page < ppPageCount; ++page) {
+      dialog.ShowPage(page);
+      QApplication::processEvents();
+      ok = dialog.grab().save(ToQ(out + "preference-" + IntToStr(page) + ".png")) && ok;
+    }
+  }
+  FrmMain = nullptr;
+  g_MainButtonFlags = g_MainButtonCaptions = g_MainButtonImages = nullptr;
+  return ok ? 0 : 1;
+}
