@@ -10,8 +10,9 @@
 //             clHighlight, ...) = "#RRGGBB" or "$BBGGRR"
 //   [Font]    Name, Size (points), Color
 //   [Images]  Button, ButtonHot, ButtonDown, Edit, Tab, TabSelected, Page,
-//             Caption, Header, Nav = picture file, left, top, right, bottom
-//             (the nine-slice margins in pixels)
+//             Caption, Header = picture file, left, top, right, bottom (the
+//             nine-slice margins in pixels); Nav = picture file (the
+//             navigation column's background, scaled to its width)
 // Picture names stay inside the skin's folder. A compressed skin (".skn") is
 // a zip of that folder holding its INI and pictures only. What a skin does
 // not name comes from the default built-in skin.
@@ -73,6 +74,9 @@ class TSkinData : public QObject {
   void Changed();
 
  private:
+  struct TBlank {};
+  explicit TSkinData(TBlank);
+  // Takes From's look and emits Changed.
   void Assign(TSkinData& From);
   std::string name_, description_;
   std::map<std::string, QColor> colors_;
