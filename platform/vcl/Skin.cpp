@@ -29,25 +29,25 @@ struct TColorEntry {
 // The system colours a skin names, with the two built-in looks: a light
 // blue-grey glassy one and a white one with blue ribbon bars.
 constexpr TColorEntry kColors[] = {
-    {"clBtnFace", "#E6ECF3", "#EEF3FA"},
+    {"clBtnFace", "#D8E1EB", "#F5F8FC"},
     {"clBtnText", "#1E2B3A", "#15283F"},
     {"clBtnHighlight", "#FFFFFF", "#FFFFFF"},
-    {"clBtnShadow", "#9FAEC1", "#8DB2E3"},
-    {"cl3DLight", "#D3DEEA", "#DCE8F7"},
+    {"clBtnShadow", "#7F93AD", "#8FB0DD"},
+    {"cl3DLight", "#BFCDDD", "#D3E2F5"},
     {"clWindow", "#FFFFFF", "#FFFFFF"},
     {"clWindowText", "#1B2430", "#15283F"},
-    {"clHighlight", "#3D7FCC", "#2B6CC4"},
-    {"clHighlightText", "#FFFFFF", "#FFFFFF"},
-    {"clHotLight", "#CFE3F8", "#FCE3A0"},
+    {"clHighlight", "#3A78C2", "#F6C453"},
+    {"clHighlightText", "#FFFFFF", "#15283F"},
+    {"clHotLight", "#BFD9F5", "#FFE7A6"},
     {"clGrayText", "#8A96A3", "#8C9BB0"},
-    {"clInfoBk", "#F5F9FD", "#FFFFFF"},
+    {"clInfoBk", "#F4F7FB", "#FFFFFF"},
     {"clInfoText", "#1E2B3A", "#15283F"},
-    {"clActiveCaption", "#DCE6F1", "#E4EEFB"},
-    {"clGradientActiveCaption", "#B7C9DE", "#BCD3F0"},
+    {"clActiveCaption", "#EAF0F7", "#DCE8F8"},
+    {"clGradientActiveCaption", "#9DB2CC", "#9CBDEB"},
     {"clCaptionText", "#1E2B3A", "#15428B"},
-    {"clMenu", "#F6F8FB", "#FAFCFF"},
+    {"clMenu", "#F3F6FA", "#FAFCFF"},
     {"clMenuText", "#1B2430", "#15283F"},
-    {"clMenuHighlight", "#CFE0F3", "#FCE3A0"},
+    {"clMenuHighlight", "#C3D9F2", "#FFE29A"},
 };
 
 constexpr const char* kPictureKeys[] = {"Button",      "ButtonHot", "ButtonDown", "Edit",   "Tab",
@@ -80,8 +80,15 @@ bool IsPictureName(const std::string& name) {
 
 QString Hex(const QColor& c) { return c.name(QColor::HexRgb); }
 
+QColor Mix(const QColor& a, const QColor& b, double t) {
+  return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                          a.blueF() + (b.blueF() - a.blueF()) * t);
+}
+
+// Top to bottom, with the glassy break of a light upper half.
 QString Gradient(const QColor& top, const QColor& bottom) {
-  return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)").arg(Hex(top), Hex(bottom));
+  return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:0.49 %2, stop:0.5 %3, stop:1 %4)")
+      .arg(Hex(top), Hex(Mix(top, bottom, 0.3)), Hex(Mix(top, bottom, 0.6)), Hex(bottom));
 }
 
 // Each selector of Selectors inside the program's forms and dialogs only, so

@@ -153,7 +153,7 @@ TZipArchive::TZipArchive(const std::string& FileName, const TZipLimits& Limits) 
       if (entry.Size > limits_.EntrySize) Refuse(entry.Name, "too large");
       total += entry.Size;
       if (total > limits_.TotalSize) Refuse(entry.Name, "the archive inflates too large");
-      if (entry.Size > limits_.RatioAbove && entry.Size / std::max<uint64_t>(entry.CompressedSize, 1) >= limits_.Ratio)
+      if (entry.Size > limits_.RatioAbove && entry.Size > limits_.Ratio * std::max<uint64_t>(entry.CompressedSize, 1))
         Refuse(entry.Name, "compressed too densely");
       const auto [place, added] = targets.emplace(Folded(name), entry.Kind);
       if (!added && !(place->second == TEntryKind::Folder && entry.Kind == TEntryKind::Folder))
