@@ -23,6 +23,7 @@ TFrmMain& Window() {
     static QTemporaryDir folder;
     g_AppPath = FromQ(folder.path()) + "/";
     g_IniFile = g_AppPath + "Tandrel.ini";
+    g_DataPath = g_AppPath;
     g_ResPath = TANDREL_SOURCE_RES "Res/";
     g_Window = std::make_unique<TFrmMain>();
     g_Window->resize(900, 600);

@@ -47,9 +47,10 @@ void LoadSkin(vcl::TSkinData& Skin, const std::string& Name) {
 QImage MainWindow(const std::string& AppFolder, const std::string& Skin) {
   g_AppPath = IncludeTrailingPathDelimiter(AppFolder);
   g_ResPath = g_AppPath + "Res/";
-  // The window's settings go to a file of its own.
+  // The window's settings and data go to a folder of their own.
   QTemporaryDir settings;
   g_IniFile = FromQ(settings.path()) + "/Tandrel.ini";
+  g_DataPath = FromQ(settings.path()) + "/";
   TFrmMain form;
   form.ApplyFormSkin(form.bsSkinData, Skin, true);
   form.resize(900, 600);
