@@ -52,7 +52,7 @@ class SkinDialogFrmMain : public RecordingFrmMain {
   std::vector<std::string> dialogFolders;
 };
 
-class FormSkinTest : public testing::Test {
+class FormMainSkinTest : public testing::Test {
  protected:
   void SetUp() override {
     ResetPubLibVariables();
@@ -88,7 +88,7 @@ class FormSkinTest : public testing::Test {
   SkinDialogFrmMain form;
 };
 
-TEST_F(FormSkinTest, NoStoredSkinStartsWithVista2AndThePlainNavigationPictures) {
+TEST_F(FormMainSkinTest, NoStoredSkinStartsWithVista2AndThePlainNavigationPictures) {
   for (const char* settings : {"", "[FormSkin]\r\nFileName=\r\n"}) {
     SCOPED_TRACE(settings);
     WriteBytes(g_IniFile, settings);
@@ -104,7 +104,7 @@ TEST_F(FormSkinTest, NoStoredSkinStartsWithVista2AndThePlainNavigationPictures) 
   }
 }
 
-TEST_F(FormSkinTest, ASkinNamedLikeANavigationFolderTakesItsPictures) {
+TEST_F(FormMainSkinTest, ASkinNamedLikeANavigationFolderTakesItsPictures) {
   for (const std::string& file : {dir / "FormSkins/Sample/Sample.ini", dir / "FormSkins/Sample.skn"}) {
     SCOPED_TRACE(file);
     Store(file);
@@ -126,7 +126,7 @@ TEST_F(FormSkinTest, ASkinNamedLikeANavigationFolderTakesItsPictures) {
   EXPECT_EQ(Shown(5), NavColour(0, 5, 0));
 }
 
-TEST_F(FormSkinTest, AStoredSkinThatCannotBeLoadedShowsVista2AndStaysStored) {
+TEST_F(FormMainSkinTest, AStoredSkinThatCannotBeLoadedShowsVista2AndStaysStored) {
   WriteBytes(dir / "FormSkins/Sample/Broken.ini", "[Images]\r\nButton=..\\..\\Tandrel.ini,1,1,1,1\r\n");
   WriteBytes(dir / "FormSkins/Sample.skn", "no zip");
   for (const std::string& file :
@@ -144,7 +144,7 @@ TEST_F(FormSkinTest, AStoredSkinThatCannotBeLoadedShowsVista2AndStaysStored) {
   }
 }
 
-TEST_F(FormSkinTest, TheMenuStoresEachChoiceAndMarksIt) {
+TEST_F(FormMainSkinTest, TheMenuStoresEachChoiceAndMarksIt) {
   WriteBytes(g_IniFile, "[system]\r\nlanguageFile=English\r\n");
   form.DeferredStartup();
   form.actSelDefFormSkin2->trigger();
@@ -167,7 +167,7 @@ TEST_F(FormSkinTest, TheMenuStoresEachChoiceAndMarksIt) {
   EXPECT_EQ(Shown(4), NavColour(0, 4, 0));
 }
 
-TEST_F(FormSkinTest, AFailedChoiceInTheDialogKeepsThePreviousOneStored) {
+TEST_F(FormMainSkinTest, AFailedChoiceInTheDialogKeepsThePreviousOneStored) {
   WriteBytes(dir / "FormSkins/Broken.skn", "no zip");
   Store(vcl::SkinOffice2007);
   form.DeferredStartup();
@@ -180,7 +180,7 @@ TEST_F(FormSkinTest, AFailedChoiceInTheDialogKeepsThePreviousOneStored) {
   EXPECT_EQ(Marks(), "-2-");
 }
 
-TEST_F(FormSkinTest, CancellingTheDialogStillWritesTheStoredName) {
+TEST_F(FormMainSkinTest, CancellingTheDialogStillWritesTheStoredName) {
   fs::remove_all(NativePath(dir / "FormSkins"));
   WriteBytes(g_IniFile, "[system]\r\nlanguageFile=English\r\n");
   form.DeferredStartup();
@@ -191,7 +191,7 @@ TEST_F(FormSkinTest, CancellingTheDialogStillWritesTheStoredName) {
   EXPECT_EQ(SkinName(), "Vista2skin");
 }
 
-TEST_F(FormSkinTest, TheNavigationColumnAndItsArrowsFollowTheSkin) {
+TEST_F(FormMainSkinTest, TheNavigationColumnAndItsArrowsFollowTheSkin) {
   auto* column = form.findChild<QWidget*>(QStringLiteral("pnlNavigation"));
   auto* arrows = form.findChild<QWidget*>(QStringLiteral("pnlNavArrows"));
   ASSERT_NE(column, nullptr);
