@@ -22,6 +22,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/FramePosition.h"
 #include "platform/vcl/HotKeys.h"
+#include "platform/vcl/Skin.h"
 #include "platform/win/Power.h"
 #include "platform/win/Profile.h"
 #include "shell/FormAbout.h"
@@ -57,7 +58,8 @@ THTTPProxyAccount SettingsProxyAccount() {
 }  // namespace
 
 TFrmMain::TFrmMain()
-    : LangRes(new TwkMsgLangRes(this, true, BuiltInMessages())),
+    : bsSkinData(vcl::Skin()),
+      LangRes(new TwkMsgLangRes(this, true, BuiltInMessages())),
       LangFrm(new TwkFormLangRes(this, true)),
       langMenu(new TwkMenuLangRes(this, true)),
       pmTray(new QMenu(this)),
@@ -97,6 +99,7 @@ TFrmMain::TFrmMain()
   SetHTTPProxyAccount(SettingsProxyAccount);
   CreateTrayMenu();
   langMainMenu_ = new TwkMenuLangRes(this, true);
+  CreateFormSkinActions();
   CreatePages();
   connect(a1, &QAction::triggered, this, [this] { a1Click(); });
 
@@ -313,6 +316,8 @@ void TFrmMain::PlaceWindow() {
 }
 
 void TFrmMain::DeferredStartup() {
+  StartupSteps.emplace_back("deferred: window skin");
+  ApplyStoredFormSkin();
   StartupSteps.emplace_back("deferred: temporary-close caption");
   UpdateTempCloseCaption();
   StartupSteps.emplace_back("deferred: holidays");

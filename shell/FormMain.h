@@ -23,6 +23,7 @@
 
 namespace vcl {
 class THotKey;
+class TSkinData;
 class TListView;
 class TWebView;
 }
@@ -382,6 +383,36 @@ class TFrmMain : public QMainWindow, public TAppServices {
 
   // The tray's and the Tools menu's Options: the dialog on its first page.
   void actTools_PreferenceExecute();
+
+  // --- The window skin (FormMainSkin.cpp) ---
+
+  // Puts the window skin FileName on SkinData: a ".ini" file (an
+  // uncompressed skin), a ".skn" file (a compressed one), "Office2007Skin";
+  // anything else loads nothing. With Remember it becomes g_FormSkinFile.
+  // The navigation pictures follow; a skin that cannot be loaded leaves
+  // SkinData on the default skin and the plain navigation pictures.
+  void ApplyFormSkin(vcl::TSkinData& SkinData, const std::string& FileName, bool Remember);
+  // Writes (Save) or reads [FormSkin] FileName; the menu marks follow.
+  void FormSkinFileIni(bool Save);
+  // The stored window skin, at start.
+  void ApplyStoredFormSkin();
+  void actSelectFormSkinExecute();
+  void actSelDefFormSkinExecute();
+  void actSelDefFormSkin2Click();
+  // The skin file chosen in the skin dialog, opening in Folder; false when
+  // cancelled.
+  virtual bool ExecuteFormSkinDialog(const std::string& Folder, std::string& FileName);
+
+  vcl::TSkinData& bsSkinData;  // the program-wide skin data
+  QMenu* miFormSkin;
+  QAction *actSelDefFormSkin, *actSelDefFormSkin2, *actSelectFormSkin;
+
+ private:
+  void CreateFormSkinActions();
+  // The navigation column's background from the skin.
+  void PaintNavColumnSkin();
+  // The choice saved; the advertisement area shown again.
+  void SaveFormSkinChoice();
 
  private:
   void CreateEventPages();

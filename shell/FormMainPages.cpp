@@ -284,6 +284,7 @@ void TFrmMain::CreateMainMenu() {
   skins->addMenu(miUseSkins);
   skins->addMenu(miSkins);
   skins->addAction(actQuickShowVellora);
+  skins->addMenu(miFormSkin);
   skins->addSeparator();
   skins->addActions({actTools_Refresh, actTempCloseSkinForm, actCloseAllSkinform});
 

@@ -8,6 +8,7 @@
 
 #include "panels/FormSkin.h"
 #include "panels/uItemEdit.h"
+#include "platform/vcl/Skin.h"
 #include "platform/win/Shell.h"
 #include "tests/panels/PanelTestSupport.h"
 
@@ -170,6 +171,26 @@ TEST(ItemEditTest, AButtonRunsAnAddressWithTheTypedTextPercentEncoded) {
   }
   win::InstallShellOpener(nullptr);
   EXPECT_EQ(opened, std::vector<std::string>{"https://find.example/?q=a%20b%26%E4%B8%AD"});
+}
+
+TEST(ItemEditTest, APanelLooksTheSameUnderEveryWindowSkin) {
+  // The edit is the one toolkit control of a panel: the window skin's style
+  // sheet, palette and font must not reach it.
+  TPanelFixture f;
+  TFrmSkin* panel = OpenEditPanel(f, true);
+  ASSERT_NE(panel, nullptr);
+  TItemEdit* item = EditItem(panel);
+  ASSERT_NE(item, nullptr);
+  item->Edit->setText(QStringLiteral("skin"));
+  item->Edit->selectAll();
+  vcl::TSkinData& skin = vcl::Skin();
+  const QImage vista = panel->grab().toImage();
+  skin.LoadBuiltIn(vcl::SkinOffice2007);
+  EXPECT_EQ(panel->grab().toImage(), vista);
+  skin.LoadFromFile(ResourceFile("FormSkins/Sample/Sample.ini"));
+  EXPECT_EQ(skin.SkinName(), "Jade");
+  EXPECT_EQ(panel->grab().toImage(), vista);
+  skin.LoadBuiltIn(vcl::SkinVista2);
 }
 
 }  // namespace

@@ -1,0 +1,272 @@
+#include "platform/zip/Zip.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <QString>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+
+namespace archive {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+zip_t* Archive(void* archive) { return static_cast<zip_t*>(archive); }
+
+[[noreturn]] void Refuse(const std::string& name, const std::string& cause) {
+  throw EZipError("zip entry \"" + name + "\": " + cause);
+}
+
+bool IsAscii(const std::string& s) {
+  for (const unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// The entry's name in UTF-8: libzip hands a name flagged UTF-8 over as it is
+// in strict mode, and converts any other from CP437, which no non-ASCII name
+// survives unchanged; those are GBK.
+std::string DecodedName(zip_t* archive, zip_uint64_t index) {
+  const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+  if (!raw) return "";
+  const std::string bytes = raw;
+  if (IsAscii(bytes)) return bytes;
+  const char* strict = zip_get_name(archive, index, ZIP_FL_ENC_STRICT);
+  if (strict && bytes == strict) return bytes;
+  return GbkToUtf8(bytes);
+}
+
+// The UTF-8 name with '/' between its parts, "." and empty parts dropped;
+// '' with Cause set when the name is refused. Folder tells a trailing '/'.
+std::string CleanName(std::string name, bool& Folder, std::string& Cause) {
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  Folder = !name.empty() && name.back() == '/';
+  for (const unsigned char c : name)
+    if (c < 0x20 || c == 0x7F) {
+      Cause = "control character in the name";
+      return "";
+    }
+  if (name.empty())
+    Cause = "empty name";
+  else if (name[0] == '/')
+    Cause = "absolute name";
+  else if (name.size() >= 2 && name[1] == ':')
+    Cause = "drive name";
+  if (!Cause.empty()) return "";
+  std::string clean;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    const std::string part = name.substr(start, end - start);
+    if (part == "..") {
+      Cause = "\"..\" in the name";
+      return "";
+    }
+    if (!part.empty() && part != ".") clean += (clean.empty() ? "" : "/") + part;
+    start = end + 1;
+  }
+  if (clean.empty()) Cause = "empty name";
+  return clean;
+}
+
+TEntryKind KindOf(zip_t* archive, zip_uint64_t index, bool folder) {
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
+    const mode_t mode = attributes >> 16;
+    if (S_ISLNK(mode)) return TEntryKind::Link;
+    if (S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode)) return TEntryKind::Special;
+    if (S_ISDIR(mode)) return TEntryKind::Folder;
+  }
+  return folder ? TEntryKind::Folder : TEntryKind::File;
+}
+
+// The key two names share when they name one target on a case-blind disk.
+std::string Folded(const std::string& utf8) {
+  return QString::fromUtf8(utf8).toCaseFolded().normalized(QString::NormalizationForm_C).toStdString();
+}
+
+void MakeFolder(const std::string& native) {
+  if (::mkdir(native.c_str(), 0755) == 0) return;
+  struct stat st;
+  if (errno == EEXIST && ::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+  throw EZipError("cannot make the folder " + Utf8ToGbk(native) + ": " + std::strerror(errno));
+}
+
+// Removes the staging folder on every way out.
+struct TStaging {
+  std::string Path;
+  ~TStaging() {
+    std::error_code ignored;
+    if (!Path.empty()) fs::remove_all(Path, ignored);
+  }
+};
+
+}  // namespace
+
+TZipArchive::TZipArchive(const std::string& FileName, const TZipLimits& Limits) : limits_(Limits) {
+  int error = 0;
+  archive_ = zip_open(NativePath(FileName).c_str(), ZIP_RDONLY, &error);
+  if (!archive_) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, error);
+    const std::string message = zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    throw EZipError("cannot open the archive " + FileName + ": " + message);
+  }
+  try {
+    zip_t* archive = Archive(archive_);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count > limits_.Entries) throw EZipError("the archive " + FileName + " holds too many entries");
+    std::map<std::string, TEntryKind> targets;
+    uint64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+      const zip_uint64_t index = static_cast<zip_uint64_t>(i);
+      const std::string raw = DecodedName(archive, index);
+      bool folder = false;
+      std::string cause;
+      const std::string name = CleanName(raw, folder, cause);
+      if (!cause.empty()) Refuse(Utf8ToGbk(raw), cause);
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat_index(archive, index, 0, &st) != 0) Refuse(Utf8ToGbk(name), zip_strerror(archive));
+      TItem item{{Utf8ToGbk(name), KindOf(archive, index, folder), st.size, st.comp_size}, index};
+      const TZipEntry& entry = item.Entry;
+      if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        Refuse(entry.Name, "encrypted");
+      if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
+        Refuse(entry.Name, "unknown compression method");
+      if (entry.Size > limits_.EntrySize) Refuse(entry.Name, "too large");
+      total += entry.Size;
+      if (total > limits_.TotalSize) Refuse(entry.Name, "the archive inflates too large");
+      if (entry.Size > limits_.RatioAbove && entry.Size > limits_.Ratio * std::max<uint64_t>(entry.CompressedSize, 1))
+        Refuse(entry.Name, "compressed too densely");
+      const auto [place, added] = targets.emplace(Folded(name), entry.Kind);
+      if (!added && !(place->second == TEntryKind::Folder && entry.Kind == TEntryKind::Folder))
+        Refuse(entry.Name, "another entry names the same file");
+      entries_.push_back(entry);
+      items_.push_back(std::move(item));
+    }
+  } catch (...) {
+    zip_discard(Archive(archive_));
+    throw;
+  }
+}
+
+TZipArchive::~TZipArchive() { zip_discard(Archive(archive_)); }
+
+void TZipArchive::Inflate(const TItem& Item, const std::function<void(const char*, size_t)>& Sink) const {
+  zip_file_t* file = zip_fopen_index(Archive(archive_), Item.Index, 0);
+  if (!file) Refuse(Item.Entry.Name, zip_strerror(Archive(archive_)));
+  char buffer[65536];
+  uint64_t read = 0;
+  zip_int64_t n;
+  while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
+    read += static_cast<uint64_t>(n);
+    // A size that lies is caught here, however the header was made.
+    if (read > Item.Entry.Size || read > limits_.EntrySize) {
+      zip_fclose(file);
+      Refuse(Item.Entry.Name, "inflates beyond its size");
+    }
+    Sink(buffer, static_cast<size_t>(n));
+  }
+  const bool failed = n < 0 || read != Item.Entry.Size;
+  const std::string message = n < 0 ? zip_file_strerror(file) : "shorter than its size";
+  zip_fclose(file);
+  if (failed) Refuse(Item.Entry.Name, message);
+}
+
+std::string TZipArchive::ReadEntry(const std::string& Name) const {
+  for (const TItem& item : items_) {
+    if (item.Entry.Name != Name || item.Entry.Kind != TEntryKind::File) continue;
+    std::string bytes;
+    Inflate(item, [&bytes](const char* data, size_t size) { bytes.append(data, size); });
+    return bytes;
+  }
+  throw EZipError("the archive has no file " + Name);
+}
+
+void TZipArchive::ExtractTo(const std::string& Folder, const TEntryFilter& Filter) const {
+  for (const TZipEntry& entry : entries_)
+    if (Filter && !Filter(entry)) Refuse(entry.Name, "not allowed in this archive");
+  if (!ForceDirectories(Folder)) throw EZipError("cannot make the folder " + Folder);
+  std::error_code error;
+  const std::string target = fs::canonical(NativePath(Folder), error).string();
+  if (error) throw EZipError("cannot find the folder " + Folder);
+
+  // Everything goes into a fresh folder beside the target first.
+  TStaging staging;
+  std::string pattern = (target == "/" ? std::string() : target) + ".unzip-XXXXXX";
+  if (!::mkdtemp(pattern.data())) throw EZipError(std::string("cannot make a staging folder: ") + std::strerror(errno));
+  staging.Path = pattern;
+  std::set<std::string> files, folders;
+  for (const TItem& item : items_) {
+    const TZipEntry& entry = item.Entry;
+    if (entry.Kind == TEntryKind::Link || entry.Kind == TEntryKind::Special) continue;
+    const std::string name = GbkToUtf8(entry.Name);
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+      folders.insert(name.substr(0, slash));
+      MakeFolder(staging.Path + "/" + name.substr(0, slash));
+    }
+    if (entry.Kind == TEntryKind::Folder) {
+      folders.insert(name);
+      MakeFolder(staging.Path + "/" + name);
+      continue;
+    }
+    const std::string path = staging.Path + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) Refuse(entry.Name, std::strerror(errno));
+    ::fchmod(fd, 0644);
+    std::string failure;
+    try {
+      Inflate(item, [fd, &failure](const char* data, size_t size) {
+        while (size > 0 && failure.empty()) {
+          const ssize_t n = ::write(fd, data, size);
+          if (n < 0)
+            failure = std::strerror(errno);
+          else
+            data += n, size -= static_cast<size_t>(n);
+        }
+      });
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    if (::close(fd) != 0 && failure.empty()) failure = std::strerror(errno);
+    if (!failure.empty()) Refuse(entry.Name, failure);
+    files.insert(name);
+  }
+
+  // Every target must be free or of the same kind before anything moves; each
+  // folder on the way is a real folder (no link), so all stays inside.
+  for (const std::string& name : folders) {
+    struct stat st;
+    const std::string path = target + "/" + name;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) Refuse(Utf8ToGbk(name), "its folder is taken");
+  }
+  for (const std::string& name : files) {
+    struct stat st;
+    const std::string path = target + "/" + name;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Refuse(Utf8ToGbk(name), "a folder is in its place");
+  }
+  for (const std::string& name : folders) MakeFolder(target + "/" + name);
+  for (const std::string& name : files)
+    if (::rename((staging.Path + "/" + name).c_str(), (target + "/" + name).c_str()) != 0)
+      Refuse(Utf8ToGbk(name), std::strerror(errno));
+}
+
+}  // namespace archive

@@ -1,0 +1,154 @@
+// Zip archives under the archive rules: names, kinds, sizes, methods, and
+// extraction that writes everything or nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/zip/Zip.h"
+#include "tests/TestSupport.h"
+#include "tests/platform/ZipFixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+class ZipTest : public testing::Test {
+ protected:
+  TempDir dir;
+  const std::string zipFile = dir / "a.zip";
+  const std::string target = dir / "out";
+};
+
+TEST_F(ZipTest, AGoodArchiveIsListedReadAndExtracted) {
+  const std::string gbkName = "\xC6\xA4\xB7\xF4.png";  // GBK, no UTF-8 flag
+  MakeArchive(zipFile, {{"Skin/skin.ini", "[Skin]\r\n"},
+                        {"Skin\\pics\\button.png", "PNG"},
+                        {"./Skin/" + gbkName, "gbk"},
+                        {U8(u8"Skin/窗口.png"), "utf8", true},
+                        {"Skin/empty/", ""}});
+  archive::TZipArchive archive(zipFile);
+  std::vector<std::string> names;
+  for (const archive::TZipEntry& e : archive.Entries()) names.push_back(e.Name);
+  // Names come out in GBK, the program's own code page.
+  EXPECT_EQ(names, (std::vector<std::string>{"Skin/skin.ini", "Skin/pics/button.png", "Skin/" + gbkName,
+                                             "Skin/\xB4\xB0\xBF\xDA.png", "Skin/empty"}));
+  EXPECT_EQ(archive.Entries()[4].Kind, archive::TEntryKind::Folder);
+  EXPECT_EQ(archive.ReadEntry("Skin/pics/button.png"), "PNG");
+  EXPECT_THROW(archive.ReadEntry("Skin/missing.png"), archive::EZipError);
+}
+
+TEST_F(ZipTest, ExtractionWritesFilesAndFolders0644) {
+  MakeArchive(zipFile, {{"Skin/skin.ini", "[Skin]\r\n"},
+                        {"Skin\\pics\\button.png", "PNG", false, 0100755},
+                        {U8(u8"Skin/皮肤.png"), "utf8", true},
+                        {"Skin/empty/", ""}});
+  archive::TZipArchive(zipFile).ExtractTo(target);
+  EXPECT_EQ(Tree(target), (std::set<std::string>{"Skin/", "Skin/skin.ini", "Skin/pics/", "Skin/pics/button.png",
+                                                 U8(u8"Skin/皮肤.png"), "Skin/empty/"}));
+  EXPECT_EQ(ReadBytes(target + "/Skin/pics/button.png"), "PNG");
+  struct stat st;
+  ASSERT_EQ(::stat((target + "/Skin/pics/button.png").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  // Nothing is left beside the target.
+  EXPECT_EQ(Tree(dir.Path()),
+            (std::set<std::string>{"a.zip", "out/", "out/Skin/", "out/Skin/skin.ini", "out/Skin/pics/",
+                                   "out/Skin/pics/button.png", U8(u8"out/Skin/皮肤.png"), "out/Skin/empty/"}));
+}
+
+TEST_F(ZipTest, NamesThatLeaveTheFolderAreRefused) {
+  const std::vector<std::string> bad{"../x.png", "Skin/../../x.png", "a\\..\\..\\x.png", "/etc/x.png", "\\x.png",
+                                     "C:/x.png", "c:x.png",          "Skin/a\x01.png",   "Skin/a\x7F", "./",
+                                     "Skin/.."};
+  for (const std::string& name : bad) {
+    SCOPED_TRACE(name);
+    MakeArchive(zipFile, {{"Skin/skin.ini", "[Skin]"}, {name, "x"}});
+    EXPECT_THROW(archive::TZipArchive archive(zipFile), archive::EZipError);
+  }
+}
+
+TEST_F(ZipTest, LinksAreSkippedAndAFilterCanRefuseThem) {
+  MakeArchive(zipFile, {{"Skin/skin.ini", "[Skin]"}, {"Skin/x.png", "/etc/passwd", false, 0120777}});
+  archive::TZipArchive archive(zipFile);
+  EXPECT_EQ(archive.Entries()[1].Kind, archive::TEntryKind::Link);
+  archive.ExtractTo(target);
+  EXPECT_EQ(Tree(target), (std::set<std::string>{"Skin/", "Skin/skin.ini"}));
+
+  const std::string other = dir / "other";
+  EXPECT_THROW(
+      archive.ExtractTo(other, [](const archive::TZipEntry& e) { return e.Kind == archive::TEntryKind::File; }),
+      archive::EZipError);
+  EXPECT_FALSE(fs::exists(other + "/Skin"));
+}
+
+TEST_F(ZipTest, EntriesThatFoldToOneTargetAreRefused) {
+  MakeArchive(zipFile, {{"Skin/Skin.ini", "a"}, {"skin/SKIN.INI", "b"}});
+  EXPECT_THROW(archive::TZipArchive archive(zipFile), archive::EZipError);
+  // A folder named twice is one folder.
+  MakeArchive(zipFile, {{"Skin/", ""}, {"skin/", ""}, {"Skin/a.png", "a"}});
+  EXPECT_NO_THROW(archive::TZipArchive archive(zipFile));
+}
+
+TEST_F(ZipTest, SizeLimitsRefuseTheArchive) {
+  struct {
+    const char* What;
+    archive::TZipLimits Limits;
+  } cases[] = {
+      {"entries", {.Entries = 2}},
+      {"entry size", {.EntrySize = 4}},
+      {"total size", {.TotalSize = 8}},
+  };
+  MakeArchive(zipFile, {{"a", "1234"}, {"b", "12345"}, {"c", "1"}});
+  EXPECT_NO_THROW(archive::TZipArchive archive(zipFile));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    EXPECT_THROW(archive::TZipArchive archive(zipFile, c.Limits), archive::EZipError);
+  }
+}
+
+TEST_F(ZipTest, ABombIsRefusedByItsRatio) {
+  MakeArchive(zipFile, {{"zeros.bin", std::string(2 << 20, '\0')}});
+  EXPECT_THROW(archive::TZipArchive archive(zipFile), archive::EZipError);
+  // Below 1 MiB the ratio does not count.
+  MakeArchive(zipFile, {{"zeros.bin", std::string(1 << 19, '\0')}});
+  archive::TZipArchive archive(zipFile);
+  EXPECT_EQ(archive.ReadEntry("zeros.bin").size(), size_t{1} << 19);
+}
+
+TEST_F(ZipTest, AnEncryptedEntryIsAnError) {
+  MakeArchive(zipFile, {{"a.png", "plain"}, {"b.png", "hidden", false, 0, true}});
+  EXPECT_THROW(archive::TZipArchive archive(zipFile), archive::EZipError);
+}
+
+TEST_F(ZipTest, AnArchiveThatIsNoZipIsAnError) {
+  WriteBytes(zipFile, "not a zip at all");
+  EXPECT_THROW(archive::TZipArchive archive(zipFile), archive::EZipError);
+  EXPECT_THROW(archive::TZipArchive archive(dir / "missing.zip"), archive::EZipError);
+}
+
+TEST_F(ZipTest, ATakenTargetWritesNothing) {
+  // "Skin/b.png" cannot be written (a folder has its name): "Skin/a.png",
+  // which could, is not written either.
+  fs::create_directories(target + "/Skin/b.png");
+  MakeArchive(zipFile, {{"Skin/a.png", "a"}, {"Skin/b.png", "b"}});
+  archive::TZipArchive archive(zipFile);
+  EXPECT_THROW(archive.ExtractTo(target), archive::EZipError);
+  EXPECT_EQ(Tree(dir.Path()), (std::set<std::string>{"a.zip", "out/", "out/Skin/", "out/Skin/b.png/"}));
+}
+
+TEST_F(ZipTest, ALinkedFolderInTheTargetIsNotFollowed) {
+  const std::string outside = dir / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(target);
+  fs::create_directory_symlink(outside, target + "/Skin");
+  MakeArchive(zipFile, {{"Skin/x.png", "x"}});
+  archive::TZipArchive archive(zipFile);
+  EXPECT_THROW(archive.ExtractTo(target), archive::EZipError);
+  EXPECT_TRUE(fs::is_empty(outside));
+}
+
+}  // namespace
