@@ -86,8 +86,7 @@ void TFrmMain::ApplyFormSkin(vcl::TSkinData& SkinData, const std::string& FileNa
     g_NavImagePath = NavImageFolder(g_FormSkinName);
     RepaintNavIcons();
     PaintNavColumnSkin();
-    if (auto* arrows = findChild<QWidget*>(QStringLiteral("pnlNavArrows")))
-      arrows->setFixedHeight(bsSkinSpeedButton1->sizeHint().height() + bsSkinSpeedButton3->sizeHint().height());
+    FitNavArrows();
   } catch (const std::exception& e) {
     LogMessage("The window skin " + FileName + " cannot be used: " + e.what(), 2);
     try {
@@ -120,7 +119,7 @@ void TFrmMain::ApplyStoredFormSkin() {
 
 void TFrmMain::SaveFormSkinChoice() {
   FormSkinFileIni(true);
-  // The advertisement area is shown again here once it exists.
+  ReloadAdvertisement();
 }
 
 bool TFrmMain::ExecuteFormSkinDialog(const std::string& Folder, std::string& FileName) {
