@@ -352,8 +352,10 @@ void TFrmMain::ShowCalendarPage() {
       day->setValue(d);
     }
   }
-  wkCal->Holiday_Solar.Assign(SolarHolidayList);
-  wkCal->Holiday_Lunar.Assign(LunarHolidayList);
+  // Taken only when changed, so that the grid keeps what it read from them.
+  for (auto [grid, list] :
+       {std::pair{&wkCal->Holiday_Solar, &SolarHolidayList}, {&wkCal->Holiday_Lunar, &LunarHolidayList}})
+    if (grid->Text() != list->Text()) grid->Assign(*list);
   ShowCalendarDate(today);
   bsSkinPageControl1->setCurrentIndex(0);
 }

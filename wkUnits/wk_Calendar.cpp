@@ -316,14 +316,19 @@ void TwkCalendar::RebuildCells() {
   firstOffset_ = a == 0 ? -5 : 2 - a;
   TStringList weekNumbers;
   ReadIniSectionValues("CustomWeekNumbers", &weekNumbers);
-  const TEntryIndex index(*this);
+  const std::vector<uint64_t> key = EntriesKey();
+  const bool readEntries = key != entriesKey_;
+  entriesKey_ = key;
+  const std::optional<TEntryIndex> index =
+      readEntries ? std::optional<TEntryIndex>(std::in_place, *this) : std::nullopt;
   for (int row = 0; row < kRows; ++row)
     for (int col = 0; col < kCols; ++col) {
       SetCellText(col, row, GetCellText(col, row, weekNumbers));
+      if (!readEntries) continue;
       std::vector<TCellEntry> entries;
       const int n = DayOfCell(col, row);
       if (ShowHolidy && row > 0 && col > 0 && n >= 1 && n <= DaysInCurrentMonth())
-        HolidayEntries(index, EncodeDate(CalYear(), CalMonth(), n), entries);
+        HolidayEntries(*index, EncodeDate(CalYear(), CalMonth(), n), entries);
       TCellDocument& cell = documents_[row * kCols + col];
       if (cell.entries != entries) {
         cell.entries = std::move(entries);
@@ -333,6 +338,18 @@ void TwkCalendar::RebuildCells() {
   viewport()->update();
   MoveFocusToDay();
   if (showBackground_) LoadBackground();
+}
+
+std::vector<uint64_t> TwkCalendar::EntriesKey() const {
+  std::vector<uint64_t> key;
+  for (const TStringList* list :
+       {&Holiday_Lunar, &solarTerms_, &Holiday_Solar, &DayBook_List, &Holiday_Other, &Holiday_Task})
+    key.push_back(list->ChangeCount());
+  for (TColor color : {Color_Lunar, Color_Solar, Color_DayBook, Color_Other, Color_Task})
+    key.push_back(static_cast<uint32_t>(color));
+  key.insert(key.end(), {uint64_t(CalYear()), uint64_t(CalMonth()), uint64_t(firstOffset_ + 8), ShowHolidy,
+                         ShowHolidayLunarTerm, uint64_t(Images.size()), std::hash<std::string>{}(HolidayInterval)});
+  return key;
 }
 
 void TwkCalendar::MoveFocusToDay() {

@@ -171,4 +171,8 @@ class TwkCalendar : public QTableWidget {
     int lines = 0;  // of the cell's text in it
   };
   mutable std::vector<TCellDocument> documents_;
+  // What the day cells' entries were read from (lists' change counts, the
+  // month, the options): they are read again only when it changes.
+  std::vector<uint64_t> entriesKey_;
+  std::vector<uint64_t> EntriesKey() const;
 };

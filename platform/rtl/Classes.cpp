@@ -119,6 +119,7 @@ void TStringList::Assign(const TStringList& other) {
   // Objects have one owner: a list that frees its objects takes only the lines.
   if (OwnsObjects)
     for (Item& item : items_) item.object = nullptr;
+  ++changes_;
   changedInUpdate_ = true;
   EndUpdate();
 }
@@ -335,6 +336,7 @@ void TStringList::EndUpdate() {
 }
 
 void TStringList::Changed() {
+  ++changes_;
   if (updateCount_ > 0) {
     changedInUpdate_ = true;
   } else if (OnChange) {

@@ -2,6 +2,7 @@
 // TStringList with the runtime's behaviour: lines with an object each,
 // Name=Value lookups that ignore case, Text joined with CR LF.
 #include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class TStringList {
   ~TStringList();
 
   int Count() const { return static_cast<int>(items_.size()); }
+  // Grows with every change of the lines or their objects.
+  uint64_t ChangeCount() const { return changes_; }
   const std::string& operator[](int index) const;
   const std::string& Strings(int index) const { return (*this)[index]; }
   void SetString(int index, const std::string& s);
@@ -106,6 +109,7 @@ class TStringList {
   bool sorted_ = false;
   int updateCount_ = 0;
   bool changedInUpdate_ = false;
+  uint64_t changes_ = 0;
 };
 
 using TStrings = TStringList;

@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -499,6 +500,37 @@ TEST_F(CalendarTest, TheTipOfACellIsItsComment) {
   EXPECT_GT(shown, 0);
   EXPECT_LT(shown, 40);
   EXPECT_NE(grid.Cells(c12.x(), c12.y()).find("Entry 40</FONT>"), std::string::npos);
+}
+
+// A rebuild reads the entries again only when a list, the month or an
+// option has changed; otherwise the cells keep their laid-out documents.
+TEST_F(CalendarTest, ARebuildReadsTheEntriesOnlyAfterAChange) {
+  TwkCalendar grid;
+  grid.Holiday_Other.Add("5.12=Caption=First,Url=ID=1");
+  grid.SetCalDate(EncodeDate(2009, 5, 1));
+  Show(grid);
+  const QPoint c12 = CellOfDay(grid, 12);
+  const QTextDocument* laidOut = &grid.CellDocument(c12.x(), c12.y());
+  grid.RebuildCells();
+  EXPECT_EQ(&grid.CellDocument(c12.x(), c12.y()), laidOut);
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::string part;
+  } cases[] = {
+      {"a line added", [&] { grid.Holiday_Other.Add("5.12=Caption=Second,Url=ID=2"); }, "Second"},
+      {"a line changed", [&] { grid.Holiday_Other.SetString(0, "5.12=Caption=Changed,Url=ID=1"); }, "Changed"},
+      {"a colour", [&] { grid.Color_Other = clRed; }, ColorToHtmlStr(clRed)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    grid.RebuildCells();
+    EXPECT_NE(grid.Cells(c12.x(), c12.y()).find(c.part), std::string::npos);
+  }
+  grid.ShowHolidy = false;
+  grid.RebuildCells();
+  EXPECT_EQ(grid.Cells(c12.x(), c12.y()).find("Changed"), std::string::npos);
 }
 
 TEST_F(CalendarTest, SavesTheCellsAsAnHtmlTable) {
