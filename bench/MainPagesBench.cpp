@@ -1,6 +1,7 @@
 // The main window's pages over the 10,000 reminders of the bench store: the
 // reminder list filled and sorted by a header click, the calendar page moved
-// to the next month, and a switch between pages.
+// to the next month, and a switch between pages (after the sort above, the
+// reminder list is sorted by its remind time, so showing it sorts too).
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -22,6 +22,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/FramePosition.h"
 #include "platform/vcl/HotKeys.h"
+#include "platform/vcl/RowListView.h"
 #include "platform/vcl/Skin.h"
 #include "platform/win/Power.h"
 #include "platform/win/Profile.h"
@@ -127,6 +128,9 @@ TFrmMain::~TFrmMain() {
   // The program-wide objects go with the window; its place is kept.
   FreeFlatHintWindow();
   FreeEditorHooks();
+  // The lists read their rows from members that go before the lists do.
+  for (vcl::TRowListView* list : {lvRemind, lvTask})
+    if (list) list->SetRows(nullptr);
   try {
     mutex_.reset();
     FreeSkinsList();

@@ -366,7 +366,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   virtual bool ExecuteEventFileDialog(bool Save, const std::string& Title, const std::string& Filter,
                                       std::string& FileName);
 
-  vcl::TListView *lvRemind, *lvTask;
+  vcl::TRowListView *lvRemind = nullptr, *lvTask = nullptr;
   vcl::TImageList ilStatus{16, 16}, il1{10, 10};
   QWidget* pnlLegend;
   QMenu *PmOut_Remind, *PmOut_Task;
@@ -420,7 +420,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void ImportEventFile(TEventKind Kind);
   bool remindsChanged_ = false, tasksChanged_ = false;
   int shownPage_ = 0;  // the page shown before the last switch
-  std::vector<TEventRow> remindRows_, taskRows_;
+  TEventListRows remindRows_, taskRows_;
   std::vector<int> remindMarks_, taskMarks_;
 
  public:

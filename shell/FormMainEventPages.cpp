@@ -28,6 +28,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ImageList.h"
+#include "platform/vcl/RowListView.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
 #include "wkUnits/FlatImage.h"
@@ -49,18 +50,19 @@ constexpr TColumn TaskColumns[] = {{"Caption", 220},    {"Priority", 80},  {"Sta
 constexpr const char* LegendLabels[] = {"Default", "Finished", "Overdue", "Recurring"};
 
 template <size_t N>
-vcl::TListView* EventList(const char* Name, const TColumn (&Columns)[N], vcl::TImageList* Images, QMenu* Popup) {
-  auto* list = new vcl::TListView;
+vcl::TRowListView* EventList(const char* Name, const TColumn (&Columns)[N], const TEventListRows* Rows,
+                             const vcl::TImageList* Images, QMenu* Popup) {
+  auto* list = new vcl::TRowListView;
   list->setObjectName(QString::fromLatin1(Name));
-  list->setRootIsDecorated(false);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setIconSize(QSize(Images->Width(), Images->Height()));
-  list->setColumnCount(static_cast<int>(N));
   QStringList captions;
   for (const TColumn& column : Columns) captions << QString::fromLatin1(column.Caption);
-  list->setHeaderLabels(captions);
+  list->SetColumns(captions);
+  list->SetImages(Images);
+  list->SetRows(Rows);
   for (size_t i = 0; i < N; ++i) list->setColumnWidth(static_cast<int>(i), Columns[i].Width);
   list->header()->setSectionsClickable(true);
   list->header()->setSortIndicatorShown(false);
@@ -77,47 +79,26 @@ QAction* PageAction(QObject* Owner, const char* Name, const char* Text) {
 }
 
 // The ids of the selected rows, in list order.
-std::vector<std::string> SelectedIDs(vcl::TListView* List) {
+std::vector<std::string> SelectedIDs(const vcl::TRowListView* List, const TEventListRows& Rows) {
   std::vector<std::string> ids;
-  for (int i = 0; i < List->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = List->topLevelItem(i);
-    const QString id = item->data(0, vcl::TListView::DataRole).toString();
-    if (item->isSelected() && !id.isEmpty()) ids.push_back(FromQ(id));
-  }
+  for (int row : List->SelectedRows())
+    if (const std::string& id = Rows.Rows[size_t(row)].ID; !id.empty()) ids.push_back(id);
   return ids;
 }
 
-// Rows into the list, the ids of Keep selected again; the header shows Marks.
-void ShowRows(vcl::TListView* List, const std::vector<TEventRow>& Rows, const vcl::TImageList& Images,
+// The rows shown again, the ids of Keep selected again; the header shows Marks.
+void ShowRows(vcl::TRowListView* List, const TEventListRows& Rows, const vcl::TImageList& Images,
               const std::vector<int>& Marks, const std::vector<std::string>& Keep) {
-  List->setUpdatesEnabled(false);
-  ClearListViewData(List, 1);
-  // Rows without a picture keep their caption in line with the others.
-  QPixmap blank(Images.Width(), Images.Height());
-  blank.fill(Qt::transparent);
-  const QIcon none(blank);
-  QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<int>(Rows.size()));
-  for (const TEventRow& row : Rows) {
-    auto* item = new QTreeWidgetItem;
-    for (size_t c = 0; c < row.Texts.size(); ++c) item->setText(static_cast<int>(c), ToQ(row.Texts[c]));
-    item->setIcon(0, row.Image >= 0 ? Images.Icon(row.Image) : none);
-    if (row.Colour)
-      for (int c = 0; c < List->columnCount(); ++c) item->setForeground(c, ColorToQColor(*row.Colour));
-    item->setData(0, vcl::TListView::DataRole, ToQ(row.ID));
-    items.push_back(item);
-  }
-  List->addTopLevelItems(items);
-  for (QTreeWidgetItem* item : items)
-    if (std::find(Keep.begin(), Keep.end(), FromQ(item->data(0, vcl::TListView::DataRole).toString())) != Keep.end())
-      item->setSelected(true);
-  for (int c = 0; c < List->columnCount(); ++c)
-    List->headerItem()->setIcon(c,
-                                c < static_cast<int>(Marks.size()) && Marks[c] >= 0 ? Images.Icon(Marks[c]) : QIcon());
-  List->setUpdatesEnabled(true);
+  List->RowsChanged();
+  std::vector<int> keep;
+  for (size_t i = 0; !Keep.empty() && i < Rows.Rows.size(); ++i)
+    if (std::find(Keep.begin(), Keep.end(), Rows.Rows[i].ID) != Keep.end()) keep.push_back(static_cast<int>(i));
+  if (!keep.empty()) List->SelectRows(keep);
+  for (int c = 0; c < List->ColumnCount(); ++c)
+    List->SetColumnIcon(c, c < static_cast<int>(Marks.size()) && Marks[c] >= 0 ? Images.Icon(Marks[c]) : QIcon());
 }
 
-int SelectedCount(vcl::TListView* List) { return static_cast<int>(List->selectedItems().size()); }
+int SelectedCount(const vcl::TRowListView* List) { return static_cast<int>(List->SelectedRows().size()); }
 
 void ShowPlainMessage(QWidget* Owner, const std::string& Text) {
   QMessageBox box(QMessageBox::Information, ToQ(GetLangString("rsAppName")), ToQ(Text), QMessageBox::Ok, Owner);
@@ -148,8 +129,8 @@ void TFrmMain::CreateEventPages() {
   PmOut_Task->setObjectName(QStringLiteral("PmOut_Task"));
   PmOut_Task->addActions({actNewTask, actEditTask, actDelTask});
 
-  lvRemind = EventList("lvRemind", RemindColumns, &ilStatus, PmOut_Remind);
-  lvTask = EventList("lvTask", TaskColumns, &il1, PmOut_Task);
+  lvRemind = EventList("lvRemind", RemindColumns, &remindRows_, &ilStatus, PmOut_Remind);
+  lvTask = EventList("lvTask", TaskColumns, &taskRows_, &il1, PmOut_Task);
   // The shown rows as a workbook, or a text file without a spreadsheet application.
   for (auto [menu, name, list] : {std::tuple{PmOut_Remind, "N30", lvRemind}, std::tuple{PmOut_Task, "d2", lvTask}}) {
     menu->addSeparator();
@@ -167,7 +148,7 @@ void TFrmMain::CreateEventPages() {
   taskMarks_.assign(std::size(TaskColumns), -1);
 
   // The page: its actions on a tool bar over the list, the legend below.
-  auto page = [](const char* Name, QList<QAction*> Actions, vcl::TListView* List) {
+  auto page = [](const char* Name, QList<QAction*> Actions, vcl::TRowListView* List) {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -198,12 +179,12 @@ void TFrmMain::CreateEventPages() {
   SetPageContent(2, reminds);
   SetPageContent(3, page("tbTask", {actNewTask, actEditTask, actDelTask}, lvTask));
 
-  connect(lvRemind, &QTreeWidget::itemSelectionChanged, this, &TFrmMain::lvRemindChange);
-  connect(lvTask, &QTreeWidget::itemSelectionChanged, this, &TFrmMain::lvTaskChange);
+  connect(lvRemind, &vcl::TRowListView::SelectionChanged, this, &TFrmMain::lvRemindChange);
+  connect(lvTask, &vcl::TRowListView::SelectionChanged, this, &TFrmMain::lvTaskChange);
   connect(lvRemind->header(), &QHeaderView::sectionClicked, this, &TFrmMain::lvRemindColumnClick);
   connect(lvTask->header(), &QHeaderView::sectionClicked, this, &TFrmMain::lvTaskColumnClick);
-  connect(lvRemind, &QTreeWidget::itemDoubleClicked, this, &TFrmMain::actEditExecute);
-  connect(lvTask, &QTreeWidget::itemDoubleClicked, this, &TFrmMain::actEditTaskExecute);
+  connect(lvRemind, &QAbstractItemView::doubleClicked, this, &TFrmMain::actEditExecute);
+  connect(lvTask, &QAbstractItemView::doubleClicked, this, &TFrmMain::actEditTaskExecute);
   lvRemindChange();
   lvTaskChange();
 
@@ -245,22 +226,22 @@ void TFrmMain::LoadEventPageImages() {
 }
 
 void TFrmMain::FillRemindList() {
-  remindRows_ = g_EventDB ? RemindRows(*g_EventDB) : std::vector<TEventRow>{};
-  SortRows(remindRows_, remindMarks_, RemindSortMarks);
+  remindRows_.Rows = g_EventDB ? RemindRows(*g_EventDB) : std::vector<TEventRow>{};
+  SortRows(remindRows_.Rows, remindMarks_, RemindSortMarks);
   ShowRows(lvRemind, remindRows_, ilStatus, remindMarks_, {});
   lvRemindChange();
   SetStatusText(1, GetLangString("rsRecords") + GetLangString("rsColon"));
-  SetStatusText(2, IntToStr(static_cast<int>(remindRows_.size())));
+  SetStatusText(2, IntToStr(remindRows_.RowCount()));
   SetStatusText(3, "");
 }
 
 void TFrmMain::FillTaskList() {
-  taskRows_ = g_EventDB ? TaskRows(*g_EventDB) : std::vector<TEventRow>{};
-  SortRows(taskRows_, taskMarks_, TaskSortMarks);
+  taskRows_.Rows = g_EventDB ? TaskRows(*g_EventDB) : std::vector<TEventRow>{};
+  SortRows(taskRows_.Rows, taskMarks_, TaskSortMarks);
   ShowRows(lvTask, taskRows_, il1, taskMarks_, {});
   lvTaskChange();
   SetStatusText(1, GetLangString("rsRecords") + GetLangString("rsColon"));
-  SetStatusText(2, IntToStr(static_cast<int>(taskRows_.size())));
+  SetStatusText(2, IntToStr(taskRows_.RowCount()));
   SetStatusText(3, "");
 }
 
@@ -276,14 +257,16 @@ void TFrmMain::lvTaskChange() {
 
 void TFrmMain::lvRemindColumnClick(int Column) {
   ClickSortColumn(remindMarks_, Column, RemindSortMarks);
-  SortRows(remindRows_, remindMarks_, RemindSortMarks);
-  ShowRows(lvRemind, remindRows_, ilStatus, remindMarks_, SelectedIDs(lvRemind));
+  const std::vector<std::string> selected = SelectedIDs(lvRemind, remindRows_);
+  SortRows(remindRows_.Rows, remindMarks_, RemindSortMarks);
+  ShowRows(lvRemind, remindRows_, ilStatus, remindMarks_, selected);
 }
 
 void TFrmMain::lvTaskColumnClick(int Column) {
   ClickSortColumn(taskMarks_, Column, TaskSortMarks);
-  SortRows(taskRows_, taskMarks_, TaskSortMarks);
-  ShowRows(lvTask, taskRows_, il1, taskMarks_, SelectedIDs(lvTask));
+  const std::vector<std::string> selected = SelectedIDs(lvTask, taskRows_);
+  SortRows(taskRows_.Rows, taskMarks_, TaskSortMarks);
+  ShowRows(lvTask, taskRows_, il1, taskMarks_, selected);
 }
 
 void TFrmMain::actNewExecute() {
@@ -300,7 +283,7 @@ void TFrmMain::actNewExecute() {
 }
 
 void TFrmMain::actEditExecute() {
-  const std::vector<std::string> ids = SelectedIDs(lvRemind);
+  const std::vector<std::string> ids = SelectedIDs(lvRemind, remindRows_);
   if (ids.size() != 1 || SelectedCount(lvRemind) != 1 || !g_EventDB) return;
   TRemindRec remind;
   g_EventDB->GetRemind(ids.front(), remind);
@@ -317,7 +300,7 @@ void TFrmMain::actEditExecute() {
 void TFrmMain::actDelExecute() {
   if (SelectedCount(lvRemind) < 1 || !g_EventDB) return;
   if (SkinMessageBox(GetLangString("rsAreYouSureDelThisRemind"), GetLangString("rsWarning"), true) != 1) return;
-  for (const std::string& id : SelectedIDs(lvRemind)) g_EventDB->DeleteRemind(id);
+  for (const std::string& id : SelectedIDs(lvRemind, remindRows_)) g_EventDB->DeleteRemind(id);
   remindsChanged_ = true;
   FillRemindList();
 }
@@ -329,7 +312,7 @@ void TFrmMain::actNewTaskExecute() {
 }
 
 void TFrmMain::actEditTaskExecute() {
-  const std::vector<std::string> ids = SelectedIDs(lvTask);
+  const std::vector<std::string> ids = SelectedIDs(lvTask, taskRows_);
   if (ids.size() != 1 || SelectedCount(lvTask) != 1 || !g_EventDB) return;
   TTodoRec todo;
   g_EventDB->GetTodo(ids.front(), todo);
@@ -341,7 +324,7 @@ void TFrmMain::actEditTaskExecute() {
 void TFrmMain::actDelTaskExecute() {
   if (SelectedCount(lvTask) < 1 || !g_EventDB) return;
   if (SkinMessageBox(GetLangString("rsAreYouSureDelThisTask"), GetLangString("rsWarning"), true) != 1) return;
-  for (const std::string& id : SelectedIDs(lvTask)) g_EventDB->DeleteTodo(id);
+  for (const std::string& id : SelectedIDs(lvTask, taskRows_)) g_EventDB->DeleteTodo(id);
   tasksChanged_ = true;
   FillTaskList();
 }
@@ -351,15 +334,15 @@ void TFrmMain::TabSheet2Exit() {
     if (g_RemindList) g_RemindList->Rebuild(0);
     if (g_EventDB) g_EventDB->BuildMonthMarks(RemindDayList, g_CurDate);
   }
-  ClearListViewData(lvRemind, 1);
-  remindRows_.clear();
+  remindRows_.Rows.clear();
+  lvRemind->RowsChanged();
   lvRemindChange();
 }
 
 void TFrmMain::TabSheet3Exit() {
   if (tasksChanged_ && g_SkinsList) g_SkinsList->RefreshKind(-1, ikEvent);
-  ClearListViewData(lvTask, 1);
-  taskRows_.clear();
+  taskRows_.Rows.clear();
+  lvTask->RowsChanged();
   lvTaskChange();
 }
 
@@ -378,8 +361,8 @@ bool TFrmMain::ExecuteEventFileDialog(bool Save, const std::string& Title, const
 
 void TFrmMain::ExportEventFile(TEventKind Kind) {
   const TEventFileTexts& texts = EventFileTexts(Kind);
-  vcl::TListView* list = Kind == TEventKind::Remind ? lvRemind : lvTask;
-  const std::vector<std::string> ids = SelectedIDs(list);
+  const std::vector<std::string> ids =
+      Kind == TEventKind::Remind ? SelectedIDs(lvRemind, remindRows_) : SelectedIDs(lvTask, taskRows_);
   if (ids.empty()) {
     ShowPlainMessage(this, texts.NoSelection);
     SelectPage(Kind == TEventKind::Remind ? 2 : 3);

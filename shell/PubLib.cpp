@@ -16,6 +16,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Components.h"
+#include "platform/vcl/RowListView.h"
 #include "platform/win/DataProtection.h"
 #include "platform/win/Shell.h"
 #include "platform/xlsx/Workbook.h"
@@ -236,27 +237,42 @@ bool ExcelInstalled() {
 
 namespace {
 
-std::vector<std::string> ColumnCaptions(const vcl::TListView& View) {
-  std::vector<std::string> captions;
-  for (int c = 0; c < View.columnCount(); ++c) captions.push_back(FromQ(View.headerItem()->text(c)));
-  return captions;
-}
+// A list's texts as the export writes them.
+struct TListTexts {
+  QWidget* Window;
+  std::vector<std::string> Captions;
+  std::vector<std::vector<std::string>> Rows;  // at least one text each
+};
 
 // An item's texts: its caption, then its sub-items. An item keeps every text
 // it was given, also beyond the view's columns.
-std::vector<std::string> ItemTexts(const QTreeWidgetItem& Item) {
-  std::vector<std::string> texts;
-  for (int c = 0; c < std::max(1, Item.columnCount()); ++c) texts.push_back(FromQ(Item.text(c)));
-  return texts;
+TListTexts TextsOf(const vcl::TListView& View) {
+  TListTexts list{View.window(), {}, {}};
+  for (int c = 0; c < View.columnCount(); ++c) list.Captions.push_back(FromQ(View.headerItem()->text(c)));
+  for (int i = 0; i < View.topLevelItemCount(); ++i) {
+    const QTreeWidgetItem& item = *View.topLevelItem(i);
+    std::vector<std::string>& texts = list.Rows.emplace_back();
+    for (int c = 0; c < std::max(1, item.columnCount()); ++c) texts.push_back(FromQ(item.text(c)));
+  }
+  return list;
+}
+
+TListTexts TextsOf(const vcl::TRowListView& View) {
+  TListTexts list{View.window(), {}, {}};
+  for (int c = 0; c < View.ColumnCount(); ++c) list.Captions.push_back(FromQ(View.ColumnCaption(c)));
+  for (int i = 0; i < View.RowCount(); ++i) {
+    std::vector<std::string>& texts = list.Rows.emplace_back();
+    for (int c = 0; c < std::max(1, View.ColumnCount()); ++c) texts.push_back(FromQ(View.CellText(i, c)));
+  }
+  return list;
 }
 
 // Row 1 the captions; then per item its caption and as many sub-items as
 // there are columns after the first, all trimmed.
-void ExportToWorkbook(const vcl::TListView& View) {
-  std::vector<std::vector<std::string>> rows{ColumnCaptions(View)};
-  const size_t cells = static_cast<size_t>(std::max(1, View.columnCount()));
-  for (int i = 0; i < View.topLevelItemCount(); ++i) {
-    std::vector<std::string> texts = ItemTexts(*View.topLevelItem(i));
+void ExportToWorkbook(const TListTexts& List) {
+  std::vector<std::vector<std::string>> rows{List.Captions};
+  const size_t cells = std::max<size_t>(1, List.Captions.size());
+  for (std::vector<std::string> texts : List.Rows) {
     if (texts.size() > cells) texts.resize(cells);
     for (std::string& text : texts) text = Trim(text);
     rows.push_back(std::move(texts));
@@ -281,29 +297,30 @@ void ExportToWorkbook(const vcl::TListView& View) {
 
 // "___" between the fields of a line, CR LF between lines; every sub-item
 // as it is.
-void ExportToTextFile(vcl::TListView& View, const std::string& Filter, const std::string& DefaultName) {
-  const std::string fileName = g_AskSaveFileName({View.window(), "保存为", Filter, DefaultName});
+void ExportToTextFile(const TListTexts& List, const std::string& Filter, const std::string& DefaultName) {
+  const std::string fileName = g_AskSaveFileName({List.Window, "保存为", Filter, DefaultName});
   if (fileName.empty()) return;
   std::string text;
-  const std::vector<std::string> captions = ColumnCaptions(View);
-  for (size_t c = 0; c < captions.size(); ++c) text += (c ? "___" : "") + captions[c];
-  for (int i = 0; i < View.topLevelItemCount(); ++i) {
-    const std::vector<std::string> texts = ItemTexts(*View.topLevelItem(i));
+  for (size_t c = 0; c < List.Captions.size(); ++c) text += (c ? "___" : "") + List.Captions[c];
+  for (const std::vector<std::string>& texts : List.Rows) {
     text += "\r\n" + texts[0];
     for (size_t s = 1; s < texts.size(); ++s) text += "___" + texts[s];
   }
   WriteFileAtomic(fileName, text);
 }
 
-void Export(vcl::TListView* View, const std::string& Filter, const std::string& DefaultName) {
-  if (!View) return;
-  if (ExcelInstalled()) ExportToWorkbook(*View);
-  else ExportToTextFile(*View, Filter, DefaultName);
+template <typename View>
+void Export(View* List, const std::string& Filter, const std::string& DefaultName) {
+  if (!List) return;
+  if (ExcelInstalled()) ExportToWorkbook(TextsOf(*List));
+  else ExportToTextFile(TextsOf(*List), Filter, DefaultName);
 }
 
 }  // namespace
 
 void ExportListView(vcl::TListView* View) { Export(View, "", ""); }
+
+void ExportListView(vcl::TRowListView* View) { Export(View, "", ""); }
 
 void ExportExtListView(vcl::TListView* View) {
   Export(View, "文本文件 (*.TXT)", FormatDateTime("YYYYMMDD", Now()) + ".TXT");

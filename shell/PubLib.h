@@ -26,6 +26,7 @@ class QWidget;
 class TwkFlatHintWindow;
 namespace vcl {
 class TListView;
+class TRowListView;
 }
 
 // Data and resource paths (set by the main window's creation; g_ResPath and
@@ -155,5 +156,6 @@ bool ExcelInstalled();
 // "___" between fields, CR LF between lines) where the save dialog says.
 // Raises when the file cannot be written.
 void ExportListView(vcl::TListView* View);
+void ExportListView(vcl::TRowListView* View);
 // The same; the text file's dialog offers "*.TXT" and today's date as name.
 void ExportExtListView(vcl::TListView* View);

@@ -28,7 +28,35 @@ std::string TimeText(const char* Pattern, TDateTime Time) {
   }
 }
 
-std::string DateText(TDateTime Time) { return TimeText("yyyy-mm-dd", Time); }
+// "yyyy-mm-dd", with " hh:nn:ss" when WithTime, as FormatDateTime writes
+// them, without parsing a pattern: the lists show thousands of these.
+std::string IsoTimeText(TDateTime Time, bool WithTime) {
+  int year, month, day, hour, minute, second, msec;
+  try {
+    DecodeDate(Time, year, month, day);
+    DecodeTime(Time, hour, minute, second, msec);
+  } catch (const EConvertError&) {
+    return "";
+  }
+  if (year < 1 || year > 9999) return TimeText(WithTime ? "yyyy-mm-dd hh:nn:ss" : "yyyy-mm-dd", Time);
+  char text[20];
+  auto put = [&text](int At, int Value, int Digits) {
+    for (int k = Digits - 1; k >= 0; --k, Value /= 10) text[At + k] = static_cast<char>('0' + Value % 10);
+  };
+  put(0, year, 4);
+  text[4] = text[7] = '-';
+  put(5, month, 2);
+  put(8, day, 2);
+  if (!WithTime) return std::string(text, 10);
+  text[10] = ' ';
+  put(11, hour, 2);
+  text[13] = text[16] = ':';
+  put(14, minute, 2);
+  put(17, second, 2);
+  return std::string(text, 19);
+}
+
+std::string DateText(TDateTime Time) { return IsoTimeText(Time, false); }
 
 // The text of the sub-item of Column, '' when the row has fewer.
 const std::string& ColumnText(const TEventRow& Row, size_t Column) {
@@ -102,9 +130,17 @@ void ImportLine(TImportResult& Result, AddFn Add) {
 
 // --- Rows ---
 
-std::string EventTimeText(TDateTime Time) {
-  return std::trunc(Time) == Time ? DateText(Time) : TimeText("yyyy-mm-dd hh:nn:ss", Time);
+std::string TEventListRows::CellText(int Row, int Column) const {
+  const std::vector<std::string>& texts = Rows[size_t(Row)].Texts;
+  return Column >= 0 && size_t(Column) < texts.size() ? texts[size_t(Column)] : std::string();
 }
+
+std::optional<QColor> TEventListRows::RowColour(int Row) const {
+  const std::optional<TColor>& colour = Rows[size_t(Row)].Colour;
+  return colour ? std::optional<QColor>(ColorToQColor(*colour)) : std::nullopt;
+}
+
+std::string EventTimeText(TDateTime Time) { return IsoTimeText(Time, std::trunc(Time) != Time); }
 
 TEventRow RemindRow(const TRemindRec& Remind) {
   return {Remind.ID,
@@ -178,24 +214,29 @@ void ClickSortColumn(std::vector<int>& Marks, int Column, TSortMarks Kind) {
 }
 
 int CompareRowTexts(const std::string& A, const std::string& B) {
-  // Each text folds on its own, so this is a plain order on the folded texts.
-  auto fold = [](const std::string& s) {
-    std::string folded = s;
-    for (size_t i = 0; i < folded.size(); ++i) {
-      if (IsLeadByte(folded[i]))
-        ++i;
-      else if (folded[i] >= 'A' && folded[i] <= 'Z')
-        folded[i] = static_cast<char>(folded[i] - 'A' + 'a');
+  // Each text folds on its own, so this is a plain order on the folded
+  // texts; they are folded as they are read, a sort compares often.
+  struct TFolding {
+    bool trail = false;  // the byte read is the second of a double-byte character
+    unsigned char Fold(char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (trail) {
+        trail = false;
+        return byte;
+      }
+      if (IsLeadByte(c)) {
+        trail = true;
+        return byte;
+      }
+      return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
     }
-    return folded;
-  };
-  const std::string a = fold(A), b = fold(B);
-  const size_t n = std::min(a.size(), b.size());
+  } a, b;
+  const size_t n = std::min(A.size(), B.size());
   for (size_t i = 0; i < n; ++i) {
-    const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    const unsigned char ca = a.Fold(A[i]), cb = b.Fold(B[i]);
     if (ca != cb) return ca < cb ? -1 : 1;
   }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
 }
 
 void SortRows(std::vector<TEventRow>& Rows, const std::vector<int>& Marks, TSortMarks Kind) {

@@ -11,6 +11,7 @@
 #include "events/uXml.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/vcl/RowListView.h"
 #include "wkUnits/wkGraphics.h"
 
 // --- Rows of the reminder and task lists ---
@@ -20,6 +21,17 @@ struct TEventRow {
   std::vector<std::string> Texts;  // one per column, the caption first
   int Image = -1;                  // picture of the list's images, -1 none
   std::optional<TColor> Colour;    // the text colour; none: the list's own
+};
+
+// The rows as a list shows them.
+class TEventListRows : public vcl::TListRows {
+ public:
+  std::vector<TEventRow> Rows;
+
+  int RowCount() const override { return static_cast<int>(Rows.size()); }
+  std::string CellText(int Row, int Column) const override;
+  int RowImage(int Row) const override { return Rows[size_t(Row)].Image; }
+  std::optional<QColor> RowColour(int Row) const override;
 };
 
 // "yyyy-mm-dd" for a time without time of day, else "yyyy-mm-dd hh:nn:ss".

@@ -9,6 +9,7 @@
 
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Components.h"
+#include "platform/vcl/RowListView.h"
 #include "platform/vcl/Timer.h"
 
 namespace {
@@ -69,12 +70,21 @@ void TwkFormLangRes::Translate() {
 
 void TwkFormLangRes::TranslateComponent(QObject* component) {
   const std::string name = NameOf(component);
+  const auto captionKey = [&name](int Column) { return name + "_ColumnCaption[" + std::to_string(Column) + "]"; };
+  if (auto* list = qobject_cast<vcl::TRowListView*>(component)) {
+    for (int i = 0; IncludeListViewHead && i < list->ColumnCount(); ++i) {
+      QString text = list->ColumnCaption(i);
+      TranslateText(captionKey(i), text);
+      list->SetColumnCaption(i, text);
+    }
+    return;
+  }
   if (auto* list = qobject_cast<vcl::TListView*>(component)) {
     if (IncludeListViewHead) {
       QTreeWidgetItem* header = list->headerItem();
       for (int i = 0; i < list->columnCount(); ++i) {
         QString text = header->text(i);
-        TranslateText(name + "_ColumnCaption[" + std::to_string(i) + "]", text);
+        TranslateText(captionKey(i), text);
         header->setText(i, text);
       }
     }

@@ -206,11 +206,21 @@ TDateTime Time() {
 
 namespace {
 
-std::string Pad2(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
-
-std::string Pad(int v, size_t width) {
-  std::string s = std::to_string(v);
-  return s.size() < width ? std::string(width - s.size(), '0') + s : s;
+// v in decimal, zero-padded to at least width digits, appended without a
+// temporary string.
+void AppendNumber(std::string& out, int v, int width = 1) {
+  if (v < 0) {
+    out += '-';
+    v = -v;
+  }
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  for (int k = n; k < width; ++k) out += '0';
+  while (n > 0) out += digits[--n];
 }
 
 bool StartsWithNoCase(const std::string& s, size_t at, const char* word) {
@@ -270,17 +280,15 @@ void FormatInto(std::string& out, const std::string& fmt, const Fields& f, const
         out += fs.TimeSeparator;
         break;
       case 'y':
-        out += count <= 2 ? Pad2(f.year % 100) : Pad(f.year, 4);
+        AppendNumber(out, count <= 2 ? f.year % 100 : f.year, count <= 2 ? 2 : 4);
         break;
       case 'm':
-        if (count == 1) out += std::to_string(f.month);
-        else if (count == 2) out += Pad2(f.month);
+        if (count <= 2) AppendNumber(out, f.month, static_cast<int>(count));
         else if (count == 3) out += fs.ShortMonthNames[static_cast<size_t>(f.month - 1)];
         else out += fs.LongMonthNames[static_cast<size_t>(f.month - 1)];
         break;
       case 'd':
-        if (count == 1) out += std::to_string(f.day);
-        else if (count == 2) out += Pad2(f.day);
+        if (count <= 2) AppendNumber(out, f.day, static_cast<int>(count));
         else if (count == 3) out += fs.ShortDayNames[static_cast<size_t>(f.weekday - 1)];
         else if (count == 4) out += fs.LongDayNames[static_cast<size_t>(f.weekday - 1)];
         else if (count == 5) FormatInto(out, fs.ShortDateFormat, f, fs, depth + 1);
@@ -292,17 +300,17 @@ void FormatInto(std::string& out, const std::string& fmt, const Fields& f, const
           h %= 12;
           if (h == 0) h = 12;
         }
-        out += count == 1 ? std::to_string(h) : Pad2(h);
+        AppendNumber(out, h, count == 1 ? 1 : 2);
         break;
       }
       case 'n':
-        out += count == 1 ? std::to_string(f.minute) : Pad2(f.minute);
+        AppendNumber(out, f.minute, count == 1 ? 1 : 2);
         break;
       case 's':
-        out += count == 1 ? std::to_string(f.second) : Pad2(f.second);
+        AppendNumber(out, f.second, count == 1 ? 1 : 2);
         break;
       case 'z':
-        out += count <= 2 ? std::to_string(f.msec) : Pad(f.msec, 3);
+        AppendNumber(out, f.msec, count <= 2 ? 1 : 3);
         break;
       case 't':
         FormatInto(out, count == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, f, fs, depth + 1);
@@ -345,6 +353,7 @@ std::string FormatDateTime(const std::string& format, TDateTime value, const TFo
   DecodeTime(value, f.hour, f.minute, f.second, f.msec);
   f.weekday = DayOfWeek(value);
   std::string out;
+  out.reserve(format.size() + 16);
   FormatInto(out, format.empty() ? "c" : format, f, settings, 0);
   return out;
 }

@@ -23,6 +23,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Components.h"
+#include "platform/vcl/RowListView.h"
 #include "shell/FormMainPages.h"
 #include "shell/PubLib.h"
 #include "tests/TestSupport.h"
@@ -88,15 +89,12 @@ class EventPagesFormTest : public StoreTest {
     t.ID = IntToStr(store->AddTodo(t));
     return t;
   }
-  static std::vector<std::string> Column(vcl::TListView* list, int column) {
+  static std::vector<std::string> Column(vcl::TRowListView* list, int column) {
     std::vector<std::string> texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) texts.push_back(FromQ(list->topLevelItem(i)->text(column)));
+    for (int i = 0; i < list->RowCount(); ++i) texts.push_back(FromQ(list->CellText(i, column)));
     return texts;
   }
-  static void Select(vcl::TListView* list, const std::vector<int>& rows) {
-    list->clearSelection();
-    for (int row : rows) list->topLevelItem(row)->setSelected(true);
-  }
+  static void Select(vcl::TRowListView* list, const std::vector<int>& rows) { list->SelectRows(rows); }
   std::string Status(int panel) {
     auto* label = form.statusBar()->findChild<QLabel*>(QStringLiteral("bsSkinStatusPanel%1").arg(panel));
     return label ? FromQ(label->text()) : "<none>";
@@ -122,7 +120,7 @@ TEST_F(EventPagesFormTest, AStoreHoldingOnlyTheShutdownScheduleListsNothingAndCo
       "Action=Action_Sys_Shutdown";
   ASSERT_EQ(store->AddRemindWithId(schedule, "32766"), 32766);
   form.SelectPage(2);
-  EXPECT_EQ(form.lvRemind->topLevelItemCount(), 0);
+  EXPECT_EQ(form.lvRemind->RowCount(), 0);
   EXPECT_EQ(Status(1), "Records:");
   EXPECT_EQ(Status(2), "0");
   EXPECT_FALSE(form.actEdit->isEnabled());
@@ -134,14 +132,13 @@ TEST_F(EventPagesFormTest, RowsShowTheirTextsStatePicturesAndTaskColours) {
   AddRemind("Finished", DT(2024, 5, 1), srkNone, true);
   AddRemind("Daily", DT(2024, 5, 21, 9, 0), srkDaily);
   form.SelectPage(2);
-  ASSERT_EQ(form.lvRemind->topLevelItemCount(), 3);
+  ASSERT_EQ(form.lvRemind->RowCount(), 3);
   EXPECT_EQ(Column(form.lvRemind, 0), (std::vector<std::string>{"Open", "Finished", "Daily"}));
   EXPECT_EQ(Column(form.lvRemind, 1),
             (std::vector<std::string>{"2024-05-21 08:30:00", "2024-05-01", "2024-05-21 09:00:00"}));
-  EXPECT_EQ(FromQ(form.lvRemind->topLevelItem(0)->data(0, vcl::TListView::DataRole).toString()), open.ID);
   const int states[] = {0, 1, 3};
   for (int row = 0; row < 3; ++row)
-    EXPECT_TRUE(SameImage(form.lvRemind->topLevelItem(row)->icon(0), form.ilStatus, states[row])) << row;
+    EXPECT_TRUE(SameImage(form.lvRemind->CellIcon(row, 0), form.ilStatus, states[row])) << row;
   EXPECT_EQ(Status(2), "3");
   for (int state = 0; state < 4; ++state) {
     auto* picture = form.pnlLegend->findChild<QLabel*>(QStringLiteral("imgLegend%1").arg(state));
@@ -153,14 +150,15 @@ TEST_F(EventPagesFormTest, RowsShowTheirTextsStatePicturesAndTaskColours) {
   AddTodo("Done", 2);
   AddTodo("Waiting", 0);
   form.SelectPage(3);
-  ASSERT_EQ(form.lvTask->topLevelItemCount(), 3);
-  EXPECT_EQ(form.lvTask->columnCount(), 6);
+  ASSERT_EQ(form.lvTask->RowCount(), 3);
+  EXPECT_EQ(form.lvTask->ColumnCount(), 6);
   EXPECT_EQ(Status(2), "3");
-  EXPECT_EQ(form.lvTask->topLevelItem(0)->foreground(2).color(), QColor(0, 128, 0));
-  EXPECT_EQ(form.lvTask->topLevelItem(1)->foreground(2).color(), QColor(0, 0, 255));
-  EXPECT_TRUE(SameImage(form.lvTask->topLevelItem(1)->icon(0), form.il1, 0));
-  EXPECT_FALSE(SameImage(form.lvTask->topLevelItem(0)->icon(0), form.il1, 0)) << "only finished tasks are marked";
-  EXPECT_EQ(form.lvRemind->topLevelItemCount(), 0) << "leaving the reminder page freed its rows";
+  EXPECT_EQ(form.lvTask->CellColour(0), QColor(0, 128, 0));
+  EXPECT_EQ(form.lvTask->CellColour(1), QColor(0, 0, 255));
+  EXPECT_EQ(form.lvTask->CellColour(2), std::nullopt) << "waiting tasks keep the list's colour";
+  EXPECT_TRUE(SameImage(form.lvTask->CellIcon(1, 0), form.il1, 0));
+  EXPECT_FALSE(SameImage(form.lvTask->CellIcon(0, 0), form.il1, 0)) << "only finished tasks are marked";
+  EXPECT_EQ(form.lvRemind->RowCount(), 0) << "leaving the reminder page freed its rows";
 }
 
 TEST_F(EventPagesFormTest, HeaderClicksSortAscendingDescendingAscendingAndMoveTheMark) {
@@ -179,13 +177,19 @@ TEST_F(EventPagesFormTest, HeaderClicksSortAscendingDescendingAscendingAndMoveTh
     EXPECT_EQ(Column(form.lvRemind, 0), c.captions);
     const int marks[] = {c.mark0, c.mark1};
     for (int column = 0; column < 2; ++column) {
-      const QIcon icon = form.lvRemind->headerItem()->icon(column);
+      const QIcon icon = form.lvRemind->ColumnIcon(column);
       if (marks[column] < 0)
         EXPECT_TRUE(icon.isNull()) << column;
       else
         EXPECT_TRUE(SameImage(icon, form.ilStatus, marks[column])) << column;
     }
   }
+  // The selected reminder stays selected where the sort moves it.
+  Select(form.lvRemind, {0});
+  form.lvRemindColumnClick(0);
+  EXPECT_EQ(Column(form.lvRemind, 0), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+  EXPECT_EQ(form.lvRemind->SelectedRows(), std::vector<int>{2});
+  EXPECT_TRUE(form.actEdit->isEnabled());
 }
 
 TEST_F(EventPagesFormTest, EditAndDeleteFollowTheSelection) {
@@ -252,7 +256,7 @@ TEST_F(EventPagesFormTest, ExportWithoutSelectionAsksForOneAndShowsThePage) {
   EXPECT_EQ(ok.texts, std::vector<std::string>{Shown("请选择要导出的任务记录！")});
   EXPECT_TRUE(form.dialogs.empty());
   EXPECT_EQ(form.RzPManager->currentIndex(), 2);
-  EXPECT_EQ(form.lvTask->topLevelItemCount(), 1) << "the task page was filled";
+  EXPECT_EQ(form.lvTask->RowCount(), 1) << "the task page was filled";
   EXPECT_FALSE(FileExists(dir / "never.TXT"));
 }
 
@@ -277,8 +281,9 @@ TEST_F(EventPagesFormTest, SelectedRemindersExportAndImportBackUnderNewIds) {
   ASSERT_EQ(store->RemindCount(), 5);
   EXPECT_EQ(Column(form.lvRemind, 0), (std::vector<std::string>{"first", "left out", "third", "first", "third"}));
   for (int row : {3, 4}) {
-    const std::string id = FromQ(form.lvRemind->topLevelItem(row)->data(0, vcl::TListView::DataRole).toString());
-    EXPECT_TRUE(!id.empty() && id != a.ID && id != c.ID) << id;
+    TRemindRec imported;
+    store->GetRemindByIndex(row, imported);
+    EXPECT_TRUE(!imported.ID.empty() && imported.ID != a.ID && imported.ID != c.ID) << imported.ID;
   }
   EXPECT_EQ(Status(2), "5");
   EXPECT_EQ(form.RzPManager->currentIndex(), 1);
@@ -327,7 +332,7 @@ TEST_F(EventPagesFormTest, LeavingAPageRebuildsOnlyWhatChanged) {
   AddRemind("behind the page", DT(2024, 5, 25));
   form.SelectPage(3);
   EXPECT_EQ(RemindDayList.Count(), 0) << "nothing changed on the page";
-  EXPECT_EQ(form.lvRemind->topLevelItemCount(), 0);
+  EXPECT_EQ(form.lvRemind->RowCount(), 0);
 
   form.SelectPage(2);
   Select(form.lvRemind, {0});

@@ -22,6 +22,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Components.h"
+#include "platform/vcl/RowListView.h"
 #include "platform/win/DataProtection.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
@@ -368,6 +369,8 @@ std::vector<QString> PageTexts(const TFrmMain& form) {
       for (int i = 0; i < combo->count(); ++i) texts.push_back(combo->itemText(i));
     if (auto* list = qobject_cast<QTreeWidget*>(w); list && !list->isHeaderHidden())
       for (int i = 0; i < list->columnCount(); ++i) texts.push_back(list->headerItem()->text(i));
+    if (auto* list = qobject_cast<vcl::TRowListView*>(w))
+      for (int i = 0; i < list->ColumnCount(); ++i) texts.push_back(list->ColumnCaption(i));
     for (QAction* action : w->actions()) texts.push_back(action->text());
   };
   for (QWidget* page : {form.lvRemind->parentWidget(), form.lvTask->parentWidget(), form.lvHolidays->parentWidget(),
@@ -398,8 +401,8 @@ TEST_F(MainSettingsTest, ThePagesShowTheTextsOfTheLanguageFile) {
   TFrmMain form;
   form.SelectLanguage("Chinese");
   const std::vector<std::pair<QString, std::string>> expected = {
-      {form.lvRemind->headerItem()->text(1), "提醒时间"},
-      {form.lvTask->headerItem()->text(5), "完成日期"},
+      {form.lvRemind->ColumnCaption(1), "提醒时间"},
+      {form.lvTask->ColumnCaption(5), "完成日期"},
       {form.lvHolidays->headerItem()->text(0), "节日名称"},
       {form.bsSkinPageControl1->tabText(2), "阴阳历转换"},
       {form.cbbMonth->itemText(11), "十二月"},

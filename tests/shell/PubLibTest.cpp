@@ -19,6 +19,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Components.h"
+#include "platform/vcl/RowListView.h"
 #include "platform/win/Shell.h"
 #include "shell/PubLib.h"
 #include "tests/ScopedProcessState.h"
@@ -337,7 +338,7 @@ TEST_F(ExportTest, DefaultApplicationIsAskedOfTheDesktopsMimeDatabase) {
 
 TEST_F(ExportTest, WorkbookHoldsCaptionsAndTrimmedTextsOfTheColumnsAndIsOpened) {
   spreadsheetApp = "calc.desktop";
-  for (auto* exportList : {&ExportListView, &ExportExtListView}) {
+  for (void (*exportList)(vcl::TListView*) : {&ExportListView, &ExportExtListView}) {
     opened.clear();
     exportList(&view);
     EXPECT_TRUE(requests.empty()) << "no save dialog";
@@ -409,6 +410,36 @@ TEST_F(ExportTest, WithoutExcelTheTextFileHoldsEveryTextAsItIs) {
   }
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(FilesIn(tmp.Path()).empty()) << "no workbook";
+}
+
+// A list that keeps no row objects exports the cells it shows.
+TEST_F(ExportTest, ARowListExportsItsCellsAsShown) {
+  struct TRows : vcl::TListRows {
+    std::vector<std::vector<std::string>> texts{{" 提醒 ", "2024-05-20"}, {"b"}};
+    int RowCount() const override { return static_cast<int>(texts.size()); }
+    std::string CellText(int Row, int Column) const override {
+      return size_t(Column) < texts[size_t(Row)].size() ? texts[size_t(Row)][size_t(Column)] : "";
+    }
+    int RowImage(int) const override { return -1; }
+    std::optional<QColor> RowColour(int) const override { return std::nullopt; }
+  } rows;
+  vcl::TRowListView list;
+  list.SetColumns({QStringLiteral("Caption"), ToQ("时间")});
+  list.SetRows(&rows);
+
+  spreadsheetApp = "";
+  dialogAnswer = dir / "rows.txt";
+  ExportListView(&list);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Parent, &list);
+  EXPECT_EQ(ReadBytes(dir / "rows.txt"), "Caption___时间\r\n 提醒 ___2024-05-20\r\nb___");
+
+  spreadsheetApp = "calc.desktop";
+  ExportListView(&list);
+  ASSERT_EQ(opened.size(), 1u);
+  const std::map<std::string, std::string> expected = {
+      {"A1", "Caption"}, {"B1", Utf8(u8"时间")}, {"A2", Utf8(u8"提醒")}, {"B2", "2024-05-20"}, {"A3", "b"}};
+  EXPECT_EQ(ReadWorkbookCells(opened[0]), expected);
 }
 
 TEST_F(ExportTest, CancellingTheDialogWritesNothing) {

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,19 @@ TEST_F(EventPagesTest, RemindTimesShowTheirTimeOfDayUnlessItIsMidnight) {
   for (const Case& c : {Case{DT(2024, 5, 20), "2024-05-20"}, Case{DT(2024, 5, 20, 8, 30), "2024-05-20 08:30:00"},
                         Case{DT(2024, 12, 31, 23, 59, 59), "2024-12-31 23:59:59"}, Case{1e9, ""}, Case{1e9 + 0.5, ""}})
     EXPECT_EQ(EventTimeText(c.time), c.text);
+}
+
+// The list writes its times without FormatDateTime's pattern parser; both
+// must agree on every moment, also before 1899, in year 1 and 9999 and a
+// fraction of a millisecond before midnight.
+TEST_F(EventPagesTest, RemindTimesReadAsFormatDateTimeWritesThem) {
+  std::vector<TDateTime> times{DT(1, 1, 1), DT(1, 1, 1, 0, 0, 1), DT(9999, 12, 31, 23, 59, 59), DT(1899, 12, 30, 6),
+                               -0.25, -700000.75, DT(2024, 2, 29, 23, 59, 59) + 0.9996 / MSecsPerDay};
+  for (TDateTime t = DT(1890, 1, 1); t < DT(2110, 1, 1); t += 367.123456789) times.push_back(t);
+  for (TDateTime t : times) {
+    const bool midnight = std::trunc(t) == t;
+    EXPECT_EQ(EventTimeText(t), FormatDateTime(midnight ? "yyyy-mm-dd" : "yyyy-mm-dd hh:nn:ss", t)) << t;
+  }
 }
 
 TEST_F(EventPagesTest, AReminderRowHasItsFourTextsAndItsState) {
@@ -188,10 +202,11 @@ TEST_F(EventPagesTest, TextsCompareByGbkBytesWithAsciiLettersFolded) {
       {"a", "B", -1},
       {"", "a", -1},
       {"abc", "ab", 1},
-      {"Z", "a", 1},                 // folded: 'z' after 'a'
-      {"[", "a", -1},                // '[' (0x5B) stays below the folded letters
-      {"提醒", "任务", 1},           // by bytes: 0xCC 0xE1 after 0xC8 0xCE
-      {"\xB0\x41", "\xB0\x61", -1},  // trail bytes of double-byte characters are not folded
+      {"Z", "a", 1},                  // folded: 'z' after 'a'
+      {"[", "a", -1},                 // '[' (0x5B) stays below the folded letters
+      {"提醒", "任务", 1},            // by bytes: 0xCC 0xE1 after 0xC8 0xCE
+      {"\xB0\x41", "\xB0\x61", -1},   // trail bytes of double-byte characters are not folded
+      {"\xB0\x41Z", "\xB0\x41z", 0},  // letters after a double-byte character are folded again
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a + " / " + c.b);
