@@ -53,7 +53,9 @@ class TwkCalColors {
 
  private:
   TwkMonthCalendar* owner_;
-  std::array<TColor, 7> colors_{clWindow, clWindowText, clActiveCaption, clWhite, clInactiveCaptionText,
+  // The title's text in the skin's highlight text colour, white in the
+  // default look, so that it reads on any skin's highlight.
+  std::array<TColor, 7> colors_{clWindow, clWindowText, clActiveCaption, clHighlightText, clInactiveCaptionText,
                                 clRed,    clMaroon};
 };
 

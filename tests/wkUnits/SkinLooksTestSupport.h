@@ -25,7 +25,7 @@ class TSkinLooks {
     WriteFileAtomic(dir_ / "Made.ini",
                     "[Skin]\r\nName=Made\r\n[Colors]\r\nclWindow=#FFF4E0\r\nclWindowText=#503010\r\n"
                     "clBtnFace=#D8ECC8\r\ncl3DLight=#90B0F0\r\nclMenuHighlight=#F8C8D8\r\nclHighlight=#7A2E5C\r\n"
-                    "clGrayText=#5FA08A\r\n");
+                    "clHighlightText=#FFF0A0\r\nclGrayText=#5FA08A\r\n");
   }
   ~TSkinLooks() { vcl::Skin().LoadBuiltIn(vcl::SkinVista2); }
 

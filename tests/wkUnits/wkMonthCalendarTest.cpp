@@ -65,6 +65,7 @@ TEST_F(MonthCalendarTest, StartsOnTodayWithTheDefaults) {
   EXPECT_EQ(cal->SmoothQuality(), aqLow);
   EXPECT_EQ(cal->CalColors().BackColor(), clWindow);
   EXPECT_EQ(cal->CalColors().TitleBackColor(), clActiveCaption);
+  EXPECT_EQ(cal->CalColors().TitleTextColor(), clHighlightText);
   EXPECT_EQ(cal->CalColors().TrailingTextColor(), clInactiveCaptionText);
   EXPECT_EQ(cal->CalColors().SaturdayColor(), clMaroon);
   EXPECT_FALSE(cal->SpinEditYear->isVisible());
@@ -313,8 +314,8 @@ TEST_F(MonthCalendarTest, EachDayIsDrawnInItsColour) {
 
 // Each day in its two colours under every window skin: the skin's window,
 // text, grey text and highlight colours, taken from the skin even when the
-// host gives the calendar a palette of its own; Sunday, Saturday and the
-// selected day's white keep their colours.
+// host gives the calendar a palette of its own, the selected day in the
+// highlight text colour; Sunday and Saturday keep their colours.
 TEST_F(MonthCalendarTest, TheDaysWearTheWindowSkinsColours) {
   TSkinLooks looks;
   cal->SetSmoothText(false);
@@ -340,7 +341,7 @@ TEST_F(MonthCalendarTest, TheDaysWearTheWindowSkinsColours) {
         {Day(2023, 10, 1), window, QColor(255, 0, 0)},        // Sunday
         {Day(2023, 10, 7), window, QColor(128, 0, 0)},        // Saturday
         {Day(2023, 10, 10), window, SkinColor("clWindowText")},
-        {Day(2023, 10, 11), highlight, QColor(255, 255, 255)},
+        {Day(2023, 10, 11), highlight, SkinColor("clHighlightText")},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(FormatDateTime("yyyy-mm-dd", c.day));
