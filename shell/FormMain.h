@@ -4,8 +4,10 @@
 // of a second start, and only hides when closed.
 #include <QMainWindow>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -434,7 +436,9 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // The gauge centred in the window, its range 0..Max, its value 0.
   void InitProgressGauge(int Max);
   // Page 9's browser shows the search engine's results for the search box's
-  // text, or its start page when the box is blank.
+  // text, or its start page when the box is blank. The page is fetched on a
+  // worker thread and stays blank until it answers; a newer search's answer
+  // replaces an older one's, which is given up.
   void WebSearch();
   // The arrow panel is as high as its two buttons together.
   void FitNavArrows();
@@ -463,6 +467,15 @@ class TFrmMain : public QMainWindow, public TAppServices {
   bool advertAnswered_ = false, advertOnline_ = false;
   std::string advertPage_;
   std::jthread advertFetch_;  // stopped and joined with the window
+  // The web search's fetches: the newest, and older ones told to stop that
+  // have not yet ended. Each is stopped and joined with the window.
+  struct TSearchFetch {
+    std::atomic<bool> Done{false};
+    std::jthread Thread;
+  };
+  std::list<TSearchFetch> searchFetches_;
+  uint64_t searchTicket_ = 0;  // of the newest search
+  void SearchArrived(uint64_t Ticket, const std::string& Address, const std::string& Page);
 
  public:
   QMenu* miUseSkins;  // a submenu per panel opened in this run

@@ -215,10 +215,6 @@ void TFrmMain::CreateCalendarPage() {
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
   wkCal->setFont(font);
-  QPalette palette = wkCal->palette();
-  palette.setColor(QPalette::Highlight, QColor(0xE4, 0xE4, 0xE4));
-  palette.setColor(QPalette::HighlightedText, palette.color(QPalette::Disabled, QPalette::Text));
-  wkCal->setPalette(palette);
   wkCal->OnSelectCell = [this](int ACol, int ARow, bool& CanSelect) { wkCalSelectCell(ACol, ARow, CanSelect); };
   wkCal->OnAnchorClick = [this](int ACol, int ARow, const std::string& Anchor, bool& AutoHandle) {
     wkCalAnchorClick(ACol, ARow, Anchor, AutoHandle);

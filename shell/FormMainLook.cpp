@@ -174,8 +174,38 @@ void TFrmMain::WebSearch() {
   const std::string address = text.empty() || text == kSearchPlaceholder
                                   ? g_SearchEngineURL + "/index.php?tn=tekoni_dg"
                                   : g_SearchEngineURL + "/s?tn=tekoni_dg&wd=" + QueryValue(text);
+  // Older fetches are told to stop and their answers no longer count; those
+  // that have ended are let go.
+  const uint64_t ticket = ++searchTicket_;
+  for (TSearchFetch& fetch : searchFetches_) fetch.Thread.request_stop();
+  searchFetches_.remove_if([](const TSearchFetch& fetch) { return fetch.Done.load(); });
   if (!vcl::IsWebAddress(address)) return;
-  WBSMS->Navigate(address, GetIDHTTPStr(address));
+  TSearchFetch& fetch = searchFetches_.emplace_back();
+  fetch.Thread = std::jthread(
+      [this, &done = fetch.Done, ticket, address, request = IDHTTPRequest(address)](std::stop_token Stop) mutable {
+        std::atomic<bool> cancel{false};
+        const std::stop_callback onStop(Stop, [&cancel] { cancel = true; });
+        request.Cancel = &cancel;
+        net::THttpResult result;
+        try {
+          result = net::HttpGet(request);
+        } catch (...) {
+        }
+        if (!Stop.stop_requested()) {
+          // Dropped unread when the window goes first.
+          QMetaObject::invokeMethod(
+              this,
+              [this, ticket, address, page = result.Ok ? std::move(result.Body) : std::string()] {
+                SearchArrived(ticket, address, page);
+              },
+              Qt::QueuedConnection);
+        }
+        done = true;
+      });
+}
+
+void TFrmMain::SearchArrived(uint64_t Ticket, const std::string& Address, const std::string& Page) {
+  if (Ticket == searchTicket_) WBSMS->Navigate(Address, Page);
 }
 
 void TFrmMain::FitNavArrows() {

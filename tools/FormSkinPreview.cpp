@@ -33,16 +33,6 @@
 
 namespace {
 
-void LoadSkin(vcl::TSkinData& Skin, const std::string& Name) {
-  const std::string ext = LowerCase(ExtractFileExt(Name));
-  if (ext == ".ini")
-    Skin.LoadFromFile(Name);
-  else if (ext == ".skn")
-    Skin.LoadFromCompressedFile(Name);
-  else
-    Skin.LoadBuiltIn(Name);
-}
-
 // The main window as the skin choice leaves it.
 QImage MainWindow(const std::string& AppFolder, const std::string& Skin) {
   g_AppPath = IncludeTrailingPathDelimiter(AppFolder);
@@ -119,7 +109,7 @@ int main(int argc, char** argv) {
     return shot.save(out, "PNG") ? 0 : 1;
   }
   try {
-    LoadSkin(skin, name);
+    skin.Load(name);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "formskinpreview: %s\n", GbkToUtf8(e.what()).c_str());
     return 1;

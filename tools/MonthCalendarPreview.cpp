@@ -1,11 +1,16 @@
-// monthcalendarpreview OUTFOLDER: the month calendar in its styles, a dropped-down
-// date picker and the go-to-date dialog, saved as pictures to look at.
+// monthcalendarpreview OUTFOLDER [SKIN]: the month calendar in its styles, a
+// dropped-down date picker and the go-to-date dialog, saved as pictures to
+// look at; in the window skin SKIN when given (a built-in name, a skin's INI
+// file or a ".skn").
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
+#include <exception>
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Text.h"
+#include "platform/vcl/Skin.h"
 #include "wkUnits/FormSelDate.h"
 #include "wkUnits/wkDatePicker.h"
 #include "wkUnits/wkMonthCalendar.h"
@@ -60,9 +65,15 @@ bool SavePicker(bool Lunar, const char* Name) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: monthcalendarpreview OUTFOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: monthcalendarpreview OUTFOLDER [SKIN]\n");
     return 2;
+  }
+  try {
+    if (argc == 3) vcl::Skin().Load(Utf8ToGbk(argv[2]));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "monthcalendarpreview: %s\n", GbkToUtf8(e.what()).c_str());
+    return 1;
   }
   g_Folder = QString::fromLocal8Bit(argv[1]) + u'/';
   bool ok = SaveCalendar(EncodeDate(2020, 5, 23), csBottom, "calendar-leap-month.png");

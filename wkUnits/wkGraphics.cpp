@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Skin.h"
 
 namespace {
 
@@ -124,6 +125,13 @@ TColor ColorToRGB(TColor value) {
 QColor ColorToQColor(TColor value) {
   const TColor rgb = ColorToRGB(value);
   return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+QColor SkinColorToQColor(TColor value) {
+  if (value < 0)
+    for (const ColorName& c : kColorNames)
+      if (c.value == value && vcl::Skin().HasColor(c.name)) return vcl::Skin().Color(c.name);
+  return ColorToQColor(value);
 }
 
 int FontPixelHeight(const QFont& Font) { return QFontMetrics(Font).height() + 1; }

@@ -75,6 +75,10 @@ std::string ColorToHtmlStr(TColor value);
 TColor ColorToRGB(TColor value);
 // The colour for Qt, by ColorToRGB.
 QColor ColorToQColor(TColor value);
+// The colour for a control of the program's own windows: a system colour that
+// the window skin (vcl::Skin()) sets comes from the skin, any other value as
+// ColorToQColor. Desktop panels do not use it.
+QColor SkinColorToQColor(TColor value);
 
 // The font's character-cell height in screen pixels, plus 1.
 int FontPixelHeight(const QFont& Font);

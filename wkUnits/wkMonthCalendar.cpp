@@ -12,6 +12,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Skin.h"
 #include "wkUnits/wkLunar.h"
 
 namespace {
@@ -87,6 +88,8 @@ TwkMonthCalendar::TwkMonthCalendar(QWidget* Parent)
   setFont(gdiplus::TGPFont("宋体", 12, gdiplus::FontStyleRegular).Font());
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // A new window skin only repaints; nothing is laid out again.
+  connect(&vcl::Skin(), &vcl::TSkinData::Changed, this, qOverload<>(&QWidget::update));
   ButtonPrevMonth->setGeometry(6, 2, 22, 21);
   ButtonNextMonth->setGeometry(273, 2, 22, 21);
   connect(ButtonPrevMonth, &QPushButton::clicked, this, [this] {
@@ -258,23 +261,18 @@ int TwkMonthCalendar::CellAt(TDateTime Day) const {
   return cell >= 0 && cell < 42 ? static_cast<int>(cell) : -1;
 }
 
-QColor TwkMonthCalendar::ToColor(TColor Value) const {
-  const QPalette& p = palette();
+QColor TwkMonthCalendar::ToColor(TColor Value) {
   switch (Value) {
-    case clWindow:
-      return p.color(QPalette::Base);
-    case clWindowText:
-      return p.color(QPalette::Text);
     case clActiveCaption:
-      return p.color(QPalette::Highlight);
+      return SkinColorToQColor(clHighlight);
     case clInactiveCaptionText:
-      return p.color(QPalette::Disabled, QPalette::Text);
+      return SkinColorToQColor(clGrayText);
     case clGradientInactiveCaption: {
-      const QColor a = p.color(QPalette::Highlight), b = p.color(QPalette::Base);
+      const QColor a = SkinColorToQColor(clHighlight), b = SkinColorToQColor(clWindow);
       return QColor((a.red() + 2 * b.red()) / 3, (a.green() + 2 * b.green()) / 3, (a.blue() + 2 * b.blue()) / 3);
     }
     default:
-      return ColorToQColor(Value);
+      return SkinColorToQColor(Value);
   }
 }
 

@@ -23,8 +23,8 @@ enum TwkCalStyle { csBottom, csRight, csNone };
 enum TAAQuality { aqLow, aqNormal, aqHigh };
 
 // The seven colours of one calendar. System colours are taken from the
-// calendar's palette (clActiveCaption as the highlight, clWindow as the base,
-// ...); other colours as they are.
+// window skin (clActiveCaption as its highlight, clInactiveCaptionText as its
+// grey text, the others by their names); other colours as they are.
 class TwkCalColors {
  public:
   enum TIndex { ciBack, ciText, ciTitleBack, ciTitleText, ciTrailingText, ciSunday, ciSaturday };
@@ -53,7 +53,9 @@ class TwkCalColors {
 
  private:
   TwkMonthCalendar* owner_;
-  std::array<TColor, 7> colors_{clWindow, clWindowText, clActiveCaption, clWhite, clInactiveCaptionText,
+  // The title's text in the skin's highlight text colour, white in the
+  // default look, so that it reads on any skin's highlight.
+  std::array<TColor, 7> colors_{clWindow, clWindowText, clActiveCaption, clHighlightText, clInactiveCaptionText,
                                 clRed,    clMaroon};
 };
 
@@ -140,7 +142,7 @@ class TwkMonthCalendar : public QWidget {
   void SetYear(int Year);
   void SelectMonth(int Month);
   int CellAt(TDateTime Day) const;
-  QColor ToColor(TColor Value) const;
+  static QColor ToColor(TColor Value);
   QFont TextFont(int PointSize, bool Bold) const;
 
   TDateTime date_ = 0;

@@ -23,6 +23,7 @@
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Skin.h"
 #include "platform/win/Shell.h"
 #include "platform/xml/SimpleXml.h"
 #include "wkUnits/wkDateUtils.h"
@@ -37,8 +38,11 @@ constexpr int kCols = 8, kRows = 7;
 constexpr int kHeadingHeight = 20, kWeekColumnWidth = 30;
 // The month pictures are 417 x 235; they are centred in a 427 x 250 area.
 constexpr int kBackgroundAreaWidth = 427, kBackgroundAreaHeight = 250;
-constexpr TColor kSelectionColor = 0xE3E8EA;  // the palette's highlight, which the host may change
-constexpr TColor kHeadingColor = 0xF4EFEA;
+// The grid's own colours come from the window skin: the background
+// (clWindow), the plain text (clWindowText), the heading band (clBtnFace),
+// the grid lines (cl3DLight) and the shown day's light highlight, behind
+// text that keeps its colours (clMenuHighlight).
+
 constexpr TColor kCommentMarkColor = 0x3050E0;
 
 // The item names of the entry lines; a piece that begins with none of them
@@ -99,12 +103,14 @@ bool IsBlank(std::string_view text) {
 std::string DayKey(int month, int day) { return IntToStr(month) + "." + IntToStr(day); }
 
 // Text in a FONT tag of the colour, wrapped in b and a for the flags 1 and 4;
-// '' for a blank text.
+// '' for a blank text. The plain text's colour, clWindowText, is left to the
+// painting, which takes it from the window skin.
 std::string FormatCellHtml(const std::string& text, TColor color, int flags) {
   if (Trim(text).empty()) return "";
   std::string inner = text;
   if (flags & 4) inner = "<a>" + inner + "</a>";
   if (flags & 1) inner = "<b>" + inner + "</b>";
+  if (color == clWindowText) return "<FONT>" + inner + "</FONT>";
   return "<FONT color=\"" + ColorToHtmlStr(color) + "\">" + inner + "</FONT>";
 }
 
@@ -122,12 +128,15 @@ class TCalendarDelegate : public QStyledItemDelegate {
     painter->save();
     painter->setClipRect(r);
     if (index.row() == 0) {
-      painter->fillRect(r, ColorToQColor(kHeadingColor));
+      painter->fillRect(r, SkinColorToQColor(clBtnFace));
     } else if (index == grid_->currentIndex() && index.column() > 0) {
-      painter->fillRect(r, option.palette.brush(QPalette::Highlight));
+      painter->fillRect(r, SkinColorToQColor(clMenuHighlight));
     }
     painter->translate(r.topLeft());
-    grid_->CellDocument(index.column(), index.row()).drawContents(painter, QRectF(0, 0, r.width(), r.height()));
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(0, 0, r.width(), r.height());
+    context.palette.setColor(QPalette::Text, SkinColorToQColor(clWindowText));
+    grid_->CellDocument(index.column(), index.row()).documentLayout()->draw(painter, context);
     if (grid_->HasComment(index.column(), index.row())) {
       // The comment's marker: a small triangle in the top right corner.
       QPainterPath mark;
@@ -197,13 +206,8 @@ TwkCalendar::TwkCalendar(QWidget* AOwner) : QTableWidget(kRows, kCols, AOwner), 
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setMouseTracking(true);
-  QPalette colours = palette();
-  colours.setColor(QPalette::Highlight, ColorToQColor(kSelectionColor));
-  colours.setColor(QPalette::HighlightedText, ColorToQColor(clGrayText));
-  setPalette(colours);
-  setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; } QToolTip { "
-                               "background-color: %2; color: black; }")
-                    .arg(ColorToQColor(clMoneyGreen).name(), ColorToQColor(clSkyBlue).name()));
+  TakeSkinColors();
+  connect(&vcl::Skin(), &vcl::TSkinData::Changed, this, [this] { TakeSkinColors(); });
   for (int row = 0; row < kRows; ++row)
     for (int col = 0; col < kCols; ++col) {
       auto* cell = new QTableWidgetItem;
@@ -217,6 +221,13 @@ TwkCalendar::TwkCalendar(QWidget* AOwner) : QTableWidget(kRows, kCols, AOwner), 
 }
 
 TwkCalendar::~TwkCalendar() = default;
+
+void TwkCalendar::TakeSkinColors() {
+  setStyleSheet(QStringLiteral("QTableView { background-color: %1; gridline-color: %2; } "
+                               "QToolTip { background-color: %3; color: black; }")
+                    .arg(SkinColorToQColor(clWindow).name(), SkinColorToQColor(cl3DLight).name(),
+                         ColorToQColor(clSkyBlue).name()));
+}
 
 bool TwkCalendar::IsLeapYear(int Year) const { return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0; }
 
@@ -360,9 +371,9 @@ void TwkCalendar::MoveFocusToDay() {
 
 std::string TwkCalendar::GetCellText(int ACol, int ARow, const TStringList& WeekNumbers) const {
   if (ARow == 0) {
-    if (ACol == 0) return FormatCellHtml("周次", clBlack, 0);
+    if (ACol == 0) return FormatCellHtml("周次", clWindowText, 0);
     const int weekday = (startOfWeek_ + ACol + 6) % 7;  // 0 Sunday
-    const TColor color = weekday == 0 ? Color_Sunday : weekday == 6 ? Color_Saturday : clBlack;
+    const TColor color = weekday == 0 ? Color_Sunday : weekday == 6 ? Color_Saturday : clWindowText;
     return FormatCellHtml(FormatSettings.ShortDayNames[weekday], color, 0);
   }
   const int n = DayOfCell(ACol, ARow);
@@ -375,7 +386,7 @@ std::string TwkCalendar::GetCellText(int ACol, int ARow, const TStringList& Week
       std::string week = IntToStr(WeekOfTheYear(date));
       const int custom = WeekNumbers.IndexOfName(week);
       if (custom >= 0) week = WeekNumbers.ValueFromIndex(custom);
-      return FormatCellHtml("[" + week + "]", clBlack, 0);
+      return FormatCellHtml("[" + week + "]", clWindowText, 0);
     } catch (const Exception&) {
       return "";
     }
@@ -383,7 +394,7 @@ std::string TwkCalendar::GetCellText(int ACol, int ARow, const TStringList& Week
   if (n < 1 || n > DaysInCurrentMonth()) return "";
   const TDateTime date = EncodeDate(CalYear(), CalMonth(), n);
   const int weekday = DayOfWeek(date);
-  TColor color = weekday == 1 ? Color_Sunday : weekday == 7 ? Color_Saturday : clBlack;
+  TColor color = weekday == 1 ? Color_Sunday : weekday == 7 ? Color_Saturday : clWindowText;
   int flags = 0;
   std::string lunar = LunarDayName(false, date);
   if (lunar == "初一") {

@@ -152,6 +152,8 @@ class TwkCalendar : public QTableWidget {
   void LoadSolarTerms(int Year);
   void LoadBackground();
   void MoveFocusToDay();
+  // The window skin's background and grid-line colours, by a style sheet.
+  void TakeSkinColors();
 
   TDateTime calDate_ = 0;
   int firstOffset_ = 0;

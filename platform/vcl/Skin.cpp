@@ -133,6 +133,16 @@ void TSkinData::Assign(TSkinData& From) {
   emit Changed();
 }
 
+void TSkinData::Load(const std::string& Name) {
+  const std::string ext = LowerCase(ExtractFileExt(Name));
+  if (ext == ".ini")
+    LoadFromFile(Name);
+  else if (ext == ".skn")
+    LoadFromCompressedFile(Name);
+  else
+    LoadBuiltIn(Name);
+}
+
 void TSkinData::LoadBuiltIn(const std::string& Name) {
   const bool office = Name == SkinOffice2007;
   if (!office && Name != SkinVista2) throw Exception("no built-in skin " + Name);

@@ -55,12 +55,16 @@ class TSkinData : public QObject {
   void LoadFromCompressedFile(const std::string& FileName);
   // A built-in skin by its stored name (SkinVista2 or SkinOffice2007).
   void LoadBuiltIn(const std::string& Name);
+  // One of the three by Name: a skin's INI file, a ".skn" or a built-in name.
+  void Load(const std::string& Name);
 
   const std::string& SkinName() const { return name_; }
   const std::string& Description() const { return description_; }
   // The colour of a system colour name ("clBtnFace"); the default skin's
   // colour for a name the skin leaves out, black for an unknown name.
   QColor Color(const std::string& SystemName) const;
+  // True for the system colour names a skin can set.
+  bool HasColor(const std::string& SystemName) const { return colors_.count(SystemName) != 0; }
   QFont Font() const { return font_; }
   QColor FontColor() const { return fontColor_; }
   // A picture by its [Images] key; nullptr when the skin has none.

@@ -128,6 +128,26 @@ TEST_F(SkinTest, ACompressedSkinIsUnpackedWhileItIsWorn) {
   EXPECT_FALSE(fs::exists(picture));
 }
 
+TEST_F(SkinTest, LoadTakesAnIniACompressedSkinOrABuiltInNameAndKnowsTheColourNames) {
+  MakeArchive(dir / "Packed.skn", {{"Packed/skin.ini", "[Skin]\r\nName=Packed\r\n"}});
+  struct Case {
+    std::string name, skinName;
+  };
+  vcl::TSkinData skin;
+  for (const Case& c : {Case{MakeFolder(), "Sample"}, Case{dir / "Packed.skn", "Packed"},
+                        Case{vcl::SkinOffice2007, "Office2007Skin"}, Case{vcl::SkinVista2, "Vista2skin"}}) {
+    SCOPED_TRACE(c.name);
+    skin.Load(c.name);
+    EXPECT_EQ(skin.SkinName(), c.skinName);
+    EXPECT_TRUE(skin.HasColor("clMenuHighlight"));
+    EXPECT_TRUE(skin.HasColor("clWindow"));
+    EXPECT_FALSE(skin.HasColor("clInactiveCaptionText"));
+    EXPECT_FALSE(skin.HasColor("clNoSuchColour"));
+  }
+  EXPECT_THROW(skin.Load(dir / "Sample/pics/button.png"), Exception);
+  EXPECT_EQ(skin.SkinName(), "Vista2skin");
+}
+
 TEST_F(SkinTest, ACompressedSkinHoldsPicturesAndOneIniOnly) {
   // The unpacked files would land in TMPDIR: nothing may appear there, nor
   // beside it.

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "events/uXml.h"
@@ -35,6 +36,7 @@
 #include "tests/TestSupport.h"
 #include "tests/events/EventsTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "wkUnits/uInet.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wk_Calendar.h"
 
@@ -183,19 +185,112 @@ TEST_F(LookTest, TheWebSearchShowsTheEnginesPageForTheTextOrItsStartPage) {
     form->bsSkinURLEdit1->setText(ToQ(c.typed));
     const size_t before = engine.Requests().size();
     form->bsSkinSpeedButton2->click();
-    ASSERT_EQ(engine.Requests().size(), before + 1);
-    EXPECT_EQ(engine.Requests().back().Target, c.target);
     EXPECT_EQ(form->RzPManager->currentIndex(), 8);
     EXPECT_EQ(g_CurrentPageNo, 9);
     EXPECT_TRUE(form->statusBar()->isHidden());
-    EXPECT_EQ(form->WBSMS->LocationURL(), g_SearchEngineURL + c.target);
+    ASSERT_TRUE(vcl::WaitUntil([&] { return form->WBSMS->LocationURL() == g_SearchEngineURL + c.target; }, 10s));
+    ASSERT_EQ(engine.Requests().size(), before + 1);
+    EXPECT_EQ(engine.Requests().back().Target, c.target);
     EXPECT_EQ(form->WBSMS->DocumentText(), c.shown);
   }
   // Enter in the box searches too.
   form->bsSkinURLEdit1->setText(QStringLiteral("x"));
   QMetaObject::invokeMethod(form->bsSkinURLEdit1, "returnPressed");
+  ASSERT_TRUE(
+      vcl::WaitUntil([&] { return form->WBSMS->LocationURL() == g_SearchEngineURL + "/s?tn=tekoni_dg&wd=x"; }, 10s));
   EXPECT_EQ(engine.Requests().back().Target, "/s?tn=tekoni_dg&wd=x");
   EXPECT_TRUE(opened.empty()) << "the desktop's browser is never asked";
+}
+
+TEST_F(LookTest, ASlowEngineNeverHoldsTheEventLoopAndThePageStaysBlankMeanwhile) {
+  THttpPeer engine;
+  engine.HeldPage("/s", "<p>Late results</p>");
+  engine.Start();
+  g_SearchEngineURL = "http://127.0.0.1:" + std::to_string(engine.Port());
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(5);
+  form->bsSkinURLEdit1->setText(ToQ("日历"));
+  form->WebSearch();
+  EXPECT_EQ(form->WBSMS->LocationURL(), "about:blank");
+  EXPECT_TRUE(vcl::WaitUntil([&] { return ticks >= 10 && engine.Requests().size() == 1; }, 5s));
+  const std::string target = "/s?tn=tekoni_dg&wd=%C8%D5%C0%FA";
+  EXPECT_EQ(engine.Requests().back().Target, target);
+  EXPECT_EQ(form->WBSMS->LocationURL(), "about:blank");
+  EXPECT_EQ(form->WBSMS->DocumentText(), "");
+  engine.Release();
+  ASSERT_TRUE(vcl::WaitUntil([&] { return form->WBSMS->DocumentText() == "Late results"; }, 10s));
+  EXPECT_EQ(form->WBSMS->LocationURL(), g_SearchEngineURL + target);
+}
+
+TEST_F(LookTest, OfTwoSearchesInARowOnlyTheSecondsPageShows) {
+  THttpPeer slow, quick;
+  slow.HeldPage("/s", "<p>Old results</p>");
+  quick.Page("/s", "<p>New results</p>");
+  slow.Start();
+  quick.Start();
+  g_SearchEngineURL = "http://127.0.0.1:" + std::to_string(slow.Port());
+  form->bsSkinURLEdit1->setText(QStringLiteral("old"));
+  form->WebSearch();
+  ASSERT_TRUE(slow.WaitForRequests(1));
+  g_SearchEngineURL = "http://127.0.0.1:" + std::to_string(quick.Port());
+  form->bsSkinURLEdit1->setText(QStringLiteral("new"));
+  form->WebSearch();
+  ASSERT_TRUE(vcl::WaitUntil([&] { return form->WBSMS->DocumentText() == "New results"; }, 10s));
+  // The first engine answers now; its page never replaces the second's.
+  slow.Release();
+  EXPECT_FALSE(vcl::WaitUntil([&] { return form->WBSMS->DocumentText() != "New results"; }, 1500ms));
+  EXPECT_EQ(form->WBSMS->LocationURL(), g_SearchEngineURL + "/s?tn=tekoni_dg&wd=new");
+  EXPECT_EQ(quick.Requests().size(), 1u);
+}
+
+TEST_F(LookTest, AnEmptyAnswerOrAFailingEngineLeavesTheResultPageBlank) {
+  THttpPeer engine;
+  engine.Page("/s", "");
+  engine.Page("/index.php", "<p>Gone</p>", 500);
+  engine.Start();
+  g_SearchEngineURL = "http://127.0.0.1:" + std::to_string(engine.Port());
+  for (const char* typed : {"x", ""}) {
+    SCOPED_TRACE(typed);
+    form->bsSkinURLEdit1->setText(QString::fromLatin1(typed));
+    const size_t before = engine.Requests().size();
+    form->WebSearch();
+    ASSERT_TRUE(vcl::WaitUntil([&] { return form->WBSMS->LocationURL() != "about:blank"; }, 10s));
+    EXPECT_EQ(engine.Requests().size(), before + 1);
+    EXPECT_EQ(form->WBSMS->DocumentText(), "");
+  }
+}
+
+TEST_F(LookTest, AnEngineThatPassesTheTimeLimitLeavesTheResultPageBlank) {
+  THttpPeer engine;
+  engine.HeldPage("/s", "<p>Too late</p>");
+  engine.Start();
+  g_SearchEngineURL = "http://127.0.0.1:" + std::to_string(engine.Port());
+  const auto savedLimit = std::exchange(g_HTTPTimeLimit, 300ms);
+  form->bsSkinURLEdit1->setText(QStringLiteral("x"));
+  form->WebSearch();
+  const bool answered = vcl::WaitUntil([&] { return form->WBSMS->LocationURL() != "about:blank"; }, 5s);
+  g_HTTPTimeLimit = savedLimit;
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(form->WBSMS->LocationURL(), g_SearchEngineURL + "/s?tn=tekoni_dg&wd=x");
+  EXPECT_EQ(form->WBSMS->DocumentText(), "");
+}
+
+TEST_F(LookTest, AWindowThatGoesBeforeTheEngineAnswersGivesItsFetchesUp) {
+  THttpPeer engine;
+  engine.HeldPage("/s", "<p>Too late</p>");  // held for 10 s
+  engine.Start();
+  g_SearchEngineURL = "http://127.0.0.1:" + std::to_string(engine.Port());
+  form->bsSkinURLEdit1->setText(QStringLiteral("a"));
+  form->WebSearch();
+  ASSERT_TRUE(engine.WaitForRequests(1));
+  form->bsSkinURLEdit1->setText(QStringLiteral("b"));
+  form->WebSearch();  // the first fetch is told to stop and may still be ending
+  ASSERT_TRUE(engine.WaitForRequests(2));
+  const auto start = std::chrono::steady_clock::now();
+  form.reset();  // both fetches are cancelled and joined; no answer arrives
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 TEST_F(LookTest, AnEngineAddressThatIsNoWebAddressOpensNothing) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
+#include "tests/wkUnits/SkinLooksTestSupport.h"
 #include "wkUnits/wkDatePicker.h"
 #include "wkUnits/wkMonthCalendar.h"
 
@@ -112,6 +114,35 @@ TEST_F(DatePickerTest, DropsDownItsOwnPopupWindowSizedByTheLunarSetting) {
   EXPECT_EQ(other.PopupCalendar()->parentWidget(), &other);
   other.hidePopup();
   EXPECT_FALSE(other.PopupCalendar()->isVisible());
+}
+
+// The open drop-down follows each window skin: its title bar and the picked
+// day in the highlight colour, the days on the window colour.
+TEST_F(DatePickerTest, TheDropDownWearsTheWindowSkinsColours) {
+  TSkinLooks looks;
+  for (bool lunar : {false, true}) {
+    SCOPED_TRACE(lunar);
+    Picker().ShowLunarCalendar = lunar;
+    TFrmPopupMonthCalendar* popup = DropDown();
+    ASSERT_TRUE(popup->isVisible());
+    const TwkMonthCalendar& cal = *popup->wkMonthCal;
+    int picked = -1, other = -1;
+    for (int cell = 0; cell < 42; ++cell) {
+      if (cal.CellDate(cell) == EncodeDate(2024, 3, 15)) picked = cell;
+      if (cal.CellDate(cell) == EncodeDate(2024, 3, 20)) other = cell;
+    }
+    ASSERT_GE(picked, 0);
+    ASSERT_GE(other, 0);
+    for (const TSkinLooks::TLook& look : looks.Looks()) {
+      SCOPED_TRACE(look.Name);
+      look.Load();
+      const QImage image = popup->grab().toImage();
+      EXPECT_EQ(image.pixelColor(32, 1), SkinColor("clHighlight"));
+      EXPECT_EQ(image.pixelColor(cal.CellRect(picked).topLeft() + QPoint(3, 3)), SkinColor("clHighlight"));
+      EXPECT_EQ(image.pixelColor(cal.CellRect(other).topLeft() + QPoint(3, 3)), SkinColor("clWindow"));
+    }
+    popup->Cancel();
+  }
 }
 
 TEST_F(DatePickerTest, AClickOnADayPicksIt) {

@@ -8,7 +8,10 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tests/wkUnits/SkinLooksTestSupport.h"
 
 namespace {
 
@@ -145,6 +148,25 @@ TEST(wkGraphicsTest, ColorToQColorReadsBlueGreenRed) {
                {clWindow, QColor(255, 255, 255)},
                {clWindowText, QColor(0, 0, 0)}};
   for (const auto& c : cases) EXPECT_EQ(ColorToQColor(c.color), c.expected) << std::hex << c.color;
+}
+
+// The program's own controls take the system colours from the window skin
+// where it sets them; other system colours and RGB colours stay fixed.
+TEST(wkGraphicsTest, SkinColorToQColorTakesTheWindowSkinsSystemColours) {
+  const std::pair<TColor, const char*> named[] = {{clWindow, "clWindow"},       {clBtnFace, "clBtnFace"},
+                                                  {clHighlight, "clHighlight"}, {clMenuHighlight, "clMenuHighlight"},
+                                                  {cl3DLight, "cl3DLight"},     {clGrayText, "clGrayText"}};
+  TSkinLooks looks;
+  for (const TSkinLooks::TLook& look : looks.Looks()) {
+    SCOPED_TRACE(look.Name);
+    look.Load();
+    for (const auto& [value, name] : named) EXPECT_EQ(SkinColorToQColor(value), SkinColor(name)) << name;
+    for (TColor fixed : {clInactiveCaptionText, clBackground, clRed, TColor(0x32779C), clWhite})
+      EXPECT_EQ(SkinColorToQColor(fixed), ColorToQColor(fixed)) << fixed;
+  }
+  looks.Looks()[3].Load();
+  EXPECT_EQ(SkinColorToQColor(clWindow), QColor(0xFF, 0xF4, 0xE0));
+  EXPECT_NE(SkinColorToQColor(clWindow), ColorToQColor(clWindow));
 }
 
 TEST(wkGraphicsTest, FontPixelHeightGrowsWithTheFont) {

@@ -13,6 +13,7 @@
 
 #include "platform/rtl/Text.h"
 #include "tests/wkUnits/LunarTestSupport.h"
+#include "tests/wkUnits/SkinLooksTestSupport.h"
 #include "wkUnits/wkLunar.h"
 #include "wkUnits/wkMonthCalendar.h"
 
@@ -64,6 +65,7 @@ TEST_F(MonthCalendarTest, StartsOnTodayWithTheDefaults) {
   EXPECT_EQ(cal->SmoothQuality(), aqLow);
   EXPECT_EQ(cal->CalColors().BackColor(), clWindow);
   EXPECT_EQ(cal->CalColors().TitleBackColor(), clActiveCaption);
+  EXPECT_EQ(cal->CalColors().TitleTextColor(), clHighlightText);
   EXPECT_EQ(cal->CalColors().TrailingTextColor(), clInactiveCaptionText);
   EXPECT_EQ(cal->CalColors().SaturdayColor(), clMaroon);
   EXPECT_FALSE(cal->SpinEditYear->isVisible());
@@ -307,6 +309,48 @@ TEST_F(MonthCalendarTest, EachDayIsDrawnInItsColour) {
     for (int y = r.top(); y <= r.bottom(); ++y)
       for (int x = r.left(); x <= r.right(); ++x) colors.insert(image.pixel(x, y));
     EXPECT_EQ(colors, (QSet<QRgb>{c.back.rgb(), c.text.rgb()}));
+  }
+}
+
+// Each day in its two colours under every window skin: the skin's window,
+// text, grey text and highlight colours, taken from the skin even when the
+// host gives the calendar a palette of its own, the selected day in the
+// highlight text colour; Sunday and Saturday keep their colours.
+TEST_F(MonthCalendarTest, TheDaysWearTheWindowSkinsColours) {
+  TSkinLooks looks;
+  cal->SetSmoothText(false);
+  cal->SetDate(Day(2023, 10, 11));  // October 2023 begins on a Sunday
+  QPalette own = cal->palette();
+  for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Text, QPalette::Highlight})
+    own.setColor(role, QColor(1, 2, 3));
+  cal->setPalette(own);
+  cal->show();
+  for (const TSkinLooks::TLook& look : looks.Looks()) {
+    SCOPED_TRACE(look.Name);
+    look.Load();
+    const QImage image = cal->grab().toImage();
+    const QColor window = SkinColor("clWindow"), highlight = SkinColor("clHighlight");
+    EXPECT_EQ(image.pixelColor(32, 1), highlight) << "the title bar";
+    EXPECT_TRUE(HasPixel(image, {0, cal->CellSize().height(), cal->width(), cal->CellSize().height()}, highlight))
+        << "the weekday names";
+    const struct {
+      TDateTime day;
+      QColor back, text;
+    } cases[] = {
+        {Day(2023, 9, 24), window, SkinColor("clGrayText")},  // September's days
+        {Day(2023, 10, 1), window, QColor(255, 0, 0)},        // Sunday
+        {Day(2023, 10, 7), window, QColor(128, 0, 0)},        // Saturday
+        {Day(2023, 10, 10), window, SkinColor("clWindowText")},
+        {Day(2023, 10, 11), highlight, SkinColor("clHighlightText")},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(FormatDateTime("yyyy-mm-dd", c.day));
+      const QRect r = cal->CellRect(CellOf(*cal, c.day)).adjusted(2, 2, -2, -2);
+      QSet<QRgb> colors;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) colors.insert(image.pixel(x, y));
+      EXPECT_EQ(colors, (QSet<QRgb>{c.back.rgb(), c.text.rgb()}));
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -21,6 +22,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/win/Shell.h"
 #include "tests/TestSupport.h"
+#include "tests/wkUnits/SkinLooksTestSupport.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkLunar.h"
 #include "wkUnits/wk_Calendar.h"
@@ -119,12 +121,54 @@ TEST_F(CalendarTest, HeadingColoursGoByTheColumnsWeekday) {
     grid.SetCalStartOfWeek(start);
     for (int col = 1; col < 8; ++col) {
       const std::string cell = grid.Cells(col, 0), name = Plain(cell);
-      const char* colour = name == "Sun" ? "#ff0000" : name == "Sat" ? "#008000" : "#000000";
-      EXPECT_NE(LowerCase(cell).find(colour), std::string::npos) << cell;
+      if (name == "Sun" || name == "Sat")
+        EXPECT_NE(LowerCase(cell).find(name == "Sun" ? "#ff0000" : "#008000"), std::string::npos) << cell;
+      else  // in the window skin's text colour when painted
+        EXPECT_EQ(LowerCase(cell).find("color"), std::string::npos) << cell;
     }
     EXPECT_EQ(Plain(grid.Cells(start == 0 ? 1 : 7, 0)), "Sun");
   }
   FormatSettings = old;
+}
+
+// The grid's background, heading band, grid lines, plain text and shown day
+// take the window skin's colours, and follow a new skin without a rebuild;
+// the Sunday colour and the lunar text keep theirs.
+TEST_F(CalendarTest, TheGridWearsTheWindowSkinsColours) {
+  TSkinLooks looks;
+  TwkCalendar grid;
+  grid.SetShowBackground(false);
+  grid.SetCalUseCurrentDate(false);
+  grid.SetCalDate(EncodeDate(2026, 12, 16));  // December 2026 begins on a Tuesday
+  grid.resize(640, 420);
+  grid.show();
+  const std::string sundayHeading = grid.Cells(1, 0), weekCell = grid.Cells(0, 2), day16 = DayCell(grid, 16);
+  const auto rect = [&](int col, int row) { return grid.visualRect(grid.model()->index(row, col)); };
+  const QPoint shown = CellOfDay(grid, 16);
+  int changes = 0;
+  grid.OnChange = [&] { ++changes; };
+  for (const TSkinLooks::TLook& look : looks.Looks()) {
+    SCOPED_TRACE(look.Name);
+    look.Load();
+    const QImage image = grid.viewport()->grab().toImage();
+    const QRect heading = rect(4, 0), empty = rect(1, 1), day = rect(shown.x(), shown.y());
+    EXPECT_EQ(image.pixelColor(heading.right() - 4, heading.bottom() - 2), SkinColor("clBtnFace"));
+    EXPECT_EQ(image.pixelColor(empty.center()), SkinColor("clWindow"));
+    EXPECT_EQ(image.pixelColor(empty.right() + 1, empty.center().y()), SkinColor("cl3DLight"));  // a grid line
+    EXPECT_EQ(image.pixelColor(day.right() - 4, day.bottom() - 4), SkinColor("clMenuHighlight"));
+    EXPECT_TRUE(HasPixel(image, rect(0, 2), SkinColor("clWindowText"))) << "the week number";
+    EXPECT_TRUE(HasPixel(image, rect(shown.x() + 1, shown.y()), SkinColor("clWindowText"))) << "the 17th";
+    const QRect sunday = rect(1, shown.y());  // the 13th
+    EXPECT_TRUE(HasPixel(image, sunday, QColor(255, 0, 0))) << "Sunday keeps its colour";
+    EXPECT_FALSE(HasPixel(image, sunday, SkinColor("clWindowText")));
+    // The cells' texts stay as they were: nothing is rebuilt.
+    EXPECT_EQ(grid.Cells(1, 0), sundayHeading);
+    EXPECT_EQ(grid.Cells(0, 2), weekCell);
+    EXPECT_EQ(DayCell(grid, 16), day16);
+  }
+  EXPECT_NE(LowerCase(sundayHeading).find("#ff0000"), std::string::npos);
+  EXPECT_NE(LowerCase(day16).find("#808080"), std::string::npos) << "the lunar day in grey";
+  EXPECT_EQ(changes, 0);
 }
 
 TEST_F(CalendarTest, LunarMonthNameOnItsFirstDayInBold) {
