@@ -41,6 +41,7 @@ class FormCreateTest : public testing::Test {
     g_AutoLog = false;
   }
   TempDir dir;
+  TOfflineMachine machine{dir / "proc/"};
 };
 
 // An event store that cannot be opened.

@@ -410,6 +410,7 @@ class PagesStartTest : public testing::Test {
     ResetPubLibVariables();
   }
   TempDir dir;
+  TOfflineMachine machine{dir / "proc/"};
 };
 
 TEST_F(PagesStartTest, TheFirstShowChoosesTheOpeningPageOnce) {

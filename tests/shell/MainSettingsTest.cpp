@@ -27,6 +27,7 @@
 #include "shell/PubLib.h"
 #include "tests/LanguageFixture.h"
 #include "tests/TestSupport.h"
+#include "tests/shell/ShellTestSupport.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkNetInfo.h"
@@ -61,6 +62,7 @@ class MainSettingsTest : public testing::Test {
   }
 
   TempDir dir;
+  TOfflineMachine machine{dir / "proc/"};
   bool trayVisible = false;
   bool settingsFileAfterLoad = false;
   bool weatherDelayEnabled = false;
