@@ -18,6 +18,7 @@
 
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/FormControls.h"
 #include "platform/xml/SimpleXml.h"
 #include "shell/PubLib.h"
 #include "shell/uClassTable.h"
@@ -32,11 +33,7 @@ constexpr int kRowHeight = 24;
 constexpr int kDayColumnWidth = 36;
 constexpr const char* kDayNames[ClassDays] = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
 
-template <typename T>
-T* Named(T* Control, const char* Name) {
-  Control->setObjectName(QLatin1String(Name));
-  return Control;
-}
+using vcl::Named;
 
 QSpinBox* Spin(QWidget* Parent, const char* Name, int Max, int Value) {
   auto* spin = Named(new QSpinBox(Parent), Name);

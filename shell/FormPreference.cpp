@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <type_traits>
 
 #include "events/FormActCfg_Win_Note.h"
 #include "panels/FormSkin.h"
@@ -83,6 +84,22 @@ QTime TimeOfDay(double Value) {
   return QTime(0, 0).addSecs(std::clamp(static_cast<int>(std::lround(fraction * 86400)), 0, 86399));
 }
 double DayFraction(const QTime& Time) { return QTime(0, 0).secsTo(Time) / 86400.0; }
+
+// The boxes of the task lists: each key of [system] with its default and
+// program-wide variable, in the order they are loaded, reset and stored.
+struct TBoxSetting {
+  QCheckBox* TFrmPreference::*Box;
+  const char* Key;
+  bool Default;
+  bool* Variable;
+};
+const TBoxSetting kTaskBoxes[] = {
+    {&TFrmPreference::chkShowTaskList, "ShowTodoList", true, &ShowTodoList},
+    {&TFrmPreference::chkShowHolidayList, "ShowHolidayList", true, &ShowHolidayList},
+    {&TFrmPreference::chkShowRemindList, "ShowRemindList", true, &ShowRemindList},
+    {&TFrmPreference::chkShowRemindWNL, "ShowRemindListAtcaf", true, &ShowRemindListAtcaf},
+    {&TFrmPreference::chkShowTaskWNL, "ShowTaskListAtcaf", true, &ShowTaskListAtcaf},
+    {&TFrmPreference::chkHideFinished, "HideFinishedTodoOrRemind", true, &HideFinishedTodoOrRemind}};
 
 std::string ReadNickName(const win::TIniFile& Ini) {
   try {
@@ -372,12 +389,7 @@ void TFrmPreference::LoadPreferences() {
   LoadCustomWeeks(ini);
 
   // Tasks and reminders.
-  Check(chkShowTaskList, key("ShowTodoList", true));
-  Check(chkShowHolidayList, key("ShowHolidayList", true));
-  Check(chkShowRemindList, key("ShowRemindList", true));
-  Check(chkShowRemindWNL, key("ShowRemindListAtcaf", true));
-  Check(chkShowTaskWNL, key("ShowTaskListAtcaf", true));
-  Check(chkHideFinished, key("HideFinishedTodoOrRemind", true));
+  for (const TBoxSetting& box : kTaskBoxes) Check(this->*box.Box, key(box.Key, box.Default));
   seShowHolidayDays->setValue(number("ShowHolidayDays", 7));
   seShowRemindDays->setValue(number("ShowRemindDays", 3));
   defaultRemindFormParams_ = ini.ReadString(kSystem, "DefaultRemindFormParams", "");
@@ -466,10 +478,21 @@ class TPrefWriter {
   bool failed_ = false;
 };
 
-// A box's value into its variable and key.
+// Value into its variable and key.
+template <typename T>
+void Store(TPrefWriter& Ini, const char* Key, T& Variable, const std::type_identity_t<T>& Value) {
+  Variable = Value;
+  if constexpr (std::is_same_v<T, bool>)
+    Ini.Bool(Key, Variable);
+  else if constexpr (std::is_same_v<T, std::string>)
+    Ini.Str(Key, Variable);
+  else if constexpr (std::is_floating_point_v<T>)
+    Ini.Float(Key, Variable);
+  else
+    Ini.Int(Key, Variable);
+}
 void Store(TPrefWriter& Ini, const char* Key, bool& Variable, const QAbstractButton* Box) {
-  Variable = Box->isChecked();
-  Ini.Bool(Key, Variable);
+  Store(Ini, Key, Variable, Box->isChecked());
 }
 
 }  // namespace
@@ -481,11 +504,9 @@ bool TFrmPreference::SavePreferences() {
 
   SetAutoRun(kAutoRunName, chkAutoStartup->isChecked(), true);
 
-  ini.Bool("ShowTrayIcon", chkShowTrayIcon->isChecked());
-  ShowTrayIcon = chkShowTrayIcon->isChecked();
+  Store(ini, "ShowTrayIcon", ShowTrayIcon, chkShowTrayIcon);
   if (cbbTrayIcon->currentIndex() < 0) cbbTrayIcon->setCurrentIndex(0);
-  TrayIconIndex = std::max(cbbTrayIcon->currentIndex(), 0);
-  ini.Int("TrayIconIndex", TrayIconIndex);
+  Store(ini, "TrayIconIndex", TrayIconIndex, std::max(cbbTrayIcon->currentIndex(), 0));
   Store(ini, "AutoShowTrayIconHint", AutoShowTrayIconHint, chkAutoShowTrayIconHint);
   Store(ini, "AutoShowHint", AutoShowHint, chkAutoShowHint);
   ApplyTrayIcon();
@@ -499,8 +520,7 @@ bool TFrmPreference::SavePreferences() {
   if (lang >= 0 && lang < static_cast<int>(langFolders_.size())) {
     const std::string& folder = langFolders_[lang];
     if (FrmMain) FrmMain->SelectLanguage(folder);
-    languageFile = LowerCase(folder) == g_LangName ? folder : g_LangName;
-    ini.Str("languageFile", languageFile);
+    Store(ini, "languageFile", languageFile, LowerCase(folder) == g_LangName ? folder : g_LangName);
   }
 
   ini.Bool("AutoCheckNewVer", chkCheckNewVer->isChecked());
@@ -537,28 +557,18 @@ bool TFrmPreference::SavePreferences() {
   Store(ini, "DetectOnlineStatus", DetectOnlineStatus, chkDetectOnlineStatus);
   ini.Int("NETConnectionsIndex", cbbNetConnections->currentIndex() + 1);
 
-  Store(ini, "ShowTodoList", ShowTodoList, chkShowTaskList);
-  Store(ini, "ShowHolidayList", ShowHolidayList, chkShowHolidayList);
-  Store(ini, "ShowRemindList", ShowRemindList, chkShowRemindList);
-  Store(ini, "ShowRemindListAtcaf", ShowRemindListAtcaf, chkShowRemindWNL);
-  Store(ini, "ShowTaskListAtcaf", ShowTaskListAtcaf, chkShowTaskWNL);
-  Store(ini, "HideFinishedTodoOrRemind", HideFinishedTodoOrRemind, chkHideFinished);
-  ShowHolidayDays = seShowHolidayDays->value();
-  ShowRemindDays = seShowRemindDays->value();
-  ini.Int("ShowHolidayDays", ShowHolidayDays);
-  ini.Int("ShowRemindDays", ShowRemindDays);
+  for (const TBoxSetting& box : kTaskBoxes) Store(ini, box.Key, *box.Variable, this->*box.Box);
+  Store(ini, "ShowHolidayDays", ShowHolidayDays, seShowHolidayDays->value());
+  Store(ini, "ShowRemindDays", ShowRemindDays, seShowRemindDays->value());
   ini.Str("DefaultRemindFormParams", defaultRemindFormParams_);
 
   Store(ini, "PlayVoiceTime", PlayVoiceTime, chkPlayVoiceTime);
   Store(ini, "PlayVoiceTimeHalf", PlayVoiceTimeHalf, chkPlayVoiceTimeHalf);
   Store(ini, "PlayVoiceTimeF9", PlayVoiceTimeF9, chkPlayVoiceTimeF9);
   Store(ini, "isOpenMainform", isOpenMainform, chkOpenMainform);
-  PlayVoiceTimeHotKey = hkPlayVoiceTime->HotKey();
-  OpenMainformHotKey = hkOpenMainform->HotKey();
-  ini.Int("PlayVoiceTimeHotKey", PlayVoiceTimeHotKey);
-  ini.Int("OpenMainformHotKey", OpenMainformHotKey);
-  PlayVoiceTimePath = FromQ(edtPlayVoiceTimePath->text());
-  ini.Str("PlayVoiceTimePath", PlayVoiceTimePath);
+  Store(ini, "PlayVoiceTimeHotKey", PlayVoiceTimeHotKey, hkPlayVoiceTime->HotKey());
+  Store(ini, "OpenMainformHotKey", OpenMainformHotKey, hkOpenMainform->HotKey());
+  Store(ini, "PlayVoiceTimePath", PlayVoiceTimePath, FromQ(edtPlayVoiceTimePath->text()));
   Store(ini, "PlaySelectClock", PlaySelectClock, rbPlayClock);
   if (FrmMain) {
     try {
@@ -570,11 +580,9 @@ bool TFrmPreference::SavePreferences() {
   SaveFormDefaults();
 
   Store(ini, "HintHidePause", HintHidePause, chkHintHidePause);
-  HintHidePauseValue = seHintHidePause->value() * 1000;
-  ini.Int("HintHidePauseValue", HintHidePauseValue);
+  Store(ini, "HintHidePauseValue", HintHidePauseValue, seHintHidePause->value() * 1000);
   Store(ini, "HintPause", HintPause, chkHintPause);
-  HintPauseValue = seHintPause->value() * 1000;
-  ini.Int("HintPauseValue", HintPauseValue);
+  Store(ini, "HintPauseValue", HintPauseValue, seHintPause->value() * 1000);
   Store(ini, "SysAutoUpdateWeather", SysAutoUpdateWeather, ckAutoUpdate);
   vcl::Application().HintHidePause = HintHidePause ? HintHidePauseValue : 2500;
   vcl::Application().HintPause = HintPause ? HintPauseValue : 500;
@@ -584,9 +592,8 @@ bool TFrmPreference::SavePreferences() {
                    &AutoClearPhyEMSValues},
         std::tuple{chkRefreshAllSkins, seRefreshAllSkins, "AutoRefreshAllSkins", "AutoRefreshAllSkinsValues",
                    &AutoRefreshAllSkins, &AutoRefreshAllSkinsValues}}) {
-    *on = box->isChecked();
+    Store(ini, onKey, *on, box);
     const int hours = *on ? spin->value() : 0;
-    ini.Bool(onKey, *on);
     ini.Int(valueKey, hours);
     *period = hours * 3600;
   }
@@ -599,9 +606,8 @@ bool TFrmPreference::SavePreferences() {
   if (cbbSkinFormAniEffect->currentIndex() >= 0)
     SkinFormAniEffect = static_cast<uint16_t>(cbbSkinFormAniEffect->currentIndex());
   ini.Int("SkinFormAniEffect", SkinFormAniEffect);
-  DefWeatherIcon = FromQ(cbbDefWeatherIcon->currentText());
+  Store(ini, "DefWeatherIcon", DefWeatherIcon, FromQ(cbbDefWeatherIcon->currentText()));
   g_DefWeatherIcon = DefWeatherIcon;
-  ini.Str("DefWeatherIcon", DefWeatherIcon);
 
   if (g_SkinsList)
     for (int i = 0; i < g_SkinsList->Count() && (i == 0 || AllowMultiWin); ++i)
@@ -625,10 +631,8 @@ bool TFrmPreference::SavePreferences() {
   // The weather city and plug-in are stored here, before the page buttons.
   if (!PageButtons->SavePage()) refusedPage = ppMainButtons;
 
-  ReportsTimeRangeLow = DayFraction(dtpRangeLow->time());
-  ReportsTimeRangeHigh = DayFraction(dtpRangeHigh->time());
-  ini.Float("ReportsTimeRangeLow", ReportsTimeRangeLow);
-  ini.Float("ReportsTimeRangeHigh", ReportsTimeRangeHigh);
+  Store(ini, "ReportsTimeRangeLow", ReportsTimeRangeLow, DayFraction(dtpRangeLow->time()));
+  Store(ini, "ReportsTimeRangeHigh", ReportsTimeRangeHigh, DayFraction(dtpRangeHigh->time()));
 
   if (FrmMain && FrmMain->wkCal) {
     FrmMain->wkCal->SetCalStartOfWeek(StartWeekdays);
@@ -789,9 +793,7 @@ void TFrmPreference::ResetNetWeatherPage() {
 }
 
 void TFrmPreference::ResetTaskRemindPage() {
-  for (QAbstractButton* on : std::initializer_list<QAbstractButton*>{
-           chkShowTaskList, chkShowHolidayList, chkShowRemindList, chkShowRemindWNL, chkShowTaskWNL, chkHideFinished})
-    Check(on, true);
+  for (const TBoxSetting& box : kTaskBoxes) Check(this->*box.Box, box.Default);
   seShowHolidayDays->setValue(7);
   seShowRemindDays->setValue(3);
   Check(rbPlayClock, true);

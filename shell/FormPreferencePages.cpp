@@ -17,16 +17,13 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "platform/vcl/FormControls.h"
 #include "platform/vcl/HotKeyEdit.h"
 #include "shell/FormPreference.h"
 
 namespace {
 
-template <typename T>
-T* Named(T* Control, const char* Name) {
-  Control->setObjectName(QLatin1String(Name));
-  return Control;
-}
+using vcl::Named;
 
 QCheckBox* CheckBox(const char* Name, const QString& Caption) { return Named(new QCheckBox(Caption), Name); }
 QRadioButton* Radio(const char* Name, const QString& Caption) { return Named(new QRadioButton(Caption), Name); }
@@ -58,6 +55,25 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> Widgets) {
   return row;
 }
 
+// A grid filled row by row, each cell a widget, a layout or nullptr for an
+// empty cell.
+QGridLayout* Grid(std::initializer_list<std::initializer_list<QObject*>> Rows) {
+  auto* grid = new QGridLayout;
+  int row = 0;
+  for (const auto& cells : Rows) {
+    int column = 0;
+    for (QObject* cell : cells) {
+      if (auto* widget = qobject_cast<QWidget*>(cell))
+        grid->addWidget(widget, row, column);
+      else if (auto* layout = qobject_cast<QLayout*>(cell))
+        grid->addLayout(layout, row, column);
+      ++column;
+    }
+    ++row;
+  }
+  return grid;
+}
+
 QVBoxLayout* Column(QWidget* Sheet) {
   auto* column = new QVBoxLayout(Sheet);
   column->setContentsMargins(4, 4, 4, 4);
@@ -87,7 +103,6 @@ QLabel* Link(const char* Name, const QString& Caption, const QString& Target) {
 
 void TFrmPreference::BuildGeneralPage(QWidget* Sheet) {
   QVBoxLayout* column = Column(Sheet);
-  auto* grid = new QGridLayout;
   chkAutoStartup = CheckBox("chkAutoStartup", QStringLiteral("Run this program on startup"));
   chkAutoOpenMainform = CheckBox("chkAutoOpenMainform", QStringLiteral("When start Open MainForm "));
   chkShowTrayIcon = CheckBox("chkShowTrayIcon", QStringLiteral("Show tray icon"));
@@ -101,26 +116,18 @@ void TFrmPreference::BuildGeneralPage(QWidget* Sheet) {
   ChkFrmSidebar = CheckBox("ChkFrmSidebar", QStringLiteral("启动侧边栏"));
   chkHttpBill = CheckBox("chkHttpBill", QStringLiteral("start show the recent news *"));
   chkHttpBill->setVisible(false);
-  grid->addWidget(chkAutoStartup, 0, 0);
-  grid->addLayout(Row({chkShowTrayIcon, cbbTrayIcon}), 0, 1);
-  grid->addWidget(chkAutoOpenMainform, 1, 0);
-  grid->addWidget(chkAutoShowTrayIconHint, 1, 1);
-  grid->addWidget(chkAutoCleanUpMem, 2, 0);
-  grid->addWidget(chkClosePause, 2, 1);
-  grid->addWidget(chkAdjustDateTime, 3, 0);
-  grid->addWidget(chkCheckNewVer, 3, 1);
-  grid->addWidget(ChkFrmSidebar, 4, 0);
-  column->addLayout(grid);
+  column->addLayout(Grid({{chkAutoStartup, Row({chkShowTrayIcon, cbbTrayIcon})},
+                          {chkAutoOpenMainform, chkAutoShowTrayIconHint},
+                          {chkAutoCleanUpMem, chkClosePause},
+                          {chkAdjustDateTime, chkCheckNewVer},
+                          {ChkFrmSidebar}}));
 
-  auto* choices = new QGridLayout;
   cbbStartWeekDays = Named(new QComboBox, "cbbStartWeekDays");
   cbbLang = Named(new QComboBox, "cbbLang");
   cbbLang->setMinimumWidth(160);
   cbbStartWeekDays->setMinimumWidth(160);
-  choices->addWidget(Label("lblStartWeekDays", QStringLiteral("First day of week:")), 0, 0);
-  choices->addWidget(cbbStartWeekDays, 0, 1);
-  choices->addWidget(Label("lblLang", QStringLiteral("Language:")), 1, 0);
-  choices->addWidget(cbbLang, 1, 1);
+  QGridLayout* choices = Grid({{Label("lblStartWeekDays", QStringLiteral("First day of week:")), cbbStartWeekDays},
+                               {Label("lblLang", QStringLiteral("Language:")), cbbLang}});
   choices->setColumnStretch(2, 1);
   column->addLayout(choices);
 
@@ -134,20 +141,18 @@ void TFrmPreference::BuildGeneralPage(QWidget* Sheet) {
 void TFrmPreference::BuildLoginPage(QWidget* Sheet) {
   QVBoxLayout* column = Column(Sheet);
   QGroupBox* account = Group("grpAccount", QStringLiteral("Account"));
-  auto* grid = new QGridLayout(account);
   edtNickname = Edit("edtNickname");
   edtPassword = Edit("edtPassword");
   edtPassword->setEchoMode(QLineEdit::Password);
-  grid->addWidget(Label("lblNickname", QStringLiteral("User name:")), 0, 0);
-  grid->addWidget(edtNickname, 0, 1);
-  grid->addWidget(Label("lblPassword", QStringLiteral("Password:")), 1, 0);
-  grid->addWidget(edtPassword, 1, 1);
   chkKeepNP = CheckBox("chkKeepNP", QStringLiteral("storage Login info"));
-  grid->addWidget(chkKeepNP, 2, 1);
   btnTestLogin = Named(new QPushButton(QStringLiteral("Test Login")), "btnTestLogin");
   lblTestResult = Label("lblTestResult", QStringLiteral("Test Result"));
-  grid->addLayout(Row({btnTestLogin, lblTestResult}), 3, 1);
+  QGridLayout* grid = Grid({{Label("lblNickname", QStringLiteral("User name:")), edtNickname},
+                            {Label("lblPassword", QStringLiteral("Password:")), edtPassword},
+                            {nullptr, chkKeepNP},
+                            {nullptr, Row({btnTestLogin, lblTestResult})}});
   grid->setColumnStretch(1, 1);
+  account->setLayout(grid);
   column->addWidget(account);
   lblHomePage = Link("lblHomePage", QStringLiteral("Tekoni"), QString());
   lblLossPassword = Link("lblLossPassword", QStringLiteral("重设密码!"), QString());
@@ -163,8 +168,6 @@ void TFrmPreference::BuildNetPage(QWidget* Sheet) {
   rbUseIEProxy = Radio("rbUseIEProxy", QStringLiteral("Use Internet Explorer proxy setting"));
   rbUseProxy = Radio("rbUseProxy", QStringLiteral("Use HTTP proxy"));
   for (QRadioButton* rb : {rbNotUseProxy, rbUseIEProxy, rbUseProxy}) column->addWidget(rb);
-  auto* grid = new QGridLayout;
-  grid->setContentsMargins(20, 0, 0, 0);
   edtProxyServer = Edit("edtProxyServer");
   edtProxyPort = Edit("edtProxyPort");
   edtProxyPort->setMaximumWidth(80);
@@ -175,14 +178,10 @@ void TFrmPreference::BuildNetPage(QWidget* Sheet) {
   lblProxyPort = Label("lblProxyPort", QStringLiteral("Port:"));
   lblProxyUserName = Label("lblProxyUserName", QStringLiteral("User name:"));
   lblProxyPwd = Label("lblProxyPwd", QStringLiteral("Password:"));
-  grid->addWidget(lblProxyServer, 0, 0);
-  grid->addWidget(edtProxyServer, 0, 1);
-  grid->addWidget(lblProxyPort, 0, 2);
-  grid->addWidget(edtProxyPort, 0, 3);
-  grid->addWidget(lblProxyUserName, 1, 0);
-  grid->addWidget(edtProxyUserName, 1, 1);
-  grid->addWidget(lblProxyPwd, 2, 0);
-  grid->addWidget(edtProxyPwd, 2, 1);
+  QGridLayout* grid = Grid({{lblProxyServer, edtProxyServer, lblProxyPort, edtProxyPort},
+                            {lblProxyUserName, edtProxyUserName},
+                            {lblProxyPwd, edtProxyPwd}});
+  grid->setContentsMargins(20, 0, 0, 0);
   grid->setColumnStretch(1, 1);
   column->addLayout(grid);
   column->addSpacing(12);
@@ -200,8 +199,6 @@ void TFrmPreference::BuildNetWeatherPage(QWidget* Sheet) {
   lblTitleNetWeather = Heading("lblTitleNetWeather", QStringLiteral("Net Weather Forecast"));
   lblTitleNetWeather->setCursor(Qt::PointingHandCursor);
   column->addLayout(Row({chkNetWeather, lblTitleNetWeather}));
-  auto* grid = new QGridLayout;
-  grid->setContentsMargins(20, 0, 0, 0);
   chkNetWeatherAutoRefresh = CheckBox("chkNetWeatherAutoRefresh", QStringLiteral("Auto refresh net weather"));
   seNetWeatherRefresh = Spin("seNetWeatherRefresh", 3, 24);
   lblHour = Label("lblHour", QStringLiteral("Hour"));
@@ -209,11 +206,11 @@ void TFrmPreference::BuildNetWeatherPage(QWidget* Sheet) {
       CheckBox("chkAutoRefreshNetWeatherOnStartup", QStringLiteral("Auto refresh net weather on startup"));
   seRefreshAfter = Spin("seRefreshAfter", 1, 600);
   ckAutoUpdate = CheckBox("ckAutoUpdate", QStringLiteral("系统启动后自动更新天气插件"));
-  grid->addWidget(chkNetWeatherAutoRefresh, 0, 0);
-  grid->addLayout(Row({seNetWeatherRefresh, lblHour}), 0, 1);
-  grid->addWidget(chkAutoRefreshNetWeatherOnStartup, 1, 0);
-  grid->addWidget(Label("lblRefreshAfter", QStringLiteral("Refresh after start (seconds):")), 2, 0);
-  grid->addLayout(Row({seRefreshAfter}), 2, 1);
+  QGridLayout* grid =
+      Grid({{chkNetWeatherAutoRefresh, Row({seNetWeatherRefresh, lblHour})},
+            {chkAutoRefreshNetWeatherOnStartup},
+            {Label("lblRefreshAfter", QStringLiteral("Refresh after start (seconds):")), Row({seRefreshAfter})}});
+  grid->setContentsMargins(20, 0, 0, 0);
   grid->addWidget(ckAutoUpdate, 3, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   column->addLayout(grid);
@@ -233,28 +230,21 @@ void TFrmPreference::BuildCustomWeeksPage(QWidget* Sheet) {
 
 void TFrmPreference::BuildTaskRemindPage(QWidget* Sheet) {
   QVBoxLayout* column = Column(Sheet);
-  auto* grid = new QGridLayout;
   chkShowTaskList = CheckBox("chkShowTaskList", QStringLiteral("Show Task List"));
   chkShowHolidayList = CheckBox("chkShowHolidayList", QStringLiteral("Show Holiday List"));
   chkShowRemindList = CheckBox("chkShowRemindList", QStringLiteral("Show Remind List"));
   chkShowRemindWNL = CheckBox("chkShowRemindWNL", QStringLiteral("Show Remind List at calendar"));
   chkShowTaskWNL = CheckBox("chkShowTaskWNL", QStringLiteral("Show TaskList at Calendar"));
   chkHideFinished = CheckBox("chkHideFinished", QStringLiteral("Hide finished task and remind"));
-  grid->addWidget(chkShowTaskList, 0, 0);
-  grid->addWidget(chkShowTaskWNL, 0, 1);
-  grid->addWidget(chkShowRemindList, 1, 0);
-  grid->addWidget(chkShowRemindWNL, 1, 1);
-  grid->addWidget(chkShowHolidayList, 2, 0);
-  grid->addWidget(chkHideFinished, 2, 1);
-  column->addLayout(grid);
+  column->addLayout(Grid({{chkShowTaskList, chkShowTaskWNL},
+                          {chkShowRemindList, chkShowRemindWNL},
+                          {chkShowHolidayList, chkHideFinished}}));
   column->addSpacing(8);
-  auto* days = new QGridLayout;
   seShowHolidayDays = Spin("seShowHolidayDays", 1, 60);
   seShowRemindDays = Spin("seShowRemindDays", 1, 60);
-  days->addWidget(Label("lblShowHolidayDays", QStringLiteral("Show holidays of the next days:")), 0, 0);
-  days->addWidget(seShowHolidayDays, 0, 1);
-  days->addWidget(Label("lblShowRemindDays", QStringLiteral("Show reminders of the next days:")), 1, 0);
-  days->addWidget(seShowRemindDays, 1, 1);
+  QGridLayout* days =
+      Grid({{Label("lblShowHolidayDays", QStringLiteral("Show holidays of the next days:")), seShowHolidayDays},
+            {Label("lblShowRemindDays", QStringLiteral("Show reminders of the next days:")), seShowRemindDays}});
   days->setColumnStretch(2, 1);
   column->addLayout(days);
   column->addSpacing(8);
@@ -302,16 +292,11 @@ void TFrmPreference::BuildVoicePage(QWidget* Sheet) {
 
 void TFrmPreference::BuildOthersPage(QWidget* Sheet) {
   QVBoxLayout* column = Column(Sheet);
-  auto* boxes = new QGridLayout;
   chkSnapToScreenEdges = CheckBox("chkSnapToScreenEdges", QStringLiteral("Snap to screen edges"));
   chkAllowMultiWin = CheckBox("chkAllowMultiWin", QStringLiteral("Allow Show Multi Skin Windows"));
   chkAutoShowHint = CheckBox("chkAutoShowHint", QStringLiteral("Auto Show Hint"));
   chkAutoHideManage = CheckBox("chkAutoHideManage", QStringLiteral("In screen edge Auto Hide mainform"));
-  boxes->addWidget(chkSnapToScreenEdges, 0, 0);
-  boxes->addWidget(chkAllowMultiWin, 0, 1);
-  boxes->addWidget(chkAutoShowHint, 1, 0);
-  boxes->addWidget(chkAutoHideManage, 1, 1);
-  column->addLayout(boxes);
+  column->addLayout(Grid({{chkSnapToScreenEdges, chkAllowMultiWin}, {chkAutoShowHint, chkAutoHideManage}}));
 
   auto* grid = new QGridLayout;
   cbbSkinFormAniEffect = Named(new QComboBox, "cbbSkinFormAniEffect");
@@ -364,7 +349,6 @@ void TFrmPreference::BuildFormSettingPage(QWidget* Sheet) {
   chkAllowMove = CheckBox("chkAllowMove", QStringLiteral("Allow Move"));
   column->addLayout(Row({chkMousePenetrate, chkAllowMove}));
   QGroupBox* look = Group("grpFormLook", QStringLiteral("Opacity and size"));
-  auto* grid = new QGridLayout(look);
   tckbAlphaDef = TrackBar("tckbAlphaDef", 20, 100);
   tckbAlphaSel = TrackBar("tckbAlphaSel", 20, 100);
   TrackBarZoom = TrackBar("TrackBarZoom", 25, 300);
@@ -372,20 +356,16 @@ void TFrmPreference::BuildFormSettingPage(QWidget* Sheet) {
   lblAlphaValueSel = Label("lblAlphaValueSel", QStringLiteral("100%"));
   lblZoom = Label("lblZoom", QStringLiteral("100%"));
   chkZoomEnabled = CheckBox("chkZoomEnabled", QStringLiteral("Form Zoom"));
-  grid->addWidget(Label("lblAlphaDef", QStringLiteral("Opacity:")), 0, 0);
-  grid->addWidget(tckbAlphaDef, 0, 1);
-  grid->addWidget(lblAlphaValueDef, 0, 2);
-  grid->addWidget(Label("lblAlphaSel", QStringLiteral("Opacity under the mouse:")), 1, 0);
-  grid->addWidget(tckbAlphaSel, 1, 1);
-  grid->addWidget(lblAlphaValueSel, 1, 2);
-  grid->addWidget(chkZoomEnabled, 2, 0);
-  grid->addWidget(TrackBarZoom, 2, 1);
-  grid->addWidget(lblZoom, 2, 2);
+  QGridLayout* grid =
+      Grid({{Label("lblAlphaDef", QStringLiteral("Opacity:")), tckbAlphaDef, lblAlphaValueDef},
+            {Label("lblAlphaSel", QStringLiteral("Opacity under the mouse:")), tckbAlphaSel, lblAlphaValueSel},
+            {chkZoomEnabled, TrackBarZoom, lblZoom}});
   for (QLabel* value : {lblAlphaValueDef, lblAlphaValueSel, lblZoom}) {
     value->setMinimumWidth(QFontMetrics(value->font()).horizontalAdvance(QStringLiteral("300%")) + 4);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
   grid->setColumnStretch(1, 1);
+  look->setLayout(grid);
   column->addWidget(look);
   btnApplyAllSkin = Named(new QPushButton(QStringLiteral("Apply to All Form")), "btnApplyAllSkin");
   column->addLayout(Row({btnApplyAllSkin}));

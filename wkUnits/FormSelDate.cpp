@@ -7,20 +7,12 @@
 #include <memory>
 
 #include "platform/rtl/Text.h"
+#include "platform/vcl/FormControls.h"
 #include "wkUnits/wkFormLangRes.h"
 #include "wkUnits/wkMonthCalendar.h"
 #include "wkUnits/wkMsgLangRes.h"
 
-namespace {
-
-template <class T>
-T* Named(T* Widget, const char* Name, const QRect& Geometry) {
-  Widget->setObjectName(QLatin1String(Name));
-  Widget->setGeometry(Geometry);
-  return Widget;
-}
-
-}  // namespace
+using vcl::Named;
 
 TFrmSelDate::TFrmSelDate(QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),

@@ -1,6 +1,6 @@
 #pragma once
 // Controls of a form built in code, each with its component name (its
-// objectName) and its place on the parent.
+// objectName) and, on a form without layouts, its place on the parent.
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,9 +11,14 @@
 namespace vcl {
 
 template <typename T>
-T* Named(T* Control, const char* Name, const QRect& Geometry) {
+T* Named(T* Control, const char* Name) {
   Control->setObjectName(QLatin1String(Name));
-  Control->setGeometry(Geometry);
+  return Control;
+}
+
+template <typename T>
+T* Named(T* Control, const char* Name, const QRect& Geometry) {
+  Named(Control, Name)->setGeometry(Geometry);
   return Control;
 }
 

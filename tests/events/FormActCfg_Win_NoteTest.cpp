@@ -14,6 +14,7 @@
 #include "events/FormAct_Win_Note.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Shell.h"
+#include "tests/LanguageFixture.h"
 #include "tests/events/EventsTestSupport.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkAppServices.h"
@@ -233,15 +234,8 @@ TEST(NoteSettingsLanguage, TheDialogTakesTheMainWindowsLanguageFile) {
                         Case{"Chinese Traditional", "測試", "螢幕中央", "透明度："},
                         Case{"English", "Test", "Screen Center", "Transparency:"}}) {
     SCOPED_TRACE(c.language);
-    TempDir dir;
-    const std::string file = dir / "language.ini";
-    WriteBytes(file, ReadBytes(ResourceFile(std::string("Lang/") + c.language + "/language.ini")));
-    QWidget owner;
-    TwkMsgLangRes table(&owner);
-    table.SetLangFileName(file);
-    InstallMessageTable(&table);
+    const TLanguageFixture language(ShippedLanguage(c.language));
     TFrmActCfg_Win_Note dialog;
-    InstallMessageTable(nullptr);
     EXPECT_EQ(FromQ(dialog.btnTest->text()), c.test);
     EXPECT_EQ(FromQ(dialog.cbbShowPos->itemText(4)), c.center);
     EXPECT_EQ(FromQ(dialog.lblBlend->text()), c.blend);

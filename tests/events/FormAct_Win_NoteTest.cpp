@@ -15,10 +15,10 @@
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Shell.h"
+#include "tests/LanguageFixture.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
-#include "wkUnits/wkMsgLangRes.h"
 
 namespace {
 
@@ -396,14 +396,11 @@ TEST_F(NoteWindowTest, DraggingMovesTheNoteAndSnapsToTheWorkArea) {
 }
 
 TEST_F(NoteWindowTest, TakesItsHintFromTheLanguageFileAndStaysEnabled) {
-  const std::string file = dir / "language.ini";
-  WriteBytes(file, "[TFrmAct_Win_Note]\r\nFrmAct_Win_Note_Hint=点击关闭\r\n");
-  QWidget owner;
-  TwkMsgLangRes table(&owner);
-  table.SetLangFileName(file);
-  InstallMessageTable(&table);
-  TFrmAct_Win_Note* note = Show("hint", "");
-  InstallMessageTable(nullptr);
+  TFrmAct_Win_Note* note = nullptr;
+  {
+    const TLanguageFixture language("[TFrmAct_Win_Note]\r\nFrmAct_Win_Note_Hint=点击关闭\r\n");
+    note = Show("hint", "");
+  }
   ASSERT_NE(note, nullptr);
   EXPECT_EQ(FromQ(note->toolTip()), "点击关闭");
   EXPECT_EQ(FromQ(note->windowTitle()), "hint");

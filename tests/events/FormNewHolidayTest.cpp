@@ -14,6 +14,7 @@
 
 #include "events/FormNewHoliday.h"
 #include "platform/rtl/Text.h"
+#include "tests/LanguageFixture.h"
 #include "tests/events/EventsTestSupport.h"
 #include "wkUnits/wkHolidays.h"
 
@@ -347,15 +348,8 @@ TEST(HolidayEditorLanguage, TheDialogTakesTheMainWindowsLanguageFileAndItsTextsF
                         Case{"Chinese Traditional", "幾月的第幾週", "結婚紀念日", "啟用"},
                         Case{"English", "Week of a month", "Wedding anniversary", "Enabled"}}) {
     SCOPED_TRACE(c.language);
-    TempDir dir;
-    const std::string file = dir / "language.ini";
-    WriteBytes(file, ReadBytes(ResourceFile(std::string("Lang/") + c.language + "/language.ini")));
-    QWidget owner;
-    TwkMsgLangRes table(&owner);
-    table.SetLangFileName(file);
-    InstallMessageTable(&table);
+    const TLanguageFixture language(ShippedLanguage(c.language));
     TFrmNewHoliday dialog;
-    InstallMessageTable(nullptr);
     EXPECT_EQ(FromQ(dialog.cbbHolidayKind->itemText(1)), c.weekKind);
     EXPECT_EQ(FromQ(dialog.cbbExplain->itemText(2)), c.wedding);
     EXPECT_EQ(FromQ(dialog.chkEnabled->text()), c.enabled);
@@ -365,7 +359,7 @@ TEST(HolidayEditorLanguage, TheDialogTakesTheMainWindowsLanguageFileAndItsTextsF
       EXPECT_LE(box->sizeHint().width(), box->width()) << FromQ(box->text());
     EXPECT_LE(dialog.rbNoStartYear->sizeHint().width(), dialog.rbNoStartYear->width());
     if (std::string(c.language) == "English") {
-      const std::string text = ReadBytes(file);
+      const std::string text = ReadBytes(language.FileName());
       const size_t begin = text.find("[TFrmNewHoliday]"), end = text.find("\r\n[", begin);
       ASSERT_NE(begin, std::string::npos);
       const std::string section = text.substr(begin, end - begin);

@@ -33,6 +33,7 @@
 #include "events/uRemindTime.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Shell.h"
+#include "tests/LanguageFixture.h"
 #include "tests/ScopedProcessState.h"
 #include "tests/events/EventsTestSupport.h"
 #include "wkUnits/wkAppServices.h"
@@ -610,25 +611,18 @@ TEST(RemindEditorLanguage, TheEditorTakesTheMainWindowsLanguageFile) {
                         Case{"Chinese Traditional", "參與同步資料", "循環", "星期日"},
                         Case{"English", "Sync data", "Recurring", "Sunday"}}) {
     SCOPED_TRACE(c.language);
-    TempDir dir;
-    const std::string file = dir / "language.ini";
-    const std::string text = ReadBytes(ResourceFile(std::string("Lang/") + c.language + "/language.ini"));
-    WriteBytes(file, text);
-    QWidget owner;
-    TwkMsgLangRes table(&owner);
-    table.SetLangFileName(file);
-    InstallMessageTable(&table);
+    const std::string text = ShippedLanguage(c.language);
+    const TLanguageFixture language(text);
     {
       TFrmNewRemind form;
       EXPECT_EQ(FromQ(form.chkSync->text()), c.sync);
       EXPECT_EQ(FromQ(form.PageControl1->tabText(1)), c.recurringTab);
       EXPECT_EQ(FromQ(form.Recurrence->chkCycWeek[6]->text()), c.sunday);
     }
-    InstallMessageTable(nullptr);
     // The translation writes back what the file lacks: only the form's font.
     TStringList before, after;
     before.SetText(text);
-    after.SetText(ReadBytes(file));
+    after.SetText(ReadBytes(language.FileName()));
     for (int i = 0; i < after.Count(); ++i)
       if (before.IndexOf(after[i]) < 0) EXPECT_EQ(after[i].rfind("FrmNewRemind_Font", 0), 0u) << after[i];
   }

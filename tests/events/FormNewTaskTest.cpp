@@ -13,6 +13,7 @@
 #include "events/FormNewTask.h"
 #include "events/uEventHooks.h"
 #include "platform/rtl/Text.h"
+#include "tests/LanguageFixture.h"
 #include "tests/events/EventsTestSupport.h"
 
 namespace {
@@ -281,15 +282,8 @@ TEST(TaskEditorLanguage, TheDialogTakesTheMainWindowsLanguageFileAndItsTextsFit)
   for (const Case& c : {Case{"Chinese", "已推迟", "计划完成："}, Case{"Chinese Traditional", "已延後", "計劃完成："},
                         Case{"English", "Suspend", "Plan Date:"}}) {
     SCOPED_TRACE(c.language);
-    TempDir dir;
-    const std::string file = dir / "language.ini";
-    WriteBytes(file, ReadBytes(ResourceFile(std::string("Lang/") + c.language + "/language.ini")));
-    QWidget owner;
-    TwkMsgLangRes table(&owner);
-    table.SetLangFileName(file);
-    InstallMessageTable(&table);
+    const TLanguageFixture language(ShippedLanguage(c.language));
     TFrmNewTask dialog;
-    InstallMessageTable(nullptr);
     EXPECT_EQ(FromQ(dialog.cbbStatus->itemText(3)), c.status);
     EXPECT_EQ(FromQ(dialog.lblPlanDate->text()), c.plan);
     for (QLabel* label : {dialog.lblCaption, dialog.lblPriority, dialog.lblStatus, dialog.lblCreateDate,

@@ -10,8 +10,7 @@
 #include "platform/rtl/Text.h"
 #include "shell/FormAbout.h"
 #include "shell/PubLib.h"
-#include "tests/TestSupport.h"
-#include "wkUnits/wkMsgLangRes.h"
+#include "tests/LanguageFixture.h"
 
 namespace {
 
@@ -53,20 +52,14 @@ TEST(FormAbout, ShowsVersionAndLinksAndOpensTheirTargets) {
 }
 
 TEST(FormAbout, TranslatesItsCaptionsFromTheMainWindowsLanguageFile) {
-  TempDir dir;
-  const std::string file = dir / "language.ini";
-  WriteBytes(file, "[TFrmAbout]\r\nbtnOK_Caption=确定\r\nFrmAbout_Caption=关于\r\nlblMail_Caption=<给我们写信 >\r\n");
-  QWidget owner;
-  TwkMsgLangRes table(&owner);
-  table.SetLangFileName(file);
-  InstallMessageTable(&table);
+  const TLanguageFixture language(
+      "[TFrmAbout]\r\nbtnOK_Caption=确定\r\nFrmAbout_Caption=关于\r\nlblMail_Caption=<给我们写信 >\r\n");
   TFrmAbout about;
-  InstallMessageTable(nullptr);
   EXPECT_EQ(FromQ(about.btnOK->text()), "确定");
   EXPECT_EQ(FromQ(about.windowTitle()), "关于");
   EXPECT_EQ(FromQ(about.lblMail->text()), "给我们写信 ");
   // Missing captions are added to the file with their built-in texts.
-  EXPECT_NE(ReadBytes(file).find("lblNotice_Caption="), std::string::npos);
+  EXPECT_NE(ReadBytes(language.FileName()).find("lblNotice_Caption="), std::string::npos);
 }
 
 TEST(FormAbout, ASecondShowOnlyBringsUpTheOpenBox) {

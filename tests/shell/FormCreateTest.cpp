@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -41,6 +42,7 @@ class FormCreateTest : public testing::Test {
     g_AutoLog = false;
   }
   TempDir dir;
+  TOfflineMachine machine{dir / "proc/"};
 };
 
 // An event store that cannot be opened.
@@ -125,6 +127,23 @@ TEST_F(FormCreateTest, TheAutoHideFollowsItsSetting) {
     EXPECT_FALSE(form.ZnHideForm1->AutoDock());
     form.FormCreate();
     EXPECT_EQ(form.ZnHideForm1->AutoDock(), c.autoDock);
+  }
+}
+
+TEST_F(FormCreateTest, TheStartSetsTheClockFromTheTimeServerWhenItsSettingIsOn) {
+  const struct {
+    const char* settings;
+    size_t sets;
+  } cases[] = {{"", 1}, {"[system]\r\nifAdjustDateTime=0\r\n", 0}, {"[system]\r\nifAdjustDateTime=1\r\n", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    WriteBytes(g_IniFile, c.settings);
+    machine.Clock.Moments.clear();
+    RecordingFrmMain form;
+    form.FormCreate();
+    ASSERT_EQ(machine.Clock.Moments.size(), c.sets);
+    if (c.sets)
+      EXPECT_LT(std::chrono::abs(machine.Clock.Moments[0] - std::chrono::system_clock::now()), std::chrono::minutes(1));
   }
 }
 

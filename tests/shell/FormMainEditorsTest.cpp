@@ -46,6 +46,7 @@ class EditorsTest : public testing::Test {
   QAction* Action(const char* name) { return form->findChild<QAction*>(QString::fromLatin1(name)); }
 
   TempDir dir;
+  TOfflineMachine machine{dir / "proc/"};
   TFakeClock clock{EncodeDate(2024, 5, 20) + EncodeTime(8, 5, 0, 0)};
   std::unique_ptr<RecordingFrmMain> form;
 };

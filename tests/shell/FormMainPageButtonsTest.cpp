@@ -99,6 +99,7 @@ TEST_F(MainPageButtonsTest, HidingThePageShownSwitchesToTheSkinsPage) {
 }
 
 TEST_F(MainPageButtonsTest, TheMainWindowsCreationLaysTheIconsOutAndItsFirstShowingOpensTheFirstEntrysPage) {
+  const TOfflineMachine machine(state.dir / "proc/");
   g_AppPath = state.dir.Path();
   setenv("LANG", "en_US.UTF-8", 1);
   SetCommandLine(0, nullptr);

@@ -31,6 +31,7 @@
 #include "shell/MainSettings.h"
 #include "shell/PubLib.h"
 #include "tests/HttpPeer.h"
+#include "tests/LanguageFixture.h"
 #include "tests/RecordingBalloons.h"
 #include "tests/TestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -409,6 +410,7 @@ class PagesStartTest : public testing::Test {
     ResetPubLibVariables();
   }
   TempDir dir;
+  TOfflineMachine machine{dir / "proc/"};
 };
 
 TEST_F(PagesStartTest, TheFirstShowChoosesTheOpeningPageOnce) {
@@ -432,9 +434,7 @@ TEST_F(PagesStartTest, TheFirstShowChoosesTheOpeningPageOnce) {
 
 TEST_F(PagesStartTest, TheMenuBarAndThePagesNotesSpeakTheChosenLanguage) {
   for (const char* language : {"Chinese", "English"}) {
-    ForceDirectories(dir / "Lang/" + language);
-    WriteBytes(dir / "Lang/" + language + "/language.ini",
-               ReadBytes(ResourceFile(std::string("Lang/") + language + "/language.ini")));
+    WriteLanguage(dir.Path(), language, ShippedLanguage(language));
   }
   WriteBytes(g_IniFile, "[system]\r\nlanguageFile=Chinese\r\n");
   RecordingFrmMain form;

@@ -166,6 +166,7 @@ class SkinsTest : public testing::Test {
   }
 
   TempDir dir;
+  TOfflineMachine machine{dir / "proc/"};
   std::unique_ptr<AnsweredFrmMain> form;
 };
 

@@ -15,12 +15,12 @@
 
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
-#include "platform/win/Profile.h"
 #include "platform/xml/SimpleXml.h"
 #include "shell/FormMainMessages.h"
 #include "shell/FormPrefClassTable.h"
 #include "shell/PubLib.h"
 #include "shell/uClassTable.h"
+#include "tests/LanguageFixture.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
@@ -307,18 +307,10 @@ TEST(PrefClassTableLanguage, ThePageTakesTheMainWindowsLanguageFile) {
                         Case{"English", "Course names", "Save course names", "Right-click to choose a course",
                              "The class timetable could not be saved."}}) {
     SCOPED_TRACE(c.language);
-    TempDir dir;
-    const std::string file = dir / "language.ini";
-    WriteBytes(file, ReadBytes(ResourceFile(std::string("Lang/") + c.language + "/language.ini")));
-    QWidget owner;
-    // The main window's messages of the language file, as the program has them.
-    TwkMsgLangRes table(&owner);
-    table.SetLangFileName(file);
-    win::TIniFile(file).ReadSectionValues("TFrmMain", table.MsgList);
-    InstallMessageTable(&table);
+    TLanguageFixture language(ShippedLanguage(c.language));
+    language.ReadMessages();
     TPrefClassTable page;
     EXPECT_EQ(GetLangString("rsClassTableSaveFailed"), c.saveFailed);
-    InstallMessageTable(nullptr);
     EXPECT_EQ(FromQ(page.grpCourses->title()), c.group);
     EXPECT_EQ(FromQ(page.bsSkinButton1->text()), c.button);
     EXPECT_EQ(FromQ(page.bslv3->toolTip()), c.hint);

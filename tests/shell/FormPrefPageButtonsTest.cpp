@@ -16,10 +16,10 @@
 #include "shell/FormPrefPageButtons.h"
 #include "shell/PubLib.h"
 #include "shell/uPageButtons.h"
+#include "tests/LanguageFixture.h"
 #include "tests/shell/PageButtonsTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "wkUnits/FlatImage.h"
-#include "wkUnits/wkMsgLangRes.h"
 
 namespace {
 
@@ -165,15 +165,8 @@ TEST(PrefPageButtonsLanguage, ThePageTakesTheMainWindowsLanguageFile) {
                         Case{"Chinese Traditional", "是否顯示", "主窗口默認把[皮膚列表]顯示在第一位"},
                         Case{"English", "Show", "The main window always shows [Skins] first"}}) {
     SCOPED_TRACE(c.language);
-    TempDir dir;
-    const std::string file = dir / "language.ini";
-    WriteBytes(file, ReadBytes(ResourceFile(std::string("Lang/") + c.language + "/language.ini")));
-    QWidget owner;
-    TwkMsgLangRes table(&owner);
-    table.SetLangFileName(file);
-    InstallMessageTable(&table);
+    const TLanguageFixture language(ShippedLanguage(c.language));
     TPrefPageButtons page;
-    InstallMessageTable(nullptr);
     EXPECT_EQ(FromQ(page.RzlstMainbtn->headerItem()->text(0)), c.show);
     EXPECT_EQ(FromQ(page.lblMainbtn->text()).rfind(c.note, 0), 0u) << FromQ(page.lblMainbtn->text());
   }

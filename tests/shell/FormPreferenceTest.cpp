@@ -36,6 +36,7 @@
 #include "shell/FormPreference.h"
 #include "shell/MainSettings.h"
 #include "shell/PubLib.h"
+#include "tests/LanguageFixture.h"
 #include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -360,8 +361,7 @@ void ChangeVariables() {
 
 TEST_F(PreferenceTest, ResettingEveryPageShowsTheDefaultsAndStoresNothing) {
   for (const char* folder : {"Chinese", "English"}) {
-    ForceDirectories(dir / "Lang/" + folder);
-    WriteBytes(dir / "Lang/" + folder + "/language.ini", "[GENERAL]\r\nName=" + std::string(folder) + "\r\n");
+    WriteLanguage(dir.Path(), folder, "[GENERAL]\r\nName=" + std::string(folder) + "\r\n");
   }
   WriteBytes(g_IniFile, kChangedSettings);
   ChangeVariables();
@@ -578,11 +578,8 @@ TEST_F(PreferenceTest, ThePageIndexChoosesTheEntryTheSheetAndTheTitle) {
 }
 
 TEST_F(PreferenceTest, TheLanguageListShowsTheNamesOfTheLanguageFolders) {
-  for (const char* folder : {"Chinese", "Chinese Traditional", "English"}) {
-    ForceDirectories(dir / "Lang/" + folder);
-    CopyFile(ResourceFile(std::string("Lang/") + folder + "/language.ini"), dir / "Lang/" + folder + "/language.ini",
-             false);
-  }
+  for (const char* folder : {"Chinese", "Chinese Traditional", "English"})
+    WriteLanguage(dir.Path(), folder, ShippedLanguage(folder));
   ForceDirectories(dir / "Lang/Unnamed");
   WriteBytes(dir / "Lang/notes.txt", "a file, not a language");
   g_LangName = "chinese traditional";
@@ -609,9 +606,7 @@ TEST_F(PreferenceTest, TheLanguageListShowsTheNamesOfTheLanguageFolders) {
 }
 
 TEST_F(PreferenceTest, TheChineseFileTranslatesTheDialog) {
-  ForceDirectories(dir / "Lang/Chinese");
-  const std::string file = dir / "Lang/Chinese/language.ini";
-  CopyFile(ResourceFile("Lang/Chinese/language.ini"), file, false);
+  const std::string file = WriteLanguage(dir.Path(), "Chinese", ShippedLanguage("Chinese"));
   main.SelectLanguage("Chinese");
   TStringList before;
   win::TIniFile(file).ReadSectionValues("TFrmPreference", before);

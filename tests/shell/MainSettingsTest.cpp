@@ -26,7 +26,9 @@
 #include "platform/win/DataProtection.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
+#include "tests/LanguageFixture.h"
 #include "tests/TestSupport.h"
+#include "tests/shell/ShellTestSupport.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkNetInfo.h"
@@ -61,6 +63,7 @@ class MainSettingsTest : public testing::Test {
   }
 
   TempDir dir;
+  TOfflineMachine machine{dir / "proc/"};
   bool trayVisible = false;
   bool settingsFileAfterLoad = false;
   bool weatherDelayEnabled = false;
@@ -222,9 +225,8 @@ TEST_F(MainSettingsTest, TheHolidayListsAreLoadedFromTheDataFolder) {
 }
 
 TEST_F(MainSettingsTest, SelectingALanguageLoadsItsLunarWordsAndThisYearsSolarTerms) {
-  ForceDirectories(dir / "Lang/Chinese Traditional");
-  WriteBytes(dir / "Lang/Chinese Traditional/language.ini",
-             "[TFrmMain]\r\nrsLunarChar=初一二三四五六七八九十冬臘月廿日年閏立春雨水驚蟄分清明谷夏小滿芒種至暑大秋處白露寒霜降冬雪\r\n");
+  WriteLanguage(dir.Path(), "Chinese Traditional",
+                "[TFrmMain]\r\nrsLunarChar=初一二三四五六七八九十冬臘月廿日年閏立春雨水驚蟄分清明谷夏小滿芒種至暑大秋處白露寒霜降冬雪\r\n");
   TFakeClock clock(EncodeDate(2024, 6, 1));
   InstallClock(&clock);
   TFrmMain form;
@@ -299,8 +301,7 @@ TEST_F(MainSettingsTest, LanguageWithoutAFolderFollowsTheSystemLanguage) {
 }
 
 TEST_F(MainSettingsTest, SelectingTheCurrentLanguageAgainChangesNothing) {
-  ForceDirectories(dir / "Lang/Chinese");
-  WriteBytes(dir / "Lang/Chinese/language.ini", "[TFrmMain]\r\nrsWarning=警告\r\n");
+  WriteLanguage(dir.Path(), "Chinese", "[TFrmMain]\r\nrsWarning=警告\r\n");
   TFrmMain form;
   form.SelectLanguage("Chinese");
   EXPECT_EQ(g_LangName, "chinese");
@@ -312,9 +313,7 @@ TEST_F(MainSettingsTest, SelectingTheCurrentLanguageAgainChangesNothing) {
 }
 
 TEST_F(MainSettingsTest, AMessageMissingFromTheLanguageFileIsWrittenBackWithItsBuiltInText) {
-  ForceDirectories(dir / "Lang/English");
-  const std::string file = dir / "Lang/English/language.ini";
-  WriteBytes(file, "[TFrmMain]\r\nrsAppName=Tandrel\r\n");
+  const std::string file = WriteLanguage(dir.Path(), "English", "[TFrmMain]\r\nrsAppName=Tandrel\r\n");
   TFrmMain form;
   form.SelectLanguage("English");
   EXPECT_EQ(GetLangString("rsAppName"), "Tandrel");
@@ -327,11 +326,8 @@ TEST_F(MainSettingsTest, AMessageMissingFromTheLanguageFileIsWrittenBackWithItsB
 // The English file gains no Chinese caption from the controls the main
 // window builds at run time, whether the file has their entries or not.
 TEST_F(MainSettingsTest, TheEnglishFileGainsNoChineseCaption) {
-  ForceDirectories(dir / "Lang/English");
-  const std::string file = dir / "Lang/English/language.ini";
-  for (const std::string& start :
-       {ReadBytes(ResourceFile("Lang/English/language.ini")), std::string("[TFrmMain]\r\nrsAppName=Tandrel\r\n")}) {
-    WriteBytes(file, start);
+  for (const std::string& start : {ShippedLanguage("English"), std::string("[TFrmMain]\r\nrsAppName=Tandrel\r\n")}) {
+    const std::string file = WriteLanguage(dir.Path(), "English", start);
     g_LangName.clear();
     {
       TFrmMain form;
@@ -384,9 +380,7 @@ std::vector<QString> PageTexts(const TFrmMain& form) {
 
 TEST_F(MainSettingsTest, ThePagesShowTheTextsOfTheLanguageFile) {
   for (const std::string language : {"English", "Chinese"}) {
-    ForceDirectories(dir / ("Lang/" + language));
-    WriteBytes(dir / ("Lang/" + language + "/language.ini"),
-               ReadBytes(ResourceFile("Lang/" + language + "/language.ini")));
+    WriteLanguage(dir.Path(), language, ShippedLanguage(language));
   }
   {
     g_LangName.clear();

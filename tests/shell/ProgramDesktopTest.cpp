@@ -25,6 +25,7 @@
 #include "platform/vcl/Threads.h"
 #include "tests/TestDesktop.h"
 #include "tests/TestSupport.h"
+#include "tests/shell/ProgramFolder.h"
 #include "wkUnits/wkEncrypt.h"
 
 namespace {
@@ -91,14 +92,9 @@ class ProgramDesktopTest : public testing::Test {
     ASSERT_TRUE(WaitForWindowManager()) << "the window manager did not start";
     folder_ = fs::path(dir_.Path());
     fs::copy(TANDREL_RESOURCES, folder_, fs::copy_options::recursive);
-    std::error_code linked;
-    fs::create_hard_link(TANDREL_EXE, folder_ / "Tandrel", linked);
-    if (linked) fs::copy_file(TANDREL_EXE, folder_ / "Tandrel");
+    MakeProgramFolder(folder_, TANDREL_EXE);
     fs::create_directories(folder_ / "lib");
     fs::copy_file(TANDREL_RECORDING_SOUND, folder_ / "lib/libtandrel-sound.so");
-    std::ofstream(folder_ / "Tandrel.ini", std::ios::binary)
-        << "[system]\r\nDetectOnlineStatus=0\r\nRefreshAfterStart=0\r\nNetWeatherEnable=0\r\n"
-           "AutoRefreshNetWeatherOnStartup=0\r\nAutoCheckNewVer=0\r\nifAdjustDateTime=0\r\n";
   }
   void TearDown() override {
     if (program_.state() != QProcess::NotRunning) {

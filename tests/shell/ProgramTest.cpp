@@ -10,15 +10,16 @@
 #include "shell/Program.h"
 #include "shell/PubLib.h"
 #include "tests/TestSupport.h"
+#include "tests/shell/ProgramFolder.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "wkUnits/wkGlobals.h"
 
 namespace {
 
 // Starts the executable with the arguments (UTF-8 on the command line).
-std::unique_ptr<QProcess> Start(const QStringList& args = {}) {
+std::unique_ptr<QProcess> Start(const QStringList& args = {}, const std::string& exe = TANDREL_EXE) {
   auto process = std::make_unique<QProcess>();
-  process->setProgram(QString::fromUtf8(TANDREL_EXE));
+  process->setProgram(QString::fromUtf8(exe));
   process->setArguments(args);
   process->setProcessChannelMode(QProcess::ForwardedChannels);
   process->start();
@@ -109,7 +110,11 @@ TEST(ProgramHandOver, NothingIsSentWhileTheFirstInstanceHasNoWindowYet) {
 }
 
 TEST(ProgramRun, FirstStartRunsUntilTheSessionEndsAndASecondStartEndsAtOnce) {
-  auto first = Start();
+  // The first starts run the whole start-up, from a folder of their own.
+  TempDir folder;
+  MakeProgramFolder(folder.Path(), TANDREL_EXE);
+  const std::string exe = folder / "Tandrel";
+  auto first = Start({}, exe);
   ASSERT_TRUE(ProcessEventsUntil([] { return win::FindWindow(MainWindowClass); }, 10000));
   EXPECT_EQ(first->state(), QProcess::Running);
 
@@ -124,7 +129,7 @@ TEST(ProgramRun, FirstStartRunsUntilTheSessionEndsAndASecondStartEndsAtOnce) {
   EXPECT_EQ(first->exitCode(), 0);
 
   // Once the first instance has ended, the next start is a first start again.
-  auto again = Start();
+  auto again = Start({}, exe);
   ASSERT_TRUE(ProcessEventsUntil([] { return win::FindWindow(MainWindowClass); }, 10000));
   ::kill(static_cast<pid_t>(again->processId()), SIGTERM);
   ASSERT_TRUE(Finished(*again));

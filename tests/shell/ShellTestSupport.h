@@ -1,17 +1,24 @@
 #pragma once
 // A main window whose package installers (not part of this build yet) only
-// record what they were handed, and an answerer of message boxes.
+// record what they were handed, the machine a started main window finds, and
+// an answerer of message boxes.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <ctime>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/rtl/Files.h"
+#include "platform/win/SystemRoots.h"
 #include "shell/FormMain.h"
+#include "tests/FakeTimeServer.h"
+#include "tests/RecordingSystemClock.h"
 #include "tests/TestSupport.h"
+#include "wkUnits/wkNetInfo.h"
 
 class RecordingFrmMain : public TFrmMain {
  public:
@@ -35,6 +42,37 @@ inline void RouteTable(const std::string& root, bool connected) {
   ForceDirectories(root + "net");
   WriteBytes(root + "net/route", table);
 }
+
+// The machine as a main window started by a test finds it, while the object
+// lives: offline (a route table without a default route under root, read in
+// place of the system's), so that the start fetches nothing from the maker's
+// service (advertisement, update check, weather); the start's clock adjustment
+// asks a local time server and sets a clock that only records.
+class TOfflineMachine {
+ public:
+  explicit TOfflineMachine(const std::string& root) {
+    RouteTable(root, false);
+    win::SetProcRoot(root);
+    timeServer_.Serve(
+        [](const std::string& request) { return std::vector<std::string>{SntpReply(request, std::time(nullptr))}; });
+    g_NetTimeServer = "127.0.0.1";
+    g_NetTimePort = timeServer_.Port();
+    win::InstallSystemClock(&Clock);
+  }
+  ~TOfflineMachine() {
+    win::InstallSystemClock(nullptr);
+    std::tie(g_NetTimeServer, g_NetTimePort) = saved_;
+    win::SetProcRoot("");
+  }
+  TOfflineMachine(const TOfflineMachine&) = delete;
+  TOfflineMachine& operator=(const TOfflineMachine&) = delete;
+
+  TRecordingSystemClock Clock;
+
+ private:
+  const std::tuple<std::string, unsigned short> saved_{g_NetTimeServer, g_NetTimePort};
+  TFakeTimeServer timeServer_;
+};
 
 // Answers every modal message box that appears with the button of `role`.
 class BoxAnswerer {

@@ -9,10 +9,10 @@
 
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Threads.h"
+#include "tests/LanguageFixture.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/FormSelDate.h"
 #include "wkUnits/wkMonthCalendar.h"
-#include "wkUnits/wkMsgLangRes.h"
 
 namespace {
 
@@ -116,21 +116,14 @@ TEST(SelectDateDialogTest, TextsComeFromTheLanguageFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
-    TempDir dir;
-    const std::string file = dir / "language.ini";
-    const std::string original = ReadBytes(ResourceFile(std::string("Lang/") + c.language + "/language.ini"));
-    WriteBytes(file, original);
-    QWidget owner;
-    TwkMsgLangRes table(&owner);
-    table.SetLangFileName(file);
-    InstallMessageTable(&table);
+    const std::string original = ShippedLanguage(c.language);
+    const TLanguageFixture language(original);
     TFrmSelDate form;
-    InstallMessageTable(nullptr);
     EXPECT_EQ(FromQ(form.windowTitle()), c.caption);
     EXPECT_EQ(FromQ(form.lblPleaseSelDate->text()), c.please);
     EXPECT_EQ(FromQ(form.btnCancel->text()), c.cancel);
     // Only the form's font may be added to the file; every text is there already.
-    EXPECT_EQ(WithoutFontKeys(ReadBytes(file)), original);
+    EXPECT_EQ(WithoutFontKeys(ReadBytes(language.FileName())), original);
   }
 }
 
