@@ -71,9 +71,8 @@ BENCHMARK(BM_OpenPreferences)->Unit(benchmark::kMillisecond);
 // The memory opens and closes leave: the first open (what stays loaded: the
 // language files, fonts, the style's caches), then rounds of 100 opens and
 // closes, as resident memory (rss) and as heap in use (heap). The first
-// rounds still fill caches that stop growing (the style's pixmaps of new
-// controls fill the pixmap cache up to its limit); the last rounds are the
-// steady state. Run it alone (--benchmark_filter=Hundred), so that nothing
+// rounds still fill caches that stop growing; the last rounds are the steady
+// state. Run it alone (--benchmark_filter=Hundred), so that nothing
 // warmed up before it, and several times: each run is a new process.
 void BM_HundredOpensRss(benchmark::State& state) {
   Prepare();
