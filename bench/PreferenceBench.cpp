@@ -1,9 +1,11 @@
 // The options dialog: opening it (made, filled from the settings file and
-// shown) and the memory 100 opens and closes leave behind.
+// shown) and the memory rounds of 100 opens and closes leave behind.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +51,9 @@ long RssKb() {
   return 0;
 }
 
+// The bytes the heap has handed out and not taken back.
+long HeapKb() { return long(mallinfo2().uordblks / 1024); }
+
 void OpenAndClose() {
   TFrmPreference dialog(FrmMain);
   dialog.ShowPage(1);
@@ -63,16 +68,28 @@ void BM_OpenPreferences(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPreferences)->Unit(benchmark::kMillisecond);
 
-// 100 opens and closes after a first one that loads what stays loaded.
+// The memory opens and closes leave: the first open (what stays loaded: the
+// language files, fonts, the style's caches), then rounds of 100 opens and
+// closes, as resident memory (rss) and as heap in use (heap). The first
+// rounds still fill caches that stop growing; the last rounds are the steady
+// state. Run it alone (--benchmark_filter=Hundred), so that nothing
+// warmed up before it, and several times: each run is a new process.
 void BM_HundredOpensRss(benchmark::State& state) {
   Prepare();
-  OpenAndClose();
   for (auto _ : state) {
-    TrimMemory();
-    const long before = RssKb();
-    for (int i = 0; i < 100; ++i) OpenAndClose();
-    TrimMemory();
-    state.counters["rss_growth_kB"] = double(RssKb() - before);
+    const auto measure = [&state](const std::string& Name, const std::function<void()>& Run) {
+      TrimMemory();
+      const long rss = RssKb(), heap = HeapKb();
+      Run();
+      TrimMemory();
+      state.counters[Name + "_rss_kB"] = double(RssKb() - rss);
+      state.counters[Name + "_heap_kB"] = double(HeapKb() - heap);
+    };
+    measure("first", OpenAndClose);
+    for (int round = 1; round <= 8; ++round)
+      measure("round" + std::to_string(round), [] {
+        for (int i = 0; i < 100; ++i) OpenAndClose();
+      });
   }
 }
 BENCHMARK(BM_HundredOpensRss)->Iterations(1)->Unit(benchmark::kMillisecond);

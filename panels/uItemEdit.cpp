@@ -22,6 +22,8 @@ class TEditControl : public QLineEdit {
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
+    // The window skin's style sheet would fill it with the skin's colour.
+    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     SetCaretColor(Qt::black);
   }
 

@@ -106,7 +106,9 @@ void TFrmPreference::BuildGeneralPage(QWidget* Sheet) {
   chkAutoStartup = CheckBox("chkAutoStartup", QStringLiteral("Run this program on startup"));
   chkAutoOpenMainform = CheckBox("chkAutoOpenMainform", QStringLiteral("When start Open MainForm "));
   chkShowTrayIcon = CheckBox("chkShowTrayIcon", QStringLiteral("Show tray icon"));
-  cbbTrayIcon = Named(new QComboBox, "cbbTrayIcon");
+  // Combo boxes are made on their sheet: one moved there later under the window
+  // skin's style sheet leaves the style's records of its list behind.
+  cbbTrayIcon = Named(new QComboBox(Sheet), "cbbTrayIcon");
   cbbTrayIcon->setIconSize(QSize(16, 16));
   chkAutoShowTrayIconHint = CheckBox("chkAutoShowTrayIconHint", QStringLiteral("Auto Show Tray Icon Hint"));
   chkAutoCleanUpMem = CheckBox("chkAutoCleanUpMem", QStringLiteral("Auto Clean Up Memory"));
@@ -122,8 +124,8 @@ void TFrmPreference::BuildGeneralPage(QWidget* Sheet) {
                           {chkAdjustDateTime, chkCheckNewVer},
                           {ChkFrmSidebar}}));
 
-  cbbStartWeekDays = Named(new QComboBox, "cbbStartWeekDays");
-  cbbLang = Named(new QComboBox, "cbbLang");
+  cbbStartWeekDays = Named(new QComboBox(Sheet), "cbbStartWeekDays");
+  cbbLang = Named(new QComboBox(Sheet), "cbbLang");
   cbbLang->setMinimumWidth(160);
   cbbStartWeekDays->setMinimumWidth(160);
   QGridLayout* choices = Grid({{Label("lblStartWeekDays", QStringLiteral("First day of week:")), cbbStartWeekDays},
@@ -187,7 +189,7 @@ void TFrmPreference::BuildNetPage(QWidget* Sheet) {
   column->addSpacing(12);
   chkDetectOnlineStatus = CheckBox("chkDetectOnlineStatus", QStringLiteral("Auto Dectect Internet Online Status"));
   column->addWidget(chkDetectOnlineStatus);
-  cbbNetConnections = Named(new QComboBox, "cbbNetConnections");
+  cbbNetConnections = Named(new QComboBox(Sheet), "cbbNetConnections");
   cbbNetConnections->setMinimumWidth(200);
   column->addLayout(Row({Label("lblNetConnections", QStringLiteral("Network adapter:")), cbbNetConnections}));
   column->addStretch();
@@ -271,7 +273,7 @@ void TFrmPreference::BuildVoicePage(QWidget* Sheet) {
   edtPlayVoiceTimePath = Edit("edtPlayVoiceTimePath");
   lblDefaultVoiceFile = Link("lblDefaultVoiceFile", QStringLiteral("Default"), QString());
   btn1 = Named(new QPushButton(QStringLiteral("...")), "btn1");
-  btn1->setFixedWidth(32);
+  btn1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   path->addWidget(edtPlayVoiceTimePath, 1);
   path->addWidget(btn1);
   path->addWidget(lblDefaultVoiceFile);
@@ -299,10 +301,10 @@ void TFrmPreference::BuildOthersPage(QWidget* Sheet) {
   column->addLayout(Grid({{chkSnapToScreenEdges, chkAllowMultiWin}, {chkAutoShowHint, chkAutoHideManage}}));
 
   auto* grid = new QGridLayout;
-  cbbSkinFormAniEffect = Named(new QComboBox, "cbbSkinFormAniEffect");
+  cbbSkinFormAniEffect = Named(new QComboBox(Sheet), "cbbSkinFormAniEffect");
   cbbSkinFormAniEffect->addItems(
       {QStringLiteral("None"), QStringLiteral("Fade In and Fade Out"), QStringLiteral("Fade In and Animated Out")});
-  cbbDefWeatherIcon = Named(new QComboBox, "cbbDefWeatherIcon");
+  cbbDefWeatherIcon = Named(new QComboBox(Sheet), "cbbDefWeatherIcon");
   grid->addWidget(Label("lblSkinFormAniEffect", QStringLiteral("Window effect:")), 0, 0);
   grid->addWidget(cbbSkinFormAniEffect, 0, 1, 1, 2);
   grid->addWidget(Label("lblDefWeatherIcon", QStringLiteral("Weather icons:")), 1, 0);

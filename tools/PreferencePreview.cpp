@@ -1,7 +1,8 @@
-// preferencepreview RESFOLDER LANGUAGE OUTFOLDER: every page of the options
-// dialog in the language folder LANGUAGE of RESFOLDER/Lang, saved as
-// preference-0.png to preference-10.png. Settings and data go to a
-// temporary program folder.
+// preferencepreview RESFOLDER LANGUAGE OUTFOLDER [SKIN]: every page of the
+// options dialog in the language folder LANGUAGE of RESFOLDER/Lang, saved as
+// preference-0.png to preference-10.png; SKIN is a window skin the main
+// window wears first (a built-in skin's name or a skin file). Settings and
+// data go to a temporary program folder.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -18,8 +19,8 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: preferencepreview RESFOLDER LANGUAGE OUTFOLDER\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: preferencepreview RESFOLDER LANGUAGE OUTFOLDER [SKIN]\n");
     return 2;
   }
   const std::string res = IncludeTrailingPathDelimiter(Utf8ToGbk(argv[1]));
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   TFrmMain window;
   FrmMain = &window;
   window.SelectLanguage(Utf8ToGbk(argv[2]));
+  if (argc == 5) window.ApplyFormSkin(window.bsSkinData, Utf8ToGbk(argv[4]), false);
   bool ok = true;
   {
     TFrmPreference dialog;

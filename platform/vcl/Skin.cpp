@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImageReader>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -101,15 +102,33 @@ QString Scoped(std::initializer_list<const char*> Selectors) {
   return scoped.join(QStringLiteral(", "));
 }
 
+// Fusion with the skin's palette as the application's own. A palette set on
+// the application instead would give every new control a copy of its own,
+// and the style's cached pictures of controls, keyed by palette, would grow
+// with every dialog opened.
+class TSkinStyle : public QProxyStyle {
+ public:
+  TSkinStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+  QPalette Colors;
+  void polish(QPalette& Palette) override {
+    Palette = Colors;
+    Palette.setResolveMask(0);
+  }
+  using QProxyStyle::polish;
+};
+
 void ApplyToApplication(const TSkinData& skin) {
   if (!qApp) return;
   // Once: under a style sheet the application's style is the sheet's.
-  static const bool fusion = [] {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    return true;
+  static TSkinStyle* const style = [] {
+    auto* s = new TSkinStyle;
+    QApplication::setStyle(s);
+    return s;
   }();
-  (void)fusion;
-  QApplication::setPalette(skin.Palette());
+  style->Colors = skin.Palette();
+  // The application's palette is made again from the style; the style sheet
+  // below hands it to every control.
+  QApplication::setPalette(QPalette());
   QApplication::setFont(skin.Font());
   qApp->setStyleSheet(skin.StyleSheet());
 }

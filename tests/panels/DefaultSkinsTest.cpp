@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Skin.h"
 #include "platform/win/Profile.h"
 #include "tests/TestSupport.h"
 #include "tests/panels/FakeSystemFigures.h"
@@ -166,6 +168,46 @@ TEST_F(DefaultSkinsTest, EachTickOfTheClocksShowsWhatAFullRepaintShows) {
     }
     CloseSkin(panels_.GetKey(panels_.Count() - 1));
   }
+}
+
+TEST_F(DefaultSkinsTest, EachShowsTheSamePixelsUnderEveryWindowSkin) {
+  // The window skin dresses the forms and dialogs only: its style sheet,
+  // palette and font never reach a panel, repainted or opened under it.
+  std::vector<std::string> files;
+  for (const std::string& file : DefaultSkinFiles())
+    if (Pos("天气", file) == 0) files.push_back(file);
+  ASSERT_GT(files.size(), 5u);
+  // The open panels' pixels by their keys.
+  const auto grabOpen = [this] {
+    std::map<std::string, QImage> pictures;
+    for (int i = 0; i < panels_.Count(); ++i) pictures[panels_.GetKey(i)] = panels_.GetItem(i)->grab().toImage();
+    return pictures;
+  };
+  const auto expectSame = [](const std::map<std::string, QImage>& Pictures, const std::map<std::string, QImage>& Vista,
+                             const char* How) {
+    ASSERT_EQ(Pictures.size(), Vista.size());
+    for (const auto& [key, picture] : Pictures) EXPECT_TRUE(picture == Vista.at(key)) << How << " " << GbkToUtf8(key);
+  };
+  const auto reopen = [&] {
+    while (panels_.Count() > 0) CloseSkin(panels_.GetKey(0));
+    for (const std::string& file : files) EXPECT_TRUE(OpenSkin(file, false)) << GbkToUtf8(file);
+  };
+  vcl::TSkinData& skin = vcl::Skin();
+  reopen();
+  const std::map<std::string, QImage> vista = grabOpen();
+  ASSERT_EQ(vista.size(), files.size());
+  for (const std::string& look : {std::string(vcl::SkinOffice2007), ResourceFile("FormSkins/Sample.skn")}) {
+    SCOPED_TRACE(look);
+    if (look == vcl::SkinOffice2007)
+      skin.LoadBuiltIn(look);
+    else
+      skin.LoadFromCompressedFile(look);
+    for (int i = 0; i < panels_.Count(); ++i) panels_.GetItem(i)->RefreshSkin(true);
+    expectSame(grabOpen(), vista, "repainted");
+    reopen();
+    expectSame(grabOpen(), vista, "opened");
+  }
+  skin.LoadBuiltIn(vcl::SkinVista2);
 }
 
 }  // namespace

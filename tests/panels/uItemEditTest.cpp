@@ -88,6 +88,8 @@ TEST(ItemEditTest, TheControlLiesOverTheItemAtThePanelsZoom) {
 }
 
 TEST(ItemEditTest, TheControlShowsNoTextOfItsOwnOnlyItsSelection) {
+  // As in the program, under the window skin's style sheet.
+  vcl::Skin();
   TPanelFixture f;
   TFrmSkin* panel = OpenEditPanel(f, true);
   ASSERT_NE(panel, nullptr);

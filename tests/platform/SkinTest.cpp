@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -200,6 +201,23 @@ TEST_F(SkinTest, TheProgramWideSkinDressesTheFormsOnly) {
       EXPECT_TRUE(selector.trimmed().startsWith(QLatin1String("QMainWindow ")) ||
                   selector.trimmed().startsWith(QLatin1String("QDialog ")))
           << selector.toStdString();
+}
+
+TEST_F(SkinTest, ControlsShareTheSkinsPaletteAndFollowAChange) {
+  // One palette for every control: the style's cached pictures of controls
+  // are keyed by palette, so copies would make them grow with each dialog.
+  vcl::TSkinData& skin = vcl::Skin();
+  QDialog first, second;
+  auto* a = new QComboBox(&first);
+  auto* b = new QComboBox(&second);
+  first.ensurePolished();
+  second.ensurePolished();
+  EXPECT_EQ(a->palette().cacheKey(), b->palette().cacheKey());
+  EXPECT_EQ(a->palette().color(QPalette::Window), skin.Color("clBtnFace"));
+  skin.LoadBuiltIn(vcl::SkinOffice2007);
+  EXPECT_EQ(a->palette().color(QPalette::Window), skin.Color("clBtnFace"));
+  EXPECT_EQ(a->palette().cacheKey(), QApplication::palette().cacheKey());
+  EXPECT_EQ(b->palette().cacheKey(), QApplication::palette().cacheKey());
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/HotKeyEdit.h"
 #include "platform/vcl/HotKeys.h"
+#include "platform/vcl/Skin.h"
 #include "platform/win/DataProtection.h"
 #include "platform/win/Profile.h"
 #include "platform/win/SystemRoots.h"
@@ -724,6 +725,28 @@ TEST_F(PreferenceTest, ApplyToAllFormsDropsThePanelsOwnWindowSettings) {
       "[clock.ini]\r\nEnabled=1\r\nAlphaBlendValue=30\r\nZoomSize=150\r\n[note.ini]\r\nFormShowStyle=2\r\nX=5\r\n");
   dialog.btnApplyAllSkinClick();
   EXPECT_EQ(ReadIni(g_SkinIniFile), (TIniMap{{"clock.ini/Enabled", "1"}, {"note.ini/X", "5"}}));
+}
+
+TEST_F(PreferenceTest, EveryButtonShowsItsWholeCaptionInEachWindowSkin) {
+  vcl::TSkinData& skin = vcl::Skin();
+  for (const std::string& look :
+       {std::string(vcl::SkinVista2), std::string(vcl::SkinOffice2007), ResourceFile("FormSkins/Sample.skn")}) {
+    SCOPED_TRACE(look);
+    if (look == vcl::SkinVista2 || look == vcl::SkinOffice2007)
+      skin.LoadBuiltIn(look);
+    else
+      skin.LoadFromCompressedFile(look);
+    TFrmPreference dialog;
+    dialog.show();
+    for (int page = 0; page < ppPageCount; ++page) {
+      dialog.ShowPage(page);
+      QApplication::processEvents();
+      for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->isVisible())
+          EXPECT_GE(button->width(), button->sizeHint().width()) << page << " " << button->text().toStdString();
+    }
+  }
+  skin.LoadBuiltIn(vcl::SkinVista2);
 }
 
 }  // namespace
