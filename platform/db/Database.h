@@ -4,11 +4,10 @@
 // A TDatabase is one database file, Directory + DatabaseName + ".db". While
 // connected it can be found by its DatabaseName or one of its Aliases
 // (without regard to case); a TQuery names the database it runs on the same
-// way. Statements take their
-// outside values only as named parameters (":name"), bound, never spliced
-// into the text. Text is stored and read back as the bytes it is (GBK).
-// Every failure raises EDatabaseError with SQLite's message, or says that
-// SQLite cannot be loaded.
+// way. Statements take their outside values only as named parameters
+// (":name"), bound, never spliced into the text. Text is stored and read
+// back as the bytes it is (GBK). Every failure raises EDatabaseError with
+// SQLite's message, or says that SQLite cannot be loaded.
 //
 // A database and its queries belong to one thread at a time.
 #include <cstdint>
