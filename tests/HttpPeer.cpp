@@ -12,10 +12,19 @@ THttpPeer::THttpPeer() {
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
     {
       const std::lock_guard lock(lock_);
-      requests_.push_back({req.method, req.target, req.headers});
+      answering_[&req] = requests_.size();
+      requests_.push_back({req.method, req.target, req.headers, ""});
     }
     changed_.notify_all();
     return httplib::Server::HandlerResponse::Unhandled;
+  });
+  // The body has been read by now.
+  server_.set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+    const std::lock_guard lock(lock_);
+    auto it = answering_.find(&req);
+    if (it == answering_.end()) return;
+    requests_[it->second].Body = req.body;
+    answering_.erase(it);
   });
 }
 
@@ -28,18 +37,22 @@ THttpPeer::~THttpPeer() {
 }
 
 void THttpPeer::Page(const std::string& path, const std::string& body, int status) {
-  server_.Get(path, [body, status](const httplib::Request&, httplib::Response& res) {
+  const auto answer = [body, status](const httplib::Request&, httplib::Response& res) {
     res.status = status;
     res.set_content(body, "text/plain");
-  });
+  };
+  server_.Get(path, answer);
+  server_.Post(path, answer);
 }
 
 void THttpPeer::HeldPage(const std::string& path, const std::string& body) {
-  server_.Get(path, [this, body](const httplib::Request&, httplib::Response& res) {
+  const auto answer = [this, body](const httplib::Request&, httplib::Response& res) {
     std::unique_lock lock(lock_);
     changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
     res.set_content(body, "text/plain");
-  });
+  };
+  server_.Get(path, answer);
+  server_.Post(path, answer);
 }
 
 void THttpPeer::ActAsProxy(const std::string& userName, const std::string& password) {

@@ -1,10 +1,11 @@
 #pragma once
 // A web server on 127.0.0.1 played by a test: pages with a status, pages
 // held back until the test lets them go, a proxy that wants basic proxy
-// authentication; every request it gets is recorded.
+// authentication; every request it gets is recorded, with its body.
 #include <httplib.h>
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@ class THttpPeer {
   struct TRequest {
     std::string Method, Target;
     httplib::Headers Headers;  // names without regard to case
+    std::string Body;          // once the request has been answered
     std::string Header(const std::string& name) const;
   };
 
@@ -23,7 +25,7 @@ class THttpPeer {
   THttpPeer(const THttpPeer&) = delete;
   THttpPeer& operator=(const THttpPeer&) = delete;
 
-  // Routes are added before Start.
+  // Routes are added before Start; pages answer GET and POST.
   void Page(const std::string& path, const std::string& body, int status = 200);
   // Answers once Release() is called (at the latest after 10 s).
   void HeldPage(const std::string& path, const std::string& body);
@@ -48,6 +50,7 @@ class THttpPeer {
   mutable std::condition_variable changed_;
   bool released_ = false;
   std::vector<TRequest> requests_;
+  std::map<const httplib::Request*, size_t> answering_;  // requests_ index of each request being answered
 };
 
 std::string Base64(const std::string& bytes);

@@ -116,6 +116,21 @@ void TDatabase::SetDatabaseName(const std::string& name) {
   databaseName_ = name;
 }
 
+void TDatabase::SetAliases(const std::vector<std::string>& names) {
+  if (Connected()) throw EDatabaseError("Cannot change the aliases of a connected database");
+  aliases_ = names;
+}
+
+void TDatabase::SetSchema(const std::string& sql) {
+  if (Connected()) throw EDatabaseError("Cannot change the schema of a connected database");
+  schema_ = sql;
+}
+
+bool TDatabase::AnswersTo(const std::string& name) const {
+  return SameText(databaseName_, name) ||
+         std::any_of(aliases_.begin(), aliases_.end(), [&](const std::string& alias) { return SameText(alias, name); });
+}
+
 std::string TDatabase::FileName() const {
   const std::string folder = directory_.empty() ? std::string() : IncludeTrailingPathDelimiter(directory_);
   return folder + databaseName_ + ".db";
@@ -125,9 +140,11 @@ void TDatabase::Connect() {
   if (Connected()) return;
   if (databaseName_.empty()) throw EDatabaseError("No database name");
   std::lock_guard lock(registryLock);
+  std::vector<std::string> names = aliases_;
+  names.push_back(databaseName_);
   for (const TDatabase* other : registry)
-    if (SameText(other->databaseName_, databaseName_))
-      throw EDatabaseError("Database '" + databaseName_ + "' is already connected");
+    for (const std::string& name : names)
+      if (other->AnswersTo(name)) throw EDatabaseError("Database '" + name + "' is already connected");
 
   const std::string file = FileName();
   const SqliteApi* sqlite = Sqlite();
@@ -136,12 +153,20 @@ void TDatabase::Connect() {
   int rc = sqlite->open_v2(NativePath(file).c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   // SQLite opens lazily: reading the schema finds a file that is no database.
   if (rc == SQLITE_OK) rc = sqlite->exec(handle, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) sqlite->busy_timeout(handle, BusyTimeoutMs);
+  if (rc == SQLITE_OK && !schema_.empty()) {
+    rc = sqlite->exec(handle, ("begin;\n" + schema_ + "\n;commit;").c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      const std::string message = sqlite->errmsg(handle);
+      sqlite->close_v2(handle);  // which rolls the schema's transaction back
+      throw EDatabaseError(message + ": the schema of " + file);
+    }
+  }
   if (rc != SQLITE_OK) {
     const std::string message = handle ? sqlite->errmsg(handle) : sqlite->errstr(rc);
     sqlite->close_v2(handle);
     throw EDatabaseError(message + ": " + file);
   }
-  sqlite->busy_timeout(handle, BusyTimeoutMs);
   handle_ = handle;
   registry.push_back(this);
 }
@@ -160,7 +185,7 @@ void TDatabase::Disconnect() {
 TDatabase* TDatabase::Find(const std::string& name) {
   std::lock_guard lock(registryLock);
   for (TDatabase* database : registry)
-    if (SameText(database->databaseName_, name)) return database;
+    if (database->AnswersTo(name)) return database;
   return nullptr;
 }
 

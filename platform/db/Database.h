@@ -2,12 +2,12 @@
 // A database session reached through SQL text, on SQLite 3.
 //
 // A TDatabase is one database file, Directory + DatabaseName + ".db". While
-// connected it can be found by its DatabaseName (without regard to case);
-// a TQuery names the database it runs on the same way. Statements take their
-// outside values only as named parameters (":name"), bound, never spliced
-// into the text. Text is stored and read back as the bytes it is (GBK).
-// Every failure raises EDatabaseError with SQLite's message, or says that
-// SQLite cannot be loaded.
+// connected it can be found by its DatabaseName or one of its Aliases
+// (without regard to case); a TQuery names the database it runs on the same
+// way. Statements take their outside values only as named parameters
+// (":name"), bound, never spliced into the text. Text is stored and read
+// back as the bytes it is (GBK). Every failure raises EDatabaseError with
+// SQLite's message, or says that SQLite cannot be loaded.
 //
 // A database and its queries belong to one thread at a time.
 #include <cstdint>
@@ -45,23 +45,38 @@ class TDatabase {
   void SetDatabaseName(const std::string& name);
   // Directory (with a trailing '/') + DatabaseName + ".db".
   std::string FileName() const;
+  // Further names that find the database, so that statements written for
+  // several databases reach one file. Changing them raises while connected.
+  const std::vector<std::string>& Aliases() const { return aliases_; }
+  void SetAliases(const std::vector<std::string>& names);
+  // Statements that Connect runs in one transaction, such as "create table
+  // if not exists ...": a schema that every connection finds in place.
+  // Changing it raises while connected.
+  const std::string& Schema() const { return schema_; }
+  void SetSchema(const std::string& sql);
 
   bool Connected() const { return handle_ != nullptr; }
   // Opens the file, creating an empty database when there is none (the
-  // folder must exist). Raises when it cannot, or when another connected
-  // database has the same name. Connecting a connected database does nothing.
+  // folder must exist), and runs the schema. Raises, unconnected, when it
+  // cannot, when the schema fails (none of it stays), or when another
+  // connected database answers to one of its names. Connecting a connected
+  // database does nothing.
   void Connect();
   void Disconnect();
 
-  // The connected database of that name, or nullptr.
+  // The connected database of that name or alias, or nullptr.
   static TDatabase* Find(const std::string& name);
 
   // SQLite's connection, for TQuery.
   sqlite3* Handle() const { return handle_; }
 
  private:
+  bool AnswersTo(const std::string& name) const;
+
   std::string directory_;
   std::string databaseName_;
+  std::vector<std::string> aliases_;
+  std::string schema_;
   sqlite3* handle_ = nullptr;
 };
 

@@ -54,6 +54,8 @@ struct TTransfer {
   const TBodySink* Sink;
   const THttpRequest* Request;
   int64_t Received = -1, Total = -1;  // last figures reported
+  int64_t BodyBytes = 0;              // of the reply so far
+  bool TooLong = false;               // past MaxReplyBytes
 
   // False when the handler raised.
   bool Report(int64_t received, int64_t total) {
@@ -72,8 +74,15 @@ struct TTransfer {
 // No exception may pass through libcurl: one stops the transfer instead.
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   const size_t bytes = size * count;
+  auto* transfer = static_cast<TTransfer*>(user);
+  transfer->BodyBytes += static_cast<int64_t>(bytes);
+  const int64_t cap = transfer->Request->MaxReplyBytes;
+  if (cap > 0 && transfer->BodyBytes > cap) {
+    transfer->TooLong = true;
+    return 0;
+  }
   try {
-    return (*static_cast<TTransfer*>(user)->Sink)(data, bytes) ? bytes : 0;
+    return (*transfer->Sink)(data, bytes) ? bytes : 0;
   } catch (...) {
     return 0;
   }
@@ -99,7 +108,8 @@ curl_slist* AppendLines(const CurlApi& curl, curl_slist* list, const std::string
   return list;
 }
 
-THttpResult Perform(const THttpRequest& request, const TBodySink& sink) {
+// A POST when body is given, else a GET.
+THttpResult Perform(const THttpRequest& request, const std::string* body, const TBodySink& sink) {
   THttpResult result;
   if (request.Proxy && (request.Proxy->Port < 1 || request.Proxy->Port > 65535)) {
     result.Error = "invalid proxy port " + std::to_string(request.Proxy->Port);
@@ -140,9 +150,20 @@ THttpResult Perform(const THttpRequest& request, const TBodySink& sink) {
     curl->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   }
   if (!request.UserAgent.empty()) curl->easy_setopt(h, CURLOPT_USERAGENT, request.UserAgent.c_str());
+  if (request.MaxReplyBytes > 0)  // refused at once when the reply announces its length
+    curl->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.MaxReplyBytes));
 
   curl_slist* headers = nullptr;
   if (!request.ContentType.empty()) headers = AppendLines(*curl, headers, "Content-Type: " + request.ContentType);
+  if (body) {
+    curl->easy_setopt(h, CURLOPT_POST, 1L);
+    curl->easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    curl->easy_setopt(h, CURLOPT_POSTFIELDS, body->data());
+    // No type of libcurl's own, and the body goes at once instead of after a
+    // "100 Continue".
+    if (request.ContentType.empty()) headers = AppendLines(*curl, headers, "Content-Type:");
+    headers = AppendLines(*curl, headers, "Expect:");
+  }
   headers = AppendLines(*curl, headers, request.CustomHeaders);
   const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl->slist_free_all);
   if (headers) curl->easy_setopt(h, CURLOPT_HTTPHEADER, headers);
@@ -164,7 +185,9 @@ THttpResult Perform(const THttpRequest& request, const TBodySink& sink) {
   long status = 0;
   curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   result.Status = static_cast<int>(status);
-  if (code != CURLE_OK) {
+  if (transfer.TooLong || code == CURLE_FILESIZE_EXCEEDED) {
+    result.Error = "the reply is longer than " + std::to_string(request.MaxReplyBytes) + " bytes";
+  } else if (code != CURLE_OK) {
     result.Error = error[0] ? error : curl->easy_strerror(code);
   } else if (status >= 400) {
     result.Error = "HTTP status " + std::to_string(status);
@@ -177,17 +200,21 @@ THttpResult Perform(const THttpRequest& request, const TBodySink& sink) {
   return result;
 }
 
-}  // namespace
-
-THttpResult HttpGet(const THttpRequest& Request) {
-  std::string body;
-  THttpResult result = Perform(Request, [&](const char* data, size_t size) {
-    body.append(data, size);
+THttpResult ReadReply(const THttpRequest& request, const std::string* body) {
+  std::string reply;
+  THttpResult result = Perform(request, body, [&](const char* data, size_t size) {
+    reply.append(data, size);
     return true;
   });
-  if (result.Ok) result.Body = std::move(body);
+  if (result.Ok) result.Body = std::move(reply);
   return result;
 }
+
+}  // namespace
+
+THttpResult HttpGet(const THttpRequest& Request) { return ReadReply(Request, nullptr); }
+
+THttpResult HttpPost(const THttpRequest& Request, const std::string& Body) { return ReadReply(Request, &Body); }
 
 THttpResult HttpGetToFile(const THttpRequest& Request, const std::string& FileName) {
   const std::unique_ptr<FILE, decltype(&fclose)> file(std::fopen(NativePath(FileName).c_str(), "wbe"), fclose);
@@ -196,9 +223,8 @@ THttpResult HttpGetToFile(const THttpRequest& Request, const std::string& FileNa
     result.Error = "cannot write " + FileName;
     return result;
   }
-  THttpResult result = Perform(Request, [&](const char* data, size_t size) {
-    return std::fwrite(data, 1, size, file.get()) == size;
-  });
+  THttpResult result = Perform(
+      Request, nullptr, [&](const char* data, size_t size) { return std::fwrite(data, 1, size, file.get()) == size; });
   // On the disk when it succeeded, so that it can take another file's place.
   if (result.Ok && (std::fflush(file.get()) != 0 || ::fsync(::fileno(file.get())) != 0)) {
     result.Ok = false;

@@ -1,5 +1,5 @@
 #pragma once
-// Blocking HTTP GET requests, on the calling thread.
+// Blocking HTTP GET and POST requests, on the calling thread.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -28,6 +28,8 @@ struct THttpRequest {
   int ConnectTimeoutMs = 30000;
   int TimeoutMs = 0;            // the whole request; 0 for none
   int IdleTimeoutSeconds = 60;  // gives up when nothing arrives for this long; 0 never
+  // A reply body longer than this fails the request; 0 for no cap.
+  int64_t MaxReplyBytes = 0;
   // Bytes received so far and the expected total (0 while unknown), on the
   // requesting thread; after a complete answer it names all of its bytes.
   // When it raises, the request stops and fails.
@@ -40,12 +42,15 @@ struct THttpRequest {
 struct THttpResult {
   bool Ok = false;     // a complete answer with a status below 400
   int Status = 0;      // the final HTTP status; 0 when none arrived
-  std::string Body;    // HttpGet only
+  std::string Body;    // HttpGet and HttpPost only, and only when Ok
   std::string Error;   // why it failed
 };
 
 // Redirects are followed, at most five and only to http or https.
 THttpResult HttpGet(const THttpRequest& Request);
+// Sends Body byte for byte, as Request.ContentType says; otherwise as
+// HttpGet. A redirect that answers the POST is followed with a GET.
+THttpResult HttpPost(const THttpRequest& Request, const std::string& Body);
 // The body goes into FileName, created or emptied first; when the request
 // fails the file keeps what arrived.
 THttpResult HttpGetToFile(const THttpRequest& Request, const std::string& FileName);

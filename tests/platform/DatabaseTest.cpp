@@ -81,6 +81,64 @@ TEST_F(DatabaseTest, ConnectedDatabasesAreFoundByNameWithoutCase) {
   EXPECT_THROW(query.Open(), db::EDatabaseError);
 }
 
+TEST_F(DatabaseTest, AliasesFindTheSameConnection) {
+  database.Disconnect();
+  database.SetAliases({"Memos", "Drafts"});
+  database.Connect();
+  EXPECT_EQ(db::TDatabase::Find("memos"), &database);
+  EXPECT_EQ(db::TDatabase::Find("Drafts"), &database);
+  db::TQuery memos, drafts;
+  memos.DatabaseName = "Memos";
+  memos.SQL = "create table Memo (Text text); insert into Memo values ('one')";
+  memos.ExecSQL();
+  drafts.DatabaseName = "Drafts";
+  drafts.SQL = "select Text from Memo";
+  drafts.Open();
+  EXPECT_EQ(drafts.Fields(0).AsString(), "one");
+  EXPECT_THROW(database.SetAliases({}), db::EDatabaseError);
+
+  // No other database may answer to a name that is taken, as name or alias.
+  for (const std::vector<std::string>& names :
+       std::vector<std::vector<std::string>>{{"Drafts", ""}, {"Other", "MEMOS"}, {"Other", "Notes"}}) {
+    SCOPED_TRACE(names[0] + " " + names[1]);
+    db::TDatabase other;
+    other.SetDirectory(dir.Path());
+    other.SetDatabaseName(names[0]);
+    if (!names[1].empty()) other.SetAliases({names[1]});
+    EXPECT_THROW(other.Connect(), db::EDatabaseError);
+    EXPECT_FALSE(other.Connected());
+  }
+  database.Disconnect();
+  EXPECT_EQ(db::TDatabase::Find("Memos"), nullptr);
+}
+
+TEST_F(DatabaseTest, TheSchemaRunsAtEachConnectAndAFailingOneLeavesNothing) {
+  database.Disconnect();
+  database.SetSchema("create table if not exists Memo (Text text); create index if not exists MemoText on Memo (Text)");
+  database.Connect();
+  Exec("insert into Memo values ('kept')");
+  EXPECT_THROW(database.SetSchema(""), db::EDatabaseError);
+  database.Disconnect();
+  database.Connect();
+  EXPECT_EQ(Column("select Text from Memo"), std::vector<std::string>{"kept"});
+  EXPECT_EQ(Column("select name from sqlite_master where type = 'index'"), std::vector<std::string>{"MemoText"});
+
+  database.Disconnect();
+  database.SetSchema("create table Other (Text text); create table Memo (Text text)");
+  try {
+    database.Connect();
+    ADD_FAILURE() << "connected";
+  } catch (const db::EDatabaseError& e) {
+    EXPECT_NE(e.Message.find("already exists"), std::string::npos) << e.Message;
+  }
+  EXPECT_FALSE(database.Connected());
+  EXPECT_EQ(db::TDatabase::Find("Notes"), nullptr);
+  database.SetSchema("");
+  database.Connect();
+  EXPECT_EQ(Column("select name from sqlite_master where type = 'table'"), std::vector<std::string>{"Memo"})
+      << "none of the failed schema stays";
+}
+
 TEST_F(DatabaseTest, ConnectFailuresRaiseWithSqlitesMessage) {
   WriteBytes(dir / "Broken.db", std::string(4096, 'x'));
   struct Case {

@@ -17,6 +17,7 @@ namespace {
 
 using net::HttpGet;
 using net::HttpGetToFile;
+using net::HttpPost;
 using net::THttpProxy;
 using net::THttpRequest;
 
@@ -152,6 +153,109 @@ TEST(HttpTest, CancelStopsARequestWhileNothingArrives) {
   cancel = true;
   page.Cancel = &cancel;
   EXPECT_FALSE(HttpGet(page).Ok);
+}
+
+TEST(HttpTest, PostSendsTheBodyAndItsTypeByteForByte) {
+  std::string everyByte;
+  for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
+  struct Case {
+    std::string name, body, contentType;
+  };
+  const std::vector<Case> cases = {
+      {"GBK form", "nickName=张三&Password=a%26b%3D", "application/x-www-form-urlencoded"},
+      {"binary", everyByte + everyByte, "application/octet-stream"},
+      {"no body, no type", "", ""},
+  };
+  THttpPeer peer;
+  peer.Page("/post", "answer");
+  peer.Start();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    THttpRequest request = RequestFor(peer.Url("/post"));
+    request.ContentType = c.contentType;
+    const net::THttpResult result = HttpPost(request, c.body);
+    EXPECT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.Body, "answer");
+    ASSERT_EQ(peer.Requests().size(), i + 1);
+    const THttpPeer::TRequest got = peer.Requests()[i];
+    EXPECT_EQ(got.Method, "POST");
+    EXPECT_EQ(got.Body, c.body);
+    EXPECT_EQ(got.Header("Content-Length"), std::to_string(c.body.size()));
+    EXPECT_EQ(got.Headers.count("Content-Type"), c.contentType.empty() ? 0u : 1u);
+    EXPECT_EQ(got.Header("Content-Type"), c.contentType);
+    EXPECT_FALSE(got.Headers.count("Expect"));
+  }
+}
+
+TEST(HttpTest, AReplyOverTheCapFailsWithNothingHandedOn) {
+  const std::string body(1000, 'r');
+  THttpPeer peer;
+  peer.Page("/page", body);
+  // Without a length announced: the cap is found while the body arrives.
+  peer.Server().Get("/chunked", [body](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [body](size_t, httplib::DataSink& sink) {
+      for (size_t at = 0; at < body.size(); at += 100) sink.write(body.data() + at, 100);
+      sink.done();
+      return true;
+    });
+  });
+  peer.Start();
+  TempDir dir;
+  struct Case {
+    std::string path;
+    bool post;
+    int64_t cap;
+    bool ok;
+  };
+  for (const Case& c : std::vector<Case>{{"/page", false, 999, false},
+                                         {"/page", false, 1000, true},
+                                         {"/page", true, 999, false},
+                                         {"/chunked", false, 999, false},
+                                         {"/chunked", false, 1000, true},
+                                         {"/chunked", false, 0, true}}) {
+    SCOPED_TRACE(c.path + (c.post ? " POST " : " GET ") + std::to_string(c.cap));
+    THttpRequest request = RequestFor(peer.Url(c.path));
+    request.MaxReplyBytes = c.cap;
+    const net::THttpResult result = c.post ? HttpPost(request, "x") : HttpGet(request);
+    EXPECT_EQ(result.Ok, c.ok) << result.Error;
+    EXPECT_EQ(result.Body, c.ok ? body : "");
+    if (!c.ok) EXPECT_NE(result.Error.find("longer than 999 bytes"), std::string::npos) << result.Error;
+  }
+  THttpRequest toFile = RequestFor(peer.Url("/chunked"));
+  toFile.MaxReplyBytes = 999;
+  const net::THttpResult result = HttpGetToFile(toFile, dir / "reply.bin");
+  EXPECT_FALSE(result.Ok);
+  EXPECT_NE(result.Error.find("longer than 999 bytes"), std::string::npos) << result.Error;
+}
+
+TEST(HttpTest, APostThatIsNeverAnsweredFailsWithinItsLimit) {
+  THttpPeer peer;
+  peer.HeldPage("/slow", "late");
+  peer.Start();
+  THttpRequest request = RequestFor(peer.Url("/slow"));
+  request.TimeoutMs = 500;
+  const auto start = std::chrono::steady_clock::now();
+  const net::THttpResult result = HttpPost(request, "nickName=a");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Body, "");
+  EXPECT_NE(result.Error, "");
+  EXPECT_LT(took, std::chrono::milliseconds(500 + 1000));
+}
+
+TEST(HttpTest, APostAnsweredWithAnErrorStatusFailsWithIt) {
+  THttpPeer peer;
+  peer.Page("/broken", "<error/>", 500);
+  peer.Start();
+  const net::THttpResult result = HttpPost(RequestFor(peer.Url("/broken")), "a=1");
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.Status, 500);
+  EXPECT_EQ(result.Body, "");
+  EXPECT_EQ(result.Error, "HTTP status 500");
+  ASSERT_EQ(peer.Requests().size(), 1u);
+  EXPECT_EQ(peer.Requests()[0].Body, "a=1");
 }
 
 TEST(HttpTest, ProxyGetsTheAbsoluteAddressAndBasicCredentials) {
