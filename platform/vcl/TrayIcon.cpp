@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QSystemTrayIcon>
+#include <map>
 
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
@@ -107,9 +108,14 @@ int TTrayIcon::IconCount() {
 }
 
 QIcon TTrayIcon::Picture(int Index) {
-  QIcon icon;
-  for (int size : kSizes) icon.addFile(PictureFile(Index, size), QSize(size, size));
-  return icon;
+  // Made once: a new icon at each call would add new entries to the style's
+  // cache of drawn pictures each time a list of them is shown. Kept to the
+  // end of the process, past the application object (GUI thread only).
+  static auto* pictures = new std::map<int, QIcon>;
+  auto [picture, added] = pictures->try_emplace(Index);
+  if (added)
+    for (int size : kSizes) picture->second.addFile(PictureFile(Index, size), QSize(size, size));
+  return picture->second;
 }
 
 void TTrayIcon::SetIconIndex(int Index) {

@@ -206,6 +206,17 @@ TEST(TrayIconTest, PictureFromTheImageListWithTheDayOnIt) {
   }
 }
 
+// The pictures offered in the options are the same icons at every call, so
+// each showing of them reuses what the style drew before.
+TEST(TrayIconTest, EachPictureIsOneIconWithItsFourSizes) {
+  for (int index = 0; index < vcl::TTrayIcon::IconCount(); ++index) {
+    const QIcon picture = vcl::TTrayIcon::Picture(index);
+    EXPECT_EQ(picture.availableSizes(), (QList<QSize>{{16, 16}, {22, 22}, {32, 32}, {48, 48}})) << index;
+    EXPECT_EQ(vcl::TTrayIcon::Picture(index).cacheKey(), picture.cacheKey()) << index;
+  }
+  EXPECT_NE(vcl::TTrayIcon::Picture(0).cacheKey(), vcl::TTrayIcon::Picture(1).cacheKey());
+}
+
 // ------------------------------------------------------------ tray restart
 
 // A tray manager of X11: holds the tray selection of screen 0 while it lives.
