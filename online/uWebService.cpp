@@ -1,47 +1,86 @@
 #include "online/uWebService.h"
 
 #include <cctype>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "online/fs_iPubLibRtti.h"
+#include "online/uSMS.h"
 #include "online/wkNetWeatherBase.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/net/Http.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Threads.h"
 #include "platform/win/Profile.h"
+#include "platform/xml/Reply.h"
 #include "platform/xml/SimpleXml.h"
 #include "wkUnits/FReplace.h"
 #include "wkUnits/uInet.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkNetInfo.h"
+#include "wkUnits/wkRegistry.h"
 
 const std::string ServiceErrorReply = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><error/>";
 
+std::chrono::milliseconds g_ServiceTimeLimit{15000};
+
 namespace {
 
-// A GET of Url with a request of its own; the body, or ServiceErrorReply.
-std::string ServiceGet(const std::string& Url) {
-  net::THttpRequest request;
-  request.Url = Url;
-  // Of the three content types the request sets, the last one is sent.
-  request.ContentType = "application/x-www-form-urlencoded";
-  request.TimeoutMs = static_cast<int>(g_HTTPTimeLimit.count());
-  net::THttpResult result = net::HttpGet(request);
-  return result.Ok ? std::move(result.Body) : ServiceErrorReply;
+// No reply of the service comes near this; a longer one is refused.
+constexpr int64_t kMaxReplyBytes = 16 << 20;
+
+const char* const kFormType = "application/x-www-form-urlencoded";
+
+enum class TMethod { Get, Post };
+
+// One request's outcome, shared by the waiting caller and its worker.
+struct TPending {
+  std::mutex Lock;
+  bool Done = false;
+  net::THttpResult Result;
+};
+
+net::THttpResult Perform(TMethod Method, const net::THttpRequest& Request, const std::string& Body) {
+  try {
+    return Method == TMethod::Post ? net::HttpPost(Request, Body) : net::HttpGet(Request);
+  } catch (const std::exception& error) {
+    net::THttpResult failed;
+    failed.Error = error.what();
+    return failed;
+  }
 }
 
-// Value percent-encoded as UTF-8 for a query.
-std::string QueryValue(const std::string& Value) {
-  static const char* const hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char ch : GbkToUtf8(Value)) {
-    if (isalnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
-      out += static_cast<char>(ch);
-    } else {
-      out += '%';
-      out += hex[ch >> 4];
-      out += hex[ch & 15];
-    }
-  }
-  return out;
+// Runs the request within g_ServiceTimeLimit: on the GUI thread on a worker,
+// waited for without handling the user's input; elsewhere on this thread.
+net::THttpResult Send(TMethod Method, const std::string& Url, const char* ContentType, const std::string& Body = "") {
+  net::THttpRequest request = IDHTTPRequest(Url);
+  request.ContentType = ContentType ? ContentType : "";
+  request.TimeoutMs = static_cast<int>(g_ServiceTimeLimit.count());
+  request.ConnectTimeoutMs = request.TimeoutMs;
+  request.MaxReplyBytes = kMaxReplyBytes;
+  if (!vcl::IsMainThread()) return Perform(Method, request, Body);
+
+  auto pending = std::make_shared<TPending>();
+  std::thread([pending, Method, request, Body] {
+    net::THttpResult result = Perform(Method, request, Body);
+    const std::lock_guard lock(pending->Lock);
+    pending->Result = std::move(result);
+    pending->Done = true;
+  }).detach();
+  // The worker's own limit ends it; the wait adds a little for its last step.
+  vcl::WaitUntil(
+      [&] {
+        const std::lock_guard lock(pending->Lock);
+        return pending->Done;
+      },
+      g_ServiceTimeLimit + std::chrono::milliseconds(500), true);
+  const std::lock_guard lock(pending->Lock);
+  if (!pending->Done) return {};
+  return std::move(pending->Result);
 }
 
 // A reply's text in GBK: as it came when its declaration names a Chinese
@@ -52,6 +91,8 @@ std::string ReplyText(const std::string& Reply) {
     if (head.find(gbk) != std::string::npos) return Reply;
   return Utf8ToGbk(Reply);
 }
+
+std::string ReplyOf(net::THttpResult Result) { return Result.Ok ? std::move(Result.Body) : ServiceErrorReply; }
 
 // The day and night texts of a forecast such as "多云转晴": split at the
 // first "转", or the whole text for both.
@@ -97,17 +138,151 @@ bool WriteDay(const win::TIniFile& Ini, int N, const xml::TXmlProps& Weather) {
   return written;
 }
 
+// A city name that may go into the settings and name a weather file.
+bool IsPlainCityName(const std::string& City) {
+  if (City.empty() || City.size() > 32) return false;
+  for (unsigned char ch : City)
+    if (ch < 0x20 || ch == 0x7F || std::string_view(";=/\\<>").find(static_cast<char>(ch)) != std::string::npos)
+      return false;
+  return true;
+}
+
 }  // namespace
 
-std::string SendURL22(const std::string& Value) { return ServiceGet(Value); }
+void InitWebService() {
+  std::string address;
+  RegReadString(win::HKEY_CURRENT_USER, WebURLRegistryKey, WebURLRegistryValue, address);
+  if (!address.empty()) g_WebURL = address;
+}
+
+void DoneWebService() {
+  for (std::string* text : {&g_NickName, &g_Password, &g_UserID, &g_LeftCoinCount}) text->clear();
+}
+
+std::string ServiceUrl(const std::string& PathAndQuery) { return "http://" + g_WebURL + "/" + PathAndQuery; }
+
+std::string ServiceEscape(const std::string& Value) {
+  static const char* const hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char ch : GbkToUtf8(Value)) {
+    if (isalnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
+      out += static_cast<char>(ch);
+    } else {
+      out += '%';
+      out += hex[ch >> 4];
+      out += hex[ch & 15];
+    }
+  }
+  return out;
+}
+
+std::string ServicePost(const std::string& Path, const std::string& Body) {
+  return ReplyOf(Send(TMethod::Post, ServiceUrl(Path), kFormType, Body));
+}
+
+std::string ServicePostQuery(const std::string& PathAndQuery) {
+  return ReplyOf(Send(TMethod::Post, ServiceUrl(PathAndQuery), kFormType));
+}
+
+std::string ServicePostForm(const std::string& PathAndQuery) {
+  return ReplyOf(Send(TMethod::Post, ServiceUrl(PathAndQuery), kFormType));
+}
+
+std::string ServiceGet(const std::string& PathAndQuery) {
+  return ReplyOf(Send(TMethod::Get, ServiceUrl(PathAndQuery), kFormType));
+}
+
+std::string ServiceFetch(const std::string& PathAndQuery) {
+  net::THttpResult result = Send(TMethod::Get, ServiceUrl(PathAndQuery), nullptr);
+  return result.Ok ? std::move(result.Body) : std::string();
+}
+
+std::string SendURL22(const std::string& Value) { return ReplyOf(Send(TMethod::Get, Value, kFormType)); }
+
+std::string NullToDefault(const std::string& Value, const std::string& Default) {
+  return Value.empty() || SameText(Value, "null") ? Default : Value;
+}
+
+std::string SafeFolderName(const std::string& Name) {
+  std::string safe = Name;
+  for (size_t i = 0; i < safe.size(); ++i) {
+    const unsigned char ch = static_cast<unsigned char>(safe[i]);
+    if (ch >= 0x81 && ch <= 0xFE && i + 1 < safe.size()) {
+      ++i;  // a double-byte character: its second byte may look like '\'
+      continue;
+    }
+    if (ch < 0x20 || ch == 0x7F || ch == '/' || ch == '\\' || ch == ':' || (i == 0 && ch == '.')) safe[i] = '_';
+  }
+  return safe.empty() ? "_" : safe;
+}
+
+std::string UserDataPath() { return g_DataPath + SafeFolderName(g_NickName) + "/"; }
+
+bool ServiceLogin(const std::string& NickName, const std::string& Password) {
+  const std::string body = "nickName=" + ServiceEscape(NickName) + "&Password=" + ServiceEscape(Password);
+  xml::TReply reply;
+  if (!reply.Parse(ServicePost("login.action", body), xml::TReplyCharset::Declared)) return false;
+  if (std::string_view(reply.Root().name()) != "success") return false;
+  if (NickName != g_NickName) {
+    // Nothing of the previous account stays with this one.
+    g_UserID.clear();
+    g_LeftCoinCount.clear();
+    g_IsVIP = false;
+  }
+  g_NickName = NickName;
+  g_Password = Password;
+  int index = 0;
+  for (pugi::xml_node user : reply.Root().children("User")) {
+    if (index == 0) g_IsVIP = std::string_view(user.attribute("UserCategory").value()) == "2";
+    if (index == 1) g_UserID = user.attribute("UserID").value();
+    if (index == 2) g_LeftCoinCount = user.attribute("LeftCoinCount").value();
+    if (++index == 3) break;
+  }
+  if (!FileExists(UserDataPath() + "contact.xml")) DownloadContactTree();
+  return true;
+}
+
+void ReportAdapterAddress(const std::string& Address, std::string& SentDay) {
+  if (!g_ServiceReachable) return;
+  const std::string today = FormatDateTime("yyyy-mm-dd", Now());
+  if (Address.size() != 17 || today == SentDay) return;
+  ServicePostForm("VELLORA.pr.VelloraMacNew.do?T_VELLORA_MAC/MAC=" + ServiceEscape(Address));
+  SentDay = today;
+  win::TIniFile(g_IniFile).WriteString("system", "SendClientMACAddressTime", today);
+}
+
+void ReportClientMAC(std::string& SentDay) {
+  std::string address;
+  ReportAdapterAddress(GetMacAddress(address), SentDay);
+}
+
+void DetectCityByIP(std::string& City) {
+  static const std::string marker = "您的IP地址是";
+  static const std::string start = "\"green\">", end = "</td></tr>";
+  City = "北京";
+  TStringList lines;
+  lines.SetText(SendURL22(g_MakerSiteURL + "/Weather.pr.prWeather.do"));
+  std::string found;
+  for (int i = 0; i + 1 < lines.Count(); ++i) {
+    if (lines[i].find(marker) == std::string::npos) continue;
+    const std::string& next = lines[i + 1];
+    const size_t from = next.find(start);
+    if (from == std::string::npos) {
+      found.clear();
+      continue;
+    }
+    const std::string rest = next.substr(from + start.size());
+    found = rest.substr(0, rest.find(end));
+  }
+  if (IsPlainCityName(found)) City = found;
+}
 
 bool GetXmlWeatherTekoni(const std::string& cityname) {
   const std::string& cacheFile = RunningWeatherCacheFile();
   if (cacheFile.empty()) return false;
   xml::TXmlDocument reply;
   try {
-    reply.LoadFromString(
-        ReplyText(ServiceGet("http://" + g_WebURL + "/Weather.pr.prWeatherWrite.do?cityName=" + QueryValue(cityname))));
+    reply.LoadFromString(ReplyText(ServiceGet("Weather.pr.prWeatherWrite.do?cityName=" + ServiceEscape(cityname))));
   } catch (const xml::EXmlError&) {
     return false;
   }

@@ -3,8 +3,8 @@
 std::string g_SkinsPath, g_DataPath, g_SkinIniFile;
 std::string g_RadioIniFile, g_NetTVIniFile, g_ShortNoteFile, g_NoteSkinsPath;
 std::string g_WebURL = "www.tandrel.example";
-std::string g_NickName, g_Password, g_LeftCoinCount;
-bool g_IsLogin = false;
+std::string g_NickName, g_Password, g_UserID, g_LeftCoinCount;
+bool g_IsLogin = false, g_IsVIP = false, g_AutoLogin = false, g_ServiceReachable = true;
 std::string g_HintKey;
 int g_NoteCount = 1, g_NoteIndex = 1;
 int g_SnapDistance = 20;

@@ -16,9 +16,12 @@ extern std::string g_SkinsPath, g_DataPath, g_SkinIniFile;
 extern std::string g_RadioIniFile, g_NetTVIniFile, g_ShortNoteFile, g_NoteSkinsPath;
 // The web service's host, without scheme.
 extern std::string g_WebURL;
-// The account of the online service.
-extern std::string g_NickName, g_Password, g_LeftCoinCount;
-extern bool g_IsLogin;
+// The account of the online service: its name, password, the service's
+// user id ('' when signed out) and credit; whether a login succeeded in this
+// run, the account is VIP, the login is automatic after the address report,
+// and the update check found the service reachable.
+extern std::string g_NickName, g_Password, g_UserID, g_LeftCoinCount;
+extern bool g_IsLogin, g_IsVIP, g_AutoLogin, g_ServiceReachable;
 // The key of the item hint on show, '' when none.
 extern std::string g_HintKey;
 // The short notes of the panel being edited, and the one shown (from 1).

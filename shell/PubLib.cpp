@@ -30,8 +30,6 @@ TStringList* g_OpenContactCards = nullptr;
 TStringList* g_MainButtonFlags = nullptr;
 TStringList* g_MainButtonCaptions = nullptr;
 TStringList* g_MainButtonImages = nullptr;
-std::string g_UserID;
-bool g_AutoLogin = false, g_IsVIP = false, g_ServiceReachable = true;
 std::string g_FormSkinFile, g_FormSkinName;
 
 const char* const BuiltInTrayHint =
@@ -146,55 +144,6 @@ std::string ReadStoredPassword(const std::string& stored, TOlderPasswordForm old
   if (stored.rfind("DP1:", 0) == 0) return win::UnprotectData(stored, plain) ? plain : "";
   if (older == TOlderPasswordForm::Plain) return stored;
   return IsScrambled(stored) ? UnscrambleString(stored) : "";
-}
-
-// --- The local database ---
-
-void ConnectDatabase(const std::string& DatabaseName) {
-  if (!DataM) return;
-  db::TDatabase& database = DataM->DbTV;
-  try {
-    if (database.Connected() && database.DatabaseName() == DatabaseName) return;
-    database.Disconnect();
-    database.SetDirectory(g_DataPath);
-    database.SetDatabaseName(DatabaseName);
-    database.Connect();
-  } catch (const std::exception&) {
-  }
-}
-
-void RunQuery(db::TQuery& Query, const std::string& SQL, bool Exec, const std::string& DatabaseName,
-              const TQueryParams& Params) {
-  try {
-    Query.DatabaseName = DatabaseName;
-    Query.Close();
-    Query.SQL = SQL;
-    Query.ClearParams();
-    for (const auto& [name, value] : Params) Query.ParamByName(name).Value = value;
-    if (Exec) Query.ExecSQL();
-    else Query.Open();
-  } catch (const std::exception&) {
-  }
-}
-
-namespace {
-
-// The Monday of the week of date (weeks start on Monday).
-TDateTime StartOfTheWeek(TDateTime date) {
-  const int daysSinceMonday = (DayOfWeek(date) + 5) % 7;
-  return static_cast<TDateTime>(Trunc(date) - daysSinceMonday);
-}
-
-}  // namespace
-
-void PurgeOldTVProgram() {
-  try {
-    const std::string D = FormatDateTime("yyyy-mm-dd", StartOfTheWeek(Now() - 7));
-    ConnectDatabase("TVProgram");
-    if (DataM)
-      RunQuery(DataM->tempQry, "delete from TVProgram where StartDate<:D", true, "TVProgram", {{"D", D}});
-  } catch (const std::exception&) {
-  }
 }
 
 // --- List export ---

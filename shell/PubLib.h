@@ -1,12 +1,13 @@
 #pragma once
 // The program-wide variables of the shell, one home for all of them: paths,
-// dates, stores and lists, account state, window skin, panel state and one
+// dates, stores and lists, window skin, panel state and one
 // variable per key of the main settings file (named after its key, holding
 // the key's default until the settings are loaded). The common library's own
 // paths and the language live in wkUnits/wkGlobals.h, the holiday and
 // calendar lists and ShowHolidayDays in wkUnits/wkHolidays.h, what the panels read in
-// panels/uPanelGlobals.h, the weather's in online/uWeatherGlobals.h and
-// online/wkNetWeatherBase.h.
+// panels/uPanelGlobals.h (the account's among them), the weather's in
+// online/uWeatherGlobals.h and online/wkNetWeatherBase.h, the local
+// database's in online/DM.h.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/db/Database.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateTime.h"
+#include "online/DM.h"
 #include "online/uWeatherGlobals.h"
 #include "online/wkNetWeatherBase.h"
 #include "panels/uPanelGlobals.h"
@@ -44,11 +46,6 @@ extern TStringList* g_MainButtonCaptions;
 extern TStringList* g_MainButtonImages;
 // The window the panels' item hints show in.
 extern TwkFlatHintWindow* g_FlatHintWindow;
-
-// Account of the online service (the nick name, password, coins and login
-// state are in uPanelGlobals).
-extern std::string g_UserID;
-extern bool g_AutoLogin, g_IsVIP, g_ServiceReachable;
 
 // Window skin.
 extern std::string g_FormSkinFile, g_FormSkinName;
@@ -114,22 +111,6 @@ bool InsideSignalWindow(TDateTime Moment);
 
 // Gives the heap's free memory back to the system.
 void TrimMemory();
-
-// --- The local database (DataM's connection, files in g_DataPath) ---
-
-// Named values for a statement's parameters (names without the colon).
-using TQueryParams = std::vector<std::pair<std::string, db::TValue>>;
-
-// Connects DataM's DbTV to database DatabaseName, unless it is connected to
-// it already. Errors are ignored.
-void ConnectDatabase(const std::string& DatabaseName);
-// Runs SQL on Query in database DatabaseName: executes it (Exec) or opens its
-// result set. The text runs as given: outside values go in Params, bound to
-// its ":name" parameters. Errors are ignored.
-void RunQuery(db::TQuery& Query, const std::string& SQL, bool Exec, const std::string& DatabaseName,
-              const TQueryParams& Params = {});
-// Deletes the TV programmes dated before the Monday of last week.
-void PurgeOldTVProgram();
 
 // --- List export ---
 

@@ -42,13 +42,14 @@ void Queue(std::function<void()> step) {
   QMetaObject::invokeMethod(app, std::move(step), Qt::QueuedConnection);
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit, bool ExcludeUserInput) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   QCoreApplication* app = QCoreApplication::instance();
   const bool guiThread = app && QThread::currentThread() == app->thread();
   while (!done()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    if (guiThread) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (guiThread)
+      QCoreApplication::processEvents(ExcludeUserInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;

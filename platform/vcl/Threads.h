@@ -18,7 +18,9 @@ void Queue(std::function<void()> step);
 // Asks done() every few milliseconds until it says true or limit has passed
 // (a steady clock's time, not the program's); true when done. On the GUI
 // thread the event loop runs meanwhile, so timers and other handlers go on
-// (and may wait in turn); other threads just sleep. Holds no lock.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+// (and may wait in turn); other threads just sleep. Holds no lock. With
+// ExcludeUserInput, the GUI thread leaves the user's input (keys, mouse)
+// queued until the wait is over, so no click can start another step.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit, bool ExcludeUserInput = false);
 
 }  // namespace vcl

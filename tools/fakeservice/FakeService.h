@@ -1,0 +1,140 @@
+#pragma once
+// A stand-in for the maker's web service on 127.0.0.1, on cpp-httplib: the
+// routes the client speaks (every address, parameter and reply element), a
+// SQLite store of users, SMS, contacts, TV programmes, flights, trains and
+// reminders, faults that any route can be given, and a log of every request.
+// Tests run it in-process; tools/fakeservice/FakeServiceMain.cpp serves it
+// to a running program.
+//
+// Texts in the store are GBK. A route answers in the character set its
+// client reads: GBK for the pages the client fetches with its blocking GET,
+// UTF-8 (declared) for the others.
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/db/Database.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace fake {
+
+// One request as it arrived.
+struct TLoggedRequest {
+  std::string Method;  // "GET", "POST"
+  std::string Target;  // raw, as sent: path and query
+  std::string Body;    // raw
+  std::string ContentType;
+  std::string Path;  // the target's path without the leading "/" and the query, decoded
+  // The query's parameters, then the form body's, decoded (percent-escapes
+  // read as UTF-8 and turned into GBK), in the order they came.
+  std::vector<std::pair<std::string, std::string>> Params;
+  // The first value of Name ('' when absent); Has tells absent from empty.
+  std::string Param(const std::string& Name) const;
+  bool Has(const std::string& Name) const;
+};
+
+// What a route answers.
+struct TAnswer {
+  int Status = 200;
+  std::string Body;
+  std::string ContentType = "text/xml";
+};
+
+// A route's fault, set by a test; a fault holds until it is cleared.
+enum class TFault {
+  None,
+  Hold,      // answers only once Release() is called (at the latest when the service stops)
+  Delay,     // answers after the fault's delay
+  Status,    // answers the fault's status with an empty body
+  Close,     // closes the connection without an answer
+  Body,      // answers the fault's body instead of the route's own
+};
+
+class TFakeService;
+using TRoute = std::function<TAnswer(const TLoggedRequest& Request, TFakeService& Service)>;
+
+class TFakeService {
+ public:
+  // The store is StoreFolder + "FakeService.db", created with every route's
+  // tables when missing.
+  explicit TFakeService(const std::string& StoreFolder);
+  ~TFakeService();  // releases held routes, stops
+  TFakeService(const TFakeService&) = delete;
+  TFakeService& operator=(const TFakeService&) = delete;
+
+  // Listens on 127.0.0.1 (Port 0: any free port).
+  void Start(int Port = 0);
+  void Stop();
+  int Port() const;
+  // "127.0.0.1:" + port: the client's base address (g_WebURL).
+  std::string Address() const;
+
+  // Faults by route path, as the client names it ("login.action").
+  void Hold(const std::string& Path);
+  void Delay(const std::string& Path, std::chrono::milliseconds Delay);
+  void FailWith(const std::string& Path, int Status);
+  void Close(const std::string& Path);
+  void Answer(const std::string& Path, const std::string& Body);
+  void ClearFaults();
+  void Release();  // lets every held request go
+
+  // The log.
+  std::vector<TLoggedRequest> Requests() const;
+  std::vector<TLoggedRequest> Requests(const std::string& Path) const;
+  // Waits until Count requests have arrived in all; false after TimeoutMs.
+  bool WaitForRequests(size_t Count, int TimeoutMs = 5000) const;
+  void ClearLog();
+
+  // The store, for the routes, fixtures and a test's checks. Used on the
+  // service's threads under Lock().
+  db::TDatabase& Store() { return store_; }
+  std::mutex& Lock() { return storeLock_; }
+  // Runs the statements of a fixture file (tests/data/service/*.sql).
+  void LoadFixture(const std::string& SqlFile);
+  // Runs SQL with bound parameters under the lock.
+  void Exec(const std::string& SQL, const std::vector<std::pair<std::string, db::TValue>>& Params = {});
+
+  // Adds a route for GET and POST of Path (without the leading "/").
+  void Route(const std::string& Path, TRoute Handler);
+
+ private:
+  TAnswer Dispatch(const std::string& Path, const TLoggedRequest& Request);
+
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  db::TDatabase store_;
+  std::mutex storeLock_;
+  std::map<std::string, TRoute> routes_;
+  struct TFaultEntry {
+    TFault Kind = TFault::None;
+    std::chrono::milliseconds Delay{0};
+    int Status = 0;
+    std::string Body;
+  };
+  std::map<std::string, TFaultEntry> faults_;
+  mutable std::mutex logLock_;
+  mutable std::condition_variable logChanged_;
+  std::vector<TLoggedRequest> log_;
+  bool released_ = false;
+};
+
+// Reply helpers for the routes.
+// Text (GBK) escaped for an XML attribute or element text.
+std::string XmlEscape(const std::string& Text);
+// An answer in UTF-8 of Xml (GBK, without declaration), declared UTF-8.
+TAnswer Utf8Xml(const std::string& Xml);
+// An answer in GBK of Xml (GBK, without declaration), declared GBK.
+TAnswer GbkXml(const std::string& Xml);
+
+}  // namespace fake
