@@ -13,6 +13,7 @@
 #include "online/fs_iPubLibRtti.h"
 #include "online/uItemNetWeather.h"
 #include "online/uScriptWeatherThread.h"
+#include "online/uWebService.h"
 #include "panels/uPanelHooks.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/rtl/Files.h"
@@ -141,6 +142,7 @@ TFrmMain::~TFrmMain() {
       delete *list;
       *list = nullptr;
     }
+    DoneWebService();
     SaveWindowPos();
   } catch (const std::exception&) {
     SkinMessageBox("Destroy except!!!", GetLangString("rsWarning"), false);
@@ -222,6 +224,11 @@ void TFrmMain::FormCreate() {
   for (TStringList** list : {&g_OpenContactCards, &g_MainButtonFlags, &g_MainButtonCaptions, &g_MainButtonImages}) {
     delete *list;
     *list = new TStringList;
+  }
+  Step("web service");
+  try {
+    InitWebService();
+  } catch (const std::exception&) {
   }
   Step("deferred start-up");
   // Runs when the GUI thread next handles its queue; it goes with the window.

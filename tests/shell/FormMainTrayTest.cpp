@@ -26,6 +26,7 @@
 #include "shell/MainSettings.h"
 #include "shell/PubLib.h"
 #include "tests/HttpPeer.h"
+#include "tests/LoginDialogStep.h"
 #include "tests/RecordingLoginManager.h"
 #include "tests/RecordingSoundDevice.h"
 #include "tests/TestSupport.h"
@@ -132,6 +133,18 @@ TEST_F(TrayTest, ActionsCarryTheirShortcuts) {
       {"actAction_NetTimeAdjust", QKeySequence(Qt::CTRL | Qt::Key_F2)},
   };
   for (const auto& [name, keys] : shortcuts) EXPECT_EQ(Find(form.pmTray, name)->shortcut(), keys) << name;
+}
+
+TEST_F(TrayTest, TheHiddenLoginEntryOpensTheLoginDialogCentred) {
+  QPoint centre;
+  const TLoginDialogStep cancel([&](TLoginForm* dialog) {
+    centre = dialog->geometry().center();
+    dialog->reject();
+  });
+  Find(form.pmTray, "actLotekoni")->trigger();
+  EXPECT_EQ(cancel.Runs, 1);
+  EXPECT_LE((centre - QGuiApplication::primaryScreen()->availableGeometry().center()).manhattanLength(), 2);
+  EXPECT_FALSE(g_IsLogin);
 }
 
 TEST_F(TrayTest, ALeftClickTogglesTheWindowAndFirstBringsItBackOnTheScreen) {
