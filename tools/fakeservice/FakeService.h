@@ -108,7 +108,8 @@ class TFakeService {
   void ClearLog();
 
   // The store, for the routes, fixtures and a test's checks. Used on the
-  // service's threads under Lock().
+  // service's threads under Lock(). Exec, Select, LoadFixture and the typed
+  // helpers below take the lock themselves: do not call them while holding it.
   db::TDatabase& Store() { return store_; }
   std::mutex& Lock() { return storeLock_; }
   // Runs the statements of a fixture file (tests/data/service/*.sql, UTF-8)
