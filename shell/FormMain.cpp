@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -195,6 +196,14 @@ void TFrmMain::FreeEventStores() {
 }
 
 void TFrmMain::FormCreate() {
+  // A wait inside the creation (the city lookup's) handles the GUI thread's
+  // queue: the deferred step it meets is put off until the creation is over.
+  creating_ = true;
+  deferredDue_ = false;
+  const auto created = qScopeGuard([this] {
+    creating_ = false;
+    if (deferredDue_) QTimer::singleShot(0, this, &TFrmMain::DeferredStartup);
+  });
   StartupSteps.clear();
   Step("date format");
   g_FormatSettings.ShortDateFormat = "yyyy-mm-dd";
@@ -232,7 +241,12 @@ void TFrmMain::FormCreate() {
   }
   Step("deferred start-up");
   // Runs when the GUI thread next handles its queue; it goes with the window.
-  QTimer::singleShot(0, this, &TFrmMain::DeferredStartup);
+  QTimer::singleShot(0, this, [this] {
+    if (creating_)
+      deferredDue_ = true;
+    else
+      DeferredStartup();
+  });
   Step("event stores");
   try {
     CreateEventStores();

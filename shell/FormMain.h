@@ -87,6 +87,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void WMCopyData(const win::TCopyDataStruct& Msg);
   // The session ends: closing is allowed and ends the program.
   void WMQueryEndSession();
+  // The program is ending (the session's end or Exit came).
+  bool Ending() const { return endSession_; }
 
   // Install a ".tnk" skin package or a ".tnr" resource package.
   virtual void InstallSkinPackage(const std::string& FileName, std::string& SkinFile);
@@ -578,6 +580,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   win::TCopyDataReceiver* copyData_;
   bool endSession_ = false;
   bool firstShow_ = false;
+  // The creation is running; the deferred step came due meanwhile.
+  bool creating_ = false, deferredDue_ = false;
   int64_t lastTickSecond_ = 0;  // the second up to which reminders have fired
   int hintReleaseTicks_ = 0;    // main-loop ticks since the flat hint showed, up to 4
   vcl::THotKey* openMainFormHotKey_;

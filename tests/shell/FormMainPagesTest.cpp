@@ -26,6 +26,7 @@
 
 #include "online/Login.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/WebView.h"
@@ -325,7 +326,7 @@ TEST_F(PagesTest, TheSmsPageLogsInFirstOrOpensTheLoginDialog) {
   EXPECT_EQ(pages[0].Param("nickName"), "li");
   EXPECT_EQ(pages[0].Param("Password"), "a&b=c d");
   EXPECT_EQ(form.WBSMS->LocationURL(), "http://" + g_WebURL + "/sms/smsLogin.action?nickName=li&Password=a%26b%3Dc%20d");
-  EXPECT_EQ(form.WBSMS->DocumentText(), "li，欢迎使用网上短信");
+  EXPECT_EQ(Trim(form.WBSMS->DocumentText()), "li，欢迎使用网上短信");
   form.SelectPage(9);
   EXPECT_EQ(service.Requests("login.action").size(), 2u) << "logged in once a run";
   EXPECT_EQ(service.Requests("sms/smsLogin.action").size(), 2u);

@@ -62,6 +62,7 @@ class MainSettingsTest : public testing::Test {
     settingsFileAfterLoad = FileExists(g_IniFile);
     weatherDelayEnabled = form.tmrWeatherStartDelay->Enabled();
     weatherDelayInterval = form.tmrWeatherStartDelay->Interval();
+    loadedAccount = {g_NickName, g_Password};  // the window's destruction clears them
   }
 
   TempDir dir;
@@ -70,6 +71,7 @@ class MainSettingsTest : public testing::Test {
   bool settingsFileAfterLoad = false;
   bool weatherDelayEnabled = false;
   int weatherDelayInterval = 0;
+  std::pair<std::string, std::string> loadedAccount;
 };
 
 TEST_F(MainSettingsTest, NoSettingsFileGivesTheDefaults) {
@@ -426,8 +428,7 @@ TEST_F(MainSettingsTest, AccountNameAndPasswordAreReadBackFromTheirStoredForms) 
     SCOPED_TRACE(c.name);
     SetUp();
     Load("[login]\r\nnickname=" + c.nickname + "\r\npassword=" + c.password + "\r\n");
-    EXPECT_EQ(g_NickName, c.expectedName);
-    EXPECT_EQ(g_Password, c.expectedPassword);
+    EXPECT_EQ(loadedAccount, std::pair(c.expectedName, c.expectedPassword));
   }
 }
 
