@@ -368,8 +368,8 @@ void TFrmMain::ShowSmsPage() {
   }
   // The address carries the password: it goes to the fetch and the browser
   // only, never to a log, a status text or the desktop's browser.
-  ShowServicePage(WBSMS,
-                  "sms/smsLogin.action?nickName=" + ServiceEscape(g_NickName) + "&Password=" + ServiceEscape(g_Password));
+  ShowServicePage(WBSMS, "sms/smsLogin.action?nickName=" + ServiceEscape(g_NickName) +
+                             "&Password=" + ServiceEscape(g_Password));
 }
 
 void TFrmMain::ShowRankingsPage() {

@@ -325,7 +325,8 @@ TEST_F(PagesTest, TheSmsPageLogsInFirstOrOpensTheLoginDialog) {
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].Param("nickName"), "li");
   EXPECT_EQ(pages[0].Param("Password"), "a&b=c d");
-  EXPECT_EQ(form.WBSMS->LocationURL(), "http://" + g_WebURL + "/sms/smsLogin.action?nickName=li&Password=a%26b%3Dc%20d");
+  EXPECT_EQ(form.WBSMS->LocationURL(),
+            "http://" + g_WebURL + "/sms/smsLogin.action?nickName=li&Password=a%26b%3Dc%20d");
   EXPECT_EQ(Trim(form.WBSMS->DocumentText()), "li，欢迎使用网上短信");
   form.SelectPage(9);
   EXPECT_EQ(service.Requests("login.action").size(), 2u) << "logged in once a run";
