@@ -376,7 +376,9 @@ TEST(LoginLanguageTest, EachLanguageTranslatesTheDialogAndShowsEveryCaptionWhole
       if (label->text().isEmpty()) continue;
       const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
       EXPECT_LE(needed, label->height()) << label->text().toStdString();
-      if (!label->wordWrap()) EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+      if (!label->wordWrap()) {
+        EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+      }
     }
     for (QAbstractButton* button : form.findChildren<QAbstractButton*>())
       EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
