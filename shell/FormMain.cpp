@@ -393,9 +393,12 @@ void TFrmMain::actFile_ExitExecute() {
 }
 
 int TFrmMain::SkinMessageBox(const std::string& Msg, const std::string& Title, bool OkCancel) {
-  QMessageBox box(QMessageBox::Warning, ToQ(Title), ToQ(Msg), QMessageBox::NoButton, this);
+  // Over a modal dialog the box is the dialog's: it shows above it, also
+  // above one kept on top, and the dialog waits for it.
+  QWidget* modal = QApplication::activeModalWidget();
+  QMessageBox box(QMessageBox::Warning, ToQ(Title), ToQ(Msg), QMessageBox::NoButton, modal ? modal : this);
   box.setObjectName(QStringLiteral("bsSkinMessage"));
-  // Only the main window waits: open notes can still be dragged and closed.
+  // Only its owner waits: open notes can still be dragged and closed.
   box.setWindowModality(Qt::WindowModal);
   QPushButton* ok = box.addButton(ToQ(GetLangString("rsOK")), QMessageBox::AcceptRole);
   if (OkCancel) box.addButton(ToQ(GetLangString("rsCancel")), QMessageBox::RejectRole);

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <string>
@@ -32,6 +34,7 @@
 #include "tests/TestSupport.h"
 #include "tests/events/EventsTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tools/fakeservice/FakeService.h"
 #include "wkUnits/wkGlobals.h"
 
 namespace {
@@ -145,6 +148,37 @@ TEST_F(TrayTest, TheHiddenLoginEntryOpensTheLoginDialogCentred) {
   EXPECT_EQ(cancel.Runs, 1);
   EXPECT_LE((centre - QGuiApplication::primaryScreen()->availableGeometry().center()).manhattanLength(), 2);
   EXPECT_FALSE(g_IsLogin);
+}
+
+TEST_F(TrayTest, TheLoginDialogsWarningIsItsOwnBoxAboveIt) {
+  fake::TFakeService service(dir.Path());
+  service.Start();
+  const std::string savedWebURL = g_WebURL;
+  g_WebURL = service.Address();
+  QWidget* owner = nullptr;
+  std::string text;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    answer.stop();
+    owner = box->parentWidget();
+    text = FromQ(box->text());
+    box->buttons().front()->click();
+  });
+  TLoginForm* dialog = nullptr;
+  const TLoginDialogStep login([&](TLoginForm* form) {
+    dialog = form;
+    form->edtUserName->setText(QStringLiteral("nobody"));
+    answer.start(5);
+    form->btnOK->click();  // no such account
+    form->reject();
+  });
+  form.actLotekoniExecute();
+  EXPECT_EQ(login.Runs, 1);
+  EXPECT_EQ(owner, dialog);
+  EXPECT_EQ(text, GetLangString("rsSendSMSInfo2"));
+  g_WebURL = savedWebURL;
 }
 
 TEST_F(TrayTest, ALeftClickTogglesTheWindowAndFirstBringsItBackOnTheScreen) {
