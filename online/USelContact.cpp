@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,9 +28,10 @@ namespace {
 
 // The columns the card reads, in the order of its values.
 const char* const kCardColumns[ContactCardFieldCount] = {
-    "DISPLAYNAME",   "COMPANY", "JOBTITLE", "WORKSTREET", "WorkZipCode",     "WORKPHONE", "BUSINESSMOBILE", "BUSINESSEMAIL",
-    "BIZMSN",        "BIZQQ",   "BIZOTHERIM", "BUSINESSWEBPAGE", "NICKNAME", "BIRTHDAY", "PERSONMOBILE",  "PERSONALEMAIL",
-    "MSN",           "QQ",      "OTHERIM",  "PerSonalWebPage", "HOMEPHONE",  "PersonBlog"};
+    "DISPLAYNAME",    "COMPANY",         "JOBTITLE",     "WORKSTREET",    "WorkZipCode", "WORKPHONE",
+    "BUSINESSMOBILE", "BUSINESSEMAIL",   "BIZMSN",       "BIZQQ",         "BIZOTHERIM",  "BUSINESSWEBPAGE",
+    "NICKNAME",       "BIRTHDAY",        "PERSONMOBILE", "PERSONALEMAIL", "MSN",         "QQ",
+    "OTHERIM",        "PerSonalWebPage", "HOMEPHONE",    "PersonBlog"};
 
 constexpr const char* kECardPath = "/ECARD/page/ecard.jsp";
 
@@ -45,24 +47,19 @@ bool HasBlankOrControl(const std::string& Text) {
   return false;
 }
 
-// A card's panel with its title over an inner panel of caption and value rows.
+// A card: its title over an inner panel of caption and value rows. A row's
+// caption label is named after its value label with "Title" added.
 struct TCardRow {
   QLabel** Value;
   const char* Name;
   const char* Caption;
 };
 
-QWidget* Card(QWidget* Parent, const char* Name, const char* Title, const char* InnerName, QWidget*& Inner,
-              std::initializer_list<TCardRow> Rows) {
-  auto* card = vcl::Named(new QWidget(Parent), Name);
+QGroupBox* Card(QWidget* Parent, const char* Name, const char* Title, const char* InnerName, QWidget*& Inner,
+                std::initializer_list<TCardRow> Rows) {
+  auto* card = vcl::Named(new QGroupBox(QString::fromLatin1(Title), Parent), Name);
   auto* layout = new QVBoxLayout(card);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(2);
-  auto* title = vcl::Named(new QLabel(ToQ(Title), card), (std::string(Name) + "Title").c_str());
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
-  layout->addWidget(title);
+  layout->setContentsMargins(4, 4, 4, 4);
   Inner = vcl::Named(new QWidget(card), InnerName);
   Inner->setAutoFillBackground(true);
   Inner->setBackgroundRole(QPalette::Base);
@@ -73,12 +70,14 @@ QWidget* Card(QWidget* Parent, const char* Name, const char* Title, const char* 
   grid->setVerticalSpacing(4);
   int row = 0;
   for (const TCardRow& r : Rows) {
-    auto* caption = vcl::Named(new QLabel(ToQ(r.Caption), Inner), (std::string(r.Name) + "Title").c_str());
+    auto* caption =
+        vcl::Named(new QLabel(QString::fromLatin1(r.Caption), Inner), (std::string(r.Name) + "Title").c_str());
     caption->setForegroundRole(QPalette::PlaceholderText);
     *r.Value = vcl::Named(new QLabel(Inner), r.Name);
     (*r.Value)->setTextFormat(Qt::PlainText);  // the service's texts, shown as they are
     (*r.Value)->setTextInteractionFlags(Qt::TextSelectableByMouse);
     (*r.Value)->setMinimumWidth(150);
+    (*r.Value)->setMaximumWidth(320);
     grid->addWidget(caption, row, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(*r.Value, row, 1, Qt::AlignLeft | Qt::AlignTop);
     ++row;
@@ -89,7 +88,7 @@ QWidget* Card(QWidget* Parent, const char* Name, const char* Title, const char* 
 }
 
 QLabel* Link(QWidget* Parent, const char* Name, const char* Caption) {
-  auto* link = vcl::Named(new QLabel(ToQ(Caption), Parent), Name);
+  auto* link = vcl::Named(new QLabel(QString::fromLatin1(Caption), Parent), Name);
   link->setCursor(Qt::PointingHandCursor);
   QPalette palette = link->palette();
   palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));
@@ -145,39 +144,39 @@ TFrmSelContact::TFrmSelContact(QWidget* parent)
   layout->setSpacing(8);
   auto* cards = new QHBoxLayout;
   cards->setSpacing(10);
-  lalCard1 = Card(this, "lalCard1", "工作名片", "OpaquePanel1", OpaquePanel1,
-                  {{&lblWorkName, "lblWorkName", "姓名："},
-                   {&lblWorkCompany, "lblWorkCompany", "公司："},
-                   {&lblWorkJobTitle, "lblWorkJobTitle", "职务："},
-                   {&lblWorkAddress, "lblWorkAddress", "地址："},
-                   {&lblWorkPost, "lblWorkPost", "邮编："},
-                   {&lblWorkPhone, "lblWorkPhone", "电话："},
-                   {&lblWorkMobile, "lblWorkMobile", "手机："},
-                   {&lblWorkEmail, "lblWorkEmail", "电子邮件："},
-                   {&lblWorkMSN, "lblWorkMSN", "MSN："},
-                   {&lblWorkQQ, "lblWorkQQ", "QQ："},
-                   {&lblWorkWWW, "lblWorkWWW", "网址："}});
-  lalCard2 = Card(this, "lalCard2", "个人名片", "OpaquePanel2", OpaquePanel2,
-                  {{&lblHomeName, "lblHomeName", "姓名："},
-                   {&lblHomeNick, "lblHomeNick", "昵称："},
-                   {&lblHomeBirthday, "lblHomeBirthday", "生日："},
-                   {&lblHomeMobile, "lblHomeMobile", "手机："},
-                   {&lblHomeEmail, "lblHomeEmail", "电子邮件："},
-                   {&lblHomeMSN, "lblHomeMSN", "MSN："},
-                   {&lblHomeQQ, "lblHomeQQ", "QQ："},
-                   {&lblHomeWWW, "lblHomeWWW", "网址："},
-                   {&lblHomePhone, "lblHomePhone", "电话："},
-                   {&lblHomeBlog, "lblHomeBlog", "博客："}});
+  lalCard1 = Card(this, "lalCard1", "Work card", "OpaquePanel1", OpaquePanel1,
+                  {{&lblWorkName, "lblWorkName", "Name:"},
+                   {&lblWorkCompany, "lblWorkCompany", "Company:"},
+                   {&lblWorkJobTitle, "lblWorkJobTitle", "Job title:"},
+                   {&lblWorkAddress, "lblWorkAddress", "Address:"},
+                   {&lblWorkPost, "lblWorkPost", "Zip code:"},
+                   {&lblWorkPhone, "lblWorkPhone", "Phone:"},
+                   {&lblWorkMobile, "lblWorkMobile", "Mobile:"},
+                   {&lblWorkEmail, "lblWorkEmail", "E-mail:"},
+                   {&lblWorkMSN, "lblWorkMSN", "MSN:"},
+                   {&lblWorkQQ, "lblWorkQQ", "QQ:"},
+                   {&lblWorkWWW, "lblWorkWWW", "Web page:"}});
+  lalCard2 = Card(this, "lalCard2", "Personal card", "OpaquePanel2", OpaquePanel2,
+                  {{&lblHomeName, "lblHomeName", "Name:"},
+                   {&lblHomeNick, "lblHomeNick", "Nickname:"},
+                   {&lblHomeBirthday, "lblHomeBirthday", "Birthday:"},
+                   {&lblHomeMobile, "lblHomeMobile", "Mobile:"},
+                   {&lblHomeEmail, "lblHomeEmail", "E-mail:"},
+                   {&lblHomeMSN, "lblHomeMSN", "MSN:"},
+                   {&lblHomeQQ, "lblHomeQQ", "QQ:"},
+                   {&lblHomeWWW, "lblHomeWWW", "Web page:"},
+                   {&lblHomePhone, "lblHomePhone", "Phone:"},
+                   {&lblHomeBlog, "lblHomeBlog", "Blog:"}});
   cards->addWidget(lalCard1);
   cards->addWidget(lalCard2);
   layout->addLayout(cards, 1);
 
   auto* hint = new QHBoxLayout;
-  hint->setSpacing(0);
-  lblWorkMessage = vcl::Named(new QLabel(ToQ("名片的添加和修改请到"), this), "lblWorkMessage");
-  lblwww = Link(this, "lblwww", "Tekoni网站");
-  lblWorkMessage1 = vcl::Named(new QLabel(ToQ("的通讯录中进行。"), this), "lblWorkMessage1");
-  lblSendCards = Link(this, "lblSendCards", "发送电子贺卡");
+  hint->setSpacing(3);
+  lblWorkMessage = vcl::Named(new QLabel(QStringLiteral("Cards are added and changed on"), this), "lblWorkMessage");
+  lblwww = Link(this, "lblwww", "the Tekoni site");
+  lblWorkMessage1 = vcl::Named(new QLabel(QStringLiteral("in its address book."), this), "lblWorkMessage1");
+  lblSendCards = Link(this, "lblSendCards", "Send an e-card");
   hint->addWidget(lblWorkMessage);
   hint->addWidget(lblwww);
   hint->addWidget(lblWorkMessage1);
@@ -189,6 +188,7 @@ TFrmSelContact::TFrmSelContact(QWidget* parent)
   for (const char* column : kCardColumns) Memo1->appendPlainText(QString::fromLatin1(column));
   Memo1->hide();
   LangFrm->IgnoreControls.Add("Memo1");  // column names
+  LangFrm->IgnoreFormCaption = true;     // the contact's id
 
   for (QLabel* link : {lblWorkEmail, lblHomeEmail, lblWorkWWW, lblHomeWWW}) {
     link->setCursor(Qt::PointingHandCursor);
@@ -196,8 +196,8 @@ TFrmSelContact::TFrmSelContact(QWidget* parent)
     LangFrm->IgnoreControls.Add(FromQ(link->objectName()));
   }
   for (QLabel* value : {lblWorkName, lblWorkCompany, lblWorkJobTitle, lblWorkAddress, lblWorkPost, lblWorkPhone,
-                        lblWorkMobile, lblWorkMSN, lblWorkQQ, lblHomeName, lblHomeNick, lblHomeBirthday,
-                        lblHomeMobile, lblHomeMSN, lblHomeQQ, lblHomePhone, lblHomeBlog})
+                        lblWorkMobile, lblWorkMSN, lblWorkQQ, lblHomeName, lblHomeNick, lblHomeBirthday, lblHomeMobile,
+                        lblHomeMSN, lblHomeQQ, lblHomePhone, lblHomeBlog})
     LangFrm->IgnoreControls.Add(FromQ(value->objectName()));  // the contact's values
   for (QObject* watched : std::initializer_list<QObject*>{OpaquePanel1, OpaquePanel2, lblWorkEmail, lblHomeEmail,
                                                           lblWorkWWW, lblHomeWWW, lblwww, lblSendCards})
@@ -207,9 +207,6 @@ TFrmSelContact::TFrmSelContact(QWidget* parent)
     LangFrm->SetLangFileName(table->LangFileName());
     LangFrm->SetActive(true);
   }
-  adjustSize();
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
 }
 
 TFrmSelContact::~TFrmSelContact() = default;
@@ -227,15 +224,21 @@ void TFrmSelContact::FormShow() {
     ShowContactFields(LoadContactFields(contactID_, columns));
   } catch (const std::exception&) {
   }
+  // Centred on the screen, as large as its values need.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    resize(sizeHint().boundedTo(area.size()));
+    move(area.center() - rect().center());
+  }
 }
 
 void TFrmSelContact::ShowContactFields(const std::vector<std::string>& Values) {
   if (Values.size() < ContactCardFieldCount) return;
   const std::pair<QLabel*, int> shown[] = {
-      {lblWorkName, 0},     {lblWorkCompany, 1}, {lblWorkJobTitle, 2}, {lblWorkAddress, 3}, {lblWorkPost, 4},
-      {lblWorkPhone, 5},    {lblWorkMobile, 6},  {lblWorkEmail, 7},    {lblWorkMSN, 8},     {lblWorkQQ, 9},
-      {lblWorkWWW, 11},     {lblHomeName, 0},    {lblHomeNick, 12},    {lblHomeBirthday, 13}, {lblHomeMobile, 14},
-      {lblHomeEmail, 15},   {lblHomeMSN, 16},    {lblHomeQQ, 17},      {lblHomeWWW, 19},    {lblHomePhone, 20},
+      {lblWorkName, 0},   {lblWorkCompany, 1}, {lblWorkJobTitle, 2}, {lblWorkAddress, 3},   {lblWorkPost, 4},
+      {lblWorkPhone, 5},  {lblWorkMobile, 6},  {lblWorkEmail, 7},    {lblWorkMSN, 8},       {lblWorkQQ, 9},
+      {lblWorkWWW, 11},   {lblHomeName, 0},    {lblHomeNick, 12},    {lblHomeBirthday, 13}, {lblHomeMobile, 14},
+      {lblHomeEmail, 15}, {lblHomeMSN, 16},    {lblHomeQQ, 17},      {lblHomeWWW, 19},      {lblHomePhone, 20},
       {lblHomeBlog, 21}};
   for (const auto& [label, index] : shown) label->setText(ToQ(Values[index]));
 }
@@ -246,29 +249,36 @@ void TFrmSelContact::lblWorkWWWClick() { OpenTarget(WebAddressTarget(FromQ(lblWo
 void TFrmSelContact::lblHomeWWWClick() { OpenTarget(WebAddressTarget(FromQ(lblHomeWWW->text()))); }
 
 bool TFrmSelContact::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
+  auto* mouse = static_cast<QMouseEvent*>(event);
   if (watched == OpaquePanel1 || watched == OpaquePanel2) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
       // The window manager moves the window; where it cannot, the card follows the mouse.
       dragging_ = !(windowHandle() && windowHandle()->startSystemMove());
       dragOffset_ = mouse->globalPosition().toPoint() - pos();
       return true;
     }
-    if (event->type() == QEvent::MouseMove && dragging_) {
+    if (type == QEvent::MouseMove && dragging_) {
       move(mouse->globalPosition().toPoint() - dragOffset_);
       return true;
     }
-    if (event->type() == QEvent::MouseButtonRelease) dragging_ = false;
+    if (type == QEvent::MouseButtonRelease) dragging_ = false;
     return false;
   }
-  if (event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
-    return false;
-  if (watched == lblWorkEmail) lblWorkEmailClick();
-  else if (watched == lblHomeEmail) lblHomeEmailClick();
-  else if (watched == lblWorkWWW) lblWorkWWWClick();
-  else if (watched == lblHomeWWW) lblHomeWWWClick();
-  else if (watched == lblwww) OpenTarget(g_MakerSiteURL);
-  else if (watched == lblSendCards) OpenTarget(g_MakerSiteURL + kECardPath);
+  if (type != QEvent::MouseButtonRelease || mouse->button() != Qt::LeftButton) return false;
+  if (watched == lblWorkEmail)
+    lblWorkEmailClick();
+  else if (watched == lblHomeEmail)
+    lblHomeEmailClick();
+  else if (watched == lblWorkWWW)
+    lblWorkWWWClick();
+  else if (watched == lblHomeWWW)
+    lblHomeWWWClick();
+  else if (watched == lblwww)
+    OpenTarget(g_MakerSiteURL);
+  else if (watched == lblSendCards)
+    OpenTarget(g_MakerSiteURL + kECardPath);
   return false;
 }
 
@@ -281,7 +291,7 @@ TFrmSelContact* ShowContactCard(int ContactID, std::function<void(int ContactID)
   auto* card = new TFrmSelContact;
   card->SetContactID(ContactID);
   card->OnClosed = std::move(OnClosed);
-  card->show();
   card->FormShow();
+  card->show();
   return card;
 }

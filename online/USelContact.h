@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class TwkFormLangRes;
@@ -40,7 +41,8 @@ class TFrmSelContact : public QWidget {
   // The id as the card's text and Tag (the property "Tag").
   void SetContactID(int ContactID);
   int ContactID() const { return contactID_; }
-  // Reads the card's contact and shows it; errors are swallowed.
+  // Reads the card's contact and shows it (errors are swallowed), the card
+  // centred on the screen at the size its values need.
   void FormShow();
   // The values on the labels, after clearing every value label; nothing
   // when Values is empty.
@@ -53,7 +55,7 @@ class TFrmSelContact : public QWidget {
   void lblWorkWWWClick();
   void lblHomeWWWClick();
 
-  QWidget *lalCard1, *lalCard2;
+  QGroupBox *lalCard1, *lalCard2;
   QWidget *OpaquePanel1, *OpaquePanel2;
   QLabel *lblWorkName, *lblWorkCompany, *lblWorkJobTitle, *lblWorkAddress, *lblWorkPost, *lblWorkPhone, *lblWorkMobile,
       *lblWorkEmail, *lblWorkMSN, *lblWorkQQ, *lblWorkWWW;
@@ -74,6 +76,6 @@ class TFrmSelContact : public QWidget {
   QPoint dragOffset_;  // of the mouse from the window's corner while dragging
 };
 
-// Opens a new card of the contact, shown without waiting; OnClosed is told
-// its id when it closes.
+// Opens a new card of the contact, filled, then shown without waiting;
+// OnClosed is told its id when it closes.
 TFrmSelContact* ShowContactCard(int ContactID, std::function<void(int ContactID)> OnClosed = {});

@@ -16,11 +16,10 @@ namespace {
 // The elements of a contact in the service's reply; each fills the column
 // of the same name (column names are matched without regard to case).
 constexpr const char* kContactFields[] = {
-    "CONTACTID",     "DISPLAYNAME",    "JOBTITLE",        "COMPANY",     "WORKSTREET",      "BUSINESSEMAIL",
-    "BUSINESSMOBILE", "WORKPHONE",     "WORKFAX",         "BIZMSN",      "BIZQQ",           "BIZOTHERIM",
-    "BUSINESSWEBPAGE", "NAMESUFFIX",   "NAMETITLE",       "NICKNAME",    "HOMESTREET",      "PERSONALEMAIL",
-    "PERSONMOBILE",  "HOMEPHONE",      "QQ",              "MSN",         "OTHERIM",         "BIRTHDAY",
-    "WORKZIPCODE",   "PERSONALWEBPAGE", "PERSONBLOG",     "LASTEDITTIME"};
+    "CONTACTID", "DISPLAYNAME", "JOBTITLE",   "COMPANY",       "WORKSTREET",      "BUSINESSEMAIL",   "BUSINESSMOBILE",
+    "WORKPHONE", "WORKFAX",     "BIZMSN",     "BIZQQ",         "BIZOTHERIM",      "BUSINESSWEBPAGE", "NAMESUFFIX",
+    "NAMETITLE", "NICKNAME",    "HOMESTREET", "PERSONALEMAIL", "PERSONMOBILE",    "HOMEPHONE",       "QQ",
+    "MSN",       "OTHERIM",     "BIRTHDAY",   "WORKZIPCODE",   "PERSONALWEBPAGE", "PERSONBLOG",      "LASTEDITTIME"};
 
 // How line breaks of settings texts are stored.
 constexpr std::string_view kStoredLineBreak = "#$D#$A";

@@ -2,11 +2,11 @@
 
 #include <QCloseEvent>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPointer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <exception>
-#include <string_view>
 
 #include "online/Login.h"
 #include "online/uSMS.h"
@@ -16,7 +16,6 @@
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/FormControls.h"
-#include "platform/vcl/ImageList.h"
 #include "platform/xml/Reply.h"
 #include "wkUnits/FlatImage.h"
 #include "wkUnits/wkFormLangRes.h"
@@ -28,7 +27,7 @@ namespace {
 QPointer<TFormSMSSelectContact> g_Picker;
 
 // The pictures of the commands in the main window's glyph strip.
-constexpr int kGlyphRefresh = 14, kGlyphAdd = 16, kGlyphClear = 17;
+constexpr int kGlyphRefresh = 14, kGlyphAdd = 16, kGlyphClear = 17, kGlyphSize = 16;
 
 // The depth of the nodes that hold a contact's phone numbers.
 constexpr int kNumberLevel = 2;
@@ -69,53 +68,68 @@ TFormSMSSelectContact::TFormSMSSelectContact(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       pnl7(vcl::Named(new QWidget(this), "pnl7", {0, 0, 386, 260})),
       shp1(vcl::Named(new QWidget(pnl7), "shp1", {0, 0, 386, 260})),
-      lblSelContact(vcl::Label(pnl7, "lblSelContact", QStringLiteral("The contact person groups"), {6, 6, 124, 18})),
-      tvSMS(vcl::Named(new QTreeWidget(pnl7), "tvSMS", {6, 26, 124, 228})),
-      lblAlready(vcl::Label(pnl7, "lblAlready", QStringLiteral("Already some contact people"), {256, 6, 124, 18})),
-      lstSMS(vcl::Named(new QListWidget(pnl7), "lstSMS", {256, 26, 124, 228})),
-      btn1(vcl::Named(new QToolButton(pnl7), "btn1", {156, 96, 96, 24})),
-      btn2(vcl::Named(new QToolButton(pnl7), "btn2", {156, 132, 96, 24})),
-      btn3(vcl::Named(new QToolButton(pnl7), "btn3", {156, 60, 96, 24})),
-      btn4(vcl::Named(new QToolButton(pnl7), "btn4", {156, 168, 96, 24})),
-      img1(vcl::Named(new TFlatImage(pnl7), "img1", {136, 100, 16, 16})),
-      img2(vcl::Named(new TFlatImage(pnl7), "img2", {136, 64, 16, 16})),
-      img3(vcl::Named(new TFlatImage(pnl7), "img3", {136, 172, 16, 16})),
+      lblSelContact(vcl::Label(pnl7, "lblSelContact", QStringLiteral("The contact person groups"), {6, 6, 184, 18})),
+      tvSMS(vcl::Named(new QTreeWidget(pnl7), "tvSMS", {6, 26, 132, 228})),
+      lblAlready(vcl::Label(pnl7, "lblAlready", QStringLiteral("Already some contact people"), {196, 6, 184, 18})),
+      lstSMS(vcl::Named(new QListWidget(pnl7), "lstSMS", {260, 26, 120, 228})),
+      btn1(vcl::Named(new QToolButton(pnl7), "btn1", {158, 96, 98, 24})),
+      btn2(vcl::Named(new QToolButton(pnl7), "btn2", {158, 132, 98, 24})),
+      btn3(vcl::Named(new QToolButton(pnl7), "btn3", {158, 60, 98, 24})),
+      btn4(vcl::Named(new QToolButton(pnl7), "btn4", {158, 168, 98, 24})),
+      img1(vcl::Named(new TFlatImage(pnl7), "img1", {141, 100, 16, 16})),
+      img2(vcl::Named(new TFlatImage(pnl7), "img2", {141, 64, 16, 16})),
+      img3(vcl::Named(new TFlatImage(pnl7), "img3", {141, 172, 16, 16})),
       LangFrm(new TwkFormLangRes(this)) {
   setObjectName(QStringLiteral("FormSMSSelectContact"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(386, 260);
+  // A size smaller than the desktop's, as fits the small window; given to
+  // each control, as the lists and buttons do not take their window's.
+  QFont small = font();
+  if (small.pointSizeF() > 0)
+    small.setPointSizeF(small.pointSizeF() - 1);
+  else
+    small.setPixelSize(small.pixelSize() - 1);
+  setFont(small);
+  for (QWidget* control : findChildren<QWidget*>()) control->setFont(small);
   shp1->setAutoFillBackground(true);
   shp1->lower();
   tvSMS->setHeaderHidden(true);
-  tvSMS->setIndentation(12);
-  tvSMS->setToolTip(ToQ("打对钩选择联系人"));
+  // The tree is shown expanded: its indentation alone shows the levels.
+  tvSMS->setRootIsDecorated(false);
+  tvSMS->setIndentation(8);
+  tvSMS->setToolTip(QStringLiteral("Tick the contacts to choose them"));
   lstSMS->setSelectionMode(QAbstractItemView::ExtendedSelection);
   for (QLabel* label : {lblSelContact, lblAlready}) label->setAutoFillBackground(true);
+  // The captions may reach over the buttons' column; the count stands over its list.
+  lblAlready->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-  vcl::TImageList glyphs(16, 16);
-  LoadPngToImageList(g_ResPath + "MainGlyphs.png", &glyphs, clFuchsia);
+  // The pictures keep their soft edges over the tinted ground.
+  const QPixmap glyphs(QString::fromStdString(NativePath(g_ResPath + "MainGlyphs.png")));
   const struct {
     QToolButton* Button;
     TFlatImage* Image;
     const char* Text;
     int Glyph;
     void (TFormSMSSelectContact::*Click)();
-  } commands[] = {{btn3, img2, "刷新联系人信息", kGlyphRefresh, &TFormSMSSelectContact::btn3Click},
-                  {btn1, img1, "加入到短信接收人", kGlyphAdd, &TFormSMSSelectContact::btn1Click},
-                  {btn2, nullptr, "删除所选的接收人", -1, &TFormSMSSelectContact::btn2Click},
-                  {btn4, img3, "清除当前的接收人", kGlyphClear, &TFormSMSSelectContact::btn4Click}};
+  } commands[] = {{btn3, img2, "Refresh contacts", kGlyphRefresh, &TFormSMSSelectContact::btn3Click},
+                  {btn1, img1, "Add to recipients", kGlyphAdd, &TFormSMSSelectContact::btn1Click},
+                  {btn2, nullptr, "Remove selected", -1, &TFormSMSSelectContact::btn2Click},
+                  {btn4, img3, "Clear recipients", kGlyphClear, &TFormSMSSelectContact::btn4Click}};
   for (const auto& command : commands) {
-    command.Button->setText(ToQ(command.Text));
+    command.Button->setText(QString::fromLatin1(command.Text));
     connect(command.Button, &QToolButton::clicked, this, command.Click);
     if (!command.Image) continue;
     command.Image->ImageMovePixel = 0;
-    command.Image->setPixmap(glyphs.Pixmap(command.Glyph));
+    command.Image->setPixmap(glyphs.copy(command.Glyph * kGlyphSize, 0, kGlyphSize, kGlyphSize));
     command.Image->setCursor(Qt::PointingHandCursor);
     command.Image->OnClick = [this, click = command.Click] { (this->*click)(); };
     LangFrm->IgnoreControls.Add(FromQ(command.Image->objectName()));  // a picture, no text
   }
   connect(lstSMS, &QListWidget::itemDoubleClicked, this, &TFormSMSSelectContact::btn2Click);
 
+  LangFrm->StringProperties.Add("Hint");
+  LangFrm->SetIgnoreEmptyString(true);  // only the tree has a hint
   if (const TwkMsgLangRes* table = MessageTable()) {
     LangFrm->SetLangFileName(table->LangFileName());
     LangFrm->SetActive(true);
@@ -126,8 +140,8 @@ TFormSMSSelectContact::~TFormSMSSelectContact() = default;
 
 void TFormSMSSelectContact::SetTint(TColor Color) {
   const QColor tint = ColorToQColor(Color);
-  for (QWidget* part : {static_cast<QWidget*>(shp1), static_cast<QWidget*>(lblSelContact),
-                        static_cast<QWidget*>(lblAlready)}) {
+  for (QWidget* part :
+       {static_cast<QWidget*>(shp1), static_cast<QWidget*>(lblSelContact), static_cast<QWidget*>(lblAlready)}) {
     QPalette palette = part->palette();
     palette.setColor(QPalette::Window, tint);
     palette.setColor(QPalette::WindowText, TextOn(tint));
@@ -155,6 +169,7 @@ void TFormSMSSelectContact::LoadContactTree() {
       for (pugi::xml_node number : contact.children("menuItem")) AddNode(tvSMS, contactNode, number);
     }
   }
+  tvSMS->expandAll();  // every number and its check mark in sight
 }
 
 void TFormSMSSelectContact::LoadRecipients() {

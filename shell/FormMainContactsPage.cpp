@@ -58,38 +58,44 @@ void TFrmMain::CreateContactsPage() {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(4, 4, 4, 4);
 
+  // Three rows: what to do, the two downloads in their order, the group and the name search.
   auto* top = vcl::Named(new QWidget(page), "pnlContactTop");
   top->setFixedHeight(85);
   auto* topLayout = new QVBoxLayout(top);
-  topLayout->setContentsMargins(6, 6, 6, 6);
+  topLayout->setContentsMargins(4, 2, 4, 2);
+  topLayout->setSpacing(2);
+  lblSContactsList =
+      vcl::Named(new QLabel(QStringLiteral("The address book comes from your Tekoni account; go step by step:"), top),
+                 "lblSContactsList");
+  lblSContactsList->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  topLayout->addWidget(lblSContactsList);
   auto* steps = new QHBoxLayout;
-  lblSContactsList = vcl::Named(new QLabel(ToQ("通讯录取自您的Tekoni账户，请依序操作"), top), "lblSContactsList");
-  steps->addWidget(lblSContactsList);
   auto stepButton = [&](QToolButton*& Button, const char* Name, const char* Caption, void (TFrmMain::*Click)()) {
     Button = vcl::Named(new QToolButton(top), Name);
-    Button->setText(ToQ(Caption));
+    Button->setText(QString::fromLatin1(Caption));
     Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Button->setAutoRaise(true);
     connect(Button, &QToolButton::clicked, this, Click);
     steps->addWidget(Button);
   };
-  stepButton(btnRefContact, "btnRefContact", "1.刷新联系人组", &TFrmMain::btnRefContactClick);
-  stepButton(btnRefConList, "btnRefConList", "2.网络获取联系人信息", &TFrmMain::btnRefConListClick);
+  stepButton(btnRefContact, "btnRefContact", "1. Refresh the contact groups", &TFrmMain::btnRefContactClick);
+  stepButton(btnRefConList, "btnRefConList", "2. Get the contacts from the network", &TFrmMain::btnRefConListClick);
   steps->addStretch(1);
   topLayout->addLayout(steps);
 
   auto* query = new QHBoxLayout;
-  lblSContactGroup = vcl::Named(new QLabel(ToQ("联系人组"), top), "lblSContactGroup");
+  lblSContactGroup = vcl::Named(new QLabel(QStringLiteral("Contact group"), top), "lblSContactGroup");
   cbbSContactGroup = vcl::Named(new QComboBox(top), "cbbSContactGroup");
-  cbbSContactGroup->setMinimumWidth(150);
+  cbbSContactGroup->setMinimumWidth(120);
   cbbGroupID = vcl::Named(new QComboBox(top), "cbbGroupID");
   cbbGroupID->hide();
-  chkQContact = vcl::Named(new QLabel(ToQ("联系人姓名"), top), "chkQContact");
+  chkQContact = vcl::Named(new QLabel(QStringLiteral("Contact name"), top), "chkQContact");
   edtQContact = vcl::Named(new QLineEdit(top), "edtQContact");
-  edtQContact->setMaximumWidth(160);
-  btnQryContact = vcl::Named(new QPushButton(ToQ("查询"), top), "btnQryContact");
-  for (QWidget* control : std::initializer_list<QWidget*>{lblSContactGroup, cbbSContactGroup}) query->addWidget(control);
-  query->addSpacing(16);
+  edtQContact->setFixedWidth(120);
+  btnQryContact = vcl::Named(new QPushButton(QStringLiteral("Search"), top), "btnQryContact");
+  for (QWidget* control : std::initializer_list<QWidget*>{lblSContactGroup, cbbSContactGroup})
+    query->addWidget(control);
+  query->addSpacing(12);
   for (QWidget* control : std::initializer_list<QWidget*>{chkQContact, edtQContact, btnQryContact})
     query->addWidget(control);
   query->addStretch(1);
@@ -111,10 +117,12 @@ void TFrmMain::CreateContactsPage() {
   lvContact->header()->setDefaultAlignment(Qt::AlignCenter);
   lvContact->header()->setSectionsClickable(true);
   lvContact->header()->setStretchLastSection(false);
-  // The caption and the id take no room.
+  // The caption and the id take no room. The widths suit digits 6 pixels
+  // wide (an 11-digit number in the phone column) and grow with the font's.
   const int widths[kContactColumns] = {0, 100, 100, 80, 100, 0};
+  const double scale = std::max(1.0, lvContact->fontMetrics().horizontalAdvance(u'0') / 6.0);
   for (int column = 0; column < kContactColumns; ++column) {
-    lvContact->setColumnWidth(column, widths[column]);
+    lvContact->setColumnWidth(column, static_cast<int>(widths[column] * scale));
     lvContact->setColumnHidden(column, widths[column] == 0);
   }
   connect(lvContact->header(), &QHeaderView::sectionClicked, this, &TFrmMain::lvContactColumnClick);
@@ -216,10 +224,9 @@ void TFrmMain::FillContactList(const std::string& Mode, const std::string& Name)
       for (contacts.First(); !contacts.Eof(); contacts.Next()) {
         const std::string id = contacts.FieldByName("CONTACTID").AsString();
         if (listed.count(id)) continue;
-        AddContactRow(lvContact, contacts.FieldByName("DISPLAYNAME").AsString(),
-                      contacts.FieldByName("BUSINESSEMAIL").AsString(),
-                      contacts.FieldByName("BUSINESSMOBILE").AsString(), contacts.FieldByName("GROUPNAME").AsString(),
-                      id);
+        AddContactRow(
+            lvContact, contacts.FieldByName("DISPLAYNAME").AsString(), contacts.FieldByName("BUSINESSEMAIL").AsString(),
+            contacts.FieldByName("BUSINESSMOBILE").AsString(), contacts.FieldByName("GROUPNAME").AsString(), id);
       }
   } catch (const std::exception&) {
   }

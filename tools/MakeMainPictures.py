@@ -501,10 +501,10 @@ def stop(s):
 
 def refresh(s):
     green = rgba((0x2E, 0x8B, 0x57))
-    s.arc((2.5, 2.5, 13.5, 13.5), 200, 340, fill=green, width=1.8)
-    s.arc((2.5, 2.5, 13.5, 13.5), 20, 160, fill=green, width=1.8)
-    s.polygon(((12.2, 2.2), (14.6, 7.4), (9.4, 6.6)), fill=green)
-    s.polygon(((3.8, 13.8), (1.4, 8.6), (6.6, 9.4)), fill=green)
+    s.arc((2.2, 2.2, 13.8, 13.8), 205, 335, fill=green, width=2.6)
+    s.arc((2.2, 2.2, 13.8, 13.8), 25, 155, fill=green, width=2.6)
+    s.polygon(((12.6, 1.4), (15.4, 7.8), (8.8, 6.8)), fill=green)
+    s.polygon(((3.4, 14.6), (0.6, 8.2), (7.2, 9.2)), fill=green)
 
 
 def download_contacts(s):

@@ -16,11 +16,10 @@ namespace {
 
 // A contact's columns, as the service names them.
 const char* const kContactColumns[] = {
-    "CONTACTID",    "DISPLAYNAME",   "JOBTITLE",       "COMPANY",         "WORKSTREET",      "BUSINESSEMAIL",
-    "BUSINESSMOBILE", "WORKPHONE",   "WORKFAX",        "BIZMSN",          "BIZQQ",           "BIZOTHERIM",
-    "BUSINESSWEBPAGE", "NAMESUFFIX", "NAMETITLE",      "NICKNAME",        "HOMESTREET",      "PERSONALEMAIL",
-    "PERSONMOBILE", "HOMEPHONE",     "QQ",             "MSN",             "OTHERIM",         "BIRTHDAY",
-    "WORKZIPCODE",  "PERSONALWEBPAGE", "PERSONBLOG",   "LASTEDITTIME"};
+    "CONTACTID", "DISPLAYNAME", "JOBTITLE",   "COMPANY",       "WORKSTREET",      "BUSINESSEMAIL",   "BUSINESSMOBILE",
+    "WORKPHONE", "WORKFAX",     "BIZMSN",     "BIZQQ",         "BIZOTHERIM",      "BUSINESSWEBPAGE", "NAMESUFFIX",
+    "NAMETITLE", "NICKNAME",    "HOMESTREET", "PERSONALEMAIL", "PERSONMOBILE",    "HOMEPHONE",       "QQ",
+    "MSN",       "OTHERIM",     "BIRTHDAY",   "WORKZIPCODE",   "PERSONALWEBPAGE", "PERSONBLOG",      "LASTEDITTIME"};
 
 std::string Element(const std::string& Name, const std::string& Text) {
   return "<" + Name + ">" + XmlEscape(Text) + "</" + Name + ">";
@@ -67,8 +66,8 @@ TAnswer SendSMS(const TLoggedRequest& Request, TFakeService& Service) {
   }
   Service.Exec("update Users set LeftCoinCount = :Credit where UserID = :UserID",
                {{"Credit", std::to_string(credit)}, {"UserID", userID}});
-  return Utf8Xml("<data>" + Element("leftCoinCount", std::to_string(credit)) + "<success>" + sent +
-                 "</success><fail>" + failed + "</fail></data>");
+  return Utf8Xml("<data>" + Element("leftCoinCount", std::to_string(credit)) + "<success>" + sent + "</success><fail>" +
+                 failed + "</fail></data>");
 }
 
 // Groups, their contacts and the contacts' numbers as nested menu items.
@@ -76,8 +75,8 @@ TAnswer ContactTree(const TLoggedRequest& Request, TFakeService& Service) {
   const std::string userID = Request.Param("T_USER/USERID");
   if (UserOfID(Service, userID).empty()) return GbkXml("<error/>");
   std::string xml = "<data>";
-  for (const TRow& group : Service.Select("select * from ContactGroups where UserID = :UserID order by GroupID",
-                                          {{"UserID", userID}})) {
+  for (const TRow& group :
+       Service.Select("select * from ContactGroups where UserID = :UserID order by GroupID", {{"UserID", userID}})) {
     xml += "<menuItem name=\"" + XmlEscape(group.at("GroupName")) + "\">";
     for (const TRow& contact : Service.Select(
              "select c.CONTACTID, c.DISPLAYNAME from Contacts c join GroupMembers m on m.UserID = c.UserID and "
