@@ -335,6 +335,55 @@ class TFrmMain : public QMainWindow, public TAppServices {
       *miAllHoliday, *miSolarHoliday, *miLunarHoliday;
   int HolidayFilter = 0;
 
+  // --- The contacts page (FormMainContactsPage.cpp) ---
+
+  // The address book of the local tables on page 6: the group combo, the
+  // name search, the two downloads and the contact list.
+  void CreateContactsPage();
+  // The on-show step: the groups from ContactGroup, the first group's
+  // contacts, the status bar.
+  void ShowContactsPage();
+  // The combos from ContactGroup (and the all-contacts entry), then the
+  // first group's contacts; nothing changes while the table is empty.
+  void LoadContactGroups();
+  // The contacts of GroupID, or ("-100") of every group whose display name
+  // holds Name (all for ''), into lvContact.
+  void QueryContacts(const std::string& GroupID, const std::string& Name);
+  // lvContact from the contact query: Mode "0" one group's rows; "1" and
+  // "2" (with Name) every contact once, one filed in several groups with
+  // all their names.
+  void FillContactList(const std::string& Mode, const std::string& Name);
+  // The names of the groups that hold the contact, joined by ";".
+  std::string ContactGroupNames(const std::string& ContactID);
+  void cbbSContactGroupChange();
+  void btnQryContactClick();
+  // After signing in: the groups downloaded, or the contacts of the chosen
+  // group (of every group for the all-contacts entry).
+  void btnRefContactClick();
+  void btnRefConListClick();
+  // The card of the selected contact, or the open one brought up.
+  void actShowContactListExecute();
+  // Every window whose "Tag" is Tag comes to the top.
+  static void BringFormWithTag(int Tag);
+  // Sorts by Column, ascending and descending in turn.
+  void lvContactColumnClick(int Column);
+  // Row A before row B in the sort: numbers before texts, numbers by value,
+  // texts without regard to case; reversed when descending.
+  bool lvContactCompare(const QTreeWidgetItem* A, const QTreeWidgetItem* B) const;
+  static bool IsNumber(const std::string& Text);
+  void actOutputDataContactExecute();
+
+  QLabel *lblSContactsList, *lblSContactGroup, *chkQContact;
+  QComboBox *cbbSContactGroup, *cbbGroupID;
+  QLineEdit* edtQContact;
+  QPushButton* btnQryContact;
+  QToolButton *btnRefContact, *btnRefConList;
+  vcl::TListView* lvContact;
+  QMenu* PMContactList;
+  QAction *actShowContactList, *actOutputDataContact;
+  int ContactSortColumn = 0;
+  bool ContactSortAscending = true;
+
   // The dialogs of the skins page; false when cancelled.
   virtual bool ExecuteOpenDialog(std::string& FileName);
   virtual bool ExecuteSaveDialog(std::string& FileName);

@@ -189,6 +189,7 @@ void TFrmMain::CreatePages() {
   RzPManager->setCurrentIndex(1);
   CreateEventPages();
   CreateCalendarPage();
+  CreateContactsPage();
 }
 
 void TFrmMain::CreateNavColumn(QWidget* Column) {

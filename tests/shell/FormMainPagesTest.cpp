@@ -29,6 +29,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Components.h"
 #include "platform/vcl/WebView.h"
 #include "platform/win/Shell.h"
 #include "platform/win/SystemRoots.h"
@@ -146,7 +147,7 @@ TEST_F(PagesTest, ChoosingAPageRunsItsStepEachTimeAndSetsTheStatusBar) {
 }
 
 TEST_F(PagesTest, APageWithoutItsUnitSaysItIsNotAvailableYetAndPageOneHoldsTheSkinsTree) {
-  for (int page : {5, 6, 7, 8, 10, 13}) {
+  for (int page : {5, 7, 8, 10, 13}) {
     const QWidget* sheet = form.RzPManager->widget(page - 1);
     const auto* note = sheet->findChild<QLabel*>(QStringLiteral("lblNotYet%1").arg(page));
     ASSERT_NE(note, nullptr) << page;
@@ -155,6 +156,8 @@ TEST_F(PagesTest, APageWithoutItsUnitSaysItIsNotAvailableYetAndPageOneHoldsTheSk
   EXPECT_EQ(form.tvSkins->parentWidget()->parentWidget(), form.RzPManager->widget(0));
   EXPECT_EQ(form.bsSkinPageControl1->parentWidget(), form.RzPManager->widget(10)) << "the calendar page is built";
   EXPECT_EQ(form.RzPManager->widget(10)->findChild<QLabel*>(QStringLiteral("lblNotYet11")), nullptr);
+  EXPECT_TRUE(form.RzPManager->widget(5)->isAncestorOf(form.lvContact)) << "the contacts page is built";
+  EXPECT_EQ(form.RzPManager->widget(5)->findChild<QLabel*>(QStringLiteral("lblNotYet6")), nullptr);
   form.SelectPage(1);
   form.resize(800, 600);
   form.show();

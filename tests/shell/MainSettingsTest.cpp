@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTabWidget>
+#include <QToolButton>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -374,11 +375,12 @@ std::vector<QString> PageTexts(const TFrmMain& form) {
     for (QAction* action : w->actions()) texts.push_back(action->text());
   };
   for (QWidget* page : {form.lvRemind->parentWidget(), form.lvTask->parentWidget(), form.lvHolidays->parentWidget(),
-                        static_cast<QWidget*>(form.bsSkinPageControl1)}) {
+                        static_cast<QWidget*>(form.bsSkinPageControl1), form.lvContact->parentWidget()}) {
     add(page);
     for (QWidget* w : page->findChildren<QWidget*>()) add(w);
   }
-  for (QMenu* menu : {form.PmOut_Remind, form.PmOut_Task, form.PMCal, form.pmPop, form.pmFilter}) add(menu);
+  for (QMenu* menu : {form.PmOut_Remind, form.PmOut_Task, form.PMCal, form.pmPop, form.pmFilter, form.PMContactList})
+    add(menu);
   return texts;
 }
 
@@ -407,6 +409,10 @@ TEST_F(MainSettingsTest, ThePagesShowTheTextsOfTheLanguageFile) {
       {form.bsSkinRadioGroup1->button(5)->text(), "返回是该年的第几周"},
       {form.bsSkinPageControl1->findChild<QLabel*>(QStringLiteral("lblDay4"))->text(), "日"},
       {form.N32->text(), "另存为网页"},
+      {form.btnRefContact->text(), "1.刷新联系人组"},
+      {form.lblSContactsList->text(), "通讯录取自您的Tekoni账户，请依序操作"},
+      {form.lvContact->headerItem()->text(4), "所在组"},
+      {form.actOutputDataContact->text(), "导出打印(&E)"},
   };
   for (const auto& [shown, text] : expected) EXPECT_EQ(FromQ(shown), text);
   const std::vector<QString> texts = PageTexts(form);
