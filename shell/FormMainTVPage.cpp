@@ -53,8 +53,10 @@ constexpr std::array<const char*, 59> kSatelliteChannels{
     "西藏卫视",     "甘肃卫视",     "宁夏卫视",     "青海卫视",     "上海新闻综合", "厦门海峡卫视",
     "海南新闻综合", "湖南金鹰卡通", "上海炫动卡通", "CETV-1",       "CETV-2"};
 
-// The weekday buttons' names, Monday to Sunday.
+// The weekday buttons' names and captions, Monday to Sunday (the language
+// file gives the captions "周一" .. "周日").
 constexpr std::array<const char*, 7> kWeekdayButtons{"btn1", "btn3", "btn5", "btn7", "btn9", "btn11", "btn13"};
+constexpr std::array<const char*, 7> kWeekdayCaptions{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 // The columns of lvTV: caption, channel, date, time, programme, and a last
 // one; the hidden ones are as wide as nothing.
@@ -193,7 +195,7 @@ void TFrmMain::CreateTVPage() {
   for (int k = 0; k < 7; ++k) {
     auto* button = new QToolButton(ScrollBox3);
     button->setObjectName(QLatin1String(kWeekdayButtons[k]));
-    button->setText(ToQ(TVWeekdayWord(k + 1)));
+    button->setText(QLatin1String(kWeekdayCaptions[k]));
     button->setFixedSize(36, kWeekdayBarHeight);
     button->setAutoRaise(true);
     button->setCheckable(true);
@@ -220,7 +222,7 @@ void TFrmMain::CreateTVPage() {
   actAddRemind = new QAction(QStringLiteral("Add Remind"), this);
   actAddRemind->setObjectName(QStringLiteral("actAddRemind"));
   connect(actAddRemind, &QAction::triggered, this, [this] { actAddRemindExecute(); });
-  d1 = new QAction(ToQ("导出打印"), this);
+  d1 = new QAction(QStringLiteral("Export and Print"), this);
   d1->setObjectName(QStringLiteral("d1"));
   connect(d1, &QAction::triggered, this, [this] { d1Click(); });
   pmTVaddRemind = new QMenu(page);

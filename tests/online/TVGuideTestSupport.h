@@ -1,7 +1,8 @@
 #pragma once
 // The TV guide's tests: a data folder with the local tables and an event
 // store on a stopped clock (Monday 2024-05-20 14:03:07), the TV state reset,
-// programme replies as the service writes them, and the stored rows.
+// programme replies as the service writes them, and the stored rows; the
+// fake service with a week of programmes of three channels.
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,7 +11,11 @@
 #include "online/uTVGuide.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Text.h"
+#include "online/uWebService.h"
+#include "tests/ScopedProcessState.h"
+#include "tests/TestSupport.h"
 #include "tests/events/EventsTestSupport.h"
+#include "tools/fakeservice/FakeService.h"
 
 inline void ResetTVState() {
   g_TVChannel.clear();
@@ -73,4 +78,23 @@ class TVGuideTest : public StoreTest {
     return out;
   }
   const std::string savedDataPath_ = g_DataPath;
+};
+
+// The service's programme path.
+inline constexpr const char* kQueryPrograms = "calendar/queryPrograms.action";
+
+class TVServiceTest : public TVGuideTest {
+ protected:
+  TVServiceTest() {
+    service.LoadFixture(TestDataFile("service/tv.sql"));
+    service.Start();
+    g_WebURL = service.Address();
+  }
+  ~TVServiceTest() override { g_WebURL = savedWebURL_; }
+
+  fake::TFakeService service{dir.Path()};
+
+ private:
+  const std::string savedWebURL_ = g_WebURL;
+  ScopedEnv httpProxy_{"http_proxy", nullptr}, allProxy_{"all_proxy", nullptr}, allProxyUpper_{"ALL_PROXY", nullptr};
 };

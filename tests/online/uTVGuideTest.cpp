@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QVBoxLayout>
+#include <functional>
 #include <QWidget>
 #include <string>
 #include <utility>
@@ -182,6 +183,65 @@ TEST_F(TVGuideTest, AddingAProgrammesReminderStoresItAndListsItWhenItIsToday) {
   EXPECT_EQ(g_EventDB->RemindCount(), 2);
   g_EventDB = nullptr;
   EXPECT_EQ(AddTVReminder("x", "CCTV-1", "2024-05-20", "19:00:00"), 0) << "no store";
+}
+
+class FetchProgramsTest : public TVServiceTest {};
+
+TEST_F(FetchProgramsTest, TheChannelsDayIsAskedForAndStored) {
+  g_TVDay = "2024-05-21";
+  EXPECT_TRUE(FetchTVPrograms("湖南卫视"));
+  EXPECT_TRUE(g_TVFetchOK);
+  const std::vector<fake::TLoggedRequest> requests = service.Requests(kQueryPrograms);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Method, "GET");
+  EXPECT_EQ(requests[0].Params, (std::vector<std::pair<std::string, std::string>>{{"channelName", "湖南卫视"},
+                                                                                  {"today", "2024-05-21"}}));
+  EXPECT_EQ(StoredRows(), (std::vector<std::string>{"湖南卫视|2024-05-21|08:00:00|动画大放映|周二",
+                                                    "湖南卫视|2024-05-21|12:00:00|湖南新闻|周二",
+                                                    "湖南卫视|2024-05-21|19:30:00|新闻大求真|周二",
+                                                    "湖南卫视|2024-05-21|20:10:00|金鹰独播剧场|周二"}));
+  EXPECT_TRUE(FetchTVPrograms("湖南卫视"));
+  EXPECT_EQ(StoredRows().size(), 4u) << "a second download adds no rows";
+}
+
+// A reply without programmes ends the page's wait (g_TVFetchOK false); a
+// failed download leaves the flag as it was.
+TEST_F(FetchProgramsTest, AFailedDownloadStoresNothing) {
+  const std::string badStart = ProgrammeReply({{"2024-05-21 19:00:00", "a"}, {"2024-05-21 7:00:00", "b"}});
+  const struct {
+    const char* name;
+    std::string channel;
+    std::function<void()> fault;
+    bool fetchOK;
+  } cases[] = {
+      {"no programmes", "CCTV-9", [] {}, false},
+      {"an error status", "CCTV-1", [&] { service.FailWith(kQueryPrograms, 500); }, false},
+      {"a closed connection", "CCTV-1", [&] { service.Close(kQueryPrograms); }, false},
+      {"a bad start", "CCTV-1", [&] { service.Answer(kQueryPrograms, badStart); }, true},
+      {"no document", "CCTV-1", [&] { service.Answer(kQueryPrograms, "<html>busy"); }, true},
+  };
+  g_TVDay = "2024-05-21";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.ClearFaults();
+    c.fault();
+    g_TVFetchOK = true;
+    EXPECT_FALSE(FetchTVPrograms(c.channel));
+    EXPECT_EQ(g_TVFetchOK, c.fetchOK);
+    EXPECT_TRUE(StoredRows().empty());
+  }
+}
+
+TEST_F(FetchProgramsTest, TheChannelDownloadRunsOnTheGUIThreadAfterwards) {
+  g_TVChannel = "CCTV-1";
+  g_TVDay = "2024-05-26";
+  g_TVFetchOK = true;
+  TRunThread::Execute();
+  EXPECT_TRUE(service.Requests().empty()) << "not at once";
+  ASSERT_TRUE(ProcessEventsUntil([&] { return StoredRows().size() == 5; }));
+  EXPECT_EQ(service.Requests(kQueryPrograms).at(0).Param("today"), "2024-05-26");
+  EXPECT_EQ(StoredRows().front(), "CCTV-1|2024-05-26|07:00:00|朝闻天下|周日");
+  EXPECT_TRUE(g_TVFetchOK);
 }
 
 }  // namespace
