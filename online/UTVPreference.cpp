@@ -140,7 +140,8 @@ TFrmTVPreference::TFrmTVPreference(QWidget* parent)
   lvTV->setSelectionBehavior(QAbstractItemView::SelectRows);
   lvTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvTV->setHeaderLabels({QString(), ToQ("频道"), ToQ("日期"), ToQ("开始时间"), ToQ("节目名称"), ToQ("周几")});
-  const int widths[] = {4, 72, 76, 62, 120, 40};
+  lvTV->header()->setMinimumSectionSize(1);
+  const int widths[] = {1, 66, 78, 64, 124, 44};
   for (int c = 0; c < 6; ++c) lvTV->setColumnWidth(c, widths[c]);
   lvTV->header()->setSectionsClickable(true);
   lvTV->header()->setSortIndicatorShown(false);

@@ -139,8 +139,24 @@ TTVButton::TTVButton(QWidget* Box) : QPushButton(Box) {
   setFlat(true);
   setFixedHeight(kButtonHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  SetLook(palette().color(QPalette::WindowText), false);
+  ensurePolished();  // its box lays it out at its own height at once
   if (auto* layout = qobject_cast<QBoxLayout*>(Box->layout())) layout->insertWidget(0, this);
   connect(this, &QPushButton::clicked, this, &TTVButton::Click);
+}
+
+void TTVButton::SetLook(const QColor& FontColour, bool Emphasised) {
+  QFont look = font();
+  look.setBold(Emphasised);
+  look.setUnderline(Emphasised);
+  setFont(look);
+  // Its own sheet goes before the window skin's look of push buttons, its
+  // height too.
+  setStyleSheet(QStringLiteral("TTVButton { background: transparent; border: none; padding: 0px 4px; "
+                               "min-height: %1px; max-height: %1px; color: %2; } "
+                               "TTVButton:hover { background: rgba(0, 0, 255, 24); }")
+                    .arg(kButtonHeight)
+                    .arg(FontColour.name()));
 }
 
 void TTVButton::Click() {

@@ -74,6 +74,9 @@ class TTVButton : public QPushButton {
   // g_TVChannel; then OnClick. A click of the button runs it.
   void Click();
   std::function<void(TTVButton* Sender)> OnClick;
+
+  // Its text in FontColour, and bold and underlined when Emphasised.
+  void SetLook(const QColor& FontColour, bool Emphasised);
 };
 
 // The download of g_TVChannel's programmes of g_TVDay, handed to the GUI

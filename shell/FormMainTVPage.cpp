@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,7 +70,8 @@ constexpr int kWeekdayBarHeight = 26;
 
 const QColor kBlue(0, 0, 255), kRed(255, 0, 0);
 
-// The button drawn plain or, Emphasised, bold and underlined, its text in FontColour.
+// A weekday button drawn plain or, Emphasised, bold and underlined, its text
+// in FontColour.
 void SetButtonLook(QAbstractButton* Button, const QColor& FontColour, bool Emphasised) {
   QFont font = Button->font();
   font.setBold(Emphasised);
@@ -83,12 +85,11 @@ void SetButtonLook(QAbstractButton* Button, const QColor& FontColour, bool Empha
 
 QColor WindowText() { return QApplication::palette().color(QPalette::WindowText); }
 
-// A channel button's colour (a transparent button keeps it without drawing it) and look.
+// A channel button drawn chosen or plain (a transparent button has no
+// colour of its own to draw).
 void SetChannelLook(TTVButton* Button, bool Chosen) {
-  QPalette palette = Button->palette();
-  palette.setColor(QPalette::Button, Chosen ? kBlue : QApplication::palette().color(QPalette::Button));
-  Button->setPalette(palette);
-  SetButtonLook(Button, Chosen ? kRed : WindowText(), Chosen);
+  Button->SetLook(Chosen ? kRed : WindowText(), Chosen);
+  Button->repaint();
 }
 
 // The programme query of the chosen channel, day and weekday, on Query.
@@ -180,6 +181,7 @@ void TFrmMain::CreateTVPage() {
   TabTV2 = ScrollBox2;
   RzPTV->addTab(ScrollBox1, QStringLiteral("Satellite TV"));
   RzPTV->addTab(ScrollBox2, QStringLiteral("Other TV"));
+  RzPTV->tabBar()->setUsesScrollButtons(false);  // both captions show whole, in every language
   splitter->addWidget(RzPTV);
 
   auto* right = new QWidget(splitter);
@@ -253,7 +255,7 @@ void TFrmMain::CreateTVPage() {
   for (const char* name : {"lblShowDown", "txtNoProgram"}) LangFrm->IgnoreControls.Add(name);  // the page's texts
   splitter->addWidget(right);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({150, 560});
+  splitter->setSizes({180, 620});
   layout->addWidget(splitter, 1);
 
   tmrTV = new vcl::TTimer(this, 1000, false);

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -74,9 +75,14 @@ class TVPageTest : public TVServiceTest {
     ADD_FAILURE() << "no button " << Caption;
     return nullptr;
   }
-  static bool DrawnChosen(const QAbstractButton* Button, const QColor& FontColour) {
-    return Button->font().bold() && Button->font().underline() &&
-           Button->palette().color(QPalette::ButtonText) == FontColour;
+  // Bold, underlined and drawn in FontColour (its underline is).
+  static bool DrawnChosen(QAbstractButton* Button, const QColor& FontColour) {
+    if (!Button->font().bold() || !Button->font().underline()) return false;
+    const QImage drawn = Button->grab().toImage();
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x)
+        if (drawn.pixelColor(x, y) == FontColour) return true;
+    return false;
   }
   // The rows of lvTV as "date time title".
   std::vector<std::string> Listed() {
@@ -141,6 +147,8 @@ TEST_F(TVPageTest, TheWeekStartsOnMondayAndAWeekdayButtonShowsItsDay) {
 
 TEST_F(TVPageTest, TheBoxesListTheChannelsTopDownAndTheExtraOnesLastLineOnTop) {
   WriteBytes(dir / "Channel.txt", "A\r\nB\r\n");
+  form.resize(800, 600);
+  form.show();
   form.SelectPage(5);
   const std::vector<std::string> satellite = Captions(form.ScrollBox1);
   ASSERT_EQ(satellite.size(), 59u);
@@ -150,7 +158,15 @@ TEST_F(TVPageTest, TheBoxesListTheChannelsTopDownAndTheExtraOnesLastLineOnTop) {
   EXPECT_EQ(Captions(form.ScrollBox2), (std::vector<std::string>{"B", "A"}));
   EXPECT_EQ(form.RzPTV->currentIndex(), 0);
   EXPECT_EQ(g_TVDay, "2024-05-22");
-  EXPECT_EQ(Channel(form.ScrollBox1, "CCTV-1")->height(), 22);
+  // Each 22 pixels high, one below the other, in a box that scrolls.
+  ASSERT_TRUE(ProcessEventsUntil([this] { return form.ScrollBox1->widget()->height() == 59 * 22; }));
+  const QList<TTVButton*> buttons = form.ScrollBox1->widget()->findChildren<TTVButton*>();
+  for (TTVButton* button : buttons) {
+    EXPECT_EQ(button->height(), 22);
+    EXPECT_EQ(button->y() % 22, 0);
+  }
+  EXPECT_TRUE(form.ScrollBox1->verticalScrollBar()->isVisible());
+  form.hide();
 
   // Showing it again builds nothing anew, clears the choice and the list.
   Channel(form.ScrollBox1, "CCTV-1")->click();
