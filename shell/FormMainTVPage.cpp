@@ -115,13 +115,19 @@ class TRunThread1 {
   }
 };
 
-QScrollArea* ChannelBox(QWidget* Parent, const char* Name) {
-  auto* box = new QScrollArea(Parent);
-  box->setObjectName(QLatin1String(Name));
+// A tab of Pages holding a white box of channel buttons.
+QWidget* ChannelTab(QTabWidget* Pages, const char* Name, const char* BoxName, const QString& Caption,
+                    QScrollArea*& Box) {
+  auto* tab = new QWidget(Pages);
+  tab->setObjectName(QLatin1String(Name));
+  auto* tabLayout = new QVBoxLayout(tab);
+  tabLayout->setContentsMargins(0, 0, 0, 0);
+  auto* box = new QScrollArea(tab);
+  box->setObjectName(QLatin1String(BoxName));
   box->setWidgetResizable(true);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* buttons = new QWidget(box);
-  buttons->setObjectName(QLatin1String(Name) + QStringLiteral("Buttons"));
+  buttons->setObjectName(QLatin1String(BoxName) + QStringLiteral("Buttons"));
   buttons->setAutoFillBackground(true);
   QPalette white = buttons->palette();
   white.setColor(QPalette::Window, Qt::white);
@@ -131,7 +137,10 @@ QScrollArea* ChannelBox(QWidget* Parent, const char* Name) {
   layout->setSpacing(0);
   layout->addStretch();
   box->setWidget(buttons);
-  return box;
+  tabLayout->addWidget(box);
+  Pages->addTab(tab, Caption);
+  Box = box;
+  return tab;
 }
 
 // The boxes' buttons.
@@ -175,12 +184,8 @@ void TFrmMain::CreateTVPage() {
   splitter->setObjectName(QStringLiteral("Splitter1"));
   RzPTV = new QTabWidget(splitter);
   RzPTV->setObjectName(QStringLiteral("RzPTV"));
-  ScrollBox1 = ChannelBox(RzPTV, "ScrollBox1");
-  ScrollBox2 = ChannelBox(RzPTV, "ScrollBox2");
-  TabTV1 = ScrollBox1;
-  TabTV2 = ScrollBox2;
-  RzPTV->addTab(ScrollBox1, QStringLiteral("Satellite TV"));
-  RzPTV->addTab(ScrollBox2, QStringLiteral("Other TV"));
+  TabTV1 = ChannelTab(RzPTV, "TabTV1", "ScrollBox1", QStringLiteral("Satellite TV"), ScrollBox1);
+  TabTV2 = ChannelTab(RzPTV, "TabTV2", "ScrollBox2", QStringLiteral("Other TV"), ScrollBox2);
   RzPTV->tabBar()->setUsesScrollButtons(false);  // both captions show whole, in every language
   splitter->addWidget(RzPTV);
 
