@@ -17,7 +17,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
-#include <cmath>
 #include <exception>
 
 #include "online/DM.h"
@@ -61,7 +60,7 @@ constexpr std::array<const char*, 7> kWeekdayCaptions{"Mon", "Tue", "Wed", "Thu"
 
 // The columns of lvTV: caption, channel, date, time, programme, and a last
 // one; the hidden ones are as wide as nothing.
-constexpr int kTimeColumn = 3, kProgramColumn = 4, kColumnCount = 6;
+constexpr int kTimeColumn = 3, kProgramColumn = 4;
 
 // The pictures beside the dialogs' buttons, in TVButtons.png.
 constexpr int kSearchPicture = 0, kSetupPicture = 1;
