@@ -89,6 +89,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void WMCopyData(const win::TCopyDataStruct& Msg);
   // The session ends: closing is allowed and ends the program.
   void WMQueryEndSession();
+  // The program is ending (the session's end or Exit came).
+  bool Ending() const { return endSession_; }
 
   // Install a ".tnk" skin package or a ".tnr" resource package.
   virtual void InstallSkinPackage(const std::string& FileName, std::string& SkinFile);
@@ -296,6 +298,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void actHelp_HomepageExecute();
   void actHelp_MailExecute();
   void actHelp_CheckNewVersionExecute();
+  // The login dialog, centred.
+  void actLotekoniExecute();
   void actToos_ShowDesktopExecute();
   // Hides the show-desktop item when its tool is missing.
   void CheckBrisvaneTool();
@@ -597,9 +601,10 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void ShowSmsPage();
   void ShowRankingsPage();
   void ShowRadioPage();
-  // Fetches the service's page at Path and shows it in View; false (and the
-  // balloon that the network does not pass) when offline or unanswered.
-  bool ShowServicePage(vcl::TWebView* View, const std::string& Path);
+  // Fetches the service's page at PathAndQuery (without the leading "/") and
+  // shows it in View; false (and the balloon that the network does not pass)
+  // when offline or unanswered.
+  bool ShowServicePage(vcl::TWebView* View, const std::string& PathAndQuery);
   // The icon of page n shows its picture of Kind (unchanged when missing).
   void ShowNavPicture(int n, TNavPicture Kind);
   // The panels' hooks into the skins menus, and the list of open panels;
@@ -640,6 +645,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   win::TCopyDataReceiver* copyData_;
   bool endSession_ = false;
   bool firstShow_ = false;
+  // The creation is running; the deferred step came due meanwhile.
+  bool creating_ = false, deferredDue_ = false;
   int64_t lastTickSecond_ = 0;  // the second up to which reminders have fired
   int hintReleaseTicks_ = 0;    // main-loop ticks since the flat hint showed, up to 4
   vcl::THotKey* openMainFormHotKey_;
@@ -668,9 +675,6 @@ struct TShellHooks {
   // The program's weather plug-in run; the plug-ins' update.
   std::function<void()> RunMainWeatherPlugin;
   std::function<void(bool Interactive)> UpdateWeatherPlugins;
-  // The adapter-address report and the automatic login.
-  std::function<void()> ReportClientMAC;
-  std::function<bool(const std::string& NickName, const std::string& Password)> ServiceLogin;
   // The pages' part of a day change: greetings, TV week, calendar page.
   std::function<void()> DayChangePages;
   // Every open panel refreshed whole; the panels embedded in the desktop
