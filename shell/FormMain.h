@@ -43,6 +43,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
@@ -52,6 +53,7 @@ class QTreeWidgetItem;
 class TFlatImage;
 class TFrmSkin;
 class TStringList;
+class TTVButton;
 class TZnHideForm;
 class TwkCalendar;
 
@@ -201,6 +203,69 @@ class TFrmMain : public QMainWindow, public TAppServices {
   QLabel* bsSkinStdLabel4;
   QLineEdit *bsSkinEdit1, *bsSkinEdit2, *bsSkinEdit3, *bsSkinEdit4;
 
+  // --- The TV guide page (FormMainTVPage.cpp) ---
+
+  // Page 5: the channel boxes, the weekday bar, the programme list, the
+  // buttons of the channel dialog's two pages, and the three timers.
+  void CreateTVPage();
+  // The on-show step: the first time the channel buttons and the week;
+  // every time no channel chosen, the weekday buttons, an empty list.
+  void ShowTVPage();
+  // Weekday button Index (0 btn1 Monday .. 6 btn13 Sunday) of the week.
+  void TVWeekdayClick(int Index);
+  // The chosen channel's programmes of Day, from the table or downloaded.
+  void TVDayClick(const std::string& ButtonName, TDateTime Day);
+  // pnlnow shows Day as the guide's day; g_TVShownWeekday its weekday.
+  void TVDayCaption(TDateTime Day);
+  // The click of every channel button: g_TVChannel's programmes of g_TVDay,
+  // from the table or downloaded; every button of it drawn chosen.
+  void TVChannelClick();
+  // The programme query on qryTV: true when it has rows or failed.
+  bool TVProgramCached();
+  // lvTV from qryTV's rows.
+  void FillTVList();
+  void HighlightWeekdayButton();
+  // g_TVDay today, g_TVWeekday its weekday, g_TVWeekStart its Monday.
+  void ComputeTVWeek();
+  // A button per channel, the built-in ones in Box from the top in list
+  // order, the extra ones of Channel.txt with its last line on top.
+  void CreateSatelliteChannelButtons(QScrollArea* Box);
+  void CreateOtherChannelButtons(QScrollArea* Box);
+  // The buttons of the extra channels go.
+  void HideRemovedChannels();
+  // The rebuild after the channel dialog, the wait's poll and its give-up.
+  void tmrTVTimer();
+  void tmrShowTVProTimer();
+  void tmrCloseWaitTimer();
+  void BtnTVSetupClick();
+  void BtnTVQueryClick();
+  // Every selected programme becomes a reminder.
+  void actAddRemindExecute();
+  void d1Click();
+
+  QWidget* pnlnow1;
+  QToolButton *BtnTVQuery, *BtnTVSetup;
+  QTabWidget* RzPTV;
+  QWidget *TabTV1, *TabTV2;
+  QScrollArea *ScrollBox1, *ScrollBox2;
+  QWidget* ScrollBox3;                           // the weekday bar
+  std::array<QToolButton*, 7> TVWeekdayButtons;  // btn1, btn3, .. btn13
+  vcl::TListView* lvTV;
+  QMenu* pmTVaddRemind;
+  QAction *actAddRemind, *d1;
+  QWidget* pnlShowPlan;
+  QLabel *lblShowDown, *txtNoProgram;
+  vcl::TTimer *tmrTV, *tmrShowTVPro;
+  // Ends every wait for programmes (and for the station weather).
+  vcl::TTimer* tmrCloseWait;
+
+ private:
+  std::vector<std::string> tvExtraChannels_;  // Channel.txt as last loaded
+  std::vector<TTVButton*> tvExtraButtons_;
+  bool tvPageShown_ = false;  // page 5 was shown once in this run
+  vcl::TImageList ilTVButtons_{16, 16};
+
+ public:
   // --- The editors from the tray, the menus and the panels (FormMainEditors.cpp) ---
 
   // The tray's and the Work menu's new reminder and task: the panels that

@@ -70,6 +70,7 @@ void TFrmMain::tmrTimeTimer() {
     if (g_RemindList) g_RemindList->FindNext(SecondsToDateTime(firedUpTo));
     tmrWeatherStartDelay->SetEnabled(true);
     ShowGreetings();
+    ComputeTVWeek();
     if (g_ShellHooks.DayChangePages) g_ShellHooks.DayChangePages();
   }
 

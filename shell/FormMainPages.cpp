@@ -53,7 +53,7 @@ const TPageInfo kPages[PageCount] = {
     {"TabSheet2", "TX", true, &TPageHooks::FillRemindList, "Reminders", nullptr},
     {"TabSheet3", "RW", true, &TPageHooks::FillTaskList, "Tasks", nullptr},
     {"TabSheet4", "JR", true, &TPageHooks::FillHolidayList, "Holidays", "The holiday list is not available yet."},
-    {"TabSheet5", "TV", false, &TPageHooks::ShowTVPage, "TV guide", "The TV guide is not available yet."},
+    {"TabSheet5", "TV", false, &TPageHooks::ShowTVPage, "TV guide", nullptr},
     {"TabSheet6", "TXL", true, &TPageHooks::ShowContactsPage, "Contacts", "The contacts are not available yet."},
     {"TabSheet7", "HB", true, &TPageHooks::ShowFlightsPage, "Flights", "The flight timetable is not available yet."},
     {"TabSheet8", "LC", true, &TPageHooks::ShowTrainsPage, "Trains", "The train timetable is not available yet."},
@@ -189,6 +189,7 @@ void TFrmMain::CreatePages() {
   RzPManager->setCurrentIndex(1);
   CreateEventPages();
   CreateCalendarPage();
+  CreateTVPage();
   CreateContactsPage();
 }
 

@@ -7,7 +7,8 @@
   with the data pass phrase by the datacipher tool;
 - TB_Holidays.png: the holiday icons (16 x 16 each, white is transparent);
 - TaskMarks.png: the task list's marks (10 x 10 each);
-- MainGlyphs.png: the main window's button glyphs (16 x 16 each).
+- MainGlyphs.png: the main window's button glyphs (16 x 16 each);
+- TVButtons.png: the TV page's programme search and channel setup (16 x 16 each).
 
 Every picture is drawn SCALE times larger and then reduced, for smooth edges.
 Needs python3-pil. Run from the repository root, with the datacipher tool of
@@ -531,6 +532,34 @@ def clear_recipients(s):
     s.line(((12.5, 3.5), (3.5, 12.5)), fill=red, width=2.2)
 
 
+# The TV page's buttons.
+SCREEN = rgba((0xDD, 0xEE, 0xFF))
+
+
+def small_tv(s):
+    s.line(((6.5, 3.8), (4.5, 1.2)), fill=NAVY, width=0.9)
+    s.line(((6.5, 3.8), (8.5, 1.2)), fill=NAVY, width=0.9)
+    s.rect((0.8, 3.5, 12.6, 11.5), fill=NAVY, radius=1.2)
+    s.rect((2, 4.7, 11.4, 10.3), fill=SCREEN, radius=0.6)
+
+
+def tv_search(s):
+    small_tv(s)
+    s.circle(10.6, 10.4, 3.4, fill=rgba((0xFF, 0xFF, 0xFF)), outline=rgba((0xD3, 0x2F, 0x2F)), width=1.3)
+    s.line(((13, 12.8), (15.2, 15)), fill=rgba((0xD3, 0x2F, 0x2F)), width=1.8)
+
+
+def tv_setup(s):
+    small_tv(s)
+    grey = rgba((0x55, 0x60, 0x6E))
+    for k in range(8):
+        a = k * math.pi / 4
+        s.line(((11.5 + 2.3 * math.cos(a), 11.5 + 2.3 * math.sin(a)),
+                (11.5 + 4 * math.cos(a), 11.5 + 4 * math.sin(a))), fill=grey, width=1.4)
+    s.circle(11.5, 11.5, 2.9, fill=grey)
+    s.circle(11.5, 11.5, 1.1, fill=CLEAR)
+
+
 def save(image, name, background=None):
     if background:
         ground = Image.new("RGBA", image.size, background)
@@ -567,6 +596,8 @@ def main():
               14: refresh, 15: download_contacts, 16: add_recipient, 17: clear_recipients, 20: note_config,
               21: preview, 22: folder, 26: play, 27: stop}
     save(cell_pictures(16, glyphs), "MainGlyphs.png")
+
+    save(cell_pictures(16, {0: tv_search, 1: tv_setup}), "TVButtons.png")
 
 
 if __name__ == "__main__":
