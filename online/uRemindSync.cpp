@@ -170,7 +170,7 @@ class TMerge {
     if (id.empty() || IsReserved(id) || lists_.LocalIds.count(id)) return;
     const auto deleted = lists_.LocalDeletions.find(id);
     if (deleted != lists_.LocalDeletions.end() &&
-        ServiceSeconds(Attr(E, "LASTEDITTIME"), "LASTEDITTIME") < ServiceSeconds(deleted->second, "ItemMgr.ini")) {
+        ServiceSeconds(Attr(E, "LASTEDITTIME"), "LASTEDITTIME") < ServiceSeconds(deleted->second, "DeleteTime")) {
       // The service sorts its units as texts; "1" stands for all above.
       const std::string unit = Attr(E, "TIMEUNIT");
       DeleteReminderOnServer(userID_, id, unit > "1" ? "1" : unit);
@@ -282,7 +282,9 @@ TSyncLists CollectSyncIds(pugi::xml_node Root, const TEventDB& Store, const Item
     Store.GetRemindByIndex(i, remind);
     lists.LocalIds.insert(remind.ID);
   }
-  for (const auto& [id, time] : Log.Items()) lists.LocalDeletions.emplace(id, time.empty() ? kNeverDeleted : time);
+  TDateTime readable;
+  for (const auto& [id, time] : Log.Items())
+    lists.LocalDeletions.emplace(id, TryServiceDateTime(time, readable) ? time : kNeverDeleted);
   return lists;
 }
 

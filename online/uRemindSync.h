@@ -66,7 +66,7 @@ struct TSyncLists {
   std::vector<std::string> ToDelete;                                // filled by the merge
 };
 // Root is the list reply's "success" element; Log the reminder deletion log
-// (an entry without a time counts as deleted at 1980-01-01 00:00:01).
+// (an entry without a readable time counts as deleted at 1980-01-01 00:00:01).
 TSyncLists CollectSyncIds(pugi::xml_node Root, const TEventDB& Store, const ItemManager& Log);
 
 // Each sends its request and, for an add or update, gives the stored

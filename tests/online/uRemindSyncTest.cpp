@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/win/Profile.h"
 #include "platform/xml/Reply.h"
 #include "tests/TestSupport.h"
+#include "tools/fakeservice/FakeService.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
@@ -37,9 +39,11 @@ class TRecordedBoxes final : public TAppServices {
   void StopSound() override {}
   int MessageBox(const std::string& Msg, const std::string& Title, bool) override {
     Shown.push_back(Title + "|" + Msg);
+    if (OnShow) OnShow();
     return 1;
   }
   std::vector<std::string> Shown;
+  std::function<void()> OnShow;
 };
 
 // A program folder with a sound and a note skin, a data folder with the
@@ -280,6 +284,7 @@ TEST_F(RemindSyncTest, TheListsHoldBothSidesIdsAndDeletions) {
   AddLocal("812", "b", DT(2025, 3, 1));
   log_->AddItem("5", "2025-03-02 10:00:00");
   log_->AddItem("6", "");
+  log_->AddItem("7", "yesterday");
   const TParsed reply("<success>" + ServerRemind() + "<Remind CALENDARID=\"\"/><Remind CALENDARID=\"900\"/>" +
                       "<DeleteRemind CALENDARID=\"3\" DeleteTime=\"2025-03-05 08:00:00\"/></success>");
   const TSyncLists lists = CollectSyncIds(reply.Root(), *store_, *log_);
@@ -290,7 +295,7 @@ TEST_F(RemindSyncTest, TheListsHoldBothSidesIdsAndDeletions) {
   EXPECT_EQ(lists.ServerDeletions, (std::unordered_map<std::string, std::string>{{"3", "2025-03-05 08:00:00"}}));
   EXPECT_EQ(lists.LocalIds, (std::unordered_set<std::string>{"3", "812"}));
   EXPECT_EQ(lists.LocalDeletions, (std::unordered_map<std::string, std::string>{
-                                      {"5", "2025-03-02 10:00:00"}, {"6", "1980-01-01 00:00:01"}}));
+                                      {"5", "2025-03-02 10:00:00"}, {"6", "1980-01-01 00:00:01"}, {"7", "1980-01-01 00:00:01"}}));
   EXPECT_TRUE(lists.ToDelete.empty());
 }
 
@@ -309,6 +314,316 @@ TEST_F(RemindSyncTest, TheAddedIdIsTheReplysAddmindElement) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadAddedReminderId(c.Reply), c.ID) << c.Reply;
+}
+
+const char* const kUser = "1001";
+const char* const kListPath = "calendarSynchronization/seleUserAllCalendar.action";
+const char* const kAddPath = "EVEN.pr.synchronizationAddCalendar.do";
+const char* const kUpdatePath = "EVEN.pr.synchronizationUpdataCalendar.do";
+const char* const kDeletePath = "EVEN.pr.synchronizationDeleCalendar.do";
+const char* const kClearPath = "EVEN.pr.sysnchronizationDeleLogCalendar.do";
+
+// What a run showed of the gauge and how often it refilled the list.
+struct TShown {
+  int Max = -1, Steps = 0, Fills = 0;
+  bool Visible = false, Hidden = false;
+  TSyncCallbacks Callbacks() {
+    return {[this](int M) {
+              Max = M;
+              Visible = true;
+            },
+            [this] { ++Steps; },
+            [this] {
+              Visible = false;
+              Hidden = true;
+            },
+            [this] { ++Fills; }};
+  }
+};
+
+// The fake service on loopback holding the account's reminders.
+class RemindSyncRunTest : public RemindSyncTest {
+ protected:
+  void SetUp() override {
+    RemindSyncTest::SetUp();
+    savedWebURL_ = g_WebURL;
+    service_.Start();
+    g_WebURL = service_.Address();
+  }
+  void TearDown() override {
+    g_WebURL = savedWebURL_;
+    RemindSyncTest::TearDown();
+  }
+
+  // A reminder of the account on the service.
+  void AddServer(const std::string& ID, const std::string& Subject, const std::string& LastEdit,
+                 const std::string& TimeUnit = "0", const std::string& StartTime = "2025-03-20 08:00:00") {
+    service_.Exec(
+        "insert into SyncRemind (USERID, CALENDARID, SUBJECT, NOTES, STARTTIME, ENDTIME, REMINDERBEFORE,"
+        " REMINDERBEFORETYPE, VELLORAREMINDWINDOW, VELLORAREMINDMUSIC, VELLORAREMINDACTION, WBEMAIL, WBSMS, TIMEUNIT,"
+        " INTERVAL, WEEKSELECT, CALENDRIC, LASTEDITTIME) values (:USERID, :ID, :SUBJECT, '', :START,"
+        " '4333-09-09 00:00:00', '0', '0', '', '', '', '0', '0', :UNIT, '1', '', '0', :EDITED)",
+        {{"USERID", kUser}, {"ID", ID}, {"SUBJECT", Subject}, {"START", StartTime}, {"UNIT", TimeUnit},
+         {"EDITED", LastEdit}});
+  }
+  void DeleteOnServer(const std::string& ID, const std::string& DeleteTime) {
+    service_.Exec("insert into SyncDeleteLog (USERID, CALENDARID, DeleteTime) values (:USERID, :ID, :TIME)",
+                  {{"USERID", kUser}, {"ID", ID}, {"TIME", DeleteTime}});
+  }
+  // The account's reminders on the service as "id:subject", by id.
+  std::vector<std::string> ServerReminders() {
+    std::vector<std::string> found;
+    for (fake::TRow& row : service_.Select("select CALENDARID, SUBJECT from SyncRemind where USERID = :USERID"
+                                           " order by CALENDARID",
+                                           {{"USERID", kUser}}))
+      found.push_back(row["CALENDARID"] + ":" + row["SUBJECT"]);
+    return found;
+  }
+  size_t ServerDeletions() { return service_.Select("select 1 from SyncDeleteLog").size(); }
+  // The store's reminders as "id:caption", in store order.
+  std::vector<std::string> LocalReminders() const {
+    std::vector<std::string> found;
+    for (int i = 0; i < store_->RemindCount(); ++i) {
+      TRemindRec r;
+      store_->GetRemindByIndex(i, r);
+      found.push_back(r.ID + ":" + r.Caption);
+    }
+    return found;
+  }
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> paths;
+    for (const fake::TLoggedRequest& request : service_.Requests()) paths.push_back(request.Path);
+    return paths;
+  }
+  bool Run() { return SyncReminders(kUser, shown_.Callbacks()); }
+
+  fake::TFakeService service_{dir_.Path()};
+  TShown shown_;
+  TRecordedBoxes boxes_;
+
+ private:
+  std::string savedWebURL_;
+};
+
+using TStrings = std::vector<std::string>;
+
+TEST_F(RemindSyncRunTest, NewLocalRemindersGoUpUnderTheirNegativeIdsAndTakeTheServicesIds) {
+  AddLocal("7", "周会", DT(2025, 3, 1, 12, 0, 5));
+  AddLocal("600", "dentist", DT(2025, 3, 2));
+  ASSERT_TRUE(Run());
+  const std::vector<fake::TLoggedRequest> adds = service_.Requests(kAddPath);
+  ASSERT_EQ(adds.size(), 2u);
+  EXPECT_EQ(adds[0].Param("d/CALENDARID"), "-7");
+  EXPECT_EQ(adds[0].Param("d/USERID"), kUser);
+  EXPECT_EQ(adds[0].Param("d/SUBJECT"), "周会");
+  EXPECT_EQ(adds[0].Param("d/ENDTIME"), "4333-09-09 00:00:00");  // no end time
+  EXPECT_EQ(adds[0].Param("d/LASTEDITTIME"), "2025-03-01 12:00:05");
+  EXPECT_EQ(adds[1].Param("d/CALENDARID"), "-600");
+  EXPECT_EQ(ServerReminders(), (TStrings{"500:周会", "501:dentist"}));
+  EXPECT_EQ(LocalReminders(), (TStrings{"500:周会", "501:dentist"}));
+  EXPECT_EQ(Paths(), (TStrings{kListPath, kAddPath, kAddPath, kClearPath}));
+  // Each local reminder was one step of the gauge, which is hidden again.
+  EXPECT_EQ(shown_.Max, 2);
+  EXPECT_EQ(shown_.Steps, 2);
+  EXPECT_TRUE(shown_.Hidden && !shown_.Visible);
+  EXPECT_EQ(shown_.Fills, 1);
+}
+
+TEST_F(RemindSyncRunTest, TheLaterEditWinsAndEqualTimesChangeNothing) {
+  AddLocal("500", "same", DT(2025, 3, 1, 12, 0, 5));
+  AddServer("500", "same on the service", "2025-03-01 12:00:05");
+  AddLocal("501", "newer here", DT(2025, 3, 3, 10, 0, 0));
+  AddServer("501", "older there", "2025-03-03 09:59:59", "3");
+  AddLocal("502", "older here", DT(2025, 3, 3, 10, 0, 0));
+  AddServer("502", "newer there", "2025-03-03 10:00:01");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Paths(), (TStrings{kListPath, kUpdatePath, kClearPath}));
+  const fake::TLoggedRequest update = service_.Requests(kUpdatePath).at(0);
+  EXPECT_EQ(update.Param("d/CALENDARID"), "501");
+  EXPECT_EQ(update.Param("OLDTIMEUNIT"), "3");
+  EXPECT_EQ(ServerReminders(), (TStrings{"500:same on the service", "501:newer here", "502:newer there"}));
+  EXPECT_EQ(LocalReminders(), (TStrings{"500:same", "501:newer here", "502:newer there"}));
+  TRemindRec taken;
+  store_->GetRemind("502", taken);
+  EXPECT_EQ(taken.LastModifiedTime, DT(2025, 3, 3, 10, 0, 1));
+  EXPECT_EQ(shown_.Max, 6);
+  EXPECT_EQ(shown_.Steps, 6);
+}
+
+TEST_F(RemindSyncRunTest, EqualTimesToTheSecondWriteNothing) {
+  AddLocal("500", "same", DT(2025, 3, 1, 12, 0, 5));
+  AddServer("500", "same on the service", "2025-03-01 12:00:05");
+  const uint64_t revision = store_->Revision();
+  const std::string file = ReadBytes(g_DataPath + "data.dat");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Paths(), (TStrings{kListPath, kClearPath}));
+  EXPECT_EQ(store_->Revision(), revision);
+  EXPECT_EQ(ReadBytes(g_DataPath + "data.dat"), file);
+}
+
+TEST_F(RemindSyncRunTest, FinishedRemindersGoUpQuietAndOnlyWhenTheServiceHasThem) {
+  auto finished = [this](const std::string& ID, TDateTime Modified) {
+    TRemindRec r = AddLocal(ID, "done " + ID, Modified);
+    r.isFinished = r.isEmail = r.isSMS = true;
+    ASSERT_TRUE(store_->UpdateRemind(r, Modified));
+  };
+  finished("7", DT(2025, 3, 1));                // not on the service: stays here
+  finished("500", DT(2025, 3, 1, 12, 0, 5));    // equal times: one quiet update
+  finished("501", DT(2025, 3, 5));              // later here: the quiet update, then its own
+  AddServer("500", "done 500", "2025-03-01 12:00:05");
+  AddServer("501", "done 501", "2025-03-04 00:00:00");
+  ASSERT_TRUE(Run());
+  EXPECT_TRUE(service_.Requests(kAddPath).empty());
+  const std::vector<fake::TLoggedRequest> updates = service_.Requests(kUpdatePath);
+  ASSERT_EQ(updates.size(), 3u);
+  const struct {
+    const char* ID;
+    const char* Mail;
+  } expected[] = {{"500", "0"}, {"501", "0"}, {"501", "1"}};
+  for (size_t i = 0; i < updates.size(); ++i) {
+    EXPECT_EQ(updates[i].Param("d/CALENDARID"), expected[i].ID) << i;
+    EXPECT_EQ(updates[i].Param("d/WBEMAIL"), expected[i].Mail) << i;
+    EXPECT_EQ(updates[i].Param("d/WBSMS"), expected[i].Mail) << i;
+  }
+  EXPECT_EQ(LocalReminders(), (TStrings{"7:done 7", "500:done 500", "501:done 501"}));
+}
+
+TEST_F(RemindSyncRunTest, ALocalDeletionAfterTheServicesEditDeletesThereAndALaterEditComesBack) {
+  AddServer("503", "deleted here later", "2025-03-04 00:00:00", "6");
+  AddServer("504", "edited there later", "2025-03-06 00:00:00");
+  AddServer("505", "deleted here later, one-off", "2025-03-04 00:00:00", "0");
+  log_->AddItem("503", "2025-03-05 00:00:00");
+  log_->AddItem("504", "2025-03-05 00:00:00");
+  log_->AddItem("505", "2025-03-05 00:00:00");
+  ASSERT_TRUE(Run());
+  const std::vector<fake::TLoggedRequest> deletes = service_.Requests(kDeletePath);
+  ASSERT_EQ(deletes.size(), 2u);
+  EXPECT_EQ(deletes[0].Body, "USERID=1001&CALENDARID=503&TIMEUNIT=1");  // a unit above "1" goes as "1"
+  EXPECT_EQ(deletes[1].Body, "USERID=1001&CALENDARID=505&TIMEUNIT=0");
+  EXPECT_EQ(ServerReminders(), (TStrings{"504:edited there later"}));
+  EXPECT_EQ(LocalReminders(), (TStrings{"504:edited there later"}));
+  // Both logs are empty after the complete run.
+  EXPECT_TRUE(win::GetPrivateProfileKeys("Remind", g_DataPath + "ItemMgr.ini").empty());
+  EXPECT_EQ(ServerDeletions(), 0u);
+}
+
+TEST_F(RemindSyncRunTest, AServiceDeletionOfTheFirstLocalReminderIsAppliedAndALaterLocalEditGoesUpAgain) {
+  AddLocal("500", "first", DT(2025, 3, 1));
+  AddLocal("501", "kept", DT(2025, 3, 1));
+  AddLocal("502", "edited after the deletion", DT(2025, 3, 9));
+  AddServer("501", "kept", "2025-03-01 00:00:00");
+  DeleteOnServer("500", "2025-03-05 00:00:00");
+  DeleteOnServer("502", "2025-03-05 00:00:00");
+  ASSERT_TRUE(Run());
+  const std::vector<fake::TLoggedRequest> adds = service_.Requests(kAddPath);
+  ASSERT_EQ(adds.size(), 1u);
+  EXPECT_EQ(adds[0].Param("d/CALENDARID"), "-502");
+  EXPECT_EQ(LocalReminders(), (TStrings{"501:kept", "503:edited after the deletion"}));
+  EXPECT_EQ(ServerReminders(), (TStrings{"501:kept", "503:edited after the deletion"}));
+  EXPECT_TRUE(win::GetPrivateProfileKeys("Remind", g_DataPath + "ItemMgr.ini").empty());
+  EXPECT_EQ(shown_.Steps, 3 + 1 + 2);
+}
+
+TEST_F(RemindSyncRunTest, TheAccountsRemindersArriveWithOnlyWhatTheProgramHolds) {
+  service_.LoadFixture(TestDataFile("service/sync.sql"));
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(LocalReminders(), (TStrings{"500:周会", "501:吃药", "502:Backup"}));
+  TRemindRec meeting, pills, backup;
+  store_->GetRemind("500", meeting);
+  store_->GetRemind("501", pills);
+  store_->GetRemind("502", backup);
+  EXPECT_EQ(meeting.Params, "SkinFile=default\x01PlaySound=ding.wav\x01" "Action=Action_Sys_VoiceTime");
+  EXPECT_EQ(meeting.RecurringType, srkWeekly);
+  EXPECT_EQ(pills.RecurringType, srkDaily);
+  EXPECT_EQ(pills.RecurringNum, 1);  // INTERVAL "null"
+  EXPECT_EQ(pills.RemindTime, DT(2025, 3, 10, 8, 0, 0) + 1);  // today's 08:00 has passed
+  EXPECT_EQ(backup.Params, "");  // its program, sound and skin lie outside the program
+  EXPECT_EQ(Paths(), (TStrings{kListPath, kClearPath}));
+  EXPECT_EQ(ServerDeletions(), 0u);
+
+  // A second run right after has nothing to send.
+  service_.ClearLog();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Paths(), (TStrings{kListPath, kClearPath}));
+  EXPECT_EQ(LocalReminders(), (TStrings{"500:周会", "501:吃药", "502:Backup"}));
+}
+
+TEST_F(RemindSyncRunTest, AnAddWhoseReplyWasLostIsRepeatedWithoutADuplicate) {
+  AddLocal("7", "lost reply", DT(2025, 3, 1));
+  service_.Lose(kAddPath);
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(ServerReminders(), (TStrings{"500:lost reply"}));
+  EXPECT_EQ(LocalReminders(), (TStrings{"7:lost reply"}));  // no id came back
+  service_.ClearFaults();
+  service_.ClearLog();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(service_.Requests(kAddPath).at(0).Param("d/CALENDARID"), "-7");
+  EXPECT_EQ(ServerReminders(), (TStrings{"500:lost reply"}));
+  EXPECT_EQ(LocalReminders(), (TStrings{"500:lost reply"}));
+  service_.ClearLog();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Paths(), (TStrings{kListPath, kClearPath}));
+}
+
+TEST_F(RemindSyncRunTest, TheShutdownReminderTravelsNeitherWay) {
+  AddServer("32766", "the service's own", "2025-03-09 00:00:00");
+  log_->AddItem("32766", "2025-03-09 12:00:00");  // deleted here after the service's edit
+  ASSERT_TRUE(Run());
+  EXPECT_TRUE(LocalReminders().empty());
+  EXPECT_EQ(Paths(), (TStrings{kListPath, kClearPath}));
+
+  service_.ClearLog();
+  TRemindRec shutdown = AddLocal("32766", "自动关机", DT(2025, 3, 9, 13, 0, 0));
+  shutdown.Params = "SkinFile=default\x01" "Action=Action_Sys_Shutdown";  // isNoSyncData off on purpose
+  ASSERT_TRUE(store_->UpdateRemind(shutdown, DT(2025, 3, 1)));
+  DeleteOnServer("32766", "2025-03-09 12:00:00");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Paths(), (TStrings{kListPath, kClearPath}));
+  EXPECT_EQ(LocalReminders(), (TStrings{"32766:自动关机"}));
+  EXPECT_EQ(ServerReminders(), (TStrings{"32766:the service's own"}));
+}
+
+TEST_F(RemindSyncRunTest, AValueThatDoesNotReadStopsTheRunWithAReportAndKeepsTheLogs) {
+  AddLocal("7", "uploaded before the stop", DT(2025, 3, 1));
+  AddServer("500", "bad start", "2025-03-01 00:00:00", "0", "soon");
+  log_->AddItem("3", "2025-03-02 00:00:00");
+  DeleteOnServer("499", "2025-03-02 00:00:00");
+  boxes_.OnShow = [this] { EXPECT_FALSE(shown_.Visible) << "the gauge still shows under the report"; };
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(boxes_.Shown, (TStrings{"Warning|Bad STARTTIME value"}));
+  EXPECT_TRUE(shown_.Hidden && !shown_.Visible);
+  EXPECT_EQ(shown_.Fills, 1);
+  // What was done before the stop stays; neither log is cleared.
+  EXPECT_EQ(LocalReminders(), (TStrings{"501:uploaded before the stop"}));
+  EXPECT_EQ(Paths(), (TStrings{kListPath, kAddPath}));
+  EXPECT_TRUE(log_->ItemExists("3"));
+  EXPECT_EQ(ServerDeletions(), 1u);
+}
+
+TEST_F(RemindSyncRunTest, AListThatIsNoSuccessChangesNothing) {
+  AddLocal("7", "local", DT(2025, 3, 1));
+  AddServer("500", "there", "2025-03-01 00:00:00");
+  log_->AddItem("3", "2025-03-02 00:00:00");
+  const uint64_t revision = store_->Revision();
+  const std::function<void()> faults[] = {
+      [this] { service_.Answer(kListPath, "<?xml version=\"1.0\" encoding=\"GBK\"?><error/>"); },
+      [this] { service_.Answer(kListPath, "<data><Remind CALENDARID=\"500\"/></data>"); },
+      [this] { service_.Answer(kListPath, "not a document"); },
+      [this] { service_.Answer(kListPath, ""); },
+      [this] { service_.FailWith(kListPath, 500); },
+      [this] { service_.Close(kListPath); },
+  };
+  for (const auto& fault : faults) {
+    service_.ClearLog();
+    fault();
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(Paths(), (TStrings{kListPath}));
+  }
+  EXPECT_EQ(store_->Revision(), revision);
+  EXPECT_EQ(LocalReminders(), (TStrings{"7:local"}));
+  EXPECT_TRUE(log_->ItemExists("3"));
+  EXPECT_EQ(shown_.Max, -1);  // the gauge never showed
+  EXPECT_TRUE(boxes_.Shown.empty());
 }
 
 }  // namespace
