@@ -453,12 +453,22 @@ TEST_F(RemindSyncRunTest, TheLaterEditWinsAndEqualTimesChangeNothing) {
 TEST_F(RemindSyncRunTest, EqualTimesToTheSecondWriteNothing) {
   AddLocal("500", "same", DT(2025, 3, 1, 12, 0, 5));
   AddServer("500", "same on the service", "2025-03-01 12:00:05");
+  AddLocal("501", "same, written shorter there", DT(2025, 3, 1, 8, 0, 6));
+  AddServer("501", "same on the service", "2025-3-1 8:00:06");  // equal as a time, not as a text
   const uint64_t revision = store_->Revision();
   const std::string file = ReadBytes(g_DataPath + "data.dat");
   ASSERT_TRUE(Run());
   EXPECT_EQ(Paths(), (TStrings{kListPath, kClearPath}));
   EXPECT_EQ(store_->Revision(), revision);
   EXPECT_EQ(ReadBytes(g_DataPath + "data.dat"), file);
+}
+
+TEST_F(RemindSyncRunTest, AServiceReminderWithoutAnIdIsLeftOut) {
+  service_.Answer(kListPath, "<success><Remind CALENDARID=\"\" SUBJECT=\"no id\" STARTTIME=\"2025-03-20 08:00:00\""
+                             " ENDTIME=\"4333-09-09 00:00:00\" LASTEDITTIME=\"2025-03-01 00:00:00\"/></success>");
+  ASSERT_TRUE(Run());
+  EXPECT_TRUE(LocalReminders().empty());
+  EXPECT_EQ(shown_.Steps, 1);
 }
 
 TEST_F(RemindSyncRunTest, FinishedRemindersGoUpQuietAndOnlyWhenTheServiceHasThem) {

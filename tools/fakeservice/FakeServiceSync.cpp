@@ -4,8 +4,6 @@
 // negative id (the client's own) that the user sent before answers the id
 // given then and adds nothing, so a repeated add whose reply was lost makes
 // no duplicate.
-#include <mutex>
-
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "tools/fakeservice/FakeService.h"
@@ -48,25 +46,6 @@ const char* const kSchema =
     "create table if not exists SyncDeleteLog (USERID text not null, CALENDARID integer not null,"
     " DeleteTime text not null)";
 
-using TParams = std::vector<std::pair<std::string, db::TValue>>;
-using TRows = std::vector<std::vector<std::string>>;
-
-// The rows of a query, as texts, under the store's lock.
-TRows Select(TFakeService& Service, const std::string& SQL, const TParams& Params) {
-  const std::lock_guard lock(Service.Lock());
-  db::TQuery query;
-  query.DatabaseName = Service.Store().DatabaseName();
-  query.SQL = SQL;
-  for (const auto& [name, value] : Params) query.ParamByName(name).Value = value;
-  query.Open();
-  TRows rows;
-  for (; !query.Eof(); query.Next()) {
-    std::vector<std::string>& row = rows.emplace_back();
-    for (int i = 0; i < query.FieldCount(); ++i) row.push_back(query.Fields(i).AsString());
-  }
-  return rows;
-}
-
 // The fields of an add or update as statement parameters.
 TParams FieldParams(const TLoggedRequest& Request) {
   TParams params;
@@ -89,17 +68,15 @@ std::string ColumnList(const char* Prefix) {
 TAnswer List(const TLoggedRequest& Request, TFakeService& Service) {
   const TParams user{{"USERID", Request.Param("userid")}};
   std::string xml = "<success>";
-  for (const auto& row :
-       Select(Service, "select CALENDARID, " + ColumnList("") + " from SyncRemind where USERID = :USERID order by rowid",
-              user)) {
-    xml += "<Remind CALENDARID=\"" + XmlEscape(row[0]) + "\"";
-    for (size_t i = 0; i < std::size(kFields); ++i)
-      xml += std::string(" ") + kFields[i].Column + "=\"" + XmlEscape(row[i + 1]) + "\"";
+  for (TRow& row : Service.Select("select * from SyncRemind where USERID = :USERID order by rowid", user)) {
+    xml += "<Remind CALENDARID=\"" + XmlEscape(row["CALENDARID"]) + "\"";
+    for (const auto& field : kFields)
+      xml += std::string(" ") + field.Column + "=\"" + XmlEscape(row[field.Column]) + "\"";
     xml += "/>";
   }
-  for (const auto& row : Select(
-           Service, "select CALENDARID, DeleteTime from SyncDeleteLog where USERID = :USERID order by rowid", user))
-    xml += "<DeleteRemind CALENDARID=\"" + XmlEscape(row[0]) + "\" DeleteTime=\"" + XmlEscape(row[1]) + "\"/>";
+  for (TRow& row : Service.Select("select * from SyncDeleteLog where USERID = :USERID order by rowid", user))
+    xml += "<DeleteRemind CALENDARID=\"" + XmlEscape(row["CALENDARID"]) + "\" DeleteTime=\"" +
+           XmlEscape(row["DeleteTime"]) + "\"/>";
   return GbkXml(xml + "</success>");
 }
 
@@ -108,14 +85,14 @@ TAnswer Add(const TLoggedRequest& Request, TFakeService& Service) {
   int64_t clientId = 0;
   if (user.empty() || !TryStrToInt64(Request.Param("d/CALENDARID"), clientId)) return Failure();
   if (clientId < 0) {
-    const TRows given = Select(Service, "select CALENDARID from SyncRemind where USERID = :USERID and CLIENTID = :CLIENTID",
-                               {{"USERID", user}, {"CLIENTID", clientId}});
-    if (!given.empty()) return AddedId(given[0][0]);
+    std::vector<TRow> given = Service.Select(
+        "select CALENDARID from SyncRemind where USERID = :USERID and CLIENTID = :CLIENTID",
+        {{"USERID", user}, {"CLIENTID", clientId}});
+    if (!given.empty()) return AddedId(given[0]["CALENDARID"]);
   }
-  const std::string id = Select(Service,
-                                "select max(499, coalesce((select max(CALENDARID) from SyncRemind), 0),"
-                                " coalesce((select max(CALENDARID) from SyncDeleteLog), 0)) + 1",
-                                {})[0][0];
+  const std::string id = Service.Select(
+      "select max(499, coalesce((select max(CALENDARID) from SyncRemind), 0),"
+      " coalesce((select max(CALENDARID) from SyncDeleteLog), 0)) + 1 as NEXTID")[0]["NEXTID"];
   TParams params = FieldParams(Request);
   params.emplace_back("USERID", user);
   params.emplace_back("CALENDARID", StrToInt64Def(id, 0));
@@ -127,8 +104,9 @@ TAnswer Add(const TLoggedRequest& Request, TFakeService& Service) {
 }
 
 bool Holds(TFakeService& Service, const std::string& User, const std::string& ID) {
-  return !Select(Service, "select 1 from SyncRemind where USERID = :USERID and CALENDARID = :CALENDARID",
-                 {{"USERID", User}, {"CALENDARID", StrToInt64Def(ID, -1)}})
+  return !Service
+              .Select("select 1 from SyncRemind where USERID = :USERID and CALENDARID = :CALENDARID",
+                      {{"USERID", User}, {"CALENDARID", StrToInt64Def(ID, -1)}})
               .empty();
 }
 
