@@ -41,16 +41,19 @@ int main(int argc, char** argv) {
   ItemManager log(1, g_DataPath);
   g_EventDB = &store;
   g_RemindItemMgr = &log;
-  for (int i = 1; i <= local; ++i) {
-    TRemindRec r;
-    r.Caption = "本地提醒 " + IntToStr(i);
-    r.Desc = "带上报告";
-    r.StartTime = EncodeDate(2025, 3, 1 + i % 28) + EncodeTime(8 + i % 12, 0, 0, 0);
-    r.RecurringType = static_cast<TRecurringType>(i % 7);
-    r.RecurringNum = 1;
-    r.Params = "SkinFile=default\x01PlaySound=ding.wav";
-    r.LastModifiedTime = EncodeDate(2025, 3, 1);
-    store.AddRemindWithId(r, IntToStr(i));
+  {
+    TEventDB::TSaveBatch batch(store);
+    for (int i = 1; i <= local; ++i) {
+      TRemindRec r;
+      r.Caption = "本地提醒 " + IntToStr(i);
+      r.Desc = "带上报告";
+      r.StartTime = EncodeDate(2025, 3, 1 + i % 28) + EncodeTime(8 + i % 12, 0, 0, 0);
+      r.RecurringType = static_cast<TRecurringType>(i % 7);
+      r.RecurringNum = 1;
+      r.Params = "SkinFile=default\x01PlaySound=ding.wav";
+      r.LastModifiedTime = EncodeDate(2025, 3, 1);
+      store.AddRemindWithId(r, IntToStr(i));
+    }
   }
 
   fake::TFakeService service(folder);

@@ -333,19 +333,27 @@ bool SyncReminders(const std::string& UserID, const TSyncCallbacks& Callbacks) {
   const int steps = count("Remind") + count("DeleteRemind") + g_EventDB->RemindCount();
   if (steps == 0) return false;
   std::string badField;
+  bool saved = false;
   {
     const TGaugeShown gauge(Callbacks, steps);
+    // One save of the store for the run; what was changed before a stop is
+    // saved all the same.
+    TEventDB::TSaveBatch batch(*g_EventDB);
     try {
       TMerge(root, lists, UserID, Callbacks).Run();
-      ClearServerDeleteLog(UserID);
-      g_RemindItemMgr->ClearItems();
+      // The logs go only once the store holds what they told.
+      saved = batch.Flush();
+      if (saved) {
+        ClearServerDeleteLog(UserID);
+        g_RemindItemMgr->ClearItems();
+      }
     } catch (const ESyncValueError& error) {
       badField = error.Field;
     }
   }
   // What was changed before a stop is listed too.
   if (Callbacks.FillRemindList) Callbacks.FillRemindList();
-  if (badField.empty()) return true;
+  if (badField.empty()) return saved;
   AppServices().MessageBox(Format(GetLangString("rsSyncBadValue"), {badField}), GetLangString("rsWarning"), false);
   return false;
 }

@@ -36,11 +36,12 @@ class ESyncValueError : public EConvertError {
   std::string Field;
 };
 
-// The whole run for the service's user UserID. True for a complete run
-// (both deletion logs then emptied); false when the list could not be had,
-// there was nothing on either side, or the run stopped at a value that does
-// not read (reported in a warning box; the changes made so far stay, the
-// logs are kept).
+// The whole run for the service's user UserID; the store is saved once, at
+// its end. True for a complete run (both deletion logs then emptied); false
+// when the list could not be had, there was nothing on either side, the
+// store could not be saved (its changes undone, the logs kept), or the run
+// stopped at a value that does not read (reported in a warning box; the
+// changes made so far stay, the logs are kept).
 bool SyncReminders(const std::string& UserID, const TSyncCallbacks& Callbacks);
 
 // The reminder's upload fields: "&" + name + "=" + escaped value for each,

@@ -610,6 +610,19 @@ TEST_F(RemindSyncRunTest, AValueThatDoesNotReadStopsTheRunWithAReportAndKeepsThe
   EXPECT_EQ(ServerDeletions(), 1u);
 }
 
+TEST_F(RemindSyncRunTest, AStoreThatCannotBeSavedKeepsBothLogs) {
+  AddLocal("7", "not saved", DT(2025, 3, 1));
+  log_->AddItem("3", "2025-03-02 00:00:00");
+  // The store's file becomes a folder: no save can replace it.
+  DeleteFile(g_DataPath + "data.dat");
+  ForceDirectories(g_DataPath + "data.dat");
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(Paths(), (TStrings{kListPath, kAddPath}));
+  EXPECT_EQ(LocalReminders(), (TStrings{"7:not saved"}));
+  EXPECT_TRUE(log_->ItemExists("3"));
+  EXPECT_TRUE(shown_.Hidden);
+}
+
 TEST_F(RemindSyncRunTest, AListThatIsNoSuccessChangesNothing) {
   AddLocal("7", "local", DT(2025, 3, 1));
   AddServer("500", "there", "2025-03-01 00:00:00");

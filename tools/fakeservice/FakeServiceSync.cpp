@@ -43,8 +43,11 @@ const char* const kSchema =
     " REMINDERBEFORETYPE text, VELLORAREMINDWINDOW text, VELLORAREMINDMUSIC text, VELLORAREMINDACTION text,"
     " WBEMAIL text, WBSMS text, TIMEUNIT text, INTERVAL text, WEEKSELECT text, CALENDRIC text,"
     " LASTEDITTIME text, primary key (USERID, CALENDARID));"
+    "create index if not exists SyncRemindIds on SyncRemind (CALENDARID);"
+    "create index if not exists SyncRemindClientIds on SyncRemind (USERID, CLIENTID);"
     "create table if not exists SyncDeleteLog (USERID text not null, CALENDARID integer not null,"
-    " DeleteTime text not null)";
+    " DeleteTime text not null);"
+    "create index if not exists SyncDeleteLogIds on SyncDeleteLog (CALENDARID)";
 
 // The fields of an add or update as statement parameters.
 TParams FieldParams(const TLoggedRequest& Request) {
