@@ -301,9 +301,9 @@ bool AddReminderOnServer(TRemindRec& Rec, const std::string& UserID) {
 }
 
 bool UpdateReminderOnServer(TRemindRec& Rec, const std::string& OldTimeUnit, const std::string& UserID) {
-  return TakeReplyId(Rec, ServicePostQuery("EVEN.pr.synchronizationUpdataCalendar.do?" +
-                                           BuildReminderFields(Rec, UserID, true) +
-                                           "&OLDTIMEUNIT=" + ServiceEscape(OldTimeUnit)));
+  return TakeReplyId(
+      Rec, ServicePostQuery("EVEN.pr.synchronizationUpdataCalendar.do?" + BuildReminderFields(Rec, UserID, true) +
+                            "&OLDTIMEUNIT=" + ServiceEscape(OldTimeUnit)));
 }
 
 void DeleteReminderOnServer(const std::string& UserID, const std::string& CalendarID, const std::string& TimeUnit) {
@@ -319,10 +319,9 @@ void ClearServerDeleteLog(const std::string& UserID) {
 bool SyncReminders(const std::string& UserID, const TSyncCallbacks& Callbacks) {
   if (!g_EventDB || !g_RemindItemMgr) return false;
   xml::TReply reply;
-  const std::string list = ServiceFetch("calendarSynchronization/seleUserAllCalendar.action?userid=" +
-                                        ServiceEscape(UserID));
-  if (list.empty() || !reply.Parse(list, xml::TReplyCharset::Gbk) ||
-      std::string_view(reply.Root().name()) != "success")
+  const std::string list =
+      ServiceFetch("calendarSynchronization/seleUserAllCalendar.action?userid=" + ServiceEscape(UserID));
+  if (list.empty() || !reply.Parse(list, xml::TReplyCharset::Gbk) || std::string_view(reply.Root().name()) != "success")
     return false;
   const pugi::xml_node root = reply.Root();
   TSyncLists lists = CollectSyncIds(root, *g_EventDB, *g_RemindItemMgr);

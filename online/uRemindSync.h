@@ -9,8 +9,8 @@
 // an action is kept only when it is one of the action runner's own, a sound
 // or a note skin only when it names a file inside the program's sounds or
 // note-skin folder.
-#include <pugixml.hpp>
 #include <functional>
+#include <pugixml.hpp>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -60,11 +60,11 @@ TDateTime ServiceDateTime(const std::string& Text, const std::string& Field);
 
 // The lookups a run builds before it changes anything.
 struct TSyncLists {
-  std::unordered_map<std::string, pugi::xml_node> ServerIds;        // Remind elements by CALENDARID, the first
-  std::unordered_map<std::string, std::string> ServerDeletions;     // CALENDARID: DeleteTime, the first
-  std::unordered_set<std::string> LocalIds;                         // every reminder of the store
-  std::unordered_map<std::string, std::string> LocalDeletions;      // ID: deletion time
-  std::vector<std::string> ToDelete;                                // filled by the merge
+  std::unordered_map<std::string, pugi::xml_node> ServerIds;     // Remind elements by CALENDARID, the first
+  std::unordered_map<std::string, std::string> ServerDeletions;  // CALENDARID: DeleteTime, the first
+  std::unordered_set<std::string> LocalIds;                      // every reminder of the store
+  std::unordered_map<std::string, std::string> LocalDeletions;   // ID: deletion time
+  std::vector<std::string> ToDelete;                             // filled by the merge
 };
 // Root is the list reply's "success" element; Log the reminder deletion log
 // (an entry without a readable time counts as deleted at 1980-01-01 00:00:01).

@@ -1,7 +1,5 @@
 // Reminder synchronisation: the upload fields, the reminders read from the
 // service, the lists a run builds, and whole runs against the fake service.
-#include "online/uRemindSync.h"
-
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -13,6 +11,7 @@
 #include "events/ItemMgr.h"
 #include "events/uRemindTime.h"
 #include "events/uXml.h"
+#include "online/uRemindSync.h"
 #include "online/uWebService.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/DateTime.h"
@@ -27,7 +26,9 @@
 
 namespace {
 
-TDateTime DT(int y, int m, int d, int h = 0, int n = 0, int s = 0) { return EncodeDate(y, m, d) + EncodeTime(h, n, s, 0); }
+TDateTime DT(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
+  return EncodeDate(y, m, d) + EncodeTime(h, n, s, 0);
+}
 
 // The warning boxes asked for, as "Title|Text".
 class TRecordedBoxes final : public TAppServices {
@@ -95,8 +96,7 @@ class RemindSyncTest : public ::testing::Test {
 
  private:
   QWidget owner_;
-  TwkMsgLangRes messages_{&owner_, false,
-                          [] {
+  TwkMsgLangRes messages_{&owner_, false, [] {
                             TStringList lines;
                             lines.Add("rsWarning=Warning");
                             lines.Add("rsSyncBadValue=Bad %s value");
@@ -133,7 +133,10 @@ TEST_F(RemindSyncTest, TheFieldsCarryEveryValueInTheServicesOrder) {
   r.EndTime = 0;
   r.AheadMinutes = 15;
   r.AheadType = 1;
-  r.Params = "SkinFile=default\x01PlaySound=ding.wav\x01" "FormState=2\x01" "Action=Action_Sys_VoiceTime";
+  r.Params =
+      "SkinFile=default\x01PlaySound=ding.wav\x01"
+      "FormState=2\x01"
+      "Action=Action_Sys_VoiceTime";
   r.isEmail = true;
   r.RecurringType = srkWeekly;
   r.RecurringNum = 2;
@@ -174,7 +177,9 @@ TEST_F(RemindSyncTest, AServiceReminderReadsIntoEveryField) {
   EXPECT_EQ(r.LastModifiedTime, DT(2025, 3, 1, 12, 0, 5));
   EXPECT_EQ(r.AheadMinutes, 15);
   EXPECT_EQ(r.AheadType, 0);
-  EXPECT_EQ(r.Params, "SkinFile=default\x01PlaySound=ding.wav\x01" "Action=Action_Sys_VoiceTime");
+  EXPECT_EQ(r.Params,
+            "SkinFile=default\x01PlaySound=ding.wav\x01"
+            "Action=Action_Sys_VoiceTime");
   EXPECT_TRUE(r.isEmail);
   EXPECT_FALSE(r.isSMS);
   EXPECT_FALSE(r.isLunar);
@@ -195,13 +200,13 @@ TEST_F(RemindSyncTest, ServiceValuesReadAsTheServiceWritesThem) {
     TRecurringType Unit;
     int Ahead;
   } cases[] = {
-      {"INTERVAL=\"null\"", 1, true, srkWeekly, 15},  {"INTERVAL=\"\"", 1, true, srkWeekly, 15},
-      {"INTERVAL=\"NULL\"", 1, true, srkWeekly, 15},  {"INTERVAL=\"4\"", 4, true, srkWeekly, 15},
-      {"WBEMAIL=\"True\"", 1, true, srkWeekly, 15},   {"WBEMAIL=\"tRUE\"", 1, true, srkWeekly, 15},
-      {"WBEMAIL=\"2\"", 1, true, srkWeekly, 15},      {"WBEMAIL=\"0\"", 1, false, srkWeekly, 15},
-      {"WBEMAIL=\"yes\"", 1, false, srkWeekly, 15},   {"WBEMAIL=\"\"", 1, false, srkWeekly, 15},
-      {"TIMEUNIT=\"5\"", 1, true, srkMinute, 15},     {"TIMEUNIT=\"7\"", 1, true, srkNone, 15},
-      {"TIMEUNIT=\"-1\"", 1, true, srkNone, 15},      {"TIMEUNIT=\"week\"", 1, true, srkNone, 15},
+      {"INTERVAL=\"null\"", 1, true, srkWeekly, 15},      {"INTERVAL=\"\"", 1, true, srkWeekly, 15},
+      {"INTERVAL=\"NULL\"", 1, true, srkWeekly, 15},      {"INTERVAL=\"4\"", 4, true, srkWeekly, 15},
+      {"WBEMAIL=\"True\"", 1, true, srkWeekly, 15},       {"WBEMAIL=\"tRUE\"", 1, true, srkWeekly, 15},
+      {"WBEMAIL=\"2\"", 1, true, srkWeekly, 15},          {"WBEMAIL=\"0\"", 1, false, srkWeekly, 15},
+      {"WBEMAIL=\"yes\"", 1, false, srkWeekly, 15},       {"WBEMAIL=\"\"", 1, false, srkWeekly, 15},
+      {"TIMEUNIT=\"5\"", 1, true, srkMinute, 15},         {"TIMEUNIT=\"7\"", 1, true, srkNone, 15},
+      {"TIMEUNIT=\"-1\"", 1, true, srkNone, 15},          {"TIMEUNIT=\"week\"", 1, true, srkNone, 15},
       {"REMINDERBEFORE=\"soon\"", 1, true, srkWeekly, 0},
   };
   for (const auto& c : cases) {
@@ -225,13 +230,26 @@ TEST_F(RemindSyncTest, OnlyTheProgramsOwnActionsSoundsAndSkinsAreKept) {
       {"VELLORAREMINDACTION=\"rm -rf\"", "SkinFile=default\x01PlaySound=ding.wav"},
       {"VELLORAREMINDACTION=\"action_sys_shutdown\"", "SkinFile=default\x01PlaySound=ding.wav"},
       {"VELLORAREMINDACTION=\"Action_Sys_Shutdown\"",
-       "SkinFile=default\x01PlaySound=ding.wav\x01" "Action=Action_Sys_Shutdown"},
-      {"VELLORAREMINDMUSIC=\"/usr/share/sounds/x.wav\"", "SkinFile=default\x01" "Action=Action_Sys_VoiceTime"},
-      {"VELLORAREMINDMUSIC=\"../x.wav\"", "SkinFile=default\x01" "Action=Action_Sys_VoiceTime"},
-      {"VELLORAREMINDMUSIC=\"..\\x.wav\"", "SkinFile=default\x01" "Action=Action_Sys_VoiceTime"},
-      {"VELLORAREMINDMUSIC=\"\"", "SkinFile=default\x01" "Action=Action_Sys_VoiceTime"},
-      {"VELLORAREMINDWINDOW=\"../../etc/x\"", "PlaySound=ding.wav\x01" "Action=Action_Sys_VoiceTime"},
-      {"VELLORAREMINDWINDOW=\"/etc/passwd\"", "PlaySound=ding.wav\x01" "Action=Action_Sys_VoiceTime"},
+       "SkinFile=default\x01PlaySound=ding.wav\x01"
+       "Action=Action_Sys_Shutdown"},
+      {"VELLORAREMINDMUSIC=\"/usr/share/sounds/x.wav\"",
+       "SkinFile=default\x01"
+       "Action=Action_Sys_VoiceTime"},
+      {"VELLORAREMINDMUSIC=\"../x.wav\"",
+       "SkinFile=default\x01"
+       "Action=Action_Sys_VoiceTime"},
+      {"VELLORAREMINDMUSIC=\"..\\x.wav\"",
+       "SkinFile=default\x01"
+       "Action=Action_Sys_VoiceTime"},
+      {"VELLORAREMINDMUSIC=\"\"",
+       "SkinFile=default\x01"
+       "Action=Action_Sys_VoiceTime"},
+      {"VELLORAREMINDWINDOW=\"../../etc/x\"",
+       "PlaySound=ding.wav\x01"
+       "Action=Action_Sys_VoiceTime"},
+      {"VELLORAREMINDWINDOW=\"/etc/passwd\"",
+       "PlaySound=ding.wav\x01"
+       "Action=Action_Sys_VoiceTime"},
       {"VELLORAREMINDWINDOW=\"\" VELLORAREMINDMUSIC=\"\" VELLORAREMINDACTION=\"\"", ""},
   };
   for (const auto& c : cases) {
@@ -241,8 +259,9 @@ TEST_F(RemindSyncTest, OnlyTheProgramsOwnActionsSoundsAndSkinsAreKept) {
   // A sound named by its path inside the sounds folder stays as named.
   const std::string inside = g_ResPath + "Sounds/ding.wav";
   const TParsed reply("<success>" + ServerRemind("VELLORAREMINDMUSIC=\"" + inside + "\"") + "</success>");
-  EXPECT_EQ(ReminderFromServer(reply.First()).Params,
-            "SkinFile=default\x01PlaySound=" + inside + "\x01" "Action=Action_Sys_VoiceTime");
+  EXPECT_EQ(ReminderFromServer(reply.First()).Params, "SkinFile=default\x01PlaySound=" + inside +
+                                                          "\x01"
+                                                          "Action=Action_Sys_VoiceTime");
 }
 
 TEST_F(RemindSyncTest, AValueThatDoesNotReadNamesItsField) {
@@ -250,9 +269,12 @@ TEST_F(RemindSyncTest, AValueThatDoesNotReadNamesItsField) {
     const char* Attribute;
     const char* Field;
   } cases[] = {
-      {"STARTTIME=\"tomorrow\"", "STARTTIME"},         {"STARTTIME=\"\"", "STARTTIME"},
-      {"ENDTIME=\"2025-02-30 00:00:00\"", "ENDTIME"},  {"LASTEDITTIME=\"2025-03-01 25:00:00\"", "LASTEDITTIME"},
-      {"LASTEDITTIME=\"2025-03-01T12:00:00\"", "LASTEDITTIME"}, {"INTERVAL=\"two\"", "INTERVAL"},
+      {"STARTTIME=\"tomorrow\"", "STARTTIME"},
+      {"STARTTIME=\"\"", "STARTTIME"},
+      {"ENDTIME=\"2025-02-30 00:00:00\"", "ENDTIME"},
+      {"LASTEDITTIME=\"2025-03-01 25:00:00\"", "LASTEDITTIME"},
+      {"LASTEDITTIME=\"2025-03-01T12:00:00\"", "LASTEDITTIME"},
+      {"INTERVAL=\"two\"", "INTERVAL"},
   };
   for (const auto& c : cases) {
     const TParsed reply("<success>" + ServerRemind(c.Attribute) + "</success>");
@@ -270,9 +292,12 @@ TEST_F(RemindSyncTest, ServiceTimesReadToTheSecond) {
     const char* Text;
     TDateTime Value;
   } cases[] = {
-      {"2025-03-01 12:00:05", DT(2025, 3, 1, 12, 0, 5)}, {"2025-3-1 8:05:00", DT(2025, 3, 1, 8, 5, 0)},
-      {"2025-03-01", DT(2025, 3, 1)},                     {"2025-03-01 12:30", DT(2025, 3, 1, 12, 30, 0)},
-      {" 4333-09-09 00:00:00 ", 888888},                  {"1980-01-01 00:00:01", DT(1980, 1, 1, 0, 0, 1)},
+      {"2025-03-01 12:00:05", DT(2025, 3, 1, 12, 0, 5)},
+      {"2025-3-1 8:05:00", DT(2025, 3, 1, 8, 5, 0)},
+      {"2025-03-01", DT(2025, 3, 1)},
+      {"2025-03-01 12:30", DT(2025, 3, 1, 12, 30, 0)},
+      {" 4333-09-09 00:00:00 ", 888888},
+      {"1980-01-01 00:00:01", DT(1980, 1, 1, 0, 0, 1)},
   };
   for (const auto& c : cases) EXPECT_EQ(ServiceDateTime(c.Text, "T"), c.Value) << c.Text;
   for (const char* bad : {"", "2025-03-01 12:00:00x", "2025/03/01", "2025-13-01", "2025-03-01 12", "12:00:00", "x"})
@@ -294,8 +319,9 @@ TEST_F(RemindSyncTest, TheListsHoldBothSidesIdsAndDeletions) {
   EXPECT_TRUE(lists.ServerIds.count("900"));
   EXPECT_EQ(lists.ServerDeletions, (std::unordered_map<std::string, std::string>{{"3", "2025-03-05 08:00:00"}}));
   EXPECT_EQ(lists.LocalIds, (std::unordered_set<std::string>{"3", "812"}));
-  EXPECT_EQ(lists.LocalDeletions, (std::unordered_map<std::string, std::string>{
-                                      {"5", "2025-03-02 10:00:00"}, {"6", "1980-01-01 00:00:01"}, {"7", "1980-01-01 00:00:01"}}));
+  EXPECT_EQ(lists.LocalDeletions,
+            (std::unordered_map<std::string, std::string>{
+                {"5", "2025-03-02 10:00:00"}, {"6", "1980-01-01 00:00:01"}, {"7", "1980-01-01 00:00:01"}}));
   EXPECT_TRUE(lists.ToDelete.empty());
 }
 
@@ -363,7 +389,11 @@ class RemindSyncRunTest : public RemindSyncTest {
         " REMINDERBEFORETYPE, VELLORAREMINDWINDOW, VELLORAREMINDMUSIC, VELLORAREMINDACTION, WBEMAIL, WBSMS, TIMEUNIT,"
         " INTERVAL, WEEKSELECT, CALENDRIC, LASTEDITTIME) values (:USERID, :ID, :SUBJECT, '', :START,"
         " '4333-09-09 00:00:00', '0', '0', '', '', '', '0', '0', :UNIT, '1', '', '0', :EDITED)",
-        {{"USERID", kUser}, {"ID", ID}, {"SUBJECT", Subject}, {"START", StartTime}, {"UNIT", TimeUnit},
+        {{"USERID", kUser},
+         {"ID", ID},
+         {"SUBJECT", Subject},
+         {"START", StartTime},
+         {"UNIT", TimeUnit},
          {"EDITED", LastEdit}});
   }
   void DeleteOnServer(const std::string& ID, const std::string& DeleteTime) {
@@ -464,8 +494,9 @@ TEST_F(RemindSyncRunTest, EqualTimesToTheSecondWriteNothing) {
 }
 
 TEST_F(RemindSyncRunTest, AServiceReminderWithoutAnIdIsLeftOut) {
-  service_.Answer(kListPath, "<success><Remind CALENDARID=\"\" SUBJECT=\"no id\" STARTTIME=\"2025-03-20 08:00:00\""
-                             " ENDTIME=\"4333-09-09 00:00:00\" LASTEDITTIME=\"2025-03-01 00:00:00\"/></success>");
+  service_.Answer(kListPath,
+                  "<success><Remind CALENDARID=\"\" SUBJECT=\"no id\" STARTTIME=\"2025-03-20 08:00:00\""
+                  " ENDTIME=\"4333-09-09 00:00:00\" LASTEDITTIME=\"2025-03-01 00:00:00\"/></success>");
   ASSERT_TRUE(Run());
   EXPECT_TRUE(LocalReminders().empty());
   EXPECT_EQ(shown_.Steps, 1);
@@ -477,9 +508,9 @@ TEST_F(RemindSyncRunTest, FinishedRemindersGoUpQuietAndOnlyWhenTheServiceHasThem
     r.isFinished = r.isEmail = r.isSMS = true;
     ASSERT_TRUE(store_->UpdateRemind(r, Modified));
   };
-  finished("7", DT(2025, 3, 1));                // not on the service: stays here
-  finished("500", DT(2025, 3, 1, 12, 0, 5));    // equal times: one quiet update
-  finished("501", DT(2025, 3, 5));              // later here: the quiet update, then its own
+  finished("7", DT(2025, 3, 1));              // not on the service: stays here
+  finished("500", DT(2025, 3, 1, 12, 0, 5));  // equal times: one quiet update
+  finished("501", DT(2025, 3, 5));            // later here: the quiet update, then its own
   AddServer("500", "done 500", "2025-03-01 12:00:05");
   AddServer("501", "done 501", "2025-03-04 00:00:00");
   ASSERT_TRUE(Run());
@@ -542,12 +573,14 @@ TEST_F(RemindSyncRunTest, TheAccountsRemindersArriveWithOnlyWhatTheProgramHolds)
   store_->GetRemind("500", meeting);
   store_->GetRemind("501", pills);
   store_->GetRemind("502", backup);
-  EXPECT_EQ(meeting.Params, "SkinFile=default\x01PlaySound=ding.wav\x01" "Action=Action_Sys_VoiceTime");
+  EXPECT_EQ(meeting.Params,
+            "SkinFile=default\x01PlaySound=ding.wav\x01"
+            "Action=Action_Sys_VoiceTime");
   EXPECT_EQ(meeting.RecurringType, srkWeekly);
   EXPECT_EQ(pills.RecurringType, srkDaily);
-  EXPECT_EQ(pills.RecurringNum, 1);  // INTERVAL "null"
+  EXPECT_EQ(pills.RecurringNum, 1);                           // INTERVAL "null"
   EXPECT_EQ(pills.RemindTime, DT(2025, 3, 10, 8, 0, 0) + 1);  // today's 08:00 has passed
-  EXPECT_EQ(backup.Params, "");  // its program, sound and skin lie outside the program
+  EXPECT_EQ(backup.Params, "");                               // its program, sound and skin lie outside the program
   EXPECT_EQ(Paths(), (TStrings{kListPath, kClearPath}));
   EXPECT_EQ(ServerDeletions(), 0u);
 
@@ -584,7 +617,9 @@ TEST_F(RemindSyncRunTest, TheShutdownReminderTravelsNeitherWay) {
 
   service_.ClearLog();
   TRemindRec shutdown = AddLocal("32766", "自动关机", DT(2025, 3, 9, 13, 0, 0));
-  shutdown.Params = "SkinFile=default\x01" "Action=Action_Sys_Shutdown";  // isNoSyncData off on purpose
+  shutdown.Params =
+      "SkinFile=default\x01"
+      "Action=Action_Sys_Shutdown";  // isNoSyncData off on purpose
   ASSERT_TRUE(store_->UpdateRemind(shutdown, DT(2025, 3, 1)));
   DeleteOnServer("32766", "2025-03-09 12:00:00");
   ASSERT_TRUE(Run());

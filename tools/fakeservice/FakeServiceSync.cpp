@@ -88,9 +88,9 @@ TAnswer Add(const TLoggedRequest& Request, TFakeService& Service) {
   int64_t clientId = 0;
   if (user.empty() || !TryStrToInt64(Request.Param("d/CALENDARID"), clientId)) return Failure();
   if (clientId < 0) {
-    std::vector<TRow> given = Service.Select(
-        "select CALENDARID from SyncRemind where USERID = :USERID and CLIENTID = :CLIENTID",
-        {{"USERID", user}, {"CLIENTID", clientId}});
+    std::vector<TRow> given =
+        Service.Select("select CALENDARID from SyncRemind where USERID = :USERID and CLIENTID = :CLIENTID",
+                       {{"USERID", user}, {"CLIENTID", clientId}});
     if (!given.empty()) return AddedId(given[0]["CALENDARID"]);
   }
   const std::string id = Service.Select(
@@ -120,8 +120,7 @@ TAnswer Update(const TLoggedRequest& Request, TFakeService& Service) {
   params.emplace_back("USERID", user);
   params.emplace_back("CALENDARID", StrToInt64Def(id, -1));
   std::string set;
-  for (const auto& field : kFields)
-    set += std::string(set.empty() ? "" : ", ") + field.Column + " = :" + field.Column;
+  for (const auto& field : kFields) set += std::string(set.empty() ? "" : ", ") + field.Column + " = :" + field.Column;
   Service.Exec("update SyncRemind set " + set + " where USERID = :USERID and CALENDARID = :CALENDARID", params);
   return AddedId(id);
 }
