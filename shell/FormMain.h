@@ -87,6 +87,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void WMCopyData(const win::TCopyDataStruct& Msg);
   // The session ends: closing is allowed and ends the program.
   void WMQueryEndSession();
+  // The program is ending (the session's end or Exit came).
+  bool Ending() const { return endSession_; }
 
   // Install a ".tnk" skin package or a ".tnr" resource package.
   virtual void InstallSkinPackage(const std::string& FileName, std::string& SkinFile);
@@ -231,6 +233,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void actHelp_HomepageExecute();
   void actHelp_MailExecute();
   void actHelp_CheckNewVersionExecute();
+  // The login dialog, centred.
+  void actLotekoniExecute();
   void actToos_ShowDesktopExecute();
   // Hides the show-desktop item when its tool is missing.
   void CheckBrisvaneTool();
@@ -330,6 +334,55 @@ class TFrmMain : public QMainWindow, public TAppServices {
   QAction *actHoliday_New, *actHoliday_Edit, *actHoliday_Del, *actFilter, *actSelectAll, *actInvertSelect,
       *miAllHoliday, *miSolarHoliday, *miLunarHoliday;
   int HolidayFilter = 0;
+
+  // --- The contacts page (FormMainContactsPage.cpp) ---
+
+  // The address book of the local tables on page 6: the group combo, the
+  // name search, the two downloads and the contact list.
+  void CreateContactsPage();
+  // The on-show step: the groups from ContactGroup, the first group's
+  // contacts, the status bar.
+  void ShowContactsPage();
+  // The combos from ContactGroup (and the all-contacts entry), then the
+  // first group's contacts; nothing changes while the table is empty.
+  void LoadContactGroups();
+  // The contacts of GroupID, or ("-100") of every group whose display name
+  // holds Name (all for ''), into lvContact.
+  void QueryContacts(const std::string& GroupID, const std::string& Name);
+  // lvContact from the contact query: Mode "0" one group's rows; "1" and
+  // "2" (with Name) every contact once, one filed in several groups with
+  // all their names.
+  void FillContactList(const std::string& Mode, const std::string& Name);
+  // The names of the groups that hold the contact, joined by ";".
+  std::string ContactGroupNames(const std::string& ContactID);
+  void cbbSContactGroupChange();
+  void btnQryContactClick();
+  // After signing in: the groups downloaded, or the contacts of the chosen
+  // group (of every group for the all-contacts entry).
+  void btnRefContactClick();
+  void btnRefConListClick();
+  // The card of the selected contact, or the open one brought up.
+  void actShowContactListExecute();
+  // Every window whose "Tag" is Tag comes to the top.
+  static void BringFormWithTag(int Tag);
+  // Sorts by Column, ascending and descending in turn.
+  void lvContactColumnClick(int Column);
+  // Row A before row B in the sort: numbers before texts, numbers by value,
+  // texts without regard to case; reversed when descending.
+  bool lvContactCompare(const QTreeWidgetItem* A, const QTreeWidgetItem* B) const;
+  static bool IsNumber(const std::string& Text);
+  void actOutputDataContactExecute();
+
+  QLabel *lblSContactsList, *lblSContactGroup, *chkQContact;
+  QComboBox *cbbSContactGroup, *cbbGroupID;
+  QLineEdit* edtQContact;
+  QPushButton* btnQryContact;
+  QToolButton *btnRefContact, *btnRefConList;
+  vcl::TListView* lvContact;
+  QMenu* PMContactList;
+  QAction *actShowContactList, *actOutputDataContact;
+  int ContactSortColumn = 0;
+  bool ContactSortAscending = true;
 
   // The dialogs of the skins page; false when cancelled.
   virtual bool ExecuteOpenDialog(std::string& FileName);
@@ -535,9 +588,10 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void ShowSmsPage();
   void ShowRankingsPage();
   void ShowRadioPage();
-  // Fetches the service's page at Path and shows it in View; false (and the
-  // balloon that the network does not pass) when offline or unanswered.
-  bool ShowServicePage(vcl::TWebView* View, const std::string& Path);
+  // Fetches the service's page at PathAndQuery (without the leading "/") and
+  // shows it in View; false (and the balloon that the network does not pass)
+  // when offline or unanswered.
+  bool ShowServicePage(vcl::TWebView* View, const std::string& PathAndQuery);
   // The icon of page n shows its picture of Kind (unchanged when missing).
   void ShowNavPicture(int n, TNavPicture Kind);
   // The panels' hooks into the skins menus, and the list of open panels;
@@ -578,6 +632,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   win::TCopyDataReceiver* copyData_;
   bool endSession_ = false;
   bool firstShow_ = false;
+  // The creation is running; the deferred step came due meanwhile.
+  bool creating_ = false, deferredDue_ = false;
   int64_t lastTickSecond_ = 0;  // the second up to which reminders have fired
   int hintReleaseTicks_ = 0;    // main-loop ticks since the flat hint showed, up to 4
   vcl::THotKey* openMainFormHotKey_;
@@ -606,9 +662,6 @@ struct TShellHooks {
   // The program's weather plug-in run; the plug-ins' update.
   std::function<void()> RunMainWeatherPlugin;
   std::function<void(bool Interactive)> UpdateWeatherPlugins;
-  // The adapter-address report and the automatic login.
-  std::function<void()> ReportClientMAC;
-  std::function<bool(const std::string& NickName, const std::string& Password)> ServiceLogin;
   // The pages' part of a day change: greetings, TV week, calendar page.
   std::function<void()> DayChangePages;
   // Every open panel refreshed whole; the panels embedded in the desktop

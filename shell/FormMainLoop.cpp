@@ -6,6 +6,7 @@
 #include "events/uEventTime.h"
 #include "events/uRemindList.h"
 #include "events/uRemindTime.h"
+#include "online/uWebService.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
@@ -209,10 +210,9 @@ void TFrmMain::tmrCheckNewVerTimer() {
 }
 
 void TFrmMain::tmr_SendMACTimer() {
-  if (g_ShellHooks.ReportClientMAC) g_ShellHooks.ReportClientMAC();
+  ReportClientMAC(SendClientMACAddressTime);
   tmr_SendMAC->SetEnabled(false);
-  if (!g_IsLogin && g_AutoLogin && g_ShellHooks.ServiceLogin)
-    g_IsLogin = g_ShellHooks.ServiceLogin(g_NickName, g_Password);
+  if (!g_IsLogin && g_AutoLogin) g_IsLogin = ServiceLogin(g_NickName, g_Password);
 }
 
 void TFrmMain::UpdateTrayDayText() {

@@ -16,13 +16,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "online/Login.h"
+#include "online/uWebService.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/WebView.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
 #include "wkUnits/FlatImage.h"
-#include "wkUnits/uInet.h"
 #include "wkUnits/wkFormLangRes.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMenuLangRes.h"
@@ -188,6 +189,7 @@ void TFrmMain::CreatePages() {
   RzPManager->setCurrentIndex(1);
   CreateEventPages();
   CreateCalendarPage();
+  CreateContactsPage();
 }
 
 void TFrmMain::CreateNavColumn(QWidget* Column) {
@@ -359,36 +361,33 @@ void TFrmMain::RzPManagerChange() {
 void TFrmMain::ShowSmsPage() {
   WBSMS->Navigate("about:blank");
   if (!g_IsLogin) {
-    if (g_ShellHooks.ServiceLogin && g_ShellHooks.ServiceLogin(g_NickName, g_Password)) {
-      g_IsLogin = true;
-    } else {
-      if (g_PageHooks.ShowLoginDialog) g_PageHooks.ShowLoginDialog(0, 0);
+    if (!ServiceLogin(g_NickName, g_Password)) {
+      ShowLoginDialog(0, 0);
       return;
     }
+    g_IsLogin = true;
   }
   // The address carries the password: it goes to the fetch and the browser
   // only, never to a log, a status text or the desktop's browser.
-  ShowServicePage(WBSMS,
-                  "/sms/smsLogin.action?nickName=" + QueryValue(g_NickName) + "&Password=" + QueryValue(g_Password));
+  ShowServicePage(WBSMS, "sms/smsLogin.action?nickName=" + ServiceEscape(g_NickName) +
+                             "&Password=" + ServiceEscape(g_Password));
 }
 
 void TFrmMain::ShowRankingsPage() {
   WBSMS->Navigate("about:blank");
   RzPManager->setCurrentIndex(8);
-  ShowServicePage(WBSMS, "/PAIHANG.pr.prPaiHang.do?T_ARRAYINFO/PERIODS=week&T_ARRAYINFO/TYPE=0");
+  ShowServicePage(WBSMS, "PAIHANG.pr.prPaiHang.do?T_ARRAYINFO/PERIODS=week&T_ARRAYINFO/TYPE=0");
 }
 
 void TFrmMain::ShowRadioPage() {
   if (radioLoaded_) return;
-  radioLoaded_ = ShowServicePage(WebBNetwork, "/default.pr_automata.forward.do?nextPage=/RADIOMMS/page/Radion.jsp");
+  radioLoaded_ = ShowServicePage(WebBNetwork, "default.pr_automata.forward.do?nextPage=/RADIOMMS/page/Radion.jsp");
 }
 
-bool TFrmMain::ShowServicePage(vcl::TWebView* View, const std::string& Path) {
-  const std::string address = "http://" + g_WebURL + Path;
-  const std::string answer =
-      g_PageHooks.FetchServicePage ? g_PageHooks.FetchServicePage(address) : GetIDHTTPStr(address);
+bool TFrmMain::ShowServicePage(vcl::TWebView* View, const std::string& PathAndQuery) {
+  const std::string answer = ServiceFetch(PathAndQuery);
   if (IsInternetConnected() && !answer.empty()) {
-    View->Navigate(address, answer);
+    View->Navigate(ServiceUrl(PathAndQuery), answer);
     return true;
   }
   AppServices().ShowBalloon(GetLangString("rsAppName"), GetLangString("rsNetBreakoffInfo"), kBalloonSeconds);

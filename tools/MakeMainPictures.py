@@ -499,6 +499,38 @@ def stop(s):
     s.rect((3.5, 3.5, 12.5, 12.5), fill=rgba((0xD3, 0x2F, 0x2F)), radius=1)
 
 
+def refresh(s):
+    green = rgba((0x2E, 0x8B, 0x57))
+    s.arc((2.2, 2.2, 13.8, 13.8), 205, 335, fill=green, width=2.6)
+    s.arc((2.2, 2.2, 13.8, 13.8), 25, 155, fill=green, width=2.6)
+    s.polygon(((12.6, 1.4), (15.4, 7.8), (8.8, 6.8)), fill=green)
+    s.polygon(((3.4, 14.6), (0.6, 8.2), (7.2, 9.2)), fill=green)
+
+
+def download_contacts(s):
+    card = rgba((0x9E, 0x9E, 0x9E))
+    s.rect((1.5, 6, 14.5, 14.5), fill=rgba((0xFF, 0xFF, 0xFF)), outline=card, width=1, radius=1)
+    s.circle(5, 9.6, 1.5, fill=card)
+    s.rect((7.5, 9, 12.5, 10.2), fill=card)
+    s.rect((7.5, 11.5, 11, 12.7), fill=card)
+    blue = rgba((0x1E, 0x6F, 0xD9))
+    s.line(((8, 0.8), (8, 5.2)), fill=blue, width=1.8)
+    s.polygon(((4.8, 4), (11.2, 4), (8, 7.6)), fill=blue)
+
+
+def add_recipient(s):
+    green = rgba((0x2E, 0x9E, 0x4F))
+    s.circle(8, 8, 6.8, fill=green)
+    s.line(((8, 4.4), (8, 11.6)), fill=WHITE, width=1.8)
+    s.line(((4.4, 8), (11.6, 8)), fill=WHITE, width=1.8)
+
+
+def clear_recipients(s):
+    red = rgba((0xD3, 0x2F, 0x2F))
+    s.line(((3.5, 3.5), (12.5, 12.5)), fill=red, width=2.2)
+    s.line(((12.5, 3.5), (3.5, 12.5)), fill=red, width=2.2)
+
+
 def save(image, name, background=None):
     if background:
         ground = Image.new("RGBA", image.size, background)
@@ -532,7 +564,8 @@ def main():
     save(cell_pictures(10, marks), "TaskMarks.png")
 
     glyphs = {3: chevrons(2, True), 4: chevrons(1, True), 5: today, 6: chevrons(1, False), 7: chevrons(2, False),
-              20: note_config, 21: preview, 22: folder, 26: play, 27: stop}
+              14: refresh, 15: download_contacts, 16: add_recipient, 17: clear_recipients, 20: note_config,
+              21: preview, 22: folder, 26: play, 27: stop}
     save(cell_pictures(16, glyphs), "MainGlyphs.png")
 
 
