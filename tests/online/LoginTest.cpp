@@ -28,6 +28,7 @@
 #include "platform/win/Shell.h"
 #include "online/uWebService.h"
 #include "tests/LanguageFixture.h"
+#include "tests/RecordedBoxes.h"
 #include "tests/LoginDialogStep.h"
 #include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
@@ -40,21 +41,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// The main window's warning boxes, recorded as "Title|Text" and answered OK.
-class TRecordedBoxes : public TAppServices {
- public:
-  TRecordedBoxes() { InstallAppServices(this); }
-  ~TRecordedBoxes() override { InstallAppServices(nullptr); }
-  void ShowBalloon(const std::string&, const std::string&, int) override {}
-  void PlaySoundFile(const std::string&) override {}
-  void StopSound() override {}
-  int MessageBox(const std::string& Msg, const std::string& Title, bool) override {
-    Shown.push_back(Title + "|" + Msg);
-    return 1;
-  }
-  std::vector<std::string> Shown;
-};
 
 std::string Warning(const std::string& Text) { return GetLangString("rsWarning") + "|" + Text; }
 

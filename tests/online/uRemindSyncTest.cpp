@@ -18,6 +18,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/win/Profile.h"
 #include "platform/xml/Reply.h"
+#include "tests/RecordedBoxes.h"
 #include "tests/TestSupport.h"
 #include "tools/fakeservice/FakeService.h"
 #include "wkUnits/wkAppServices.h"
@@ -29,23 +30,6 @@ namespace {
 TDateTime DT(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
   return EncodeDate(y, m, d) + EncodeTime(h, n, s, 0);
 }
-
-// The warning boxes asked for, as "Title|Text".
-class TRecordedBoxes final : public TAppServices {
- public:
-  TRecordedBoxes() { InstallAppServices(this); }
-  ~TRecordedBoxes() override { InstallAppServices(nullptr); }
-  void ShowBalloon(const std::string&, const std::string&, int) override {}
-  void PlaySoundFile(const std::string&) override {}
-  void StopSound() override {}
-  int MessageBox(const std::string& Msg, const std::string& Title, bool) override {
-    Shown.push_back(Title + "|" + Msg);
-    if (OnShow) OnShow();
-    return 1;
-  }
-  std::vector<std::string> Shown;
-  std::function<void()> OnShow;
-};
 
 // A program folder with a sound and a note skin, a data folder with the
 // store and its deletion log, the clock standing at 2025-03-10 09:00:00.
