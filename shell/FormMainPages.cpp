@@ -188,6 +188,7 @@ void TFrmMain::CreatePages() {
   RzPManager->setCurrentIndex(1);
   CreateEventPages();
   CreateCalendarPage();
+  CreateTravelPages();
 }
 
 void TFrmMain::CreateNavColumn(QWidget* Column) {
