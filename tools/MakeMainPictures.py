@@ -7,7 +7,9 @@
   with the data pass phrase by the datacipher tool;
 - TB_Holidays.png: the holiday icons (16 x 16 each, white is transparent);
 - TaskMarks.png: the task list's marks (10 x 10 each);
-- MainGlyphs.png: the main window's button glyphs (16 x 16 each).
+- MainGlyphs.png: the main window's button glyphs (16 x 16 each);
+- MainImages.png: the main window's pictures (16 x 16 each; 40 is the
+  weather icon of the flight and train lists).
 
 Every picture is drawn SCALE times larger and then reduced, for smooth edges.
 Needs python3-pil. Run from the repository root, with the datacipher tool of
@@ -499,6 +501,21 @@ def stop(s):
     s.rect((3.5, 3.5, 12.5, 12.5), fill=rgba((0xD3, 0x2F, 0x2F)), radius=1)
 
 
+def weather_icon(s):
+    sun = rgba((0xF9, 0xA8, 0x25))
+    for k in range(8):
+        a = k * math.pi / 4
+        s.line(((10.4 + 3.5 * math.cos(a), 5.4 + 3.5 * math.sin(a)),
+                (10.4 + 4.5 * math.cos(a), 5.4 + 4.5 * math.sin(a))), fill=sun, width=0.9)
+    s.circle(10.4, 5.4, 2.5, fill=sun)
+    # The cloud over the sun, outlined by drawing it larger in grey first.
+    for fill, grow in ((rgba((0x60, 0x7D, 0x9B)), 0.8), (rgba((0xF4, 0xF8, 0xFC)), 0)):
+        s.circle(4.5, 11, 3 + grow, fill=fill)
+        s.circle(8, 8.8, 3.8 + grow, fill=fill)
+        s.circle(11.6, 11, 3 + grow, fill=fill)
+        s.rect((4.5 - grow, 10.5 - grow, 11.6 + grow, 14 + grow), fill=fill, radius=grow)
+
+
 def save(image, name, background=None):
     if background:
         ground = Image.new("RGBA", image.size, background)
@@ -534,6 +551,8 @@ def main():
     glyphs = {3: chevrons(2, True), 4: chevrons(1, True), 5: today, 6: chevrons(1, False), 7: chevrons(2, False),
               20: note_config, 21: preview, 22: folder, 26: play, 27: stop}
     save(cell_pictures(16, glyphs), "MainGlyphs.png")
+
+    save(cell_pictures(16, {40: weather_icon}), "MainImages.png")
 
 
 if __name__ == "__main__":
