@@ -33,8 +33,8 @@ struct TColumn {
   int Width;
 };
 // The stop columns after the empty first one.
-constexpr TColumn kStopColumns[10] = {{"Station", 80},   {"Arrives", 50},   {"Departs", 50},     {"Distance", 50},
-                                      {"Elapsed", 50},   {"Speed", 50},     {"Hard seat", 55},   {"Soft seat", 55},
+constexpr TColumn kStopColumns[10] = {{"Station", 80},      {"Arrives", 50},     {"Departs", 50},   {"Distance", 50},
+                                      {"Elapsed", 50},      {"Speed", 50},       {"Hard seat", 55}, {"Soft seat", 55},
                                       {"Hard sleeper", 60}, {"Soft sleeper", 60}};
 // lvCaptions' groups: its column 1 over stop columns 1 to 3, 2 over 4 to 6,
 // 3 over 7 to 10.
@@ -120,8 +120,7 @@ TFrmSelTrain::TFrmSelTrain(const std::string& TNID, const std::string& TrainName
   Timer_TrainWeather->OnTimer = [this] { Timer_TrainWeatherTimer(); };
   tmrCloseWait->OnTimer = [this] { tmrCloseWaitTimer(); };
   resize(598, 326);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->geometry().center() - rect().center());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
   FormCreate();
 }
 
@@ -252,7 +251,8 @@ bool BringTrainFormToTop(const std::string& TrainName) {
   const QString caption = ToQ(TrainWindowCaption(TrainName));
   bool found = false;
   for (QWidget* window : QApplication::topLevelWidgets())
-    if (auto* train = qobject_cast<TFrmSelTrain*>(window); train && train->isVisible() && train->windowTitle() == caption) {
+    if (auto* train = qobject_cast<TFrmSelTrain*>(window);
+        train && train->isVisible() && train->windowTitle() == caption) {
       train->raise();
       train->activateWindow();
       found = true;

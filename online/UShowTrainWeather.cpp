@@ -73,8 +73,7 @@ TFrmShowTrainWeather::TFrmShowTrainWeather(const std::string& City, const TDayCa
   grid->setColumnStretch(0, 0);
   for (int d = 1; d <= 5; ++d) grid->setColumnStretch(d, 1);
   resize(415, 316);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->geometry().center() - rect().center());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
   FormCreate();
 }
 

@@ -35,8 +35,7 @@ bool QueryFlights(int Kind, const std::string& A, const std::string& B, bool Dep
 // train name, first and last station, type, an empty icon cell, departure
 // station and time, an empty icon cell, arrival station and time, distance,
 // travel time and the four fares.
-bool QueryTrains(int Kind, const std::string& A, const std::string& B, vcl::TListView* List,
-                 const TStatusText& Status);
+bool QueryTrains(int Kind, const std::string& A, const std::string& B, vcl::TListView* List, const TStatusText& Status);
 
 // A fare as shown: "-" when Value is no number or not above 0; one decimal
 // when it has a fraction, else the whole number.

@@ -425,7 +425,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   QCheckBox *chkQry1HBTurn, *chkQry1LCTurn;
   QLineEdit *edtQry1HB1, *edtQry1HB2, *edtQry2HB, *edtQry3HB, *edtQry1LC1, *edtQry1LC2, *edtQry2LC, *edtQry3LC;
   QComboBox *cmbQry1HB1, *cmbQry1HB2, *cmbQry3HB, *cmbQry1LC1, *cmbQry1LC2, *cmbQry3LC;
-  QLabel *lblQry1HB, *lblQry1LC;  // "-->", "<--" for the return journey
+  QLabel *lblQry1HB, *lblQry1LC;          // "-->", "<--" for the return journey
   QRadioButton *rdbQry3HB1, *rdbQry3HB2;  // arrivals, departures
   vcl::TListView *lvHangban, *lvLieche, *lvCaptions;
   QMenu *PMplane, *pmTrainInfo;

@@ -111,9 +111,12 @@ class TListPointer : public QObject {
  protected:
   bool eventFilter(QObject*, QEvent* Event) override {
     const auto* mouse = static_cast<QMouseEvent*>(Event);
-    if (Event->type() == QEvent::MouseMove) move_(mouse->position().toPoint());
-    else if (Event->type() == QEvent::MouseButtonPress) press_(mouse->button(), mouse->position().toPoint());
-    else if (Event->type() == QEvent::MouseButtonDblClick && doubleClick_) doubleClick_();
+    if (Event->type() == QEvent::MouseMove)
+      move_(mouse->position().toPoint());
+    else if (Event->type() == QEvent::MouseButtonPress)
+      press_(mouse->button(), mouse->position().toPoint());
+    else if (Event->type() == QEvent::MouseButtonDblClick && doubleClick_)
+      doubleClick_();
     return false;
   }
 
@@ -295,21 +298,24 @@ void TFrmMain::CreateTravelPages() {
   lblQry1HB = vcl::Named(new QLabel(QStringLiteral("-->")), "lblQry1HB");
   cmbQry1HB1 = NameCombo(nullptr, "cmbQry1HB1", "edtQry1HB1", edtQry1HB1);
   cmbQry1HB2 = NameCombo(nullptr, "cmbQry1HB2", "edtQry1HB2", edtQry1HB2);
-  RzPgHangBan->addTab(QueryTab({chkQry1HBTurn, cmbQry1HB1, lblQry1HB, cmbQry1HB2},
-                               HintLabel("lblQry1HBhelp", "Enter the city's name or its pinyin initials, e.g. [北京西] or BJX")),
-                      QStringLiteral("City to City"));
+  RzPgHangBan->addTab(
+      QueryTab({chkQry1HBTurn, cmbQry1HB1, lblQry1HB, cmbQry1HB2},
+               HintLabel("lblQry1HBhelp", "Enter the city's name or its pinyin initials, e.g. [北京西] or BJX")),
+      QStringLiteral("City to City"));
   edtQry2HB = vcl::Named(new QLineEdit, "edtQry2HB");
   edtQry2HB->setMinimumWidth(150);
   RzPgHangBan->addTab(
-      QueryTab({edtQry2HB}, HintLabel("lblQry2HBhelp", "Enter the city's name or its pinyin initials, e.g. [北京] or BJ")),
+      QueryTab({edtQry2HB},
+               HintLabel("lblQry2HBhelp", "Enter the city's name or its pinyin initials, e.g. [北京] or BJ")),
       QStringLiteral("Flight"));
   rdbQry3HB1 = vcl::Named(new QRadioButton(QStringLiteral("Arrivals")), "rdbQry3HB1");
   rdbQry3HB2 = vcl::Named(new QRadioButton(QStringLiteral("Departures")), "rdbQry3HB2");
   rdbQry3HB1->setChecked(true);
   cmbQry3HB = NameCombo(nullptr, "cmbQry3HB", "edtQry3HB", edtQry3HB);
-  RzPgHangBan->addTab(QueryTab({rdbQry3HB1, rdbQry3HB2, cmbQry3HB},
-                               HintLabel("lblQry3HBhelp", "Enter the city's name or its pinyin initials, e.g. [北京] or BJ")),
-                      QStringLiteral("Airport"));
+  RzPgHangBan->addTab(
+      QueryTab({rdbQry3HB1, rdbQry3HB2, cmbQry3HB},
+               HintLabel("lblQry3HBhelp", "Enter the city's name or its pinyin initials, e.g. [北京] or BJ")),
+      QStringLiteral("Airport"));
   RzBitBtn1 = vcl::Named(new QPushButton(QStringLiteral("Query")), "RzBitBtn1");
   lvHangban = TimetableList("lvHangban", kFlightWidths, kFlightIcons, ImageList1, PMplane);
   SetPageContent(7, TimetablePage(RzPgHangBan, RzBitBtn1, {lvHangban}));
@@ -326,9 +332,8 @@ void TFrmMain::CreateTravelPages() {
       QStringLiteral("Station to Station"));
   edtQry2LC = vcl::Named(new QLineEdit, "edtQry2LC");
   edtQry2LC->setMinimumWidth(150);
-  RzPgLieche->addTab(
-      QueryTab({edtQry2LC}, HintLabel("lblQry2LChelp", "Hint: double-click a train to see its stops")),
-      QStringLiteral("Train"));
+  RzPgLieche->addTab(QueryTab({edtQry2LC}, HintLabel("lblQry2LChelp", "Hint: double-click a train to see its stops")),
+                     QStringLiteral("Train"));
   cmbQry3LC = NameCombo(nullptr, "cmbQry3LC", "edtQry3LC", edtQry3LC);
   RzPgLieche->addTab(
       QueryTab({cmbQry3LC}, HintLabel("lblQry3LChelp", "Hint: click the header above the results to sort them")),
@@ -488,8 +493,10 @@ void TFrmMain::AutoCompleteCity(QLineEdit* Edit, QComboBox* Combo, const std::ve
     const QString text = ToQ(entry);
     if (text.toUpper().startsWith(typed)) Combo->addItem(text);
   }
-  if (Combo->count() > 0) Combo->showPopup();
-  else Combo->hidePopup();
+  if (Combo->count() > 0)
+    Combo->showPopup();
+  else
+    Combo->hidePopup();
   QApplication::restoreOverrideCursor();
 }
 
@@ -517,15 +524,19 @@ void TFrmMain::chkQry1LCTurnClick() {
 
 void TFrmMain::lvHangbanMouseMove(const QPoint& Pos) {
   const QModelIndex cell = lvHangban->indexAt(Pos);
-  if (cell.isValid() && kFlightIcons.count(cell.column())) lvHangban->viewport()->setCursor(Qt::PointingHandCursor);
-  else lvHangban->viewport()->unsetCursor();
+  if (cell.isValid() && kFlightIcons.count(cell.column()))
+    lvHangban->viewport()->setCursor(Qt::PointingHandCursor);
+  else
+    lvHangban->viewport()->unsetCursor();
 }
 
 void TFrmMain::lvLiecheMouseMove(const QPoint& Pos) {
   const QModelIndex cell = lvLieche->indexAt(Pos);
   if (cell.isValid()) TrainRow = cell.row();
-  if (cell.isValid() && kTrainIcons.count(cell.column())) lvLieche->viewport()->setCursor(Qt::PointingHandCursor);
-  else lvLieche->viewport()->unsetCursor();
+  if (cell.isValid() && kTrainIcons.count(cell.column()))
+    lvLieche->viewport()->setCursor(Qt::PointingHandCursor);
+  else
+    lvLieche->viewport()->unsetCursor();
 }
 
 void TFrmMain::lvHangbanMouseDown(Qt::MouseButton, const QPoint& Pos) {
