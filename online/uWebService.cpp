@@ -1,9 +1,16 @@
 #include "online/uWebService.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
 #include <cctype>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "online/fs_iPubLibRtti.h"
 #include "online/uSMS.h"
@@ -54,6 +61,29 @@ net::THttpResult Perform(TMethod Method, const net::THttpRequest& Request, const
   }
 }
 
+// While it lives, the input events that reach any object (those posted by
+// code; the wait keeps the window system's in its own queue) are kept, and
+// posted again in their order when it ends.
+class TInputHold : public QObject {
+ public:
+  TInputHold() { QCoreApplication::instance()->installEventFilter(this); }
+  ~TInputHold() override {
+    QCoreApplication::instance()->removeEventFilter(this);
+    for (auto& [receiver, event] : held_)
+      if (receiver) QCoreApplication::postEvent(receiver, event.release());
+  }
+
+ protected:
+  bool eventFilter(QObject* Receiver, QEvent* Event) override {
+    if (!Event->isInputEvent()) return false;
+    held_.emplace_back(Receiver, Event->clone());
+    return true;
+  }
+
+ private:
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+};
+
 // Runs the request within g_ServiceTimeLimit: on the GUI thread on a worker,
 // waited for without handling the user's input; elsewhere on this thread.
 net::THttpResult Send(TMethod Method, const std::string& Url, const char* ContentType, const std::string& Body = "") {
@@ -72,6 +102,8 @@ net::THttpResult Send(TMethod Method, const std::string& Url, const char* Conten
     pending->Done = true;
   }).detach();
   // The worker's own limit ends it; the wait adds a little for its last step.
+  std::optional<TInputHold> hold;
+  if (QCoreApplication::instance()) hold.emplace();
   vcl::WaitUntil(
       [&] {
         const std::lock_guard lock(pending->Lock);

@@ -24,7 +24,9 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace fake {
 
@@ -36,7 +38,7 @@ struct TLoggedRequest {
   std::string ContentType;
   std::string Path;  // the target's path without the leading "/" and the query, decoded
   // The query's parameters, then the form body's, decoded (percent-escapes
-  // read as UTF-8 and turned into GBK), in the order they came.
+  // read as UTF-8 and turned into GBK; '+' stays '+'), in the order they came.
   std::vector<std::pair<std::string, std::string>> Params;
   // The first value of Name ('' when absent); Has tells absent from empty.
   std::string Param(const std::string& Name) const;
@@ -62,33 +64,43 @@ enum class TFault {
 
 class TFakeService;
 using TRoute = std::function<TAnswer(const TLoggedRequest& Request, TFakeService& Service)>;
+// Bound parameters of a statement, by name (":Name" or "Name").
+using TParams = std::vector<std::pair<std::string, db::TValue>>;
+// A row of a query's result: the columns' texts by column name.
+using TRow = std::map<std::string, std::string>;
 
 class TFakeService {
  public:
-  // The store is StoreFolder + "FakeService.db", created with every route's
-  // tables when missing.
+  // The store is a file "FakeService<N>.db" in StoreFolder (N counts the
+  // services of this process, from 1), created with every route's tables
+  // when missing.
   explicit TFakeService(const std::string& StoreFolder);
   ~TFakeService();  // releases held routes, stops
   TFakeService(const TFakeService&) = delete;
   TFakeService& operator=(const TFakeService&) = delete;
 
-  // Listens on 127.0.0.1 (Port 0: any free port).
+  // Listens on 127.0.0.1 (Port 0: any free port); raises when it cannot.
+  // A stopped service can be started again.
   void Start(int Port = 0);
   void Stop();
   int Port() const;
   // "127.0.0.1:" + port: the client's base address (g_WebURL).
   std::string Address() const;
 
-  // Faults by route path, as the client names it ("login.action").
+  // Faults by route path, as the client names it ("login.action"); a path
+  // has one fault at a time, the last one set.
   void Hold(const std::string& Path);
   void Delay(const std::string& Path, std::chrono::milliseconds Delay);
   void FailWith(const std::string& Path, int Status);
   void Close(const std::string& Path);
   void Answer(const std::string& Path, const std::string& Body);
   void ClearFaults();
-  void Release();  // lets every held request go
+  // Lets every request held so far go; later requests of a held path are
+  // held again until the fault is cleared.
+  void Release();
 
-  // The log.
+  // The log, in the order the requests arrived (a request is logged before
+  // its fault acts, so a held request is in it).
   std::vector<TLoggedRequest> Requests() const;
   std::vector<TLoggedRequest> Requests(const std::string& Path) const;
   // Waits until Count requests have arrived in all; false after TimeoutMs.
@@ -96,18 +108,45 @@ class TFakeService {
   void ClearLog();
 
   // The store, for the routes, fixtures and a test's checks. Used on the
-  // service's threads under Lock().
+  // service's threads under Lock(). Exec, Select, LoadFixture and the typed
+  // helpers below take the lock themselves: do not call them while holding it.
   db::TDatabase& Store() { return store_; }
   std::mutex& Lock() { return storeLock_; }
-  // Runs the statements of a fixture file (tests/data/service/*.sql).
+  // Runs the statements of a fixture file (tests/data/service/*.sql, UTF-8)
+  // in order, its texts turned into GBK.
   void LoadFixture(const std::string& SqlFile);
   // Runs SQL with bound parameters under the lock.
   void Exec(const std::string& SQL, const std::vector<std::pair<std::string, db::TValue>>& Params = {});
+  // The rows of a select, under the lock.
+  std::vector<TRow> Select(const std::string& SQL, const TParams& Params = {});
 
-  // Adds a route for GET and POST of Path (without the leading "/").
+  // Adds a route for GET and POST of Path (without the leading "/"); a
+  // request of a path without a route is logged and answered 404.
   void Route(const std::string& Path, TRoute Handler);
 
+  // Accounts (FakeServiceAccount.cpp). Category "2" is a VIP account.
+  void AddUser(const std::string& NickName, const std::string& Password, const std::string& UserID,
+               const std::string& Category = "1", const std::string& Credit = "0");
+  // One day of a city's weather; Day 0 is today.
+  struct TWeatherDay {
+    std::string DayDesc, Wind, High, Low, Humidity, Sunup, Sundown;
+  };
+  void AddCityWeather(const std::string& City, int Day, const TWeatherDay& Weather);
+  // The city that the IP-lookup page names; '' for a page that names none.
+  void SetIPCity(const std::string& City);
+  // The adapter addresses reported so far, in order.
+  std::vector<std::string> ReportedAddresses();
+
  private:
+  struct TFaultEntry {
+    TFault Kind = TFault::None;
+    std::chrono::milliseconds Delay{0};
+    int Status = 0;
+    std::string Body;
+  };
+
+  void Handle(const httplib::Request& Req, httplib::Response& Res);
+  void SetFault(const std::string& Path, TFaultEntry Fault);
   TAnswer Dispatch(const std::string& Path, const TLoggedRequest& Request);
 
   std::unique_ptr<httplib::Server> server_;
@@ -115,18 +154,14 @@ class TFakeService {
   int port_ = 0;
   db::TDatabase store_;
   std::mutex storeLock_;
+  // Guards what follows.
+  mutable std::mutex lock_;
+  mutable std::condition_variable changed_;
   std::map<std::string, TRoute> routes_;
-  struct TFaultEntry {
-    TFault Kind = TFault::None;
-    std::chrono::milliseconds Delay{0};
-    int Status = 0;
-    std::string Body;
-  };
   std::map<std::string, TFaultEntry> faults_;
-  mutable std::mutex logLock_;
-  mutable std::condition_variable logChanged_;
   std::vector<TLoggedRequest> log_;
-  bool released_ = false;
+  unsigned releases_ = 0;
+  bool stopping_ = false;
 };
 
 // Reply helpers for the routes.
