@@ -79,6 +79,7 @@ TFrmSelTrain::TFrmSelTrain(const std::string& TNID, const std::string& TrainName
   QStringList groups;
   for (const char* group : kGroups) groups << QLatin1String(group);
   lvCaptions->setHeaderLabels(groups);
+  lvCaptions->header()->setMinimumSectionSize(0);
   lvCaptions->header()->setSectionsMovable(false);
   lvCaptions->header()->setSectionResizeMode(QHeaderView::Fixed);
   lvCaptions->header()->setStretchLastSection(false);
@@ -93,6 +94,7 @@ TFrmSelTrain::TFrmSelTrain(const std::string& TNID, const std::string& TrainName
   QStringList captions{QString()};
   for (const TColumn& column : kStopColumns) captions << QLatin1String(column.Caption);
   lvTrain->setHeaderLabels(captions);
+  lvTrain->header()->setMinimumSectionSize(0);
   lvTrain->header()->setSectionsMovable(false);
   lvTrain->header()->setStretchLastSection(false);
   lvTrain->setColumnWidth(0, 20);

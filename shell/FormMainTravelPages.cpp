@@ -197,6 +197,7 @@ vcl::TListView* TimetableList(const char* Name, const int (&Widths)[N], const st
   list->setUniformRowHeights(true);
   list->setItemDelegate(new TTimetableDelegate(list, Icons, Images));
   QHeaderView* header = list->header();
+  header->setMinimumSectionSize(0);
   header->setStretchLastSection(false);
   header->setSectionsMovable(false);
   header->setSectionsClickable(true);
@@ -343,6 +344,7 @@ void TFrmMain::CreateTravelPages() {
   lvCaptions->setHeaderLabels(
       {QString(), QStringLiteral("Train"), QStringLiteral("Journey"), QStringLiteral("Fares (yuan)")});
   lvCaptions->setColumnHidden(0, true);
+  lvCaptions->header()->setMinimumSectionSize(0);
   lvCaptions->header()->setStretchLastSection(false);
   lvCaptions->header()->setSectionResizeMode(QHeaderView::Fixed);
   lvCaptions->header()->setFixedHeight(16);

@@ -26,10 +26,10 @@ TEST(TravelTextsTest, AFareShowsADashUnlessItIsANumberAboveNought) {
     const char* value;
     const char* shown;
   };
-  for (const Case& c : {Case{"0", "-"}, Case{"0.0", "-"}, Case{"abc", "-"}, Case{"", "-"}, Case{"-5", "-"},
-                        Case{"-0.5", "-"}, Case{"12.5", "12.5"}, Case{"12", "12"}, Case{"12.0", "12"},
-                        Case{"98.25", "98.3"}, Case{"0.4", "0.4"}, Case{"1461", "1461"}, Case{"nan", "-"},
-                        Case{"inf", "-"}})
+  for (const Case& c :
+       {Case{"0", "-"}, Case{"0.0", "-"}, Case{"abc", "-"}, Case{"", "-"}, Case{"-5", "-"}, Case{"-0.5", "-"},
+        Case{"12.5", "12.5"}, Case{"12", "12"}, Case{"12.0", "12"}, Case{"98.25", "98.3"}, Case{"0.4", "0.4"},
+        Case{"1461", "1461"}, Case{"nan", "-"}, Case{"inf", "-"}})
     EXPECT_EQ(FormatFare(c.value), c.shown) << c.value;
 }
 
@@ -39,12 +39,11 @@ TEST(TravelTextsTest, MinutesBetweenTimesComparesTheTimesAsNumbers) {
     const char* to;
     int minutes;
   };
-  for (const Case& c : {Case{"9:30", "10:15", 45}, Case{"23:50", "00:20", 30}, Case{"10:00", "10:30", 30},
-                        Case{"09:58", "10:05", 7}, Case{"8:05", "10:00", 115}, Case{"12:00", "12:00", 0},
-                        Case{"10:15", "9:30", 1395}, Case{"", "10:30", 0}, Case{"10:00", "", 0},
-                        Case{"----", "20:05", 0}, Case{"10:60", "11:00", 0}, Case{"10:5", "11:00", 0},
-                        Case{"1030", "11:00", 0}, Case{"a:30", "11:00", 0}, Case{"10:30:00", "11:00", 0},
-                        Case{"-1:30", "11:00", 0}})
+  for (const Case& c :
+       {Case{"9:30", "10:15", 45}, Case{"23:50", "00:20", 30}, Case{"10:00", "10:30", 30}, Case{"09:58", "10:05", 7},
+        Case{"8:05", "10:00", 115}, Case{"12:00", "12:00", 0}, Case{"10:15", "9:30", 1395}, Case{"", "10:30", 0},
+        Case{"10:00", "", 0}, Case{"----", "20:05", 0}, Case{"10:60", "11:00", 0}, Case{"10:5", "11:00", 0},
+        Case{"1030", "11:00", 0}, Case{"a:30", "11:00", 0}, Case{"10:30:00", "11:00", 0}, Case{"-1:30", "11:00", 0}})
     EXPECT_EQ(MinutesBetweenTimes(c.from, c.to), c.minutes) << c.from << " -> " << c.to;
 }
 
@@ -65,8 +64,8 @@ class TravelQueryTest : public ::testing::Test {
  protected:
   TravelQueryTest() {
     TStringList lines;
-    for (const char* line : {"rsRecords=Records", "rsColon=:", "rsPlaneExplain=About flights",
-                             "rsTrainExplain=About trains"})
+    for (const char* line :
+         {"rsRecords=Records", "rsColon=:", "rsPlaneExplain=About flights", "rsTrainExplain=About trains"})
       lines.Add(line);
     table_ = std::make_unique<TwkMsgLangRes>(&owner_, false, lines);
     InstallMessageTable(table_.get());
@@ -165,8 +164,8 @@ TEST_F(TravelQueryTest, EachFlightQuerySendsItsPathAndCriteria) {
         << "escaped: " << sent[0].Target;
     if (!found) continue;
     EXPECT_EQ(Column(1), c.flights);
-    EXPECT_EQ(status, (std::map<int, std::string>{{1, "Records:"}, {2, std::to_string(c.flights.size())},
-                                                   {3, "About flights"}}));
+    EXPECT_EQ(status, (std::map<int, std::string>{
+                          {1, "Records:"}, {2, std::to_string(c.flights.size())}, {3, "About flights"}}));
   }
 }
 
@@ -225,8 +224,8 @@ TEST_F(TravelQueryTest, EachTrainQuerySendsItsPathAndCriteria) {
     EXPECT_EQ(sent[0].Path, c.path);
     EXPECT_EQ(Params(sent[0]), c.params);
     EXPECT_EQ(Rows(), c.rows);
-    EXPECT_EQ(status, (std::map<int, std::string>{{1, "Records:"}, {2, std::to_string(c.rows.size())},
-                                                   {3, "About trains"}}));
+    EXPECT_EQ(status,
+              (std::map<int, std::string>{{1, "Records:"}, {2, std::to_string(c.rows.size())}, {3, "About trains"}}));
   }
 }
 

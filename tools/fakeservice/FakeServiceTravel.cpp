@@ -34,10 +34,10 @@ TAnswer FlightList(const std::vector<TRow>& Flights) {
 }
 
 TAnswer FlightsBetween(const TLoggedRequest& Request, TFakeService& Service) {
-  return FlightList(Service.Select(
-      "select * from Flights where FLYLOCUS = :From and ARRIVELOCUS = :To order by FLYTIME",
-      {{"From", Request.Param("T_AIRPLANEINFO/FLYLOCUS/criteria/value")},
-       {"To", Request.Param("T_AIRPLANEINFO/ARRIVELOCUS/criteria/value")}}));
+  return FlightList(
+      Service.Select("select * from Flights where FLYLOCUS = :From and ARRIVELOCUS = :To order by FLYTIME",
+                     {{"From", Request.Param("T_AIRPLANEINFO/FLYLOCUS/criteria/value")},
+                      {"To", Request.Param("T_AIRPLANEINFO/ARRIVELOCUS/criteria/value")}}));
 }
 
 TAnswer FlightByNumber(const TLoggedRequest& Request, TFakeService& Service) {
@@ -48,8 +48,8 @@ TAnswer FlightByNumber(const TLoggedRequest& Request, TFakeService& Service) {
 // Departures with "ARRIVELOCUS=out" and the airport as FLYLOCUS, else arrivals.
 TAnswer FlightsOfAirport(const TLoggedRequest& Request, TFakeService& Service) {
   const bool departures = Request.Param("T_AIRPLANEINFO/ARRIVELOCUS") == "out";
-  const std::string airport =
-      Request.Param(departures ? "T_AIRPLANEINFO/FLYLOCUS/criteria/value" : "T_AIRPLANEINFO/ARRIVELOCUS/criteria/value");
+  const std::string airport = Request.Param(departures ? "T_AIRPLANEINFO/FLYLOCUS/criteria/value"
+                                                       : "T_AIRPLANEINFO/ARRIVELOCUS/criteria/value");
   return FlightList(Service.Select(std::string("select * from Flights where ") +
                                        (departures ? "FLYLOCUS" : "ARRIVELOCUS") + " = :Airport order by FLYTIME",
                                    {{"Airport", airport}}));
@@ -89,13 +89,13 @@ int Stay(const TRow& Journey, const std::string& S) {
 // A journey's train element: the train's columns, its first and last
 // stations, and the a_ and b_ columns of the stops it runs between.
 std::string TrainElement(const TRow& j) {
-  std::string xml = "<train" + Attribute("TNID", j.at("TNID")) + Attribute("TRAINNAME", j.at("TRAINNAME")) +
-                    Attribute("STARTSTATION", j.at("STARTSTATION")) + Attribute("ENDSTATION", j.at("ENDSTATION")) +
-                    Attribute("TYPE", j.at("TYPE")) + Attribute("fromstation", j.at("a_CITYNAME")) +
-                    Attribute("tostation", j.at("b_CITYNAME")) + Attribute("STARTTIME", j.at("a_STARTTIME")) +
-                    Attribute("ENDTIME", j.at("b_ENDTIME")) +
-                    Attribute("MILIMETER", IntToStr(StrToIntDef(j.at("b_MILIMETER"), 0) -
-                                                    StrToIntDef(j.at("a_MILIMETER"), 0)));
+  std::string xml =
+      "<train" + Attribute("TNID", j.at("TNID")) + Attribute("TRAINNAME", j.at("TRAINNAME")) +
+      Attribute("STARTSTATION", j.at("STARTSTATION")) + Attribute("ENDSTATION", j.at("ENDSTATION")) +
+      Attribute("TYPE", j.at("TYPE")) + Attribute("fromstation", j.at("a_CITYNAME")) +
+      Attribute("tostation", j.at("b_CITYNAME")) + Attribute("STARTTIME", j.at("a_STARTTIME")) +
+      Attribute("ENDTIME", j.at("b_ENDTIME")) +
+      Attribute("MILIMETER", IntToStr(StrToIntDef(j.at("b_MILIMETER"), 0) - StrToIntDef(j.at("a_MILIMETER"), 0)));
   // The elapsed times are the arrivals': the stay at the first stop is no
   // part of the journey.
   xml += Attribute("PAYTIME",
@@ -112,8 +112,8 @@ std::string TrainElement(const TRow& j) {
 TAnswer TrainList(TFakeService& Service, const std::string& Where, const TParams& Params) {
   std::string columns;
   for (const char* stop : {"a", "b"})
-    for (const char* name : {"CITYNAME", "ENDTIME", "STARTTIME", "MILIMETER", "NEWTIMELENGTH", "YZ_FARE", "RZ_FARE",
-                             "YW_FARE", "RW_FARE"})
+    for (const char* name :
+         {"CITYNAME", "ENDTIME", "STARTTIME", "MILIMETER", "NEWTIMELENGTH", "YZ_FARE", "RZ_FARE", "YW_FARE", "RW_FARE"})
       columns += std::string(", ") + stop + "." + name + " as " + stop + "_" + name;
   const std::vector<TRow> journeys = Service.Select(
       "select t.TNID, t.TRAINNAME, t.TYPE,"
