@@ -110,12 +110,15 @@ class TListPointer : public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* Event) override {
+    const QEvent::Type type = Event->type();
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+      return false;
     const auto* mouse = static_cast<QMouseEvent*>(Event);
-    if (Event->type() == QEvent::MouseMove)
+    if (type == QEvent::MouseMove)
       move_(mouse->position().toPoint());
-    else if (Event->type() == QEvent::MouseButtonPress)
+    else if (type == QEvent::MouseButtonPress)
       press_(mouse->button(), mouse->position().toPoint());
-    else if (Event->type() == QEvent::MouseButtonDblClick && doubleClick_)
+    else if (doubleClick_)
       doubleClick_();
     return false;
   }
@@ -130,11 +133,11 @@ class TListPointer : public QObject {
 // visible beside it; typing goes on in the edit while the list is down.
 class TNameEdit : public QObject {
  public:
-  TNameEdit(QComboBox* Combo, QLineEdit* Edit) : QObject(Combo), combo_(Combo), edit_(Edit) {
+  TNameEdit(QComboBox* Combo, QLineEdit* Edit) : QObject(Combo), combo_(Combo), list_(Combo->view()), edit_(Edit) {
     Edit->setParent(Combo);
     Combo->setMaxVisibleItems(12);
     Combo->installEventFilter(this);
-    Combo->view()->installEventFilter(this);
+    list_->installEventFilter(this);
   }
 
  protected:
@@ -144,7 +147,7 @@ class TNameEdit : public QObject {
       option.initFrom(combo_);
       edit_->setGeometry(
           combo_->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo_));
-    } else if (Watched == combo_->view() && Event->type() == QEvent::KeyPress) {
+    } else if (Watched == list_ && Event->type() == QEvent::KeyPress) {
       switch (static_cast<QKeyEvent*>(Event)->key()) {
         case Qt::Key_Up:
         case Qt::Key_Down:
@@ -165,6 +168,7 @@ class TNameEdit : public QObject {
 
  private:
   QComboBox* combo_;
+  QAbstractItemView* list_;
   QLineEdit* edit_;
 };
 
@@ -301,13 +305,13 @@ void TFrmMain::CreateTravelPages() {
   cmbQry1HB2 = NameCombo(nullptr, "cmbQry1HB2", "edtQry1HB2", edtQry1HB2);
   RzPgHangBan->addTab(
       QueryTab({chkQry1HBTurn, cmbQry1HB1, lblQry1HB, cmbQry1HB2},
-               HintLabel("lblQry1HBhelp", "Enter the city's name or its pinyin initials, e.g. [北京西] or BJX")),
+               HintLabel("lblQry1HBhelp", "Enter the city's name or its pinyin initials, e.g. BJX for Beijing West")),
       QStringLiteral("City to City"));
   edtQry2HB = vcl::Named(new QLineEdit, "edtQry2HB");
   edtQry2HB->setMinimumWidth(150);
   RzPgHangBan->addTab(
       QueryTab({edtQry2HB},
-               HintLabel("lblQry2HBhelp", "Enter the city's name or its pinyin initials, e.g. [北京] or BJ")),
+               HintLabel("lblQry2HBhelp", "Enter the city's name or its pinyin initials, e.g. BJ for Beijing")),
       QStringLiteral("Flight"));
   rdbQry3HB1 = vcl::Named(new QRadioButton(QStringLiteral("Arrivals")), "rdbQry3HB1");
   rdbQry3HB2 = vcl::Named(new QRadioButton(QStringLiteral("Departures")), "rdbQry3HB2");
@@ -315,7 +319,7 @@ void TFrmMain::CreateTravelPages() {
   cmbQry3HB = NameCombo(nullptr, "cmbQry3HB", "edtQry3HB", edtQry3HB);
   RzPgHangBan->addTab(
       QueryTab({rdbQry3HB1, rdbQry3HB2, cmbQry3HB},
-               HintLabel("lblQry3HBhelp", "Enter the city's name or its pinyin initials, e.g. [北京] or BJ")),
+               HintLabel("lblQry3HBhelp", "Enter the city's name or its pinyin initials, e.g. BJ for Beijing")),
       QStringLiteral("Airport"));
   RzBitBtn1 = vcl::Named(new QPushButton(QStringLiteral("Query")), "RzBitBtn1");
   lvHangban = TimetableList("lvHangban", kFlightWidths, kFlightIcons, ImageList1, PMplane);
@@ -329,7 +333,7 @@ void TFrmMain::CreateTravelPages() {
   cmbQry1LC2 = NameCombo(nullptr, "cmbQry1LC2", "edtQry1LC2", edtQry1LC2);
   RzPgLieche->addTab(
       QueryTab({chkQry1LCTurn, cmbQry1LC1, lblQry1LC, cmbQry1LC2},
-               HintLabel("lblQry1LChelp", "Hint: a station may be typed as its pinyin initials, e.g. BJ for [北京]")),
+               HintLabel("lblQry1LChelp", "Hint: a station may be typed as its pinyin initials, e.g. BJ for Beijing")),
       QStringLiteral("Station to Station"));
   edtQry2LC = vcl::Named(new QLineEdit, "edtQry2LC");
   edtQry2LC->setMinimumWidth(150);

@@ -47,6 +47,28 @@ inline void WriteCityCodes(const std::string& AppPath, std::initializer_list<con
   WriteBytes(AppPath + "Lang/English/WeatherCityCode.ini", table);
 }
 
+// A plain city-mode weather plug-in: five days, maximum 20 + day and minimum
+// 10 + day.
+inline const char* const kWeatherPlugin =
+    "{ five days }\n"
+    "function Get(aParams: string): Boolean;\n"
+    "var Ini: TIniFile; s: string; i: Integer;\n"
+    "begin\n"
+    "  s := Copy(aParams, Pos('WeatherInfoFile=', aParams) + 16, Length(aParams));\n"
+    "  s := Copy(s, 1, Pos(';', s + ';') - 1);\n"
+    "  Ini := TIniFile.Create(s);\n"
+    "  Ini.WriteString('system', 'LastUpdate', FloatToStr(Now));\n"
+    "  Ini.WriteInteger('system', 'DayNums', 5);\n"
+    "  for i := 0 to 4 do begin\n"
+    "    Ini.WriteInteger('Day' + IntToStr(i), 'hi', 20 + i);\n"
+    "    Ini.WriteInteger('Day' + IntToStr(i), 'low', 10 + i);\n"
+    "  end;\n"
+    "  Ini.Free;\n"
+    "  Result := True;\n"
+    "end;\n"
+    "begin\n"
+    "end.\n";
+
 // Message boxes recorded and answered OK, installed while the object lives.
 class TRecordingBoxes : public TAppServices {
  public:

@@ -38,28 +38,6 @@ using namespace std::chrono_literals;
 const QColor kBlue(0, 0, 255), kRed(255, 0, 0);
 const char* const kStopsPath = "TRAINSINFO.pr.prQueryByTNID.do";
 
-// A plain city-mode weather plug-in: five days, maximum 20 + day and minimum
-// 10 + day.
-const char* const kWeatherPlugin =
-    "{ five days }\n"
-    "function Get(aParams: string): Boolean;\n"
-    "var Ini: TIniFile; s: string; i: Integer;\n"
-    "begin\n"
-    "  s := Copy(aParams, Pos('WeatherInfoFile=', aParams) + 16, Length(aParams));\n"
-    "  s := Copy(s, 1, Pos(';', s + ';') - 1);\n"
-    "  Ini := TIniFile.Create(s);\n"
-    "  Ini.WriteString('system', 'LastUpdate', FloatToStr(Now));\n"
-    "  Ini.WriteInteger('system', 'DayNums', 5);\n"
-    "  for i := 0 to 4 do begin\n"
-    "    Ini.WriteInteger('Day' + IntToStr(i), 'hi', 20 + i);\n"
-    "    Ini.WriteInteger('Day' + IntToStr(i), 'low', 10 + i);\n"
-    "  end;\n"
-    "  Ini.Free;\n"
-    "  Result := True;\n"
-    "end;\n"
-    "begin\n"
-    "end.\n";
-
 template <typename T>
 std::vector<T*> Windows() {
   std::vector<T*> windows;
