@@ -6,7 +6,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <exception>
@@ -39,7 +41,7 @@ constexpr TColumn kStopColumns[10] = {{"Station", 80},      {"Arrives", 50},    
 // lvCaptions' groups: its column 1 over stop columns 1 to 3, 2 over 4 to 6,
 // 3 over 7 to 10.
 constexpr const char* kGroups[4] = {"", "Stop", "Run", "Fare"};
-constexpr int kGroupEnds[4] = {0, 3, 6, 10};
+constexpr std::array<int, 4> kGroupEnds = {0, 3, 6, 10};
 
 const QColor kInside(0, 0, 255), kOutside(255, 0, 0);
 
@@ -53,6 +55,39 @@ std::string DurationText(int Minutes) {
 }  // namespace
 
 std::string TrainWindowCaption(const std::string& TrainName) { return "车次：" + TrainName; }
+
+void MakeHeaderGroups(vcl::TListView* Groups, const QStringList& Captions, const vcl::TListView* List) {
+  Groups->setHeaderLabels(Captions);
+  QHeaderView* header = Groups->header();
+  header->setMinimumSectionSize(0);
+  header->setSectionsMovable(false);
+  header->setSectionResizeMode(QHeaderView::Fixed);
+  header->setStretchLastSection(false);
+  Groups->setFocusPolicy(Qt::NoFocus);
+  Groups->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Groups->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Groups->setFrameShape(QFrame::NoFrame);
+  Groups->setFixedHeight(header->sizeHint().height());
+  QObject::connect(List->horizontalScrollBar(), &QScrollBar::valueChanged, header, &QHeaderView::setOffset);
+}
+
+void FitColumnToCaption(vcl::TListView* List, int Column) {
+  const QHeaderView* header = List->header();
+  QStyleOptionHeader caption;
+  caption.initFrom(header);
+  caption.text = List->headerItem()->text(Column);
+  const int fit = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &caption, QSize(), header).width();
+  if (List->columnWidth(Column) < fit) List->setColumnWidth(Column, fit);
+}
+
+void AlignHeaderGroups(vcl::TListView* Groups, const vcl::TListView* List, const std::array<int, 4>& Ends) {
+  Groups->setColumnWidth(0, List->columnWidth(0));
+  for (int group = 1; group < 4; ++group) {
+    int width = 0;
+    for (int c = Ends[group - 1] + 1; c <= Ends[group]; ++c) width += List->columnWidth(c);
+    Groups->setColumnWidth(group, width);
+  }
+}
 
 TFrmSelTrain::TFrmSelTrain(const std::string& TNID, const std::string& TrainName, const std::string& FromStation,
                            const std::string& ToStation, int QueryKind)
@@ -78,16 +113,7 @@ TFrmSelTrain::TFrmSelTrain(const std::string& TNID, const std::string& TrainName
   lvCaptions->setObjectName(QStringLiteral("lvCaptions"));
   QStringList groups;
   for (const char* group : kGroups) groups << QLatin1String(group);
-  lvCaptions->setHeaderLabels(groups);
-  lvCaptions->header()->setMinimumSectionSize(0);
-  lvCaptions->header()->setSectionsMovable(false);
-  lvCaptions->header()->setSectionResizeMode(QHeaderView::Fixed);
-  lvCaptions->header()->setStretchLastSection(false);
-  lvCaptions->setFocusPolicy(Qt::NoFocus);
-  lvCaptions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  lvCaptions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  lvCaptions->setFrameShape(QFrame::NoFrame);
-  lvCaptions->setFixedHeight(lvCaptions->header()->sizeHint().height());
+  MakeHeaderGroups(lvCaptions, groups, lvTrain);
   layout->addWidget(lvCaptions);
 
   lvTrain->setObjectName(QStringLiteral("lvTrain"));
@@ -134,6 +160,7 @@ void TFrmSelTrain::FormCreate() {
     LangFrm->SetLangFileName(table->LangFileName());
     LangFrm->SetActive(true);
   }
+  for (int c = 1; c < lvTrain->columnCount(); ++c) FitColumnToCaption(lvTrain, c);
 }
 
 void TFrmSelTrain::showEvent(QShowEvent* event) {
@@ -204,14 +231,7 @@ QColor TFrmSelTrain::RowColour(int Row) const {
   return (From == -1 && To == -1) || (Row >= From && Row <= To) ? kInside : kOutside;
 }
 
-void TFrmSelTrain::AlignCaptions() {
-  lvCaptions->setColumnWidth(0, lvTrain->columnWidth(0));
-  for (int group = 1; group < 4; ++group) {
-    int width = 0;
-    for (int c = kGroupEnds[group - 1] + 1; c <= kGroupEnds[group]; ++c) width += lvTrain->columnWidth(c);
-    lvCaptions->setColumnWidth(group, width);
-  }
-}
+void TFrmSelTrain::AlignCaptions() { AlignHeaderGroups(lvCaptions, lvTrain, kGroupEnds); }
 
 bool TFrmSelTrain::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == lvTrain->viewport() && Event->type() == QEvent::MouseButtonPress) AlignCaptions();

@@ -1,6 +1,7 @@
 #pragma once
 // The stops of one train, with the travel time between the user's stations
 // and the weather of a chosen stop.
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <string>
@@ -18,6 +19,15 @@ class TTimer;
 
 // The caption of a train's window.
 std::string TrainWindowCaption(const std::string& TrainName);
+
+// Groups becomes a list that shows only its header, of Captions: headings
+// over groups of List's columns, scrolled with List.
+void MakeHeaderGroups(vcl::TListView* Groups, const QStringList& Captions, const vcl::TListView* List);
+// Column of List made wide enough for its caption when it is narrower.
+void FitColumnToCaption(vcl::TListView* List, int Column);
+// Column 0 of Groups as wide as List's, column g as List's columns after
+// Ends[g - 1] up to Ends[g] together.
+void AlignHeaderGroups(vcl::TListView* Groups, const vcl::TListView* List, const std::array<int, 4>& Ends);
 
 class TFrmSelTrain : public QWidget {
   Q_OBJECT

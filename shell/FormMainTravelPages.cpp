@@ -19,6 +19,8 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <functional>
 #include <set>
@@ -59,7 +61,7 @@ constexpr int kFlightCaptioned[] = {1, 2, 4, 5, 7, 8, 9, 10, 11};
 constexpr int kTrainCaptioned[] = {1, 2, 3, 4, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16};
 // lvCaptions' column g covers the train columns after kTrainGroupEnds[g - 1]
 // up to kTrainGroupEnds[g].
-constexpr int kTrainGroupEnds[] = {0, 4, 12, 16};
+constexpr std::array<int, 4> kTrainGroupEnds = {0, 4, 12, 16};
 
 // The rows of a timetable, 18 pixels high and ruled, and the weather icon of
 // a city with a weather code in the icon cells.
@@ -273,6 +275,21 @@ void LoadNameList(const std::string& FileName, std::vector<std::string>& List) {
     if (!lines[i].empty()) List.push_back(lines[i]);
 }
 
+// Columns take the messages Message[1], Message[2], ... as their captions,
+// each column at least as wide as its caption.
+template <size_t N>
+void SetColumnCaptions(vcl::TListView* List, const int (&Columns)[N], const std::string& Message) {
+  for (size_t n = 0; n < N; ++n) {
+    List->headerItem()->setText(Columns[n], ToQ(GetLangString(Message + "[" + IntToStr(n + 1) + "]")));
+    FitColumnToCaption(List, Columns[n]);
+  }
+}
+
+// The main window's pictures, once the resource folder is known.
+void LoadMainImages(vcl::TImageList* Images) {
+  if (!Images->Count()) LoadPngToImageList(g_ResPath + "MainImages.png", Images, clWhite);
+}
+
 }  // namespace
 
 void TFrmMain::CreateTravelPages() {
@@ -345,19 +362,10 @@ void TFrmMain::CreateTravelPages() {
       QStringLiteral("Station"));
   Button2 = vcl::Named(new QPushButton(QStringLiteral("Query")), "Button2");
   lvCaptions = vcl::Named(new vcl::TListView, "lvCaptions");
-  lvCaptions->setHeaderLabels(
-      {QString(), QStringLiteral("Train"), QStringLiteral("Journey"), QStringLiteral("Fares (yuan)")});
-  lvCaptions->setColumnHidden(0, true);
-  lvCaptions->header()->setMinimumSectionSize(0);
-  lvCaptions->header()->setStretchLastSection(false);
-  lvCaptions->header()->setSectionResizeMode(QHeaderView::Fixed);
-  lvCaptions->header()->setFixedHeight(16);
-  lvCaptions->setFixedHeight(16);
-  lvCaptions->setFrameShape(QFrame::NoFrame);
-  lvCaptions->setFocusPolicy(Qt::NoFocus);
-  lvCaptions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  lvCaptions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lvLieche = TimetableList("lvLieche", kTrainWidths, kTrainIcons, ImageList1, pmTrainInfo);
+  MakeHeaderGroups(lvCaptions,
+                   {QString(), QStringLiteral("Train"), QStringLiteral("Journey"), QStringLiteral("Fares (yuan)")},
+                   lvLieche);
   SetPageContent(8, TimetablePage(RzPgLieche, Button2, {lvCaptions, lvLieche}));
 
   // The arrows and the lists' captions are the pages' own.
@@ -398,7 +406,7 @@ void TFrmMain::CreateTravelPages() {
 }
 
 void TFrmMain::ShowFlightsPage() {
-  if (!ImageList1->Count()) LoadPngToImageList(g_ResPath + "MainImages.png", ImageList1, clFuchsia);
+  LoadMainImages(ImageList1);
   RzPgHangBan->setCurrentIndex(0);
   SetFlightColumnCaptions();
   LoadNameList(g_ResPath + "PlaneCity.txt", PlaneCityList);
@@ -408,7 +416,7 @@ void TFrmMain::ShowFlightsPage() {
 }
 
 void TFrmMain::ShowTrainsPage() {
-  if (!ImageList1->Count()) LoadPngToImageList(g_ResPath + "MainImages.png", ImageList1, clFuchsia);
+  LoadMainImages(ImageList1);
   RzPgLieche->setCurrentIndex(0);
   if (!trainCaptionsSet_) {
     SetTrainColumnCaptions();
@@ -419,25 +427,11 @@ void TFrmMain::ShowTrainsPage() {
   SetStatusText(3, GetLangString("rsTrainExplain"));
 }
 
-void TFrmMain::SetFlightColumnCaptions() {
-  int n = 1;
-  for (int column : kFlightCaptioned)
-    lvHangban->headerItem()->setText(column, ToQ(GetLangString("rsPlaneColumnCaption[" + IntToStr(n++) + "]")));
-}
+void TFrmMain::SetFlightColumnCaptions() { SetColumnCaptions(lvHangban, kFlightCaptioned, "rsPlaneColumnCaption"); }
 
-void TFrmMain::SetTrainColumnCaptions() {
-  int n = 1;
-  for (int column : kTrainCaptioned)
-    lvLieche->headerItem()->setText(column, ToQ(GetLangString("rsTrainColumnCaption[" + IntToStr(n++) + "]")));
-}
+void TFrmMain::SetTrainColumnCaptions() { SetColumnCaptions(lvLieche, kTrainCaptioned, "rsTrainColumnCaption"); }
 
-void TFrmMain::ArrangeTrainColumnGroups() {
-  for (int group = 1; group < 4; ++group) {
-    int width = 0;
-    for (int c = kTrainGroupEnds[group - 1] + 1; c <= kTrainGroupEnds[group]; ++c) width += lvLieche->columnWidth(c);
-    lvCaptions->setColumnWidth(group, width);
-  }
-}
+void TFrmMain::ArrangeTrainColumnGroups() { AlignHeaderGroups(lvCaptions, lvLieche, kTrainGroupEnds); }
 
 void TFrmMain::actQryHBExecute() {
   try {

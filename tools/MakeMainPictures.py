@@ -8,8 +8,8 @@
 - TB_Holidays.png: the holiday icons (16 x 16 each, white is transparent);
 - TaskMarks.png: the task list's marks (10 x 10 each);
 - MainGlyphs.png: the main window's button glyphs (16 x 16 each);
-- MainImages.png: the main window's pictures (16 x 16 each; 40 is the
-  weather icon of the flight and train lists).
+- MainImages.png: the main window's pictures (16 x 16 each, white is
+  transparent; 40 is the weather icon of the flight and train lists).
 
 Every picture is drawn SCALE times larger and then reduced, for smooth edges.
 Needs python3-pil. Run from the repository root, with the datacipher tool of
@@ -552,7 +552,7 @@ def main():
               20: note_config, 21: preview, 22: folder, 26: play, 27: stop}
     save(cell_pictures(16, glyphs), "MainGlyphs.png")
 
-    save(cell_pictures(16, {40: weather_icon}), "MainImages.png")
+    save(cell_pictures(16, {40: weather_icon}), "MainImages.png", WHITE)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "online/USelTrain.h"
@@ -34,6 +35,7 @@
 #include "platform/vcl/Threads.h"
 #include "shell/MainSettings.h"
 #include "shell/PubLib.h"
+#include "tests/LanguageFixture.h"
 #include "tests/TestSupport.h"
 #include "tests/online/TravelTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -197,18 +199,59 @@ TEST_F(TravelPagesTest, ShowingTheTrainPageReadsItsStationsAndArrangesItsColumnG
                                       "start time", "", "end station", "end time", "inner count", "all times",
                                       "Hard place", "Soft place", "Hard berth", "Soft berth"}));
   EXPECT_EQ(Status(3), GetLangString("rsTrainExplain"));
+  auto width = [this](int column) { return form.lvLieche->columnWidth(column); };
   auto groups = [this] {
     return std::vector<int>{form.lvCaptions->columnWidth(1), form.lvCaptions->columnWidth(2),
                             form.lvCaptions->columnWidth(3)};
   };
-  EXPECT_EQ(groups(), (std::vector<int>{50 + 72 + 72 + 70, 18 + 72 + 50 + 18 + 72 + 50 + 50 + 50, 50 + 50 + 60 + 60}));
+  EXPECT_EQ(groups(),
+            (std::vector<int>{width(1) + width(2) + width(3) + width(4),
+                              width(5) + width(6) + width(7) + width(8) + width(9) + width(10) + width(11) + width(12),
+                              width(13) + width(14) + width(15) + width(16)}));
+  EXPECT_EQ(width(0), 0);
+  EXPECT_EQ(width(5), 18);
+  EXPECT_EQ(width(8), 18);
 
   // The captions are set at the first showing only; the groups every time.
   form.lvLieche->headerItem()->setText(1, QStringLiteral("Mine"));
-  form.lvLieche->setColumnWidth(1, 100);
+  form.lvLieche->setColumnWidth(1, 200);
   form.SelectPage(8);
   EXPECT_EQ(FromQ(form.lvLieche->headerItem()->text(1)), "Mine");
-  EXPECT_EQ(groups()[0], 100 + 72 + 72 + 70);
+  EXPECT_EQ(groups()[0], 200 + width(2) + width(3) + width(4));
+}
+
+// The columns keep their widths where their captions fit, and grow to fit
+// them where they do not.
+TEST_F(TravelPagesTest, AColumnIsAtLeastAsWideAsItsCaption) {
+  struct Case {
+    const char* language;
+    const char* trainCaption;
+    bool trainColumnGrows;
+  };
+  for (const Case& c : {Case{"Chinese", "车次", false}, Case{"English", "Coach number", true}}) {
+    SCOPED_TRACE(c.language);
+    WriteLanguage(g_AppPath, c.language, ShippedLanguage(c.language));
+    RecordingFrmMain window;
+    window.SelectLanguage(c.language);
+    window.SelectPage(7);
+    window.SelectPage(8);
+    const int flights[] = {0, 90, 130, 18, 90, 80, 18, 90, 80, 80, 80, 100};
+    const int trains[] = {0, 50, 72, 72, 70, 18, 72, 50, 18, 72, 50, 50, 50, 50, 50, 60, 60};
+    for (auto [list, designs, count] : {std::tuple{window.lvHangban, flights, std::size(flights)},
+                                        std::tuple{window.lvLieche, trains, std::size(trains)}})
+      for (size_t column = 0; column < count; ++column) {
+        const int width = list->columnWidth(static_cast<int>(column));
+        const QString caption = list->headerItem()->text(static_cast<int>(column));
+        EXPECT_GE(width, designs[column]) << column;
+        if (caption.isEmpty())
+          EXPECT_EQ(width, designs[column]) << column;
+        else if (column > 0)
+          EXPECT_GT(width, list->header()->fontMetrics().horizontalAdvance(caption)) << column;
+      }
+    EXPECT_EQ(FromQ(window.lvLieche->headerItem()->text(1)), c.trainCaption);
+    EXPECT_EQ(window.lvLieche->columnWidth(1) > 50, c.trainColumnGrows);
+    EXPECT_EQ(window.lvHangban->columnWidth(2), 130) << "a wide column stays";
+  }
 }
 
 TEST_F(TravelPagesTest, TheShippedListsHoldKeyAndNameEntries) {
@@ -485,7 +528,7 @@ TEST_F(TravelPagesTest, TheHandShowsOverAWeatherIconAndAPressBesideACityWithoutA
   SetText(form.edtQry1LC2, "南京");
   form.actQryLCExecute();
   const int group = form.lvCaptions->columnWidth(1);
-  form.lvLieche->setColumnWidth(1, 90);
+  form.lvLieche->setColumnWidth(1, form.lvLieche->columnWidth(1) + 40);
   Mouse(form.lvLieche->viewport(), QEvent::MouseButtonPress, Cell(form.lvLieche, 0, 5));
   ASSERT_EQ(boxes.texts.size(), 2u);
   EXPECT_EQ(boxes.texts[1], Utf8("没有[天津西]的天气预报信息！"));
