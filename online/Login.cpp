@@ -44,7 +44,8 @@ void Warn(const std::string& Text) { AppServices().MessageBox(Text, GetLangStrin
 }  // namespace
 
 TLoginForm::TLoginForm(QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::WindowStaysOnTopHint),
+    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
       TiledPanel1(Named(new QWidget(this), "TiledPanel1", {0, 0, 400, 60})),
       Image1(Named(new QLabel(TiledPanel1), "Image1", {0, 0, 400, 60})),
       pnlHomeInfo(Named(new QWidget(this), "pnlHomeInfo", {0, 60, 400, 178})),

@@ -61,7 +61,7 @@ class TLoginForm : public QDialog {
 // when it closes. While it is open it is only brought to the top.
 void ShowLoginDialog(int X, int Y);
 
-// Signs in unless signed in during this run: silently with the stored account, else through the login dialog at (Left, Top); true when signed in.
+// Unless signed in this run: the stored account silently, else the login dialog at (Left, Top); true once signed in.
 bool SignInToService(int Left, int Top);
 // True for a VIP account; otherwise shows the warning that the operation is for VIP accounts, and false.
 bool CheckVIP();

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -13,6 +14,7 @@
 #include "online/fs_iPubLibRtti.h"
 #include "online/uItemNetWeather.h"
 #include "online/uScriptWeatherThread.h"
+#include "online/uWebService.h"
 #include "panels/uPanelHooks.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/rtl/Files.h"
@@ -141,6 +143,7 @@ TFrmMain::~TFrmMain() {
       delete *list;
       *list = nullptr;
     }
+    DoneWebService();
     SaveWindowPos();
   } catch (const std::exception&) {
     SkinMessageBox("Destroy except!!!", GetLangString("rsWarning"), false);
@@ -193,6 +196,14 @@ void TFrmMain::FreeEventStores() {
 }
 
 void TFrmMain::FormCreate() {
+  // A wait inside the creation (the city lookup's) handles the GUI thread's
+  // queue: the deferred step it meets is put off until the creation is over.
+  creating_ = true;
+  deferredDue_ = false;
+  const auto created = qScopeGuard([this] {
+    creating_ = false;
+    if (deferredDue_) QTimer::singleShot(0, this, &TFrmMain::DeferredStartup);
+  });
   StartupSteps.clear();
   Step("date format");
   g_FormatSettings.ShortDateFormat = "yyyy-mm-dd";
@@ -223,9 +234,19 @@ void TFrmMain::FormCreate() {
     delete *list;
     *list = new TStringList;
   }
+  Step("web service");
+  try {
+    InitWebService();
+  } catch (const std::exception&) {
+  }
   Step("deferred start-up");
   // Runs when the GUI thread next handles its queue; it goes with the window.
-  QTimer::singleShot(0, this, &TFrmMain::DeferredStartup);
+  QTimer::singleShot(0, this, [this] {
+    if (creating_)
+      deferredDue_ = true;
+    else
+      DeferredStartup();
+  });
   Step("event stores");
   try {
     CreateEventStores();
@@ -372,9 +393,12 @@ void TFrmMain::actFile_ExitExecute() {
 }
 
 int TFrmMain::SkinMessageBox(const std::string& Msg, const std::string& Title, bool OkCancel) {
-  QMessageBox box(QMessageBox::Warning, ToQ(Title), ToQ(Msg), QMessageBox::NoButton, this);
+  // Over a modal dialog the box is the dialog's: it shows above it, also
+  // above one kept on top, and the dialog waits for it.
+  QWidget* modal = QApplication::activeModalWidget();
+  QMessageBox box(QMessageBox::Warning, ToQ(Title), ToQ(Msg), QMessageBox::NoButton, modal ? modal : this);
   box.setObjectName(QStringLiteral("bsSkinMessage"));
-  // Only the main window waits: open notes can still be dragged and closed.
+  // Only its owner waits: open notes can still be dragged and closed.
   box.setWindowModality(Qt::WindowModal);
   QPushButton* ok = box.addButton(ToQ(GetLangString("rsOK")), QMessageBox::AcceptRole);
   if (OkCancel) box.addButton(ToQ(GetLangString("rsCancel")), QMessageBox::RejectRole);

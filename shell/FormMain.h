@@ -45,6 +45,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
@@ -54,6 +55,7 @@ class QTreeWidgetItem;
 class TFlatImage;
 class TFrmSkin;
 class TStringList;
+class TTVButton;
 class TZnHideForm;
 class TwkCalendar;
 
@@ -89,6 +91,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void WMCopyData(const win::TCopyDataStruct& Msg);
   // The session ends: closing is allowed and ends the program.
   void WMQueryEndSession();
+  // The program is ending (the session's end or Exit came).
+  bool Ending() const { return endSession_; }
 
   // Install a ".tnk" skin package or a ".tnr" resource package.
   virtual void InstallSkinPackage(const std::string& FileName, std::string& SkinFile);
@@ -201,6 +205,69 @@ class TFrmMain : public QMainWindow, public TAppServices {
   QLabel* bsSkinStdLabel4;
   QLineEdit *bsSkinEdit1, *bsSkinEdit2, *bsSkinEdit3, *bsSkinEdit4;
 
+  // --- The TV guide page (FormMainTVPage.cpp) ---
+
+  // Page 5: the channel boxes, the weekday bar, the programme list, the
+  // buttons of the channel dialog's two pages, and the three timers.
+  void CreateTVPage();
+  // The on-show step: the first time the channel buttons and the week;
+  // every time no channel chosen, the weekday buttons, an empty list.
+  void ShowTVPage();
+  // Weekday button Index (0 btn1 Monday .. 6 btn13 Sunday) of the week.
+  void TVWeekdayClick(int Index);
+  // The chosen channel's programmes of Day, from the table or downloaded.
+  void TVDayClick(const std::string& ButtonName, TDateTime Day);
+  // pnlnow shows Day as the guide's day; g_TVShownWeekday its weekday.
+  void TVDayCaption(TDateTime Day);
+  // The click of every channel button: g_TVChannel's programmes of g_TVDay,
+  // from the table or downloaded; every button of it drawn chosen.
+  void TVChannelClick();
+  // The programme query on qryTV: true when it has rows or failed.
+  bool TVProgramCached();
+  // lvTV from qryTV's rows.
+  void FillTVList();
+  void HighlightWeekdayButton();
+  // g_TVDay today, g_TVWeekday its weekday, g_TVWeekStart its Monday.
+  void ComputeTVWeek();
+  // A button per channel, the built-in ones in Box from the top in list
+  // order, the extra ones of Channel.txt with its last line on top.
+  void CreateSatelliteChannelButtons(QScrollArea* Box);
+  void CreateOtherChannelButtons(QScrollArea* Box);
+  // The buttons of the extra channels go.
+  void HideRemovedChannels();
+  // The rebuild after the channel dialog, the wait's poll and its give-up.
+  void tmrTVTimer();
+  void tmrShowTVProTimer();
+  void tmrCloseWaitTimer();
+  void BtnTVSetupClick();
+  void BtnTVQueryClick();
+  // Every selected programme becomes a reminder.
+  void actAddRemindExecute();
+  void d1Click();
+
+  QWidget* pnlnow1;
+  QToolButton *BtnTVQuery, *BtnTVSetup;
+  QTabWidget* RzPTV;
+  QWidget *TabTV1, *TabTV2;
+  QScrollArea *ScrollBox1, *ScrollBox2;
+  QWidget* ScrollBox3;                           // the weekday bar
+  std::array<QToolButton*, 7> TVWeekdayButtons;  // btn1, btn3, .. btn13
+  vcl::TListView* lvTV;
+  QMenu* pmTVaddRemind;
+  QAction *actAddRemind, *d1;
+  QWidget* pnlShowPlan;
+  QLabel *lblShowDown, *txtNoProgram;
+  vcl::TTimer *tmrTV, *tmrShowTVPro;
+  // Ends every wait for programmes (and for the station weather).
+  vcl::TTimer* tmrCloseWait;
+
+ private:
+  std::vector<std::string> tvExtraChannels_;  // Channel.txt as last loaded
+  std::vector<TTVButton*> tvExtraButtons_;
+  bool tvPageShown_ = false;  // page 5 was shown once in this run
+  vcl::TImageList ilTVButtons_{16, 16};
+
+ public:
   // --- The editors from the tray, the menus and the panels (FormMainEditors.cpp) ---
 
   // The tray's and the Work menu's new reminder and task: the panels that
@@ -233,6 +300,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void actHelp_HomepageExecute();
   void actHelp_MailExecute();
   void actHelp_CheckNewVersionExecute();
+  // The login dialog, centred.
+  void actLotekoniExecute();
   void actToos_ShowDesktopExecute();
   // Hides the show-desktop item when its tool is missing.
   void CheckBrisvaneTool();
@@ -333,6 +402,55 @@ class TFrmMain : public QMainWindow, public TAppServices {
       *miAllHoliday, *miSolarHoliday, *miLunarHoliday;
   int HolidayFilter = 0;
 
+  // --- The contacts page (FormMainContactsPage.cpp) ---
+
+  // The address book of the local tables on page 6: the group combo, the
+  // name search, the two downloads and the contact list.
+  void CreateContactsPage();
+  // The on-show step: the groups from ContactGroup, the first group's
+  // contacts, the status bar.
+  void ShowContactsPage();
+  // The combos from ContactGroup (and the all-contacts entry), then the
+  // first group's contacts; nothing changes while the table is empty.
+  void LoadContactGroups();
+  // The contacts of GroupID, or ("-100") of every group whose display name
+  // holds Name (all for ''), into lvContact.
+  void QueryContacts(const std::string& GroupID, const std::string& Name);
+  // lvContact from the contact query: Mode "0" one group's rows; "1" and
+  // "2" (with Name) every contact once, one filed in several groups with
+  // all their names.
+  void FillContactList(const std::string& Mode, const std::string& Name);
+  // The names of the groups that hold the contact, joined by ";".
+  std::string ContactGroupNames(const std::string& ContactID);
+  void cbbSContactGroupChange();
+  void btnQryContactClick();
+  // After signing in: the groups downloaded, or the contacts of the chosen
+  // group (of every group for the all-contacts entry).
+  void btnRefContactClick();
+  void btnRefConListClick();
+  // The card of the selected contact, or the open one brought up.
+  void actShowContactListExecute();
+  // Every window whose "Tag" is Tag comes to the top.
+  static void BringFormWithTag(int Tag);
+  // Sorts by Column, ascending and descending in turn.
+  void lvContactColumnClick(int Column);
+  // Row A before row B in the sort: numbers before texts, numbers by value,
+  // texts without regard to case; reversed when descending.
+  bool lvContactCompare(const QTreeWidgetItem* A, const QTreeWidgetItem* B) const;
+  static bool IsNumber(const std::string& Text);
+  void actOutputDataContactExecute();
+
+  QLabel *lblSContactsList, *lblSContactGroup, *chkQContact;
+  QComboBox *cbbSContactGroup, *cbbGroupID;
+  QLineEdit* edtQContact;
+  QPushButton* btnQryContact;
+  QToolButton *btnRefContact, *btnRefConList;
+  vcl::TListView* lvContact;
+  QMenu* PMContactList;
+  QAction *actShowContactList, *actOutputDataContact;
+  int ContactSortColumn = 0;
+  bool ContactSortAscending = true;
+
   // The dialogs of the skins page; false when cancelled.
   virtual bool ExecuteOpenDialog(std::string& FileName);
   virtual bool ExecuteSaveDialog(std::string& FileName);
@@ -413,10 +531,9 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // The stops of the train last under the pointer.
   void lvLiecheDblClick();
   void actShowTrainListExecute() { lvLiecheDblClick(); }
-  // The city's weather window once its file is there.
+  // The city's weather window once its file is there; tmrCloseWait gives
+  // up the wait.
   void Timer_TrainWeatherTimer();
-  // The give-up of the waits for a city's weather.
-  void tmrCloseWaitTimer();
   void actOutputDataPlaneExecute();
   void actOutputDataTrainExecute();
 
@@ -431,7 +548,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   QMenu *PMplane, *pmTrainInfo;
   QAction *actOutputDataPlane, *actOutputDataTrain, *actShowTrainList;
   vcl::TImageList* ImageList1;  // the main window's pictures; 40 is the weather icon
-  vcl::TTimer *Timer_TrainWeather, *tmrCloseWait;
+  vcl::TTimer* Timer_TrainWeather;
   // The flight cities and train stations, "key--name" each.
   std::vector<std::string> PlaneCityList, TrainCityList;
   // Today and the four days after it at the last query press, "MM月DD日".
@@ -606,9 +723,10 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void ShowSmsPage();
   void ShowRankingsPage();
   void ShowRadioPage();
-  // Fetches the service's page at Path and shows it in View; false (and the
-  // balloon that the network does not pass) when offline or unanswered.
-  bool ShowServicePage(vcl::TWebView* View, const std::string& Path);
+  // Fetches the service's page at PathAndQuery (without the leading "/") and
+  // shows it in View; false (and the balloon that the network does not pass)
+  // when offline or unanswered.
+  bool ShowServicePage(vcl::TWebView* View, const std::string& PathAndQuery);
   // The icon of page n shows its picture of Kind (unchanged when missing).
   void ShowNavPicture(int n, TNavPicture Kind);
   // The panels' hooks into the skins menus, and the list of open panels;
@@ -649,6 +767,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   win::TCopyDataReceiver* copyData_;
   bool endSession_ = false;
   bool firstShow_ = false;
+  // The creation is running; the deferred step came due meanwhile.
+  bool creating_ = false, deferredDue_ = false;
   int64_t lastTickSecond_ = 0;  // the second up to which reminders have fired
   int hintReleaseTicks_ = 0;    // main-loop ticks since the flat hint showed, up to 4
   vcl::THotKey* openMainFormHotKey_;
@@ -677,9 +797,6 @@ struct TShellHooks {
   // The program's weather plug-in run; the plug-ins' update.
   std::function<void()> RunMainWeatherPlugin;
   std::function<void(bool Interactive)> UpdateWeatherPlugins;
-  // The adapter-address report and the automatic login.
-  std::function<void()> ReportClientMAC;
-  std::function<bool(const std::string& NickName, const std::string& Password)> ServiceLogin;
   // The pages' part of a day change: greetings, TV week, calendar page.
   std::function<void()> DayChangePages;
   // Every open panel refreshed whole; the panels embedded in the desktop

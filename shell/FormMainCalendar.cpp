@@ -143,6 +143,9 @@ void TFrmMain::LoadMainGlyphs() {
   int index = 3;
   for (QToolButton* button : {btnPrevYear, btnPrevMonth, btnGotoToday, btnNextMonth, btnNextYear})
     SetButtonGlyph(button, ImageList2, index++);
+  // The contacts page's downloads: refresh and download.
+  SetButtonGlyph(btnRefContact, ImageList2, 14);
+  SetButtonGlyph(btnRefConList, ImageList2, 15);
 }
 
 void TFrmMain::CreateCalendarPage() {

@@ -6,6 +6,7 @@
 #include "events/uEventTime.h"
 #include "events/uRemindList.h"
 #include "events/uRemindTime.h"
+#include "online/uWebService.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
@@ -69,6 +70,7 @@ void TFrmMain::tmrTimeTimer() {
     if (g_RemindList) g_RemindList->FindNext(SecondsToDateTime(firedUpTo));
     tmrWeatherStartDelay->SetEnabled(true);
     ShowGreetings();
+    ComputeTVWeek();
     if (g_ShellHooks.DayChangePages) g_ShellHooks.DayChangePages();
   }
 
@@ -209,10 +211,9 @@ void TFrmMain::tmrCheckNewVerTimer() {
 }
 
 void TFrmMain::tmr_SendMACTimer() {
-  if (g_ShellHooks.ReportClientMAC) g_ShellHooks.ReportClientMAC();
+  ReportClientMAC(SendClientMACAddressTime);
   tmr_SendMAC->SetEnabled(false);
-  if (!g_IsLogin && g_AutoLogin && g_ShellHooks.ServiceLogin)
-    g_IsLogin = g_ShellHooks.ServiceLogin(g_NickName, g_Password);
+  if (!g_IsLogin && g_AutoLogin) g_IsLogin = ServiceLogin(g_NickName, g_Password);
 }
 
 void TFrmMain::UpdateTrayDayText() {

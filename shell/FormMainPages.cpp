@@ -16,13 +16,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "online/Login.h"
+#include "online/uWebService.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/WebView.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
 #include "wkUnits/FlatImage.h"
-#include "wkUnits/uInet.h"
 #include "wkUnits/wkFormLangRes.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMenuLangRes.h"
@@ -52,7 +53,7 @@ const TPageInfo kPages[PageCount] = {
     {"TabSheet2", "TX", true, &TPageHooks::FillRemindList, "Reminders", nullptr},
     {"TabSheet3", "RW", true, &TPageHooks::FillTaskList, "Tasks", nullptr},
     {"TabSheet4", "JR", true, &TPageHooks::FillHolidayList, "Holidays", "The holiday list is not available yet."},
-    {"TabSheet5", "TV", false, &TPageHooks::ShowTVPage, "TV guide", "The TV guide is not available yet."},
+    {"TabSheet5", "TV", false, &TPageHooks::ShowTVPage, "TV guide", nullptr},
     {"TabSheet6", "TXL", true, &TPageHooks::ShowContactsPage, "Contacts", "The contacts are not available yet."},
     {"TabSheet7", "HB", true, &TPageHooks::ShowFlightsPage, "Flights", "The flight timetable is not available yet."},
     {"TabSheet8", "LC", true, &TPageHooks::ShowTrainsPage, "Trains", "The train timetable is not available yet."},
@@ -188,6 +189,8 @@ void TFrmMain::CreatePages() {
   RzPManager->setCurrentIndex(1);
   CreateEventPages();
   CreateCalendarPage();
+  CreateTVPage();
+  CreateContactsPage();
   CreateTravelPages();
 }
 
@@ -360,36 +363,33 @@ void TFrmMain::RzPManagerChange() {
 void TFrmMain::ShowSmsPage() {
   WBSMS->Navigate("about:blank");
   if (!g_IsLogin) {
-    if (g_ShellHooks.ServiceLogin && g_ShellHooks.ServiceLogin(g_NickName, g_Password)) {
-      g_IsLogin = true;
-    } else {
-      if (g_PageHooks.ShowLoginDialog) g_PageHooks.ShowLoginDialog(0, 0);
+    if (!ServiceLogin(g_NickName, g_Password)) {
+      ShowLoginDialog(0, 0);
       return;
     }
+    g_IsLogin = true;
   }
   // The address carries the password: it goes to the fetch and the browser
   // only, never to a log, a status text or the desktop's browser.
-  ShowServicePage(WBSMS,
-                  "/sms/smsLogin.action?nickName=" + QueryValue(g_NickName) + "&Password=" + QueryValue(g_Password));
+  ShowServicePage(WBSMS, "sms/smsLogin.action?nickName=" + ServiceEscape(g_NickName) +
+                             "&Password=" + ServiceEscape(g_Password));
 }
 
 void TFrmMain::ShowRankingsPage() {
   WBSMS->Navigate("about:blank");
   RzPManager->setCurrentIndex(8);
-  ShowServicePage(WBSMS, "/PAIHANG.pr.prPaiHang.do?T_ARRAYINFO/PERIODS=week&T_ARRAYINFO/TYPE=0");
+  ShowServicePage(WBSMS, "PAIHANG.pr.prPaiHang.do?T_ARRAYINFO/PERIODS=week&T_ARRAYINFO/TYPE=0");
 }
 
 void TFrmMain::ShowRadioPage() {
   if (radioLoaded_) return;
-  radioLoaded_ = ShowServicePage(WebBNetwork, "/default.pr_automata.forward.do?nextPage=/RADIOMMS/page/Radion.jsp");
+  radioLoaded_ = ShowServicePage(WebBNetwork, "default.pr_automata.forward.do?nextPage=/RADIOMMS/page/Radion.jsp");
 }
 
-bool TFrmMain::ShowServicePage(vcl::TWebView* View, const std::string& Path) {
-  const std::string address = "http://" + g_WebURL + Path;
-  const std::string answer =
-      g_PageHooks.FetchServicePage ? g_PageHooks.FetchServicePage(address) : GetIDHTTPStr(address);
+bool TFrmMain::ShowServicePage(vcl::TWebView* View, const std::string& PathAndQuery) {
+  const std::string answer = ServiceFetch(PathAndQuery);
   if (IsInternetConnected() && !answer.empty()) {
-    View->Navigate(address, answer);
+    View->Navigate(ServiceUrl(PathAndQuery), answer);
     return true;
   }
   AppServices().ShowBalloon(GetLangString("rsAppName"), GetLangString("rsNetBreakoffInfo"), kBalloonSeconds);

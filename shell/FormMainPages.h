@@ -47,10 +47,5 @@ struct TPageHooks {
   // weather, perpetual calendar and rates pages.
   std::function<void()> ShowTVPage, ShowContactsPage, ShowFlightsPage, ShowTrainsPage, ShowManyCityWeather,
       ShowCalendarPage, ShowRatesPage;
-  // The login dialog at a place (0, 0: centred on the screen).
-  std::function<void(int Left, int Top)> ShowLoginDialog;
-  // The blocking fetch of a page of the maker's service ('' on failure);
-  // GetIDHTTPStr when empty.
-  std::function<std::string(const std::string& Url)> FetchServicePage;
 };
 extern TPageHooks g_PageHooks;

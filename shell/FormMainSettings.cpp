@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "online/uWeatherMacros.h"
+#include "online/uWebService.h"
 #include "panels/FormSkin.h"
 #include "panels/uSkinsList.h"
 #include "panels/uPanelGlobals.h"
@@ -148,12 +149,14 @@ void TFrmMain::LoadSettings() {
   } catch (const std::exception&) {
   }
   g_ShellHooks.WeatherDayChange = [](int Days) { ShiftWeatherDays(g_WeatherInfo, Days); };
-  ReadSettingKeys(ini, {"DefWeatherIcon", "DetectOnlineStatus", "NetWeatherCityName", "NetWeatherCityCode",
-                        "NetWeatherCodeType", "NetWeatherPlugins"});
+  ReadSettingKeys(ini, {"DefWeatherIcon", "DetectOnlineStatus"});
   g_DefWeatherIcon = DefWeatherIcon;
-  // No city set: the city lookup's answer when it cannot ask, with the code
-  // the city table gives it.
-  if (NetWeatherCityName.empty()) NetWeatherCityName = "北京";
+  // The city of the machine's address, at every start; it is the weather's
+  // city while none is set, with the code the city table gives it.
+  std::string foundCity;
+  DetectCityByIP(foundCity);
+  ReadSettingKeys(ini, {"NetWeatherCityName", "NetWeatherCityCode", "NetWeatherCodeType", "NetWeatherPlugins"});
+  if (NetWeatherCityName.empty()) NetWeatherCityName = foundCity;
   if (NetWeatherCityCode.empty()) NetWeatherCityCode = CityCodeLookup(NetWeatherCityName, "WeatherOnline");
   if (NetWeatherCodeType != "WeatherCom") NetWeatherCodeType = "weathertekoni";
   g_WeatherInfo.City = {NetWeatherCityName, NetWeatherCityCode, NetWeatherCodeType, NetWeatherPlugins};

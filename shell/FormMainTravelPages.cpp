@@ -296,8 +296,6 @@ void TFrmMain::CreateTravelPages() {
   ImageList1 = new vcl::TImageList(16, 16);
   Timer_TrainWeather = new vcl::TTimer(this, 1000, false);
   Timer_TrainWeather->OnTimer = [this] { Timer_TrainWeatherTimer(); };
-  tmrCloseWait = new vcl::TTimer(this, 5000, false);
-  tmrCloseWait->OnTimer = [this] { tmrCloseWaitTimer(); };
   g_PageHooks.ShowFlightsPage = [this] { ShowFlightsPage(); };
   g_PageHooks.ShowTrainsPage = [this] { ShowTrainsPage(); };
 
@@ -574,11 +572,6 @@ void TFrmMain::Timer_TrainWeatherTimer() {
   Timer_TrainWeather->SetEnabled(false);
   tmrCloseWait->SetEnabled(false);
   ShowTrainWeather(WeatherCity, DayCaptions);
-}
-
-void TFrmMain::tmrCloseWaitTimer() {
-  Timer_TrainWeather->SetEnabled(false);
-  tmrCloseWait->SetEnabled(false);
 }
 
 void TFrmMain::lvLiecheDblClick() {

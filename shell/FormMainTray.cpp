@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "events/uExecuteAction.h"
+#include "online/Login.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -57,7 +58,7 @@ void TFrmMain::CreateTrayMenu() {
       action("actTools_RefreshWeather", "Refresh Net &Weather", 0, &TFrmMain::actTools_RefreshWeatherExecute);
   actTools_RefreshWeather->setEnabled(static_cast<bool>(g_ShellHooks.RunMainWeatherPlugin));
   actTools_Refresh = action("actTools_Refresh", "&Refresh All Skins", 0, &TFrmMain::actTools_RefreshExecute);
-  actLotekoni = action("actLotekoni", "&Login", 0, nullptr);
+  actLotekoni = action("actLotekoni", "&Login", 0, &TFrmMain::actLotekoniExecute);
   actLotekoni->setVisible(false);
   actHelp_CheckNewVersion =
       action("actHelp_CheckNewVersion", "Check &New Version", 0, &TFrmMain::actHelp_CheckNewVersionExecute);
@@ -220,6 +221,8 @@ void TFrmMain::actAction_NetTimeAdjustExecute() { ExecuteAction("Action_Net_Adju
 void TFrmMain::actHelp_HelpExecute() { win::ShellOpen("http://" + g_WebURL + "/BBS/help/#"); }
 
 void TFrmMain::actHelp_HomepageExecute() { win::ShellOpen(g_HomePageURL); }
+
+void TFrmMain::actLotekoniExecute() { ShowLoginDialog(0, 0); }
 
 void TFrmMain::actHelp_MailExecute() {
   // The caption as shown: its accelerator marks would end the subject.

@@ -27,6 +27,7 @@
 #include <type_traits>
 
 #include "events/FormActCfg_Win_Note.h"
+#include "online/uWebService.h"
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uSkinsList.h"
@@ -840,16 +841,14 @@ void TFrmPreference::mmoHintChange() {
 
 void TFrmPreference::btnTestLoginClick() {
   // Only a test: the running program keeps its account.
-  const auto account = std::tuple{g_NickName, g_Password, g_UserID, g_IsLogin};
+  const auto account = std::tuple{g_NickName, g_Password, g_UserID, g_LeftCoinCount, g_IsVIP, g_IsLogin};
   bool ok = false;
-  if (g_ShellHooks.ServiceLogin) {
-    try {
-      ok = g_ShellHooks.ServiceLogin(FromQ(edtNickname->text()), FromQ(edtPassword->text()));
-    } catch (const std::exception&) {
-      ok = false;
-    }
+  try {
+    ok = ServiceLogin(FromQ(edtNickname->text()), FromQ(edtPassword->text()));
+  } catch (const std::exception&) {
+    ok = false;
   }
-  std::tie(g_NickName, g_Password, g_UserID, g_IsLogin) = account;
+  std::tie(g_NickName, g_Password, g_UserID, g_LeftCoinCount, g_IsVIP, g_IsLogin) = account;
   lblTestResult->setText(ToQ(GetLangString(ok ? "rsLoginCheckSuccess" : "rsLoginCheckFailure")));
 }
 

@@ -71,7 +71,9 @@ int RunProgram(int argc, char** argv) {
   form.FormCreate();
   // Without a tray on the desktop the window is the only way in.
   if (ifAutoOpenMainForm || !vcl::TTrayIcon::TrayAvailable()) form.show();
-  const int exitCode = QApplication::exec();
+  // A session that ended while the start waited for the service ends the
+  // program here: the loop's end it asked for came before the loop.
+  const int exitCode = form.Ending() ? 0 : QApplication::exec();
   FrmMain = nullptr;
   return exitCode;
 }

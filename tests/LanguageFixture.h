@@ -3,6 +3,7 @@
 // installed as the main window's message table.
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Classes.h"
 #include "tests/TestSupport.h"
@@ -14,6 +15,10 @@ std::string ShippedLanguage(const std::string& Language);
 // The language file of folder Language in the program folder AppPath, where
 // choosing that language finds it, holding Text; returns its name.
 std::string WriteLanguage(const std::string& AppPath, const std::string& Language, const std::string& Text);
+
+// The lines of After that Before lacks, but a form's font entries (Name_Font...),
+// which every form writes back at its first translation.
+std::vector<std::string> AddedTexts(const std::string& Before, const std::string& After);
 
 // A language file holding Text in a folder of its own, installed as the
 // program's message table while the fixture lives: forms built meanwhile take

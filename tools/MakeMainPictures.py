@@ -9,7 +9,8 @@
 - TaskMarks.png: the task list's marks (10 x 10 each);
 - MainGlyphs.png: the main window's button glyphs (16 x 16 each);
 - MainImages.png: the main window's pictures (16 x 16 each, white is
-  transparent; 40 is the weather icon of the flight and train lists).
+  transparent; 40 is the weather icon of the flight and train lists);
+- TVButtons.png: the TV page's programme search and channel setup (16 x 16 each).
 
 Every picture is drawn SCALE times larger and then reduced, for smooth edges.
 Needs python3-pil. Run from the repository root, with the datacipher tool of
@@ -514,6 +515,64 @@ def weather_icon(s):
         s.circle(8, 8.8, 3.8 + grow, fill=fill)
         s.circle(11.6, 11, 3 + grow, fill=fill)
         s.rect((4.5 - grow, 10.5 - grow, 11.6 + grow, 14 + grow), fill=fill, radius=grow)
+def refresh(s):
+    green = rgba((0x2E, 0x8B, 0x57))
+    s.arc((2.2, 2.2, 13.8, 13.8), 205, 335, fill=green, width=2.6)
+    s.arc((2.2, 2.2, 13.8, 13.8), 25, 155, fill=green, width=2.6)
+    s.polygon(((12.6, 1.4), (15.4, 7.8), (8.8, 6.8)), fill=green)
+    s.polygon(((3.4, 14.6), (0.6, 8.2), (7.2, 9.2)), fill=green)
+
+
+def download_contacts(s):
+    card = rgba((0x9E, 0x9E, 0x9E))
+    s.rect((1.5, 6, 14.5, 14.5), fill=rgba((0xFF, 0xFF, 0xFF)), outline=card, width=1, radius=1)
+    s.circle(5, 9.6, 1.5, fill=card)
+    s.rect((7.5, 9, 12.5, 10.2), fill=card)
+    s.rect((7.5, 11.5, 11, 12.7), fill=card)
+    blue = rgba((0x1E, 0x6F, 0xD9))
+    s.line(((8, 0.8), (8, 5.2)), fill=blue, width=1.8)
+    s.polygon(((4.8, 4), (11.2, 4), (8, 7.6)), fill=blue)
+
+
+def add_recipient(s):
+    green = rgba((0x2E, 0x9E, 0x4F))
+    s.circle(8, 8, 6.8, fill=green)
+    s.line(((8, 4.4), (8, 11.6)), fill=WHITE, width=1.8)
+    s.line(((4.4, 8), (11.6, 8)), fill=WHITE, width=1.8)
+
+
+def clear_recipients(s):
+    red = rgba((0xD3, 0x2F, 0x2F))
+    s.line(((3.5, 3.5), (12.5, 12.5)), fill=red, width=2.2)
+    s.line(((12.5, 3.5), (3.5, 12.5)), fill=red, width=2.2)
+
+
+# The TV page's buttons.
+SCREEN = rgba((0xDD, 0xEE, 0xFF))
+
+
+def small_tv(s):
+    s.line(((6.5, 3.8), (4.5, 1.2)), fill=NAVY, width=0.9)
+    s.line(((6.5, 3.8), (8.5, 1.2)), fill=NAVY, width=0.9)
+    s.rect((0.8, 3.5, 12.6, 11.5), fill=NAVY, radius=1.2)
+    s.rect((2, 4.7, 11.4, 10.3), fill=SCREEN, radius=0.6)
+
+
+def tv_search(s):
+    small_tv(s)
+    s.circle(10.6, 10.4, 3.4, fill=rgba((0xFF, 0xFF, 0xFF)), outline=rgba((0xD3, 0x2F, 0x2F)), width=1.3)
+    s.line(((13, 12.8), (15.2, 15)), fill=rgba((0xD3, 0x2F, 0x2F)), width=1.8)
+
+
+def tv_setup(s):
+    small_tv(s)
+    grey = rgba((0x55, 0x60, 0x6E))
+    for k in range(8):
+        a = k * math.pi / 4
+        s.line(((11.5 + 2.3 * math.cos(a), 11.5 + 2.3 * math.sin(a)),
+                (11.5 + 4 * math.cos(a), 11.5 + 4 * math.sin(a))), fill=grey, width=1.4)
+    s.circle(11.5, 11.5, 2.9, fill=grey)
+    s.circle(11.5, 11.5, 1.1, fill=CLEAR)
 
 
 def save(image, name, background=None):
@@ -549,10 +608,12 @@ def main():
     save(cell_pictures(10, marks), "TaskMarks.png")
 
     glyphs = {3: chevrons(2, True), 4: chevrons(1, True), 5: today, 6: chevrons(1, False), 7: chevrons(2, False),
-              20: note_config, 21: preview, 22: folder, 26: play, 27: stop}
+              14: refresh, 15: download_contacts, 16: add_recipient, 17: clear_recipients, 20: note_config,
+              21: preview, 22: folder, 26: play, 27: stop}
     save(cell_pictures(16, glyphs), "MainGlyphs.png")
 
     save(cell_pictures(16, {40: weather_icon}), "MainImages.png", WHITE)
+    save(cell_pictures(16, {0: tv_search, 1: tv_setup}), "TVButtons.png")
 
 
 if __name__ == "__main__":

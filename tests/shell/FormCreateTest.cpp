@@ -13,11 +13,13 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "online/uWebService.h"
 #include "panels/uItem.h"
 #include "panels/uPanelHooks.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/System.h"
 #include "platform/vcl/Application.h"
+#include "platform/win/Registry.h"
 #include "shell/PubLib.h"
 #include "tests/TestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -57,7 +59,7 @@ TEST_F(FormCreateTest, StepsRunInTheirOrderAndTheDeferredStepFollows) {
   form.FormCreate();
   const std::vector<std::string> expected = {
       "date format",       "caption",           "mutex",        "dates",        "paths",
-      "lists",             "deferred start-up", "event stores", "pending list", "settings",
+      "lists",             "web service",       "deferred start-up", "event stores", "pending list", "settings",
       "window size",       "pending reminders", "shutdown schedule", "flat hint window", "missed reminders",
       "command line",      "language components", "titles",     "position",          "page buttons"};
   EXPECT_EQ(form.StartupSteps, expected);
@@ -65,6 +67,27 @@ TEST_F(FormCreateTest, StepsRunInTheirOrderAndTheDeferredStepFollows) {
   EXPECT_EQ(form.StartupSteps.back(), "deferred: holidays");
   EXPECT_NE(g_HolidayLines, nullptr);
   EXPECT_NE(g_MainButtonFlags, nullptr);
+}
+
+TEST_F(FormCreateTest, TheCreationReadsTheServicesAddressAndTheDestructionClearsTheAccount) {
+  const std::string savedWebURL = g_WebURL;
+  win::TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(WebURLRegistryKey, true));
+  ASSERT_TRUE(registry.WriteString(WebURLRegistryValue, "127.0.0.1:8642"));
+  {
+    RecordingFrmMain form;
+    FrmMain = &form;
+    form.FormCreate();
+    EXPECT_EQ(g_WebURL, "127.0.0.1:8642");
+    g_NickName = "li";
+    g_Password = "pw";
+    g_UserID = "7";
+    g_LeftCoinCount = "3";
+  }
+  FrmMain = nullptr;
+  EXPECT_EQ(g_NickName + g_Password + g_UserID + g_LeftCoinCount, "");
+  EXPECT_TRUE(registry.DeleteValue(WebURLRegistryValue));
+  g_WebURL = savedWebURL;
 }
 
 TEST_F(FormCreateTest, ThePanelsHintShowsInTheFlatHintWindowUntilTheThirdTick) {

@@ -17,12 +17,15 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Timer.h"
+#include "platform/win/Profile.h"
+#include "platform/win/SystemRoots.h"
 #include "shell/MainSettings.h"
 #include "shell/PubLib.h"
 #include "tests/RecordingSoundDevice.h"
 #include "tests/TestSupport.h"
 #include "tests/events/EventsTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tools/fakeservice/FakeService.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
 
@@ -359,6 +362,50 @@ TEST(MainLoopWithoutStore, TheFirstTickStopsTheTimer) {
   ASSERT_EQ(g_EventDB, nullptr);
   form.tmrTimeTimer();
   EXPECT_FALSE(form.tmrTime->Enabled());
+}
+
+TEST_F(MainLoopTest, TheAddressReportGoesOnceADayAndTheAutomaticLoginFollowsIt) {
+  fake::TFakeService service(dir.Path());
+  service.AddUser("li", "pw", "7");
+  service.Start();
+  const std::string savedWebURL = g_WebURL;
+  g_WebURL = service.Address();
+  g_IniFile = dir / "Tandrel.ini";
+  ForceDirectories(dir / "sys/class/net/eth0");
+  WriteBytes(dir / "sys/class/net/eth0/address", "08:00:27:aa:bb:cc\n");
+  WriteBytes(dir / "sys/class/net/eth0/flags", "0x1003\n");
+  win::SetSysRoot(dir / "sys/");
+  g_NickName = "li";
+  g_Password = "pw";
+  const struct {
+    TDateTime day;
+    bool reachable, autoLogin, loggedIn;  // before the timer
+    std::vector<std::string> reported;    // all reports so far
+    size_t logins;                        // all logins so far
+  } steps[] = {
+      {DT(2024, 5, 20, 10, 5, 0), true, true, false, {"08-00-27-AA-BB-CC"}, 1},
+      {DT(2024, 5, 20, 18, 0, 0), true, false, false, {"08-00-27-AA-BB-CC"}, 1},  // the same day; no automatic login
+      {DT(2024, 5, 21, 10, 5, 0), false, true, true, {"08-00-27-AA-BB-CC"}, 1},   // unreachable; signed in already
+      {DT(2024, 5, 21, 10, 6, 0), true, true, false, {"08-00-27-AA-BB-CC", "08-00-27-AA-BB-CC"}, 2},
+  };
+  int i = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(i++);
+    clock.Set(step.day);
+    g_ServiceReachable = step.reachable;
+    g_AutoLogin = step.autoLogin;
+    g_IsLogin = step.loggedIn;
+    form.tmr_SendMAC->SetEnabled(true);
+    form.tmr_SendMACTimer();
+    EXPECT_FALSE(form.tmr_SendMAC->Enabled());
+    EXPECT_EQ(service.ReportedAddresses(), step.reported);
+    EXPECT_EQ(service.Requests("login.action").size(), step.logins);
+    EXPECT_TRUE(g_IsLogin || !step.autoLogin);
+  }
+  EXPECT_EQ(SendClientMACAddressTime, "2024-05-21");
+  EXPECT_EQ(win::TIniFile(g_IniFile).ReadString("system", "SendClientMACAddressTime", ""), "2024-05-21");
+  win::SetSysRoot("");
+  g_WebURL = savedWebURL;
 }
 
 }  // namespace

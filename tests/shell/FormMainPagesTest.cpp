@@ -1,40 +1,46 @@
 // The main window's frame: choosing pages and their on-show steps, the
 // status bar per page, the navigation icons' pictures and their cache, the
 // scrolled icon column, the menu bar, and the service pages in the embedded
-// browser. The network's state comes from a fixture route table; the pages'
-// fetch is a fake or a local server; balloons and the desktop's opener are
-// recorded.
+// browser. The network's state comes from a fixture route table; the pages
+// come from the fake service; balloons and the desktop's opener are recorded.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "online/Login.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Components.h"
 #include "platform/vcl/WebView.h"
 #include "platform/win/Shell.h"
 #include "platform/win/SystemRoots.h"
 #include "shell/MainSettings.h"
 #include "shell/PubLib.h"
-#include "tests/HttpPeer.h"
 #include "tests/LanguageFixture.h"
+#include "tests/LoginDialogStep.h"
 #include "tests/RecordingBalloons.h"
 #include "tests/TestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tools/fakeservice/FakeService.h"
 #include "wkUnits/FlatImage.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
@@ -66,7 +72,6 @@ class PagesTest : public testing::Test {
     ResetPubLibVariables();
     ResetSettingVariables();
     g_PageHooks = {};
-    g_ShellHooks.ServiceLogin = nullptr;
     g_AppPath = dir.Path();
     g_ResPath = dir / "Res/";
     WritePictures(g_ResPath + "manage/", 0, {"RW2.png"});
@@ -86,29 +91,25 @@ class PagesTest : public testing::Test {
     g_LogFile = savedLogFile_;
     g_AutoLog = false;
     g_PageHooks = {};
-    g_ShellHooks.ServiceLogin = nullptr;
     ResetPubLibVariables();
     ResetSettingVariables();
   }
 
   QRgb Shown(int n) { return form.NavIcons[n - 1]->pixmap().toImage().pixel(0, 0); }
   std::string Sheet() { return form.RzPManager->currentWidget()->objectName().toStdString(); }
-  // The fetch answers the queued texts in turn ('' once they run out).
-  void FakeFetch(std::vector<std::string> answers) {
-    answers_ = std::move(answers);
-    g_PageHooks.FetchServicePage = [this](const std::string& url) {
-      fetched.push_back(url);
-      return fetched.size() <= answers_.size() ? answers_[fetched.size() - 1] : std::string();
-    };
+  // The service's pages come from the fake service from now on.
+  void Serve() {
+    service.Start();
+    g_WebURL = service.Address();
   }
 
   TempDir dir;
+  fake::TFakeService service{dir.Path()};
   RecordingFrmMain form;
   TRecordingBalloons balloons;  // after the form, which installs itself
-  std::vector<std::string> opened, fetched;
+  std::vector<std::string> opened;
 
  private:
-  std::vector<std::string> answers_;
   const std::string savedWebURL_ = g_WebURL, savedLogFile_ = g_LogFile;
 };
 
@@ -120,6 +121,7 @@ TEST_F(PagesTest, ChoosingAPageRunsItsStepEachTimeAndSetsTheStatusBar) {
       {8, &TPageHooks::ShowTrainsPage}, {10, &TPageHooks::ShowManyCityWeather}, {11, &TPageHooks::ShowCalendarPage},
       {13, &TPageHooks::ShowRatesPage}};
   for (const auto& [page, step] : steps) g_PageHooks.*step = [&runs, page = page] { ++runs[page]; };
+  Serve();
   struct Case {
     int page;
     const char* sheet;
@@ -140,12 +142,12 @@ TEST_F(PagesTest, ChoosingAPageRunsItsStepEachTimeAndSetsTheStatusBar) {
     EXPECT_EQ(runs, expected);
     for (int n = 1; n <= PageCount; ++n) EXPECT_EQ(Shown(n), PictureColour(0, n, n == c.page ? 1 : 0)) << "icon " << n;
   }
-  EXPECT_TRUE(fetched.empty());
+  EXPECT_TRUE(service.Requests().empty());
   EXPECT_TRUE(balloons.Shown.empty());
 }
 
 TEST_F(PagesTest, APageWithoutItsUnitSaysItIsNotAvailableYetAndPageOneHoldsTheSkinsTree) {
-  for (int page : {5, 6, 10, 13}) {
+  for (int page : {10, 13}) {
     const QWidget* sheet = form.RzPManager->widget(page - 1);
     const auto* note = sheet->findChild<QLabel*>(QStringLiteral("lblNotYet%1").arg(page));
     ASSERT_NE(note, nullptr) << page;
@@ -158,15 +160,19 @@ TEST_F(PagesTest, APageWithoutItsUnitSaysItIsNotAvailableYetAndPageOneHoldsTheSk
     EXPECT_EQ(form.RzPManager->widget(page - 1)->findChild<QLabel*>(QStringLiteral("lblNotYet%1").arg(page)), nullptr);
     EXPECT_NE(form.RzPManager->widget(page - 1)->findChild<QTabWidget*>(), nullptr) << "the timetable page is built";
   }
+  EXPECT_TRUE(form.RzPManager->widget(5)->isAncestorOf(form.lvContact)) << "the contacts page is built";
+  EXPECT_EQ(form.RzPManager->widget(5)->findChild<QLabel*>(QStringLiteral("lblNotYet6")), nullptr);
+  EXPECT_NE(form.RzPManager->widget(4)->findChild<QWidget*>(QStringLiteral("lvTV")), nullptr) << "the TV guide is built";
+  EXPECT_EQ(form.RzPManager->widget(4)->findChild<QLabel*>(QStringLiteral("lblNotYet5")), nullptr);
   form.SelectPage(1);
   form.resize(800, 600);
   form.show();
   EXPECT_TRUE(form.tvSkins->isVisible());
   EXPECT_EQ(form.tvSkins->actions().size(), 8);
-  auto* label = new QLabel(QStringLiteral("the TV guide"));
-  form.SetPageContent(5, label);
-  EXPECT_EQ(label->parentWidget(), form.RzPManager->widget(4));
-  EXPECT_EQ(form.RzPManager->widget(4)->findChild<QLabel*>(QStringLiteral("lblNotYet5")), nullptr);
+  auto* label = new QLabel(QStringLiteral("the rates"));
+  form.SetPageContent(13, label);
+  EXPECT_EQ(label->parentWidget(), form.RzPManager->widget(12));
+  EXPECT_EQ(form.RzPManager->widget(12)->findChild<QLabel*>(QStringLiteral("lblNotYet13")), nullptr);
   form.hide();
 }
 
@@ -236,19 +242,25 @@ TEST_F(PagesTest, PicturesAreReadOncePerFolder) {
 }
 
 TEST_F(PagesTest, RankingsShowInPageNinesBrowserWithIconTwelveChosen) {
-  FakeFetch({"<p>Weekly rankings</p>"});
+  Serve();
+  service.Answer("PAIHANG.pr.prPaiHang.do", "<p>Weekly rankings</p>");
   form.SelectPage(12);
   EXPECT_EQ(Sheet(), "TabSheet9");
   EXPECT_EQ(g_CurrentPageNo, 12);
-  ASSERT_EQ(fetched.size(), 1u);
-  EXPECT_EQ(fetched[0], "http://service.invalid/PAIHANG.pr.prPaiHang.do?T_ARRAYINFO/PERIODS=week&T_ARRAYINFO/TYPE=0");
-  EXPECT_EQ(form.WBSMS->LocationURL(), fetched[0]);
+  const auto asked = service.Requests("PAIHANG.pr.prPaiHang.do");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].Method, "GET");
+  EXPECT_EQ(asked[0].Param("T_ARRAYINFO/PERIODS"), "week");
+  EXPECT_EQ(asked[0].Param("T_ARRAYINFO/TYPE"), "0");
+  EXPECT_EQ(form.WBSMS->LocationURL(),
+            "http://" + g_WebURL + "/PAIHANG.pr.prPaiHang.do?T_ARRAYINFO/PERIODS=week&T_ARRAYINFO/TYPE=0");
   EXPECT_EQ(form.WBSMS->DocumentText(), "Weekly rankings");
   EXPECT_EQ(Shown(12), PictureColour(0, 12, 1));
   EXPECT_EQ(Shown(9), PictureColour(0, 9, 0));
   EXPECT_TRUE(form.statusBar()->isHidden());
 
   // Unanswered: the browser stays blank and the balloon tells.
+  service.FailWith("PAIHANG.pr.prPaiHang.do", 500);
   form.SelectPage(12);
   EXPECT_EQ(form.WBSMS->LocationURL(), "about:blank");
   EXPECT_EQ(form.WBSMS->DocumentText(), "");
@@ -256,9 +268,13 @@ TEST_F(PagesTest, RankingsShowInPageNinesBrowserWithIconTwelveChosen) {
 }
 
 TEST_F(PagesTest, TheRadioPageShowsTheBalloonUntilItLoadsAndThenNeverReloads) {
-  FakeFetch({"", "", "<p>On air</p>"});
+  Serve();
+  std::atomic<int> asked{0};
+  service.Route("default.pr_automata.forward.do", [&asked](const fake::TLoggedRequest&, fake::TFakeService&) {
+    return ++asked <= 2 ? fake::TAnswer{503, ""} : fake::TAnswer{200, "<p>On air</p>"};
+  });
   const std::string address =
-      "http://service.invalid/default.pr_automata.forward.do?nextPage=/RADIOMMS/page/Radion.jsp";
+      "http://" + g_WebURL + "/default.pr_automata.forward.do?nextPage=/RADIOMMS/page/Radion.jsp";
   for (int attempt = 1; attempt <= 2; ++attempt) {
     form.SelectPage(14);
     ASSERT_EQ(balloons.Shown.size(), static_cast<size_t>(attempt));
@@ -273,62 +289,71 @@ TEST_F(PagesTest, TheRadioPageShowsTheBalloonUntilItLoadsAndThenNeverReloads) {
   EXPECT_EQ(form.WebBNetwork->DocumentText(), "On air");
   form.SelectPage(2);
   form.SelectPage(14);
-  EXPECT_EQ(fetched, std::vector<std::string>(3, address));
+  EXPECT_EQ(asked, 3);
+  for (const fake::TLoggedRequest& request : service.Requests("default.pr_automata.forward.do"))
+    EXPECT_EQ(request.Param("nextPage"), "/RADIOMMS/page/Radion.jsp");
   EXPECT_EQ(balloons.Shown.size(), 2u);
   EXPECT_EQ(form.WebBNetwork->DocumentText(), "On air");
 }
 
 TEST_F(PagesTest, WithoutAConnectionAnAnsweredPageStillGivesTheBalloon) {
   RouteTable(dir / "proc/", false);
-  FakeFetch({"<p>On air</p>"});
+  Serve();
+  service.Answer("default.pr_automata.forward.do", "<p>On air</p>");
   form.SelectPage(14);
   EXPECT_EQ(balloons.Shown.size(), 1u);
   EXPECT_EQ(form.WebBNetwork->LocationURL(), "");
 }
 
 TEST_F(PagesTest, TheSmsPageLogsInFirstOrOpensTheLoginDialog) {
-  std::vector<std::string> logins;
-  std::vector<std::pair<int, int>> dialogs;
-  bool accept = false;
-  g_ShellHooks.ServiceLogin = [&](const std::string& nick, const std::string& password) {
-    logins.push_back(nick + "/" + password);
-    return accept;
-  };
-  g_PageHooks.ShowLoginDialog = [&](int left, int top) { dialogs.emplace_back(left, top); };
-  FakeFetch({"<p>Your messages</p>", "<p>Your messages</p>"});
+  Serve();
+  service.AddUser("li", "a&b=c d", "7");
   g_NickName = "li";
-  g_Password = "a&b=c d";
-  form.SelectPage(9);
-  EXPECT_EQ(logins, std::vector<std::string>{"li/a&b=c d"});
-  EXPECT_EQ(dialogs, (std::vector<std::pair<int, int>>{{0, 0}}));
-  EXPECT_TRUE(fetched.empty());
+  g_Password = "stale";
+  {
+    // The stored account fails: the login dialog opens centred, and this
+    // choice of the page goes no further.
+    QPoint centre;
+    const TLoginDialogStep cancel([&](TLoginForm* dialog) {
+      centre = dialog->geometry().center();
+      dialog->reject();
+    });
+    form.SelectPage(9);
+    EXPECT_EQ(cancel.Runs, 1);
+    EXPECT_LE((centre - QGuiApplication::primaryScreen()->availableGeometry().center()).manhattanLength(), 2);
+  }
+  EXPECT_EQ(service.Requests("login.action").size(), 1u);
+  EXPECT_TRUE(service.Requests("sms/smsLogin.action").empty());
   EXPECT_FALSE(g_IsLogin);
   EXPECT_EQ(form.WBSMS->LocationURL(), "about:blank");
 
-  accept = true;
+  g_Password = "a&b=c d";
   form.SelectPage(9);
   EXPECT_TRUE(g_IsLogin);
-  ASSERT_EQ(fetched.size(), 1u);
-  EXPECT_EQ(fetched[0], "http://service.invalid/sms/smsLogin.action?nickName=li&Password=a%26b%3Dc%20d");
-  EXPECT_EQ(form.WBSMS->DocumentText(), "Your messages");
+  const auto pages = service.Requests("sms/smsLogin.action");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].Param("nickName"), "li");
+  EXPECT_EQ(pages[0].Param("Password"), "a&b=c d");
+  EXPECT_EQ(form.WBSMS->LocationURL(),
+            "http://" + g_WebURL + "/sms/smsLogin.action?nickName=li&Password=a%26b%3Dc%20d");
+  EXPECT_EQ(Trim(form.WBSMS->DocumentText()), "li，欢迎使用网上短信");
   form.SelectPage(9);
-  EXPECT_EQ(logins.size(), 2u) << "logged in once a run";
-  EXPECT_EQ(fetched.size(), 2u);
+  EXPECT_EQ(service.Requests("login.action").size(), 2u) << "logged in once a run";
+  EXPECT_EQ(service.Requests("sms/smsLogin.action").size(), 2u);
 }
 
 TEST_F(PagesTest, TheSmsPasswordNeverReachesTheLogTheStatusBarOrTheDesktopsBrowser) {
   g_AutoLog = true;
   g_LogFile = dir / "Tandrel.log";
-  THttpPeer service;
-  service.Page("/sms/smsLogin.action", "<p>Inbox</p>", 500);
-  service.Start();
-  g_WebURL = "127.0.0.1:" + std::to_string(service.Port());
+  Serve();
+  service.FailWith("sms/smsLogin.action", 500);
   g_IsLogin = true;
   g_NickName = "li";
   g_Password = "Secret-7";
-  form.SelectPage(9);  // the real fetch, refused by the server
-  ASSERT_EQ(service.Requests().size(), 1u);
-  EXPECT_NE(service.Requests()[0].Target.find("Secret-7"), std::string::npos);
+  form.SelectPage(9);  // refused by the service
+  const auto pages = service.Requests("sms/smsLogin.action");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].Param("Password"), "Secret-7");
   ASSERT_EQ(balloons.Shown.size(), 1u);
   EXPECT_EQ(balloons.Shown[0].Text.find("Secret-7"), std::string::npos);
   for (QLabel* panel : form.statusBar()->findChildren<QLabel*>())
@@ -445,11 +470,11 @@ TEST_F(PagesStartTest, TheMenuBarAndThePagesNotesSpeakTheChosenLanguage) {
   FrmMain = &form;
   form.FormCreate();
   const auto* file = form.menuBar()->findChild<QMenu*>(QStringLiteral("mmFile"));
-  const auto* note = form.findChild<QLabel*>(QStringLiteral("lblNotYet5"));
+  const auto* note = form.findChild<QLabel*>(QStringLiteral("lblNotYet13"));
   EXPECT_EQ(FromQ(file->title()), "文件(&F)");
   EXPECT_EQ(FromQ(form.N22->text()), "导出提醒记录(&E)...");
   EXPECT_EQ(FromQ(form.actSkin_Find->text()), "皮肤搜索(&F)");
-  EXPECT_EQ(FromQ(note->text()), "收视指南暂未提供，敬请期待。");
+  EXPECT_EQ(FromQ(note->text()), "股票和汇率信息暂未提供，敬请期待。");
   EXPECT_EQ(FromQ(form.bsSkinSpeedButton2->text()), "搜索");
   // The greeting lines are there from the start.
   EXPECT_NE(FromQ(form.pnlnow->text()).find("好,今天是"), std::string::npos) << form.pnlnow->text().toStdString();
@@ -458,7 +483,7 @@ TEST_F(PagesStartTest, TheMenuBarAndThePagesNotesSpeakTheChosenLanguage) {
   EXPECT_EQ(file->title(), QStringLiteral("&File"));
   EXPECT_EQ(form.N22->text(), QStringLiteral("&Export Reminders..."));
   EXPECT_EQ(form.actSkin_Find->text(), QStringLiteral("&Find Skin"));
-  EXPECT_EQ(note->text(), QStringLiteral("The TV guide is not available yet."));
+  EXPECT_EQ(note->text(), QStringLiteral("Stocks and exchange rates are not available yet."));
   EXPECT_EQ(form.bsSkinSpeedButton2->text(), QStringLiteral("Search"));
 }
 

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <string>
@@ -26,11 +28,13 @@
 #include "shell/MainSettings.h"
 #include "shell/PubLib.h"
 #include "tests/HttpPeer.h"
+#include "tests/LoginDialogStep.h"
 #include "tests/RecordingLoginManager.h"
 #include "tests/RecordingSoundDevice.h"
 #include "tests/TestSupport.h"
 #include "tests/events/EventsTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tools/fakeservice/FakeService.h"
 #include "wkUnits/wkGlobals.h"
 
 namespace {
@@ -132,6 +136,49 @@ TEST_F(TrayTest, ActionsCarryTheirShortcuts) {
       {"actAction_NetTimeAdjust", QKeySequence(Qt::CTRL | Qt::Key_F2)},
   };
   for (const auto& [name, keys] : shortcuts) EXPECT_EQ(Find(form.pmTray, name)->shortcut(), keys) << name;
+}
+
+TEST_F(TrayTest, TheHiddenLoginEntryOpensTheLoginDialogCentred) {
+  QPoint centre;
+  const TLoginDialogStep cancel([&](TLoginForm* dialog) {
+    centre = dialog->geometry().center();
+    dialog->reject();
+  });
+  Find(form.pmTray, "actLotekoni")->trigger();
+  EXPECT_EQ(cancel.Runs, 1);
+  EXPECT_LE((centre - QGuiApplication::primaryScreen()->availableGeometry().center()).manhattanLength(), 2);
+  EXPECT_FALSE(g_IsLogin);
+}
+
+TEST_F(TrayTest, TheLoginDialogsWarningIsItsOwnBoxAboveIt) {
+  fake::TFakeService service(dir.Path());
+  service.Start();
+  const std::string savedWebURL = g_WebURL;
+  g_WebURL = service.Address();
+  QWidget* owner = nullptr;
+  std::string text;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    answer.stop();
+    owner = box->parentWidget();
+    text = FromQ(box->text());
+    box->buttons().front()->click();
+  });
+  TLoginForm* dialog = nullptr;
+  const TLoginDialogStep login([&](TLoginForm* form) {
+    dialog = form;
+    form->edtUserName->setText(QStringLiteral("nobody"));
+    answer.start(5);
+    form->btnOK->click();  // no such account
+    form->reject();
+  });
+  form.actLotekoniExecute();
+  EXPECT_EQ(login.Runs, 1);
+  EXPECT_EQ(owner, dialog);
+  EXPECT_EQ(text, GetLangString("rsSendSMSInfo2"));
+  g_WebURL = savedWebURL;
 }
 
 TEST_F(TrayTest, ALeftClickTogglesTheWindowAndFirstBringsItBackOnTheScreen) {

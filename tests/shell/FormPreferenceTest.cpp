@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Files.h"
@@ -41,6 +42,7 @@
 #include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tools/fakeservice/FakeService.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkNetInfo.h"
@@ -688,28 +690,41 @@ TEST_F(PreferenceTest, TheDefaultNoteWindowOfNewRemindersIsStoredAtApply) {
 }
 
 TEST_F(PreferenceTest, TheTestLoginShowsItsResultAndKeepsTheAccount) {
+  fake::TFakeService service(dir.Path());
+  service.AddUser("ann", "right", "9", "2", "30");
+  service.Start();
+  const std::string savedWebURL = g_WebURL;
+  g_WebURL = service.Address();
   g_NickName = "kept";
-  std::vector<std::string> asked;
-  g_ShellHooks.ServiceLogin = [&](const std::string& name, const std::string& password) {
-    asked.push_back(name + ":" + password);
-    g_NickName = name;
-    if (password == "boom") throw std::runtime_error("no answer");
-    return password == "right";
-  };
+  g_Password = "kept-pass";
+  g_UserID = "1";
+  g_LeftCoinCount = "5";
+  const auto account = [] { return std::tuple{g_NickName, g_Password, g_UserID, g_LeftCoinCount, g_IsVIP, g_IsLogin}; };
+  const auto before = account();
   TFrmPreference dialog;
   dialog.edtNickname->setText(QStringLiteral("ann"));
-  for (const auto& [password, message] :
-       {std::pair{"right", "rsLoginCheckSuccess"}, std::pair{"wrong", "rsLoginCheckFailure"},
-        std::pair{"boom", "rsLoginCheckFailure"}}) {
-    SCOPED_TRACE(password);
-    dialog.edtPassword->setText(QString::fromLatin1(password));
+  const struct {
+    const char* password;
+    bool closed;  // the service drops the connection
+    const char* message;
+  } cases[] = {{"right", false, "rsLoginCheckSuccess"}, {"wrong", false, "rsLoginCheckFailure"},
+               {"right", true, "rsLoginCheckFailure"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.password) + (c.closed ? " closed" : ""));
+    if (c.closed) service.Close("login.action");
+    dialog.edtPassword->setText(QString::fromLatin1(c.password));
     dialog.btnTestLoginClick();
-    EXPECT_EQ(FromQ(dialog.lblTestResult->text()), GetLangString(message));
-    EXPECT_EQ(g_NickName, "kept");
+    EXPECT_EQ(FromQ(dialog.lblTestResult->text()), GetLangString(c.message));
+    EXPECT_EQ(account(), before) << "only a test";
+    const auto logins = service.Requests("login.action");
+    ASSERT_FALSE(logins.empty());
+    EXPECT_EQ(logins.back().Param("nickName"), "ann");
+    EXPECT_EQ(logins.back().Param("Password"), c.password);
   }
-  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(service.Requests("login.action").size(), 3u);
   dialog.ShowPage(ppLogin);
   EXPECT_TRUE(dialog.lblTestResult->text().isEmpty());
+  g_WebURL = savedWebURL;
 }
 
 TEST_F(PreferenceTest, ApplyToAllFormsDropsThePanelsOwnWindowSettings) {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTabWidget>
+#include <QToolButton>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -24,11 +25,13 @@
 #include "platform/vcl/Components.h"
 #include "platform/vcl/RowListView.h"
 #include "platform/win/DataProtection.h"
+#include "platform/win/Profile.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
 #include "tests/LanguageFixture.h"
 #include "tests/TestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tools/fakeservice/FakeService.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkNetInfo.h"
@@ -60,6 +63,7 @@ class MainSettingsTest : public testing::Test {
     settingsFileAfterLoad = FileExists(g_IniFile);
     weatherDelayEnabled = form.tmrWeatherStartDelay->Enabled();
     weatherDelayInterval = form.tmrWeatherStartDelay->Interval();
+    loadedAccount = {g_NickName, g_Password};  // the window's destruction clears them
   }
 
   TempDir dir;
@@ -68,6 +72,7 @@ class MainSettingsTest : public testing::Test {
   bool settingsFileAfterLoad = false;
   bool weatherDelayEnabled = false;
   int weatherDelayInterval = 0;
+  std::pair<std::string, std::string> loadedAccount;
 };
 
 TEST_F(MainSettingsTest, NoSettingsFileGivesTheDefaults) {
@@ -370,11 +375,12 @@ std::vector<QString> PageTexts(const TFrmMain& form) {
     for (QAction* action : w->actions()) texts.push_back(action->text());
   };
   for (QWidget* page : {form.lvRemind->parentWidget(), form.lvTask->parentWidget(), form.lvHolidays->parentWidget(),
-                        static_cast<QWidget*>(form.bsSkinPageControl1)}) {
+                        static_cast<QWidget*>(form.bsSkinPageControl1), form.lvContact->parentWidget()}) {
     add(page);
     for (QWidget* w : page->findChildren<QWidget*>()) add(w);
   }
-  for (QMenu* menu : {form.PmOut_Remind, form.PmOut_Task, form.PMCal, form.pmPop, form.pmFilter}) add(menu);
+  for (QMenu* menu : {form.PmOut_Remind, form.PmOut_Task, form.PMCal, form.pmPop, form.pmFilter, form.PMContactList})
+    add(menu);
   return texts;
 }
 
@@ -403,6 +409,10 @@ TEST_F(MainSettingsTest, ThePagesShowTheTextsOfTheLanguageFile) {
       {form.bsSkinRadioGroup1->button(5)->text(), "返回是该年的第几周"},
       {form.bsSkinPageControl1->findChild<QLabel*>(QStringLiteral("lblDay4"))->text(), "日"},
       {form.N32->text(), "另存为网页"},
+      {form.btnRefContact->text(), "1.刷新联系人组"},
+      {form.lblSContactsList->text(), "通讯录取自您的Tekoni账户，请依序操作"},
+      {form.lvContact->headerItem()->text(4), "所在组"},
+      {form.actOutputDataContact->text(), "导出打印(&E)"},
   };
   for (const auto& [shown, text] : expected) EXPECT_EQ(FromQ(shown), text);
   const std::vector<QString> texts = PageTexts(form);
@@ -424,8 +434,7 @@ TEST_F(MainSettingsTest, AccountNameAndPasswordAreReadBackFromTheirStoredForms) 
     SCOPED_TRACE(c.name);
     SetUp();
     Load("[login]\r\nnickname=" + c.nickname + "\r\npassword=" + c.password + "\r\n");
-    EXPECT_EQ(g_NickName, c.expectedName);
-    EXPECT_EQ(g_Password, c.expectedPassword);
+    EXPECT_EQ(loadedAccount, std::pair(c.expectedName, c.expectedPassword));
   }
 }
 
@@ -477,7 +486,7 @@ TEST_F(MainSettingsTest, TheProgramsWeatherIsTheStoredOneForTheCityOfTheSettings
   EXPECT_EQ(g_WeatherInfo.Days[0].hi, 11) << "a clock set back moves no forecast";
 }
 
-TEST_F(MainSettingsTest, WithoutACityTheProgramsWeatherIsBeijingWithTheCodeOfTheCityTable) {
+TEST_F(MainSettingsTest, WithoutACityOrAnAnswerOfTheLookupTheProgramsWeatherIsBeijingWithTheTablesCode) {
   ForceDirectories(dir / "Lang/English");
   const std::string appPath = g_AppPath;
   g_AppPath = dir.Path();
@@ -499,7 +508,36 @@ TEST_F(MainSettingsTest, WithoutACityTheProgramsWeatherIsBeijingWithTheCodeOfThe
     Load(c.settings);
     EXPECT_EQ(g_WeatherInfo.City, c.city);
   }
+  EXPECT_EQ(machine.MakerSite.Requests().size(), 4u) << "the lookup runs at every start";
   g_AppPath = appPath;
+}
+
+TEST_F(MainSettingsTest, WithoutACityTheProgramsWeatherIsTheCityThatTheLookupFinds) {
+  ForceDirectories(dir / "Lang/English");
+  WriteBytes(dir / "Lang/English/WeatherCityCode.ini", "[stations]\r\n上海=31.2222,121.4581\r\n北京=39.9075,116.3972\r\n");
+  fake::TFakeService service(dir.Path());
+  service.Start();
+  g_MakerSiteURL = "http://" + service.Address();
+  struct Case {
+    std::string name, settings, found;
+    TCityInfo city;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"found", "", "上海", {"上海", "31.2222,121.4581", "weathertekoni", "OpenMeteo"}},
+           {"none found", "", "", {"北京", "39.9075,116.3972", "weathertekoni", "OpenMeteo"}},
+           {"a city of the settings", "[system]\r\nNetWeatherCityName=Lhasa\r\n", "上海",
+            {"Lhasa", "", "weathertekoni", "OpenMeteo"}}}) {
+    SCOPED_TRACE(c.name);
+    service.SetIPCity(c.found);
+    service.ClearLog();
+    DeleteFile(g_IniFile);
+    Load(c.settings);
+    EXPECT_EQ(g_WeatherInfo.City, c.city);
+    EXPECT_EQ(service.Requests("Weather.pr.prWeather.do").size(), 1u);
+    EXPECT_EQ(win::TIniFile(g_IniFile).ReadString("system", "NetWeatherCityName", ""),
+              c.settings.empty() ? "" : "Lhasa")
+        << "the found city is not stored";
+  }
 }
 
 TEST_F(MainSettingsTest, WeatherOlderThanThreeHoursIsRefreshedSoonAfterTheStart) {

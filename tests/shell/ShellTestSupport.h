@@ -16,8 +16,10 @@
 #include "platform/win/SystemRoots.h"
 #include "shell/FormMain.h"
 #include "tests/FakeTimeServer.h"
+#include "tests/HttpPeer.h"
 #include "tests/RecordingSystemClock.h"
 #include "tests/TestSupport.h"
+#include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkNetInfo.h"
 
 class RecordingFrmMain : public TFrmMain {
@@ -46,7 +48,9 @@ inline void RouteTable(const std::string& root, bool connected) {
 // The machine as a main window started by a test finds it, while the object
 // lives: offline (a route table without a default route under root, read in
 // place of the system's), so that the start fetches nothing from the maker's
-// service (advertisement, update check, weather); the start's clock adjustment
+// service (advertisement, update check, weather); the maker's site, which the
+// start asks for the city of the machine's address, is a local server without
+// pages (MakerSite), so the lookup fails at once; the start's clock adjustment
 // asks a local time server and sets a clock that only records.
 class TOfflineMachine {
  public:
@@ -57,20 +61,23 @@ class TOfflineMachine {
         [](const std::string& request) { return std::vector<std::string>{SntpReply(request, std::time(nullptr))}; });
     g_NetTimeServer = "127.0.0.1";
     g_NetTimePort = timeServer_.Port();
+    MakerSite.Start();
+    g_MakerSiteURL = MakerSite.Url("");
     win::InstallSystemClock(&Clock);
   }
   ~TOfflineMachine() {
     win::InstallSystemClock(nullptr);
-    std::tie(g_NetTimeServer, g_NetTimePort) = saved_;
+    std::tie(g_NetTimeServer, g_NetTimePort, g_MakerSiteURL) = saved_;
     win::SetProcRoot("");
   }
   TOfflineMachine(const TOfflineMachine&) = delete;
   TOfflineMachine& operator=(const TOfflineMachine&) = delete;
 
   TRecordingSystemClock Clock;
+  THttpPeer MakerSite;
 
  private:
-  const std::tuple<std::string, unsigned short> saved_{g_NetTimeServer, g_NetTimePort};
+  const std::tuple<std::string, unsigned short, std::string> saved_{g_NetTimeServer, g_NetTimePort, g_MakerSiteURL};
   TFakeTimeServer timeServer_;
 };
 

@@ -226,7 +226,7 @@ TEST(ShippedPicturesTest, TheStripsHoldPicturesAtTheirIndexesAndNothingElsewhere
       {"Res/RLStatus.png", true, 16, clSilver, 8, {0, 1, 2, 3, 6, 7}, 7, 6},
       {"Res/TB_Holidays.png", false, 16, clWhite, 30, {0, 1, 2, 3, 4, 5, 6, 7, 8, 28, 29}, -1, -1},
       {"Res/TaskMarks.png", false, 10, clWhite, 4, {0, 2, 3}, 2, 3},
-      {"Res/MainGlyphs.png", false, 16, clFuchsia, 28, {3, 4, 5, 6, 7, 20, 21, 22, 26, 27}, -1, -1},
+      {"Res/MainGlyphs.png", false, 16, clFuchsia, 28, {3, 4, 5, 6, 7, 14, 15, 16, 17, 20, 21, 22, 26, 27}, -1, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
