@@ -547,7 +547,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   vcl::TListView *lvHangban, *lvLieche, *lvCaptions;
   QMenu *PMplane, *pmTrainInfo;
   QAction *actOutputDataPlane, *actOutputDataTrain, *actShowTrainList;
-  vcl::TImageList* ImageList1;  // the main window's pictures; 40 is the weather icon
+  vcl::TImageList ImageList1{16, 16};  // the main window's pictures; 40 is the weather icon
   vcl::TTimer* Timer_TrainWeather;
   // The flight cities and train stations, "key--name" each.
   std::vector<std::string> PlaneCityList, TrainCityList;

@@ -293,7 +293,6 @@ void LoadMainImages(vcl::TImageList* Images) {
 }  // namespace
 
 void TFrmMain::CreateTravelPages() {
-  ImageList1 = new vcl::TImageList(16, 16);
   Timer_TrainWeather = new vcl::TTimer(this, 1000, false);
   Timer_TrainWeather->OnTimer = [this] { Timer_TrainWeatherTimer(); };
   g_PageHooks.ShowFlightsPage = [this] { ShowFlightsPage(); };
@@ -337,7 +336,7 @@ void TFrmMain::CreateTravelPages() {
                HintLabel("lblQry3HBhelp", "Enter the city's name or its pinyin initials, e.g. BJ for Beijing")),
       QStringLiteral("Airport"));
   RzBitBtn1 = vcl::Named(new QPushButton(QStringLiteral("Query")), "RzBitBtn1");
-  lvHangban = TimetableList("lvHangban", kFlightWidths, kFlightIcons, ImageList1, PMplane);
+  lvHangban = TimetableList("lvHangban", kFlightWidths, kFlightIcons, &ImageList1, PMplane);
   SetPageContent(7, TimetablePage(RzPgHangBan, RzBitBtn1, {lvHangban}));
 
   // Page 8.
@@ -360,7 +359,7 @@ void TFrmMain::CreateTravelPages() {
       QStringLiteral("Station"));
   Button2 = vcl::Named(new QPushButton(QStringLiteral("Query")), "Button2");
   lvCaptions = vcl::Named(new vcl::TListView, "lvCaptions");
-  lvLieche = TimetableList("lvLieche", kTrainWidths, kTrainIcons, ImageList1, pmTrainInfo);
+  lvLieche = TimetableList("lvLieche", kTrainWidths, kTrainIcons, &ImageList1, pmTrainInfo);
   MakeHeaderGroups(lvCaptions,
                    {QString(), QStringLiteral("Train"), QStringLiteral("Journey"), QStringLiteral("Fares (yuan)")},
                    lvLieche);
@@ -395,16 +394,15 @@ void TFrmMain::CreateTravelPages() {
       [this](Qt::MouseButton Button, const QPoint& Pos) { lvLiecheMouseDown(Button, Pos); },
       [this] { lvLiecheDblClick(); });
 
-  // The pictures and the hooks go with the pages.
-  connect(lvHangban, &QObject::destroyed, [images = ImageList1] {
-    delete images;
+  // The hooks go with the pages.
+  connect(lvHangban, &QObject::destroyed, [] {
     g_PageHooks.ShowFlightsPage = nullptr;
     g_PageHooks.ShowTrainsPage = nullptr;
   });
 }
 
 void TFrmMain::ShowFlightsPage() {
-  LoadMainImages(ImageList1);
+  LoadMainImages(&ImageList1);
   RzPgHangBan->setCurrentIndex(0);
   SetFlightColumnCaptions();
   LoadNameList(g_ResPath + "PlaneCity.txt", PlaneCityList);
@@ -414,7 +412,7 @@ void TFrmMain::ShowFlightsPage() {
 }
 
 void TFrmMain::ShowTrainsPage() {
-  LoadMainImages(ImageList1);
+  LoadMainImages(&ImageList1);
   RzPgLieche->setCurrentIndex(0);
   if (!trainCaptionsSet_) {
     SetTrainColumnCaptions();

@@ -180,7 +180,7 @@ TEST_F(TravelPagesTest, ShowingTheFlightPageReadsItsCitiesAndSetsItsCaptions) {
   EXPECT_EQ(Status(1), "");
   EXPECT_EQ(Status(2), "");
   EXPECT_EQ(Status(3), GetLangString("rsPlaneExplain"));
-  EXPECT_EQ(form.ImageList1->Count(), 41) << "the weather icon is picture 40";
+  EXPECT_EQ(form.ImageList1.Count(), 41) << "the weather icon is picture 40";
 
   // Without its file the list stays as it was.
   DeleteFile(g_ResPath + "PlaneCity.txt");
