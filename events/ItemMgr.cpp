@@ -12,4 +12,8 @@ bool ItemManager::AddItem(const std::string& ID, const std::string& Value) const
 
 bool ItemManager::ItemExists(const std::string& ID) const { return ini_.ValueExists(section_, ID); }
 
+std::vector<std::pair<std::string, std::string>> ItemManager::Items() const {
+  return win::GetPrivateProfileSection(section_, ini_.FileName);
+}
+
 bool ItemManager::ClearItems() const { return ini_.EraseSection(section_); }

@@ -3,6 +3,8 @@
 // "ItemMgr.ini" in the data folder per record kind (ID=YYYY-MM-DD HH:MM:SS).
 // Every call goes to the file.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/win/Profile.h"
 
@@ -15,6 +17,8 @@ class ItemManager {
   // Writes (or replaces) ID = Value; false when the file cannot be written.
   bool AddItem(const std::string& ID, const std::string& Value) const;
   bool ItemExists(const std::string& ID) const;
+  // Every ID with its value, in file order.
+  std::vector<std::pair<std::string, std::string>> Items() const;
   // Removes the whole section.
   bool ClearItems() const;
 

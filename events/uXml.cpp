@@ -285,6 +285,7 @@ bool TEventDB::Save() {
     std::string text = doc_.SaveToString();
     if (!EncryptTextToFile(fileName_, text, g_DataPassPhrase)) return false;
     savedText_ = std::move(text);
+    unsaved_ = false;
     return true;
   } catch (const std::exception&) {
     return false;
@@ -293,12 +294,30 @@ bool TEventDB::Save() {
 
 bool TEventDB::Commit() {
   revision_ = NextRevision();
+  if (batches_ > 0 && !saveBlocked_) {
+    unsaved_ = true;
+    return true;
+  }
+  return SaveOrUndo();
+}
+
+bool TEventDB::SaveOrUndo() {
   if (Save()) return true;
+  revision_ = NextRevision();
   doc_.LoadFromString(savedText_);
   ForgetIndex();
   parsedReminds_.clear();
+  unsaved_ = false;
   return false;
 }
+
+TEventDB::TSaveBatch::TSaveBatch(TEventDB& Store) : store_(Store) { ++store_.batches_; }
+
+TEventDB::TSaveBatch::~TSaveBatch() {
+  if (--store_.batches_ == 0) Flush();
+}
+
+bool TEventDB::TSaveBatch::Flush() { return !store_.unsaved_ || store_.SaveOrUndo(); }
 
 // TEventDB: sections and records
 

@@ -84,6 +84,24 @@ class TEventDB {
 
   // Writes the document enciphered to FileName; false on any error.
   bool Save();
+
+  // While one lives, changes are kept in memory and saved once, when the
+  // outermost one ends or at a Flush: for a run of many changes, each of
+  // which would save the whole store. A change in a batch reports success
+  // at once (a store that refuses every save still refuses it); a save that
+  // fails puts the document back as last saved.
+  class TSaveBatch {
+   public:
+    explicit TSaveBatch(TEventDB& Store);
+    ~TSaveBatch();
+    TSaveBatch(const TSaveBatch&) = delete;
+    TSaveBatch& operator=(const TSaveBatch&) = delete;
+    // Saves the changes so far; false when that failed (they are undone).
+    bool Flush();
+
+   private:
+    TEventDB& store_;
+  };
   // A number that changes with every change of the document (also one that
   // was undone); no two states of any stores of the run share one.
   uint64_t Revision() const { return revision_; }
@@ -171,8 +189,10 @@ class TEventDB {
 
   void Load();
   void KeepAside(const std::string& reason);
-  // Saves, or puts the document back as last saved and returns false.
+  // Saves (or leaves it to the open batch), or puts the document back as
+  // last saved and returns false.
   bool Commit();
+  bool SaveOrUndo();
   xml::TXmlElem* Section(TKind kind) const;
   xml::TXmlElem* SectionOrNew(TKind kind);
   xml::TXmlElem* Record(TKind kind, const std::string& id) const;
@@ -191,6 +211,8 @@ class TEventDB {
   xml::TXmlDocument doc_;
   std::string savedText_;  // the document as the file holds it
   bool saveBlocked_ = false;
+  int batches_ = 0;       // open save batches
+  bool unsaved_ = false;  // a change waits for the batch's save
   std::string keptAsideAs_, loadError_;
   uint64_t revision_ = 0;
   int nextId_[2] = {1, 1};

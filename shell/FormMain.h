@@ -467,6 +467,9 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // Edit and Delete follow the selection.
   void lvRemindChange();
   void lvRemindColumnClick(int Column);
+  // Signs in, needs a VIP account, then synchronises the reminders with the
+  // account's, the gauge showing the run.
+  void actSyncRemindExecute();
   void actNewTaskExecute();
   void actEditTaskExecute();
   void actDelTaskExecute();
@@ -492,7 +495,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   vcl::TImageList ilStatus{16, 16}, il1{10, 10};
   QWidget* pnlLegend;
   QMenu *PmOut_Remind, *PmOut_Task;
-  QAction *actNew, *actEdit, *actDel, *actNewTask, *actEditTask, *actDelTask;
+  QAction *actNew, *actEdit, *actDel, *actNewTask, *actEditTask, *actDelTask, *actSyncRemind;
 
   // --- The flights and trains pages (FormMainTravelPages.cpp) ---
 

@@ -1,6 +1,7 @@
 // The main window's reminder and task pages: their lists, sorting by a
-// header, the new, edit and delete actions, and the File menu's export and
-// import of reminders and tasks.
+// header, the new, edit and delete actions, the reminders' synchronisation
+// with the account, and the File menu's export and import of reminders and
+// tasks.
 #include <QAction>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -21,6 +23,8 @@
 #include "events/FormNewTask.h"
 #include "events/uEventHooks.h"
 #include "events/uRemindList.h"
+#include "online/Login.h"
+#include "online/uRemindSync.h"
 #include "panels/uItem.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uSkinsList.h"
@@ -115,12 +119,14 @@ void TFrmMain::CreateEventPages() {
   actNewTask = PageAction(this, "actNewTask", "New Task");
   actEditTask = PageAction(this, "actEditTask", "Edit Task");
   actDelTask = PageAction(this, "actDelTask", "Delete Task");
+  actSyncRemind = PageAction(this, "actSyncRemind", "SyncData");
   connect(actNew, &QAction::triggered, this, &TFrmMain::actNewExecute);
   connect(actEdit, &QAction::triggered, this, &TFrmMain::actEditExecute);
   connect(actDel, &QAction::triggered, this, &TFrmMain::actDelExecute);
   connect(actNewTask, &QAction::triggered, this, &TFrmMain::actNewTaskExecute);
   connect(actEditTask, &QAction::triggered, this, &TFrmMain::actEditTaskExecute);
   connect(actDelTask, &QAction::triggered, this, &TFrmMain::actDelTaskExecute);
+  connect(actSyncRemind, &QAction::triggered, this, &TFrmMain::actSyncRemindExecute);
 
   PmOut_Remind = new QMenu(this);
   PmOut_Remind->setObjectName(QStringLiteral("PmOut_Remind"));
@@ -161,6 +167,11 @@ void TFrmMain::CreateEventPages() {
     return content;
   };
   QWidget* reminds = page("tbRemind", {actNew, actEdit, actDel}, lvRemind);
+  if (auto* tools = reminds->findChild<QToolBar*>(QStringLiteral("tbRemind"))) {
+    tools->addSeparator();
+    tools->addAction(actSyncRemind);
+    tools->widgetForAction(actSyncRemind)->setObjectName(QStringLiteral("JvTransparentButton21"));
+  }
   pnlLegend = new QWidget(reminds);
   pnlLegend->setObjectName(QStringLiteral("pnlLegend"));
   auto* legend = new QHBoxLayout(pnlLegend);
@@ -303,6 +314,26 @@ void TFrmMain::actDelExecute() {
   for (const std::string& id : SelectedIDs(lvRemind, remindRows_)) g_EventDB->DeleteRemind(id);
   remindsChanged_ = true;
   FillRemindList();
+}
+
+void TFrmMain::actSyncRemindExecute() {
+  if (!SignInToService(0, 0) || !CheckVIP()) return;
+  TSyncCallbacks callbacks;
+  callbacks.ShowGauge = [this](int Max) {
+    InitProgressGauge(Max);
+    ProgressBar->show();
+    ProgressBar->raise();
+    ProgressBar->repaint();
+  };
+  callbacks.StepGauge = [this] {
+    ProgressBar->setValue(ProgressBar->value() + 1);
+    ProgressBar->repaint();
+  };
+  callbacks.HideGauge = [this] { ProgressBar->hide(); };
+  callbacks.FillRemindList = [this] { FillRemindList(); };
+  SyncReminders(g_UserID, callbacks);
+  // Today's alarms and the month marks follow when the page is left.
+  remindsChanged_ = true;
 }
 
 void TFrmMain::actNewTaskExecute() {

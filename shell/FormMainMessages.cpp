@@ -249,6 +249,7 @@ constexpr Message kMessages[] = {
     {"rsNetBreakoffInfo", "The current network does not pass, please later again tries!"},
     {"rsClassTableLoadFailed", "The class timetable could not be read."},
     {"rsClassTableSaveFailed", "The class timetable could not be saved."},
+    {"rsSyncBadValue", "The reminders could not be synchronised: the service sent a %s value that could not be read. The changes made so far are kept."},
 };
 // clang-format on
 

@@ -23,9 +23,14 @@ TEST(ItemManagerTest, LogsEachKindInItsOwnSection) {
   EXPECT_FALSE(reminds.ItemExists("3"));
   EXPECT_TRUE(tasks.ItemExists("3"));
   EXPECT_EQ(ReadBytes(file), "[Remind]\r\n12=2024-05-21 08:00:00\r\n\r\n[ToDo]\r\n3=2024-05-20 14:03:07\r\n");
+  EXPECT_TRUE(reminds.AddItem("9", ""));
+  using TItems = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(reminds.Items(), (TItems{{"12", "2024-05-21 08:00:00"}, {"9", ""}}));
+  EXPECT_EQ(tasks.Items(), (TItems{{"3", "2024-05-20 14:03:07"}}));
 
   EXPECT_TRUE(reminds.ClearItems());
   EXPECT_FALSE(reminds.ItemExists("12"));
+  EXPECT_TRUE(reminds.Items().empty());
   EXPECT_EQ(win::GetPrivateProfileSectionNames(file), (std::vector<std::string>{"ToDo"}));
   EXPECT_TRUE(tasks.ItemExists("3"));
 }

@@ -602,6 +602,52 @@ TEST_F(EventDBTest, AFailedSaveIsReportedAndUndone) {
   EXPECT_EQ(Open().RemindCount(), 2);
 }
 
+TEST_F(EventDBTest, ASaveBatchSavesItsChangesOnceWhenTheOutermostEnds) {
+  TEventDB& db = Open();
+  TRemindRec r = MakeRemind(srkNone, 1, DT(2024, 6, 1), "first");
+  ASSERT_EQ(db.AddRemind(r), 1);
+  const std::string before = ReadBytes(DataFile());
+  {
+    TEventDB::TSaveBatch outer(db);
+    uint64_t revision = db.Revision();
+    TRemindRec second = MakeRemind(srkDaily, 1, DT(2024, 6, 2), "second");
+    EXPECT_EQ(db.AddRemind(second), 2);
+    EXPECT_NE(db.Revision(), revision);
+    {
+      TEventDB::TSaveBatch inner(db);
+      revision = db.Revision();
+      EXPECT_TRUE(db.RenameRemind(second, "600"));
+      EXPECT_NE(db.Revision(), revision);
+    }
+    EXPECT_TRUE(db.DeleteRemind("1"));
+    // Nothing of it is in the file yet; the store answers with it.
+    EXPECT_EQ(ReadBytes(DataFile()), before);
+    EXPECT_EQ(RemindIds(db), (std::vector<std::string>{"600"}));
+  }
+  EXPECT_EQ(RemindIds(Open()), (std::vector<std::string>{"600"}));
+}
+
+TEST_F(EventDBTest, ABatchWhoseSaveFailsIsUndone) {
+  TEventDB& db = Open();
+  TRemindRec r = MakeRemind(srkNone, 1, DT(2024, 6, 1), "kept");
+  ASSERT_EQ(db.AddRemind(r), 1);
+  const std::string before = ReadBytes(DataFile());
+  TEventDB::TSaveBatch batch(db);
+  r.Caption = "changed";
+  EXPECT_TRUE(db.UpdateRemind(r, 0));
+  const uint64_t revision = db.Revision();
+  {
+    FileSizeLimit limit(64);  // no file can take the store's text
+    EXPECT_FALSE(batch.Flush());
+  }
+  EXPECT_NE(db.Revision(), revision);
+  EXPECT_EQ(ReadBytes(DataFile()), before);
+  TRemindRec got;
+  db.GetRemind("1", got);
+  EXPECT_EQ(got.Caption, "kept");
+  EXPECT_TRUE(batch.Flush());  // nothing waits
+}
+
 TEST_F(EventDBTest, AnInterruptedSaveLeavesTheOldFileWhole) {
   TRemindRec r = MakeRemind(srkNone, 1, DT(2024, 6, 1), "old");
   ASSERT_EQ(Open().AddRemind(r), 1);

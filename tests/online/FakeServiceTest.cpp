@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <QProcess>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -99,6 +100,16 @@ TEST_F(FakeServiceTest, FaultsActOnTheirPathUntilCleared) {
   EXPECT_FALSE(closed);
   // Logged all the same.
   EXPECT_EQ(service_.Requests("t.do").size(), 3u);
+
+  // A lost answer: the route ran, its answer did not arrive.
+  std::atomic<int> ran = 0;
+  service_.Route("v.do", [&ran](const TLoggedRequest&, TFakeService&) {
+    ++ran;
+    return TAnswer{200, "lost", "text/plain"};
+  });
+  service_.Lose("v.do");
+  EXPECT_FALSE(Client().Get("/v.do"));
+  EXPECT_EQ(ran, 1);
 
   service_.ClearFaults();
   EXPECT_EQ(Client().Get("/t.do")->body, "route");

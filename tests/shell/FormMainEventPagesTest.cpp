@@ -9,15 +9,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "events/FormNewRemind.h"
 #include "events/FormNewTask.h"
+#include "online/uWebService.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -29,6 +33,7 @@
 #include "tests/TestSupport.h"
 #include "tests/events/EventsTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tools/fakeservice/FakeService.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
 
@@ -398,6 +403,76 @@ TEST_F(EventPagesFormTest, ThePopUpMenusExportTheShownRowsAsText) {
     EXPECT_NE(ReadBytes(file).find(c.row), std::string::npos) << ReadBytes(file);
     DeleteFile(file);
   }
+}
+
+// The account's reminders on the fake service, the account signed in by the
+// action itself with the stored name and password.
+class EventPagesSyncTest : public EventPagesFormTest {
+ protected:
+  EventPagesSyncTest() {
+    service.LoadFixture(TestDataFile("service/demo.sql"));
+    service.LoadFixture(TestDataFile("service/sync.sql"));
+    service.Start();
+    g_WebURL = service.Address();
+    g_DataPath = dir.Path();
+    g_NickName = "demo";
+    g_Password = "demo-pass";
+  }
+  ~EventPagesSyncTest() override {
+    std::tie(g_WebURL, g_DataPath, g_NickName, g_Password, g_UserID, g_IsVIP) = saved_;
+  }
+
+  TempDir serviceDir;
+  fake::TFakeService service{serviceDir.Path()};
+
+ private:
+  const std::tuple<std::string, std::string, std::string, std::string, std::string, bool> saved_{
+      g_WebURL, g_DataPath, g_NickName, g_Password, g_UserID, g_IsVIP};
+};
+
+TEST_F(EventPagesSyncTest, TheSynchronisationSignsInShowsItsGaugeAndListsTheAccountsReminders) {
+  AddRemind("Dentist", DT(2024, 5, 22, 15, 0));
+  form.resize(900, 600);
+  form.show();
+  form.SelectPage(2);
+  // The add of the local reminder waits while the test looks at the window.
+  const char* const add = "EVEN.pr.synchronizationAddCalendar.do";
+  service.Hold(add);
+  bool shownWhileHeld = false;
+  int maxWhileHeld = -1;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (service.Requests(add).empty()) return;
+    look.stop();
+    shownWhileHeld = form.ProgressBar->isVisible();
+    maxWhileHeld = form.ProgressBar->maximum();
+    service.Release();
+  });
+  look.start(5);
+  form.actSyncRemind->trigger();
+  EXPECT_TRUE(g_IsLogin);
+  EXPECT_EQ(g_UserID, "1001");
+  EXPECT_TRUE(shownWhileHeld);
+  EXPECT_EQ(maxWhileHeld, 1 + 3 + 1);  // the local reminder, the service's three and its deletion
+  EXPECT_FALSE(form.ProgressBar->isVisible());
+  EXPECT_EQ(service.Requests(add).at(0).Param("d/SUBJECT"), "Dentist");
+  std::vector<std::string> captions = Column(form.lvRemind, 0);
+  std::sort(captions.begin(), captions.end());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Backup", "Dentist", "吃药", "周会"}));
+  EXPECT_EQ(Status(2), "4");
+}
+
+TEST_F(EventPagesSyncTest, AnAccountThatIsNotVIPGetsTheNoticeAndNothingIsSent) {
+  g_NickName = "guest";
+  g_Password = "guest-pass";
+  AddRemind("Dentist", DT(2024, 5, 22, 15, 0));
+  form.SelectPage(2);
+  BoxAnswerer ok(QMessageBox::AcceptRole);
+  form.actSyncRemind->trigger();
+  EXPECT_TRUE(g_IsLogin);
+  EXPECT_EQ(ok.count, 1);
+  EXPECT_TRUE(service.Requests("calendarSynchronization/seleUserAllCalendar.action").empty());
+  EXPECT_EQ(Column(form.lvRemind, 0), (std::vector<std::string>{"Dentist"}));
 }
 
 }  // namespace

@@ -182,6 +182,8 @@ void TFakeService::FailWith(const std::string& Path, int Status) { SetFault(Path
 
 void TFakeService::Close(const std::string& Path) { SetFault(Path, {TFault::Close, {}, 0, {}}); }
 
+void TFakeService::Lose(const std::string& Path) { SetFault(Path, {TFault::Lose, {}, 0, {}}); }
+
 void TFakeService::Answer(const std::string& Path, const std::string& Body) {
   SetFault(Path, {TFault::Body, {}, 0, Body});
 }
@@ -282,6 +284,9 @@ void TFakeService::Handle(const httplib::Request& Req, httplib::Response& Res) {
     case TFault::Status:
       Res.status = fault.Status;
       return;
+    case TFault::Lose:
+      Dispatch(request.Path, request);
+      [[fallthrough]];
     case TFault::Close:
       DropConnection(Req);
       return;

@@ -59,6 +59,7 @@ enum class TFault {
   Delay,     // answers after the fault's delay
   Status,    // answers the fault's status with an empty body
   Close,     // closes the connection without an answer
+  Lose,      // runs the route, then closes the connection: its answer is lost
   Body,      // answers the fault's body instead of the route's own
 };
 
@@ -93,6 +94,7 @@ class TFakeService {
   void Delay(const std::string& Path, std::chrono::milliseconds Delay);
   void FailWith(const std::string& Path, int Status);
   void Close(const std::string& Path);
+  void Lose(const std::string& Path);
   void Answer(const std::string& Path, const std::string& Body);
   void ClearFaults();
   // Lets every request held so far go; later requests of a held path are
