@@ -37,12 +37,14 @@ class QAbstractButton;
 class QBoxLayout;
 class QAction;
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QRadioButton;
 class QScrollArea;
 class QSpinBox;
 class QStackedWidget;
@@ -495,6 +497,77 @@ class TFrmMain : public QMainWindow, public TAppServices {
   QMenu *PmOut_Remind, *PmOut_Task;
   QAction *actNew, *actEdit, *actDel, *actNewTask, *actEditTask, *actDelTask, *actSyncRemind;
 
+  // --- The flights and trains pages (FormMainTravelPages.cpp) ---
+
+  // Pages 7 and 8: the query tabs with their name completion, the lists
+  // with the weather icons beside their cities, the train window on a double
+  // click and the wait for a city's weather.
+  void CreateTravelPages();
+  // The on-show steps: the first tab, the column captions, the name list.
+  void ShowFlightsPage();
+  void ShowTrainsPage();
+  void SetFlightColumnCaptions();
+  void SetTrainColumnCaptions();
+  // lvCaptions' columns over the groups of train columns.
+  void ArrangeTrainColumnGroups();
+  // The query buttons and Enter in the single edits: the day captions, the
+  // sign-in and the VIP rights, then the query of the chosen tab.
+  void actQryHBExecute();
+  void actQryLCExecute();
+  void edtQry3HBKeyPress(int Key);
+  void edtQry3LCKeyPress(int Key);
+  // Combo takes the entries of List ("key--name") that begin with Edit's
+  // text, case ignored, and drops down when it holds any.
+  static void AutoCompleteCity(QLineEdit* Edit, QComboBox* Combo, const std::vector<std::string>& List);
+  // Edit takes the name of Combo's chosen entry.
+  static void ComboPickToEdit(QComboBox* Combo, QLineEdit* Edit);
+  // A flight city as the service names it.
+  static std::string CityAlias(const std::string& Name);
+  void chkQry1HBTurnClick();
+  void chkQry1LCTurnClick();
+  // The pointer over the lists: the hand over a weather icon; the train row
+  // under it is kept. A press on an icon starts the weather of its city.
+  void lvHangbanMouseMove(const QPoint& Pos);
+  void lvHangbanMouseDown(Qt::MouseButton Button, const QPoint& Pos);
+  void lvLiecheMouseMove(const QPoint& Pos);
+  void lvLiecheMouseDown(Qt::MouseButton Button, const QPoint& Pos);
+  // The stops of the train last under the pointer.
+  void lvLiecheDblClick();
+  void actShowTrainListExecute() { lvLiecheDblClick(); }
+  // The city's weather window once its file is there; tmrCloseWait gives
+  // up the wait.
+  void Timer_TrainWeatherTimer();
+  void actOutputDataPlaneExecute();
+  void actOutputDataTrainExecute();
+
+  QTabWidget *RzPgHangBan, *RzPgLieche;
+  QPushButton *RzBitBtn1, *Button2;
+  QCheckBox *chkQry1HBTurn, *chkQry1LCTurn;
+  QLineEdit *edtQry1HB1, *edtQry1HB2, *edtQry2HB, *edtQry3HB, *edtQry1LC1, *edtQry1LC2, *edtQry2LC, *edtQry3LC;
+  QComboBox *cmbQry1HB1, *cmbQry1HB2, *cmbQry3HB, *cmbQry1LC1, *cmbQry1LC2, *cmbQry3LC;
+  QLabel *lblQry1HB, *lblQry1LC;          // "-->", "<--" for the return journey
+  QRadioButton *rdbQry3HB1, *rdbQry3HB2;  // arrivals, departures
+  vcl::TListView *lvHangban, *lvLieche, *lvCaptions;
+  QMenu *PMplane, *pmTrainInfo;
+  QAction *actOutputDataPlane, *actOutputDataTrain, *actShowTrainList;
+  vcl::TImageList ImageList1{16, 16};  // the main window's pictures; 40 is the weather icon
+  vcl::TTimer* Timer_TrainWeather;
+  // The flight cities and train stations, "key--name" each.
+  std::vector<std::string> PlaneCityList, TrainCityList;
+  // Today and the four days after it at the last query press, "MM月DD日".
+  std::array<std::string, 5> DayCaptions;
+  std::string WeatherCity;  // of the last weather press
+  int TrainQueryKind = 0;   // of the last train query
+  int TrainRow = 0;         // the train row last under the pointer
+
+ private:
+  // A press on the icon beside the city in CityColumn of Item: the city's
+  // weather run and its wait; false, with the box titled Title, for a city
+  // without a weather code.
+  bool StartCityWeather(QTreeWidgetItem* Item, int CityColumn, const std::string& Title);
+  bool trainCaptionsSet_ = false;
+
+ public:
   // --- The page buttons (FormMainPageButtons.cpp) ---
 
   // The icons below sm1 laid out from the page-button lists, 42 pixels apart

@@ -191,6 +191,7 @@ void TFrmMain::CreatePages() {
   CreateCalendarPage();
   CreateTVPage();
   CreateContactsPage();
+  CreateTravelPages();
 }
 
 void TFrmMain::CreateNavColumn(QWidget* Column) {

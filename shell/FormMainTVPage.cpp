@@ -474,6 +474,7 @@ void TFrmMain::tmrShowTVProTimer() {
 }
 
 void TFrmMain::tmrCloseWaitTimer() {
+  Timer_TrainWeather->SetEnabled(false);
   tmrShowTVPro->SetEnabled(false);
   pnlShowPlan->hide();
   tmrCloseWait->SetEnabled(false);

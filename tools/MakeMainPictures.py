@@ -8,6 +8,8 @@
 - TB_Holidays.png: the holiday icons (16 x 16 each, white is transparent);
 - TaskMarks.png: the task list's marks (10 x 10 each);
 - MainGlyphs.png: the main window's button glyphs (16 x 16 each);
+- MainImages.png: the main window's pictures (16 x 16 each, white is
+  transparent; 40 is the weather icon of the flight and train lists);
 - TVButtons.png: the TV page's programme search and channel setup (16 x 16 each).
 
 Every picture is drawn SCALE times larger and then reduced, for smooth edges.
@@ -500,6 +502,19 @@ def stop(s):
     s.rect((3.5, 3.5, 12.5, 12.5), fill=rgba((0xD3, 0x2F, 0x2F)), radius=1)
 
 
+def weather_icon(s):
+    sun = rgba((0xF9, 0xA8, 0x25))
+    for k in range(8):
+        a = k * math.pi / 4
+        s.line(((10.4 + 3.5 * math.cos(a), 5.4 + 3.5 * math.sin(a)),
+                (10.4 + 4.5 * math.cos(a), 5.4 + 4.5 * math.sin(a))), fill=sun, width=0.9)
+    s.circle(10.4, 5.4, 2.5, fill=sun)
+    # The cloud over the sun, outlined by drawing it larger in grey first.
+    for fill, grow in ((rgba((0x60, 0x7D, 0x9B)), 0.8), (rgba((0xF4, 0xF8, 0xFC)), 0)):
+        s.circle(4.5, 11, 3 + grow, fill=fill)
+        s.circle(8, 8.8, 3.8 + grow, fill=fill)
+        s.circle(11.6, 11, 3 + grow, fill=fill)
+        s.rect((4.5 - grow, 10.5 - grow, 11.6 + grow, 14 + grow), fill=fill, radius=grow)
 def refresh(s):
     green = rgba((0x2E, 0x8B, 0x57))
     s.arc((2.2, 2.2, 13.8, 13.8), 205, 335, fill=green, width=2.6)
@@ -597,6 +612,7 @@ def main():
               21: preview, 22: folder, 26: play, 27: stop}
     save(cell_pictures(16, glyphs), "MainGlyphs.png")
 
+    save(cell_pictures(16, {40: weather_icon}), "MainImages.png", WHITE)
     save(cell_pictures(16, {0: tv_search, 1: tv_setup}), "TVButtons.png")
 
 

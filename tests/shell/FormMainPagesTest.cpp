@@ -147,7 +147,7 @@ TEST_F(PagesTest, ChoosingAPageRunsItsStepEachTimeAndSetsTheStatusBar) {
 }
 
 TEST_F(PagesTest, APageWithoutItsUnitSaysItIsNotAvailableYetAndPageOneHoldsTheSkinsTree) {
-  for (int page : {7, 8, 10, 13}) {
+  for (int page : {10, 13}) {
     const QWidget* sheet = form.RzPManager->widget(page - 1);
     const auto* note = sheet->findChild<QLabel*>(QStringLiteral("lblNotYet%1").arg(page));
     ASSERT_NE(note, nullptr) << page;
@@ -156,6 +156,10 @@ TEST_F(PagesTest, APageWithoutItsUnitSaysItIsNotAvailableYetAndPageOneHoldsTheSk
   EXPECT_EQ(form.tvSkins->parentWidget()->parentWidget(), form.RzPManager->widget(0));
   EXPECT_EQ(form.bsSkinPageControl1->parentWidget(), form.RzPManager->widget(10)) << "the calendar page is built";
   EXPECT_EQ(form.RzPManager->widget(10)->findChild<QLabel*>(QStringLiteral("lblNotYet11")), nullptr);
+  for (int page : {7, 8}) {
+    EXPECT_EQ(form.RzPManager->widget(page - 1)->findChild<QLabel*>(QStringLiteral("lblNotYet%1").arg(page)), nullptr);
+    EXPECT_NE(form.RzPManager->widget(page - 1)->findChild<QTabWidget*>(), nullptr) << "the timetable page is built";
+  }
   EXPECT_TRUE(form.RzPManager->widget(5)->isAncestorOf(form.lvContact)) << "the contacts page is built";
   EXPECT_EQ(form.RzPManager->widget(5)->findChild<QLabel*>(QStringLiteral("lblNotYet6")), nullptr);
   EXPECT_NE(form.RzPManager->widget(4)->findChild<QWidget*>(QStringLiteral("lvTV")), nullptr) << "the TV guide is built";

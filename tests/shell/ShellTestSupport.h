@@ -91,13 +91,14 @@ class BoxAnswerer {
       answered_ = box;
       ++count;
       texts.push_back(box->text().toStdString());
+      titles.push_back(box->windowTitle().toStdString());
       for (QAbstractButton* button : box->buttons())
         if (box->buttonRole(button) == role) button->click();
     });
     timer_.start(5);
   }
   int count = 0;
-  std::vector<std::string> texts;
+  std::vector<std::string> texts, titles;  // UTF-8
 
  private:
   QTimer timer_;
