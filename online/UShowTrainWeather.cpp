@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QScreen>
 
-#include "online/uWebService.h"
+#include "panels/uPanelGlobals.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"

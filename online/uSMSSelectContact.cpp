@@ -10,7 +10,7 @@
 
 #include "online/Login.h"
 #include "online/uSMS.h"
-#include "online/uWebService.h"
+#include "panels/uPanelGlobals.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"

@@ -449,13 +449,9 @@ void RunPanelWeatherPlugin(const std::string& Params) {
 
 void RunCityWeatherPlugin(const std::string& City, const std::string& CityCode) {
   if (CityCode.empty()) return;
-  if (g_NickName == "." || g_NickName == ".." || g_NickName.find_first_of("/\\") != std::string::npos) {
-    LogRefused("the user's folder name leaves the data folder: " + g_NickName);
-    return;
-  }
-  ForceDirectories(g_DataPath + g_NickName);
+  ForceDirectories(UserDataPath());
   TWeatherParams params = WeatherProxyParams();
-  params.Set("WeatherInfoFile", g_DataPath + g_NickName + "/WeatherInfo.ini");
+  params.Set("WeatherInfoFile", UserDataPath() + "WeatherInfo.ini");
   params.Set("City", City);
   params.Set("CityCode", CityCode);
   TRunWeatherScriptThread::Start(std::make_unique<TRunWeatherScriptThread>(WeatherPluginFile("WeatherTekoni.tnp"),

@@ -235,21 +235,6 @@ std::string NullToDefault(const std::string& Value, const std::string& Default) 
   return Value.empty() || SameText(Value, "null") ? Default : Value;
 }
 
-std::string SafeFolderName(const std::string& Name) {
-  std::string safe = Name;
-  for (size_t i = 0; i < safe.size(); ++i) {
-    const unsigned char ch = static_cast<unsigned char>(safe[i]);
-    if (ch >= 0x81 && ch <= 0xFE && i + 1 < safe.size()) {
-      ++i;  // a double-byte character: its second byte may look like '\'
-      continue;
-    }
-    if (ch < 0x20 || ch == 0x7F || ch == '/' || ch == '\\' || ch == ':' || (i == 0 && ch == '.')) safe[i] = '_';
-  }
-  return safe.empty() ? "_" : safe;
-}
-
-std::string UserDataPath() { return g_DataPath + SafeFolderName(g_NickName) + "/"; }
-
 bool ServiceLogin(const std::string& NickName, const std::string& Password) {
   const std::string body = "nickName=" + ServiceEscape(NickName) + "&Password=" + ServiceEscape(Password);
   xml::TReply reply;

@@ -54,13 +54,6 @@ std::string SendURL22(const std::string& Value);
 // Default when Value is empty or "null" (the service's attribute values).
 std::string NullToDefault(const std::string& Value, const std::string& Default);
 
-// Name as one folder name: the characters that could leave or change a
-// folder ("/", "\", ":", control characters, a leading ".") become "_";
-// "_" for an empty name.
-std::string SafeFolderName(const std::string& Name);
-// The signed-in user's folder: g_DataPath + the nick name as one folder + "/".
-std::string UserDataPath();
-
 // Signs in with the account; on success g_NickName and g_Password take the
 // arguments and g_IsVIP, g_UserID and g_LeftCoinCount the reply's values
 // (those of another account than the last one are cleared first), and the

@@ -384,8 +384,7 @@ void SMSCommand(TFrmSkin& Panel, TItemButton* Button, const std::string& Command
   if (argument == "ClearSMSContent") {
     Panel.WriteSkinString("Item0", "SMS0EditText", "", "");
     Panel.WriteSkinString("Item0", "SMS1EditText", "", "");
-    const std::string contacts = ConfinedFileName(g_DataPath, g_NickName + "/contact.txt");
-    if (!contacts.empty()) DeleteFile(contacts);
+    DeleteFile(UserDataPath() + "contact.txt");
     Panel.RefreshSkin(true);
   } else if (argument == "SendSMSFromTekoni") {
     std::string message = SkinValue(Panel, "Item0", "SMS0EditText", "");

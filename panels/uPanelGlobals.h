@@ -22,6 +22,12 @@ extern std::string g_WebURL;
 // and the update check found the service reachable.
 extern std::string g_NickName, g_Password, g_UserID, g_LeftCoinCount;
 extern bool g_IsLogin, g_IsVIP, g_AutoLogin, g_ServiceReachable;
+// Name as one folder name: the characters that could leave or change a
+// folder ("/", "\", ":", control characters, a leading ".") become "_";
+// "_" for an empty name.
+std::string SafeFolderName(const std::string& Name);
+// The signed-in user's folder: g_DataPath + the nick name as one folder + "/".
+std::string UserDataPath();
 // The key of the item hint on show, '' when none.
 extern std::string g_HintKey;
 // The short notes of the panel being edited, and the one shown (from 1).

@@ -614,11 +614,12 @@ TEST_F(ScriptWeatherThreadTest, TheCityRunWritesTheStationFile) {
   // The program's own weather stays the main cache's.
   EXPECT_EQ(g_WeatherInfo.Today.Tmp, DEF_NULLVALUE);
 
-  // A user name that would leave the data folder starts no run.
+  // A user name that would leave the data folder runs in its safe folder there.
   g_NickName = "../x";
   RunCityWeatherPlugin("上海", "58367");
-  EXPECT_TRUE(WeatherRunsIdle());
-  EXPECT_TRUE(Logged("the user's folder name leaves the data folder: ../x"));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(FileExists(g_DataPath + "_._x/tWeather.ini"));
+  EXPECT_FALSE(FileExists(g_DataPath + "../x/tWeather.ini"));
 }
 
 }  // namespace
