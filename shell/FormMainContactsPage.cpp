@@ -136,9 +136,7 @@ void TFrmMain::CreateContactsPage() {
   PMContactList->addAction(actShowContactList);
   PMContactList->addSeparator();
   PMContactList->addAction(actOutputDataContact);
-  lvContact->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(lvContact, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& pos) { PMContactList->popup(lvContact->viewport()->mapToGlobal(pos)); });
+  AttachPopupMenu(lvContact, PMContactList);
   layout->addWidget(lvContact, 1);
 
   SetPageContent(6, page);

@@ -70,16 +70,8 @@ vcl::TRowListView* EventList(const char* Name, const TColumn (&Columns)[N], cons
   for (size_t i = 0; i < N; ++i) list->setColumnWidth(static_cast<int>(i), Columns[i].Width);
   list->header()->setSectionsClickable(true);
   list->header()->setSortIndicatorShown(false);
-  list->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(list, &QWidget::customContextMenuRequested,
-                   [list, Popup](const QPoint& Pos) { Popup->popup(list->viewport()->mapToGlobal(Pos)); });
+  AttachPopupMenu(list, Popup);
   return list;
-}
-
-QAction* PageAction(QObject* Owner, const char* Name, const char* Text) {
-  auto* action = new QAction(QString::fromLatin1(Text), Owner);
-  action->setObjectName(QString::fromLatin1(Name));
-  return action;
 }
 
 // The ids of the selected rows, in list order.

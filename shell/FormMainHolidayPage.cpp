@@ -25,12 +25,6 @@
 
 namespace {
 
-QAction* PageAction(TFrmMain* owner, const char* name, const char* text) {
-  auto* action = new QAction(QString::fromLatin1(text), owner);
-  action->setObjectName(QString::fromLatin1(name));
-  return action;
-}
-
 int RowLine(const QTreeWidgetItem* Item) { return Item->data(0, vcl::TListView::DataRole).toInt(); }
 
 }  // namespace
@@ -98,9 +92,7 @@ void TFrmMain::CreateHolidayPage() {
   pmPop->addActions({actHoliday_New, actHoliday_Edit, actHoliday_Del});
   pmPop->addSeparator();
   pmPop->addActions({actSelectAll, actInvertSelect});
-  lvHolidays->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(lvHolidays, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& pos) { pmPop->popup(lvHolidays->viewport()->mapToGlobal(pos)); });
+  AttachPopupMenu(lvHolidays, pmPop);
   connect(lvHolidays, &QTreeWidget::itemSelectionChanged, this, [this] { lvHolidaysSelectItem(); });
   connect(lvHolidays, &QTreeWidget::itemDoubleClicked, this, [this] { actHoliday_EditExecute(); });
   connect(lvHolidays, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {

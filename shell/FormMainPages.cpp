@@ -71,8 +71,7 @@ const TPageInfo kPages[PageCount] = {
 const TPageInfo& Page(int PageNo) { return kPages[PageNo - 1]; }
 
 QAction* DisabledAction(QObject* owner, const char* name, const char* text) {
-  auto* action = new QAction(QString::fromLatin1(text), owner);
-  action->setObjectName(QString::fromLatin1(name));
+  QAction* action = PageAction(owner, name, text);
   action->setEnabled(false);
   return action;
 }
@@ -85,6 +84,18 @@ QMenu* MainMenu(QMenuBar* bar, const char* name, const char* text) {
 }
 
 }  // namespace
+
+QAction* PageAction(QObject* Owner, const char* Name, const char* Text) {
+  auto* action = new QAction(QString::fromLatin1(Text), Owner);
+  action->setObjectName(QString::fromLatin1(Name));
+  return action;
+}
+
+void AttachPopupMenu(QAbstractItemView* List, QMenu* Popup) {
+  List->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(List, &QWidget::customContextMenuRequested, Popup,
+                   [List, Popup](const QPoint& Pos) { Popup->popup(List->viewport()->mapToGlobal(Pos)); });
+}
 
 std::string QueryValue(const std::string& value) {
   return QByteArray::fromStdString(value).toPercentEncoding().toStdString();

@@ -38,6 +38,16 @@ std::string NavImageFolder(const std::string& SkinName);
 // "-._~" percent-encoded, so a value cannot add parameters of its own.
 std::string QueryValue(const std::string& value);
 
+class QAbstractItemView;
+class QAction;
+class QMenu;
+class QObject;
+
+// A named action of a page, owned by Owner.
+QAction* PageAction(QObject* Owner, const char* Name, const char* Text);
+// Right-clicking List pops Popup up at the pointer.
+void AttachPopupMenu(QAbstractItemView* List, QMenu* Popup);
+
 // The pages' steps whose units come later; each is empty until its unit
 // installs it, and its page shows that it is not available yet.
 struct TPageHooks {

@@ -234,9 +234,7 @@ void TFrmMain::CreateTVPage() {
   pmTVaddRemind = new QMenu(page);
   pmTVaddRemind->setObjectName(QStringLiteral("pmTVaddRemind"));
   pmTVaddRemind->addActions({actAddRemind, d1});
-  lvTV->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(lvTV, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& pos) { pmTVaddRemind->popup(lvTV->viewport()->mapToGlobal(pos)); });
+  AttachPopupMenu(lvTV, pmTVaddRemind);
   rightLayout->addWidget(lvTV, 1);
 
   auto* waitPanel = new QFrame(right);

@@ -215,16 +215,8 @@ vcl::TListView* TimetableList(const char* Name, const int (&Widths)[N], const st
     const bool again = header->sortIndicatorSection() == Column && header->sortIndicatorOrder() == Qt::AscendingOrder;
     list->sortItems(Column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
   });
-  list->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(list, &QWidget::customContextMenuRequested,
-                   [list, Popup](const QPoint& Pos) { Popup->popup(list->viewport()->mapToGlobal(Pos)); });
+  AttachPopupMenu(list, Popup);
   return list;
-}
-
-QAction* PageAction(QObject* Owner, const char* Name, const char* Text) {
-  auto* action = new QAction(QString::fromLatin1(Text), Owner);
-  action->setObjectName(QString::fromLatin1(Name));
-  return action;
 }
 
 // The page: the query tabs with their button beside them over the lists.
