@@ -32,6 +32,7 @@
 #include "wkUnits/wkFormLangRes.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wkStrings.h"
 
 namespace {
 
@@ -75,14 +76,6 @@ std::vector<TTVProgramRow> SearchTVPrograms(db::TQuery& Query, const std::string
       rows.push_back(std::move(row));
   }
   return rows;
-}
-
-int CompareTVCells(const std::string& A, const std::string& B) {
-  double a = 0, b = 0;
-  const bool aNumber = TryStrToFloat(A, a), bNumber = TryStrToFloat(B, b);
-  if (aNumber != bNumber) return aNumber ? -1 : 1;
-  if (aNumber) return a < b ? -1 : b < a ? 1 : 0;
-  return CompareText(A, B);
 }
 
 TFrmTVPreference::TFrmTVPreference(QWidget* parent)
@@ -234,7 +227,7 @@ void TFrmTVPreference::lvTVColumnClick(int Column) {
   std::vector<QTreeWidgetItem*> rows;
   while (lvTV->topLevelItemCount() > 0) rows.push_back(lvTV->takeTopLevelItem(0));
   std::stable_sort(rows.begin(), rows.end(), [this, Column](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-    const int order = CompareTVCells(FromQ(a->text(Column)), FromQ(b->text(Column)));
+    const int order = CompareListCells(FromQ(a->text(Column)), FromQ(b->text(Column)));
     return ascending_ ? order < 0 : order > 0;
   });
   for (QTreeWidgetItem* row : rows) lvTV->addTopLevelItem(row);

@@ -32,11 +32,6 @@ struct TTVProgramRow {
 // double-byte character), never as a pattern. Raises on a failing database.
 std::vector<TTVProgramRow> SearchTVPrograms(db::TQuery& Query, const std::string& Text);
 
-// The order of the dialog's list: texts that read as numbers come first, by
-// value; other texts after them, without regard to case. Below 0 when A
-// goes before B, 0 when they are equivalent, above 0 otherwise.
-int CompareTVCells(const std::string& A, const std::string& B);
-
 class TFrmTVPreference : public QDialog {
   Q_OBJECT
  public:

@@ -437,7 +437,6 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // Row A before row B in the sort: numbers before texts, numbers by value,
   // texts without regard to case; reversed when descending.
   bool lvContactCompare(const QTreeWidgetItem* A, const QTreeWidgetItem* B) const;
-  static bool IsNumber(const std::string& Text);
   void actOutputDataContactExecute();
 
   QLabel *lblSContactsList, *lblSContactGroup, *chkQContact;

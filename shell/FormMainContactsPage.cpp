@@ -28,6 +28,7 @@
 #include "shell/PubLib.h"
 #include "wkUnits/wkFormLangRes.h"
 #include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wkStrings.h"
 
 namespace {
 
@@ -309,17 +310,9 @@ void TFrmMain::BringFormWithTag(int Tag) {
   }
 }
 
-bool TFrmMain::IsNumber(const std::string& Text) {
-  double value;
-  return TryStrToFloat(Text, value);
-}
-
 bool TFrmMain::lvContactCompare(const QTreeWidgetItem* A, const QTreeWidgetItem* B) const {
   if (!ContactSortAscending) std::swap(A, B);
-  const std::string a = FromQ(A->text(ContactSortColumn)), b = FromQ(B->text(ContactSortColumn));
-  const bool aNumber = IsNumber(a), bNumber = IsNumber(b);
-  if (aNumber != bNumber) return aNumber;
-  return aNumber ? StrToFloatDef(a, 0) < StrToFloatDef(b, 0) : CompareText(a, b) < 0;
+  return CompareListCells(FromQ(A->text(ContactSortColumn)), FromQ(B->text(ContactSortColumn))) < 0;
 }
 
 void TFrmMain::lvContactColumnClick(int Column) {

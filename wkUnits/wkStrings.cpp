@@ -118,3 +118,11 @@ std::string StrBetween(const std::string& aStr, const std::string& aStart, const
 }
 
 std::string BoolToDigit(bool B) { return B ? "1" : "0"; }
+
+int CompareListCells(const std::string& A, const std::string& B) {
+  double a = 0, b = 0;
+  const bool aNumber = TryStrToFloat(A, a), bNumber = TryStrToFloat(B, b);
+  if (aNumber != bNumber) return aNumber ? -1 : 1;
+  if (aNumber) return a < b ? -1 : b < a ? 1 : 0;
+  return CompareText(A, B);
+}

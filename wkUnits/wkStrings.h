@@ -31,3 +31,7 @@ std::string TextBefore(const std::string& Sub, const std::string& S);
 std::string TextAfter(const std::string& Sub, const std::string& S);
 std::string StrBetween(const std::string& aStr, const std::string& aStart, const std::string& aEnd);
 std::string BoolToDigit(bool B);
+// The order of a list's cells: texts that read as numbers come first, by
+// value; other texts after them, without regard to case. Below 0 when A goes
+// before B, 0 when they are equivalent, above 0 otherwise.
+int CompareListCells(const std::string& A, const std::string& B);

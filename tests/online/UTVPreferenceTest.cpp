@@ -23,6 +23,7 @@
 #include "platform/win/Shell.h"
 #include "tests/online/TVGuideTestSupport.h"
 #include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkStrings.h"
 
 namespace {
 
@@ -141,26 +142,26 @@ TEST_F(TVDialogTest, HeaderClicksSortAscendingThenDescending) {
 }
 
 TEST(TVCells, NumbersComeFirstByValueThenTextsWithoutCase) {
-  EXPECT_LT(CompareTVCells("9", "10"), 0);
-  EXPECT_LT(CompareTVCells("a", "B"), 0);
-  EXPECT_EQ(CompareTVCells("a", "A"), 0);
-  EXPECT_LT(CompareTVCells("10", "a"), 0);
-  EXPECT_LT(CompareTVCells("-1", "2.5"), 0);
-  EXPECT_EQ(CompareTVCells("2", "2.0"), 0);
-  EXPECT_GT(CompareTVCells("10", "9"), 0);
+  EXPECT_LT(CompareListCells("9", "10"), 0);
+  EXPECT_LT(CompareListCells("a", "B"), 0);
+  EXPECT_EQ(CompareListCells("a", "A"), 0);
+  EXPECT_LT(CompareListCells("10", "a"), 0);
+  EXPECT_LT(CompareListCells("-1", "2.5"), 0);
+  EXPECT_EQ(CompareListCells("2", "2.0"), 0);
+  EXPECT_GT(CompareListCells("10", "9"), 0);
   // A strict weak order over mixed cells: irreflexive, asymmetric,
   // transitive, with transitive equivalence.
   // ("2", "10", "1a" would go round in a circle if only two numbers were
   // compared as numbers.)
   const std::vector<std::string> cells = {"10", "9", "b", "A", "a", "2.5", "-1", "", "19:00:00", "1e3", "Z", "009",
                                           "新闻", "9 ", "2", "1a"};
-  auto less = [](const std::string& x, const std::string& y) { return CompareTVCells(x, y) < 0; };
+  auto less = [](const std::string& x, const std::string& y) { return CompareListCells(x, y) < 0; };
   auto same = [&](const std::string& x, const std::string& y) { return !less(x, y) && !less(y, x); };
   for (const std::string& x : cells) {
     EXPECT_FALSE(less(x, x)) << x;
     for (const std::string& y : cells) {
       EXPECT_FALSE(less(x, y) && less(y, x)) << x << " " << y;
-      EXPECT_EQ(CompareTVCells(x, y) == 0, same(x, y)) << x << " " << y;
+      EXPECT_EQ(CompareListCells(x, y) == 0, same(x, y)) << x << " " << y;
       for (const std::string& z : cells) {
         if (less(x, y) && less(y, z)) EXPECT_TRUE(less(x, z)) << x << " " << y << " " << z;
         if (same(x, y) && same(y, z)) EXPECT_TRUE(same(x, z)) << x << " " << y << " " << z;
