@@ -3,10 +3,15 @@
 #include <mutex>
 
 #include "online/fs_ijvXMLRtti.h"
+#include "online/uPlugins_WeatherCom.h"
+#include "online/uPlugins_WeatherComCn.h"
+#include "online/uPlugins_WeatherOnline.h"
+#include "online/uWeatherPages.h"
 #include "online/uWebService.h"
 #include "online/wkNetWeatherBase.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/script/StdLib.h"
 #include "wkUnits/uInet.h"
 #include "wkUnits/wkGlobals.h"
@@ -41,9 +46,20 @@ std::string ConfinedDownloadParams(Call& c, const std::string& aParams) {
   return "SaveFileName=" + path + ";" + aParams;
 }
 
-// The page parsers of the older sources are not part of this build yet.
-void NotBuilt(const std::string& Name) {
-  LogMessage("The built-in weather parser " + Name + " is not available", kLogWarning);
+// The built-in parsers write only the cache file of the run: '' (logged)
+// unless Name is that file.
+std::string RunCacheFile(const std::string& Name) {
+  const std::string& file = RunningWeatherCacheFile();
+  if (IsRunningWeatherCacheFile(Name) && file.find(';') == std::string::npos) return file;
+  LogMessage("A weather parser may write only the cache file of its run: " + Name, kLogWarning);
+  return "";
+}
+
+// A parser's parameters with the run's cache file first (the first entry of
+// a name counts); '' when they name another file.
+std::string RunCacheParams(const std::string& aParams) {
+  const std::string file = RunCacheFile(WeatherParam(aParams, "WeatherInfoFile"));
+  return file.empty() ? "" : "WeatherInfoFile=" + file + ";" + aParams;
 }
 
 std::shared_ptr<const script::Library> WeatherLibrary() {
@@ -89,13 +105,13 @@ std::shared_ptr<const script::Library> WeatherLibrary() {
                    [](Call& c) { c.Result = MilePerHourToWindLevel(static_cast<int>(c.Args[0].AsInteger())); })
       .AddFunction("function GetWeatherComPlugins(aParams:string):boolean",
                    [](Call& c) {
-                     NotBuilt("GetWeatherComPlugins");
-                     c.Result = false;
+                     const std::string params = RunCacheParams(Str(c, 0));
+                     c.Result = !params.empty() && GetWeatherComPlugins(params);
                    })
       .AddFunction("function GetWeatherOnlinePlugins(aParams:string):boolean",
                    [](Call& c) {
-                     NotBuilt("GetWeatherOnlinePlugins");
-                     c.Result = false;
+                     const std::string params = RunCacheParams(Str(c, 0));
+                     c.Result = !params.empty() && GetWeatherOnlinePlugins(params);
                    })
       .AddFunction(
           "procedure DescToWeatherTypeStr(value:string; var "
@@ -112,7 +128,10 @@ std::shared_ptr<const script::Library> WeatherLibrary() {
                      c.Result = !path.empty() && FileExists(path);
                    })
       .AddFunction("procedure ParseWeathercomcnString(Value,WeatherFileName:String)",
-                   [](Call&) { NotBuilt("ParseWeathercomcnString"); })
+                   [](Call& c) {
+                     const std::string value = Str(c, 0), file = RunCacheFile(Str(c, 1));
+                     if (!file.empty()) ParseWeathercomcnString(value, file);
+                   })
       .AddFunction("function SendURL22(Value:String):string", [](Call& c) { c.Result = SendURL22(Str(c, 0)); })
       .AddFunction("function GetXmlWeatherTekoni(cityname:String):string",
                    [](Call& c) { c.Result = GetXmlWeatherTekoni(Str(c, 0)); });
@@ -128,6 +147,13 @@ TWeatherRunScope::TWeatherRunScope(std::string CacheFile) : previous_(std::move(
 TWeatherRunScope::~TWeatherRunScope() { t_RunningCacheFile = std::move(previous_); }
 
 const std::string& RunningWeatherCacheFile() { return t_RunningCacheFile; }
+
+bool IsRunningWeatherCacheFile(const std::string& FileName) {
+  if (t_RunningCacheFile.empty() || Trim(FileName).empty()) return false;
+  const auto resolved = [](const std::string& File) { return ConfinedFileName("/", ExpandFileName(File)); };
+  const std::string file = resolved(FileName[0] == '/' ? FileName : g_AppPath + FileName);
+  return !file.empty() && file == resolved(t_RunningCacheFile);
+}
 
 void RegisterWeatherScriptApi() {
   static std::once_flag once;

@@ -22,3 +22,6 @@ class TWeatherRunScope {
 
 // The cache file of the plug-in running on this thread; '' outside a run.
 const std::string& RunningWeatherCacheFile();
+// True when FileName (a relative one taken from the program folder) names
+// that file.
+bool IsRunningWeatherCacheFile(const std::string& FileName);
