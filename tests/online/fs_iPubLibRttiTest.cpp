@@ -6,12 +6,20 @@
 #include <vector>
 
 #include "online/fs_iPubLibRtti.h"
+#include "online/uPlugins_WeatherCom.h"
+#include "online/uScriptWeatherThread.h"
+#include "online/uWeatherGlobals.h"
 #include "online/wkNetWeatherBase.h"
 #include "panels/uPanelGlobals.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/Threads.h"
+#include "platform/win/Profile.h"
 #include "tests/HttpPeer.h"
+#include "tests/RecordingBalloons.h"
 #include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
+#include "tests/online/WeatherPagesSupport.h"
 #include "tests/online/WeatherScript.h"
 #include "wkUnits/uInet.h"
 #include "wkUnits/wkGlobals.h"
@@ -225,6 +233,98 @@ TEST_F(PubLibRttiTest, GetIDHTTPFileSavesOnlyWhereTheFilePolicyAllows) {
     EXPECT_EQ(server.Requests().size(), before + (c.saved ? 1 : 0));
   }
   g_AppPath = savedAppPath;
+}
+
+// A program folder whose plug-in calls the built-in parsers in a run.
+class ParserPluginRunTest : public PubLibRttiTest {
+ protected:
+  void SetUp() override {
+    PubLibRttiTest::SetUp();
+    ForceDirectories(dir_ / "Plugins/Weather");
+    ForceDirectories(dir_ / "Data");
+    g_AppPath = dir_.Path();
+    g_DataPath = dir_ / "Data/";
+  }
+  void TearDown() override {
+    g_AppPath = saved_.app;
+    g_DataPath = saved_.data;
+    g_WeatherComServer = saved_.feed;
+    g_WeatherInfo = TWeatherInfo();
+    g_WeatherRunState = -2;
+    PubLibRttiTest::TearDown();
+  }
+  std::string Cache() const { return dir_ / "Data/WeatherInfo.ini"; }
+  // Runs a plug-in whose Get is Body to its end.
+  void Run(const std::string& Body, const std::string& Params) {
+    WriteBytes(dir_ / "Plugins/Weather/Test.tnp",
+               "{ test }\nfunction Get(aParams: string): Boolean;\nvar Own: string;\nbegin\n"
+               "  Own := StrBetween(aParams + ';', 'WeatherInfoFile=', ';');\n" +
+                   Body + "\nend;\nbegin\nend.\n");
+    ASSERT_TRUE(StartWeatherPluginThread(dir_ / "Plugins/Weather/Test.tnp", "WeatherInfoFile=" + Cache() + Params,
+                                         true, false));
+    ASSERT_TRUE(vcl::WaitUntil(WeatherRunsIdle, 10s));
+  }
+
+  TRecordingBalloons balloons_;
+
+ private:
+  struct {
+    std::string app = g_AppPath, data = g_DataPath, feed = g_WeatherComServer;
+  } saved_;
+};
+
+TEST_F(ParserPluginRunTest, APluginsCallOfAParserFillsItsCacheFile) {
+  THttpPeer peer;
+  peer.Page("/weather/local/CHXX0008", WeatherPage("feed.xml"));
+  peer.Page("//cgi-bin/region", WeatherPage("region.html"));
+  peer.Page("/cgi-bin/citybild", WeatherPage("city.html"));
+  peer.Page("//cgi-bin/citywind", WeatherPage("wind.html"));
+  peer.Page("/forecast", WeatherPage("forecast.html"));
+  peer.Start();
+  g_WeatherComServer = peer.Url("");
+  struct Case {
+    std::string name, body, params, day, key, value;
+  };
+  const std::vector<Case> cases = {
+      {"the feed", "  Result := GetWeatherComPlugins(aParams);", ";CityCode=CHXX0008", "Day1", "hi", "24"},
+      {"the site", "  Result := GetWeatherOnlinePlugins(aParams);",
+       ";CityCode=54511;WeatherServer=" + peer.Url(""), "Day0", "low", "-4"},
+      {"the forecast page", "  ParseWeathercomcnString('" + peer.Url("/forecast") + "', Own);\n  Result := True;", "",
+       "Day2", "hi", "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFile(Cache());
+    Run(c.body, c.params);
+    EXPECT_EQ(g_WeatherRunState, 100);
+    EXPECT_EQ(win::TIniFile(Cache()).ReadString(c.day, c.key, ""), c.value);
+    EXPECT_NEAR(win::TIniFile(Cache()).ReadFloat("system", "LastUpdate", 0), Now(), 1.0 / 1440);
+  }
+  EXPECT_TRUE(balloons_.Shown.empty());
+}
+
+TEST_F(ParserPluginRunTest, AParserWritesNoFileThatThePluginNames) {
+  THttpPeer peer;
+  peer.Page("/weather/local/1", WeatherPage("feed.xml"));
+  peer.Page("/forecast", WeatherPage("forecast.html"));
+  peer.Start();
+  g_WeatherComServer = peer.Url("");
+  const std::string evil = dir_ / "Data/Evil.ini", old = "[Day0]\r\nhi=1\r\n";
+  const std::vector<std::string> bodies = {
+      "  Result := GetWeatherComPlugins('WeatherInfoFile=" + evil + ";CityCode=1');",
+      "  Result := GetWeatherOnlinePlugins('CityCode=1;WeatherServer=" + peer.Url("") + "');",
+      "  ParseWeathercomcnString('" + peer.Url("/forecast") + "', '" + evil + "');\n  Result := False;",
+      "  ParseWeathercomcnString('" + peer.Url("/forecast") + "', 'Data/Evil.ini');\n  Result := False;",
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body);
+    WriteBytes(Cache(), old);
+    Run(body, ";CityCode=1");
+    EXPECT_EQ(g_WeatherRunState, -2);
+    EXPECT_FALSE(FileExists(evil));
+    EXPECT_EQ(ReadBytes(Cache()), old);
+  }
+  EXPECT_TRUE(peer.Requests().empty());
 }
 
 }  // namespace
