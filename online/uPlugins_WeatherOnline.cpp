@@ -114,12 +114,6 @@ bool ParseWeatherOnlinePage(const std::string& Page, TWeatherCacheWriter& Out) {
   return true;
 }
 
-bool ParseWeatherOnlinePage(const std::string& Page, const std::string& IniFile) {
-  TWeatherCacheWriter out;
-  for (int d = 0; d < kForecastDays; ++d) out.Replace(Day(d));
-  return ParseWeatherOnlinePage(Page, out) && out.Commit(IniFile);
-}
-
 bool ParseWeatherOnlineWind(const std::string& Page, TWeatherCacheWriter& Out) {
   TWeatherCacheWriter found;
   int i = 0;
@@ -138,11 +132,6 @@ bool ParseWeatherOnlineWind(const std::string& Page, TWeatherCacheWriter& Out) {
   if (found.Entries().empty()) return false;
   Out.Append(found);
   return true;
-}
-
-bool ParseWeatherOnlineWind(const std::string& Page, const std::string& IniFile) {
-  TWeatherCacheWriter out;
-  return ParseWeatherOnlineWind(Page, out) && out.Commit(IniFile);
 }
 
 std::string ExtractCityPageLink(const std::string& Page, const std::string& Server) {

@@ -13,19 +13,16 @@ bool SetWeatherOnlineServer(const std::string& Address);
 
 // Fetches the region, city and wind pages of the parameters' CityCode (a
 // WMO station number) and writes their WeatherInfoFile once, when at least
-// one of the two forecast pages gave weather.
+// one of the two forecast pages gave weather: [Day0]..[Day2] are replaced,
+// the city page's keys written over the region page's, the wind's added.
 bool GetWeatherOnlinePlugins(const std::string& aParams);
 // Adds the temperatures, conditions and descriptions of days 0 to 2 of a
 // forecast page, after [system] LastUpdate and DayNums 3; false, adding
 // nothing, when the page gives none.
 bool ParseWeatherOnlinePage(const std::string& Page, TWeatherCacheWriter& Out);
-// The same written into IniFile, whose days 0 to 2 it replaces.
-bool ParseWeatherOnlinePage(const std::string& Page, const std::string& IniFile);
 // Adds the wind direction and force of days 0 to 2 of the wind page; false,
 // adding nothing, when the page gives none.
 bool ParseWeatherOnlineWind(const std::string& Page, TWeatherCacheWriter& Out);
-// The same written into IniFile beside what its days hold.
-bool ParseWeatherOnlineWind(const std::string& Page, const std::string& IniFile);
 // Server + the city page's address on a region page; '' when there is none.
 std::string ExtractCityPageLink(const std::string& Page, const std::string& Server);
 // The condition name of a site icon such as "mwr1__"; "NA" when blank.
