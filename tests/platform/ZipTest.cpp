@@ -162,7 +162,8 @@ TEST_F(ZipTest, FilesInAFolderWithAReadOnlyParentAreReplaced) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     int code = 3;
-    const bool asUser = ::geteuid() == user || (::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0);
+    const bool asUser =
+        ::geteuid() == user || (::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0);
     if (asUser) {
       try {
         archive::TZipArchive(zipFile).ExtractTo(program);
