@@ -14,6 +14,7 @@
 #include "online/fs_iPubLibRtti.h"
 #include "online/uItemNetWeather.h"
 #include "online/uScriptWeatherThread.h"
+#include "online/uWeatherPluginUpdate.h"
 #include "online/uWebService.h"
 #include "panels/uPanelHooks.h"
 #include "platform/gdiplus/GdiPlus.h"
@@ -99,6 +100,7 @@ TFrmMain::TFrmMain()
   // The weather runs, before the tray menu that offers them; the fetches
   // sign in to the settings' proxy themselves.
   g_ShellHooks.RunMainWeatherPlugin = RunMainWeatherPlugin;
+  g_ShellHooks.UpdateWeatherPlugins = UpdateWeatherPlugins;
   SetHTTPProxyAccount(SettingsProxyAccount);
   CreateTrayMenu();
   langMainMenu_ = new TwkMenuLangRes(this, true);

@@ -303,8 +303,12 @@ void TFrmMain::CreateMainMenu() {
   skins->addSeparator();
   skins->addActions({actTools_Refresh, actTempCloseSkinForm, actCloseAllSkinform});
 
+  QAction* n25 = PageAction(this, "N25", "&Update Weather Plug-ins");
+  connect(n25, &QAction::triggered, this, [] {
+    if (g_ShellHooks.UpdateWeatherPlugins) g_ShellHooks.UpdateWeatherPlugins(true);
+  });
   QMenu* tools = MainMenu(bar, "mmTools", "&Tools");
-  tools->addActions({actToosShowDesktop2, actTools_RefreshWeather});
+  tools->addActions({actToosShowDesktop2, actTools_RefreshWeather, n25});
   tools->addSeparator();
   tools->addActions({actAction_VoiceTime, actAction_NetTimeAdjust, a1});
   tools->addSeparator();

@@ -133,6 +133,7 @@ void TFrmMain::LoadSettings() {
                         "PlaySelectClock", "PlayVoiceTimeHalf", "PlayVoiceTimeF9", "isOpenMainform",
                         "PlayVoiceTimeHotKey", "OpenMainformHotKey", "ReportsTimeRangeLow", "ReportsTimeRangeHigh",
                         "SendClientMACAddressTime", "ShowRemindListAtcaf", "ShowTaskListAtcaf"});
+  ReadSettingKeys(ini, {"WeatherPluginsKey"});
   ArmHotKeys();
 
   const std::string voiceDefault = g_ResPath + "Sounds/VoiceTime/";

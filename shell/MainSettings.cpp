@@ -41,6 +41,8 @@ const std::vector<TSettingKey>& MainSettingKeys() {
       {"system", "ShowHolidayDays", K::Integer, &ShowHolidayDays, "7"},
       {"system", "ShowRemindDays", K::Integer, &ShowRemindDays, "3"},
       {"system", "FDownFile_ver", K::String, &FDownFile_ver, "0"},
+      // No built-in key: until the maker's key is set, no archive is installed.
+      {"system", "WeatherPluginsKey", K::String, &WeatherPluginsKey, ""},
       {"system", "SysAutoUpdateWeather", K::Bool, &SysAutoUpdateWeather, "1"},
       {"system", "PlayVoiceTime", K::Bool, &PlayVoiceTime, "1"},
       {"system", "PlaySelectClock", K::Bool, &PlaySelectClock, "1"},

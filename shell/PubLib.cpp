@@ -61,7 +61,6 @@ int TrayIconIndex;
 bool ShowTrayIcon;
 bool AutoCleanUpMem, ifAutoOpenMainForm;
 int FrmManage_Left, FrmManage_Top, FrmManage_Width, FrmManage_Height, FrmTVProgram_Left, FrmTVProgram_Top;
-std::string FDownFile_ver;
 bool SysAutoUpdateWeather, PlayVoiceTime, PlaySelectClock, PlayVoiceTimeHalf, PlayVoiceTimeF9, isOpenMainform;
 uint16_t PlayVoiceTimeHotKey, OpenMainformHotKey;
 double ReportsTimeRangeLow, ReportsTimeRangeHigh;

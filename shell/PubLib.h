@@ -6,8 +6,8 @@
 // paths and the language live in wkUnits/wkGlobals.h, the holiday and
 // calendar lists and ShowHolidayDays in wkUnits/wkHolidays.h, what the panels read in
 // panels/uPanelGlobals.h (the account's among them), the weather's in
-// online/uWeatherGlobals.h and online/wkNetWeatherBase.h, the local
-// database's in online/DM.h.
+// online/uWeatherGlobals.h, online/wkNetWeatherBase.h and
+// online/uWeatherPluginUpdate.h, the local database's in online/DM.h.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,6 +19,7 @@
 #include "platform/rtl/DateTime.h"
 #include "online/DM.h"
 #include "online/uWeatherGlobals.h"
+#include "online/uWeatherPluginUpdate.h"
 #include "online/wkNetWeatherBase.h"
 #include "panels/uPanelGlobals.h"
 #include "wkUnits/wkGlobals.h"
@@ -74,7 +75,6 @@ extern int TrayIconIndex;
 extern bool ShowTrayIcon;
 extern bool AutoCleanUpMem, ifAutoOpenMainForm;
 extern int FrmManage_Left, FrmManage_Top, FrmManage_Width, FrmManage_Height, FrmTVProgram_Left, FrmTVProgram_Top;
-extern std::string FDownFile_ver;
 extern bool SysAutoUpdateWeather, PlayVoiceTime, PlaySelectClock, PlayVoiceTimeHalf, PlayVoiceTimeF9, isOpenMainform;
 extern uint16_t PlayVoiceTimeHotKey, OpenMainformHotKey;
 extern double ReportsTimeRangeLow, ReportsTimeRangeHigh;

@@ -26,6 +26,7 @@ void TDownFile::DownloadFile(const std::string& URL, const std::string& FileName
   net::THttpRequest request;
   request.Url = URL;
   request.UseSystemProxy = true;
+  request.MaxReplyBytes = MaxBytes;
   THTTPProgress progress;
   if (OnProgress) {
     progress = [this, &URL](int64_t received, int64_t total) {

@@ -2,6 +2,7 @@
 // A component that downloads one address into a file and tells how it goes.
 #include <QObject>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,4 +31,5 @@ class TDownFile : public QObject {
   TOnCompleteEvent OnComplete;
   TOnProgressEvent OnProgress;
   std::chrono::milliseconds TimeLimit{std::chrono::minutes(5)};  // a longer download fails
+  int64_t MaxBytes = 0;  // a longer body fails the download; 0 for no cap
 };

@@ -29,6 +29,7 @@ bool g_AutoLog = false;
 std::string g_LangName, g_LangPath;
 std::string g_ResPath, g_WinRemindPath;
 std::string g_MakerSiteURL = "https://www.vellora.example";
+std::string g_MakerDownloadURL = "https://download.vellora.example";
 
 namespace {
 

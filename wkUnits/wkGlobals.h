@@ -19,6 +19,9 @@ extern std::string g_ResPath, g_WinRemindPath;
 // The maker's site, which serves the update information and the weather
 // plug-ins (no trailing '/').
 extern std::string g_MakerSiteURL;
+// The maker's download address, which serves the weather plug-in archive (no
+// trailing '/').
+extern std::string g_MakerDownloadURL;
 
 // Fills the paths from the running executable and reads the log switch.
 void InitAppGlobals();

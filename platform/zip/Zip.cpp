@@ -208,9 +208,11 @@ void TZipArchive::ExtractTo(const std::string& Folder, const TEntryFilter& Filte
   const std::string target = fs::canonical(NativePath(Folder), error).string();
   if (error) throw EZipError("cannot find the folder " + Folder);
 
-  // Everything goes into a fresh folder beside the target first.
+  // Everything goes into a fresh folder inside the target first: on the same
+  // file system, so each file moves in whole, and only the target itself
+  // needs to be writable (a program folder whose parent is not).
   TStaging staging;
-  std::string pattern = (target == "/" ? std::string() : target) + ".unzip-XXXXXX";
+  std::string pattern = (target == "/" ? std::string() : target) + "/.unzip-XXXXXX";
   if (!::mkdtemp(pattern.data())) throw EZipError(std::string("cannot make a staging folder: ") + std::strerror(errno));
   staging.Path = pattern;
   std::set<std::string> files, folders;

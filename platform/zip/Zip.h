@@ -4,8 +4,9 @@
 // drive, "..", empty and control-character names refused; links, devices and
 // FIFOs skipped; sizes capped; two entries naming one target after case
 // folding refused; encrypted entries and unknown methods an error. Extracting
-// writes into a staging folder that is moved into place only when the whole
-// archive was good, so a refused archive writes nothing.
+// writes into a staging folder inside the target, moved into place (files
+// already there replaced one by one, each whole) only when the whole archive
+// was good, so a refused archive writes nothing.
 #include <cstdint>
 #include <functional>
 #include <string>

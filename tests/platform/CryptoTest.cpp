@@ -1,4 +1,4 @@
-// Twofish, SHA-512 and the random source against the published vectors.
+// Twofish, SHA-512, Ed25519 and the random source against the published vectors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crypto/Ed25519.h"
 #include "platform/crypto/Random.h"
 #include "platform/crypto/Sha512.h"
 #include "platform/crypto/Twofish.h"
@@ -121,6 +122,67 @@ TEST(Sha512Test, MeetsThePublishedVectors) {
 TEST(Sha512Test, PartsAreHashedAsOneMessage) {
   EXPECT_EQ(ToHex(crypto::Sha512({"a", "", "bc"}), 64), ToHex(crypto::Sha512({"abc"}), 64));
   EXPECT_NE(ToHex(crypto::Sha512({"ab"}), 64), ToHex(crypto::Sha512({"abc"}), 64));
+}
+
+std::string Bytes(const std::string& hex) {
+  const std::vector<uint8_t> b = FromHex(hex);
+  return std::string(b.begin(), b.end());
+}
+
+TEST(Ed25519Test, MeetsThePublishedVectors) {
+  struct {
+    const char *Secret, *Public, *Message, *Signature;
+  } cases[] = {
+      {"9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
+       "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
+       "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f059"
+       "5bbe24655141438e7a100b"},
+      {"4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb",
+       "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
+       "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4"
+       "302aeeb00d291612bb0c00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Public);
+    crypto::TEd25519PrivateKey key;
+    const std::string secret = Bytes(c.Secret);
+    std::copy(secret.begin(), secret.end(), key.data());
+    EXPECT_EQ(crypto::HexText(crypto::Ed25519PublicKey(key)), c.Public);
+    EXPECT_EQ(crypto::HexText(crypto::Ed25519Sign(key, Bytes(c.Message))), c.Signature);
+    EXPECT_TRUE(crypto::Ed25519Verify(Bytes(c.Public), Bytes(c.Message), Bytes(c.Signature)));
+  }
+}
+
+TEST(Ed25519Test, AnyChangeOrWrongLengthFailsTheCheck) {
+  const crypto::TEd25519PrivateKey key = crypto::NewEd25519PrivateKey(), other = crypto::NewEd25519PrivateKey();
+  const std::string pub = crypto::Ed25519PublicKey(key), message = "plug-ins";
+  const std::string signature = crypto::Ed25519Sign(key, message);
+  ASSERT_TRUE(crypto::Ed25519Verify(pub, message, signature));
+  std::string flipped = signature;
+  flipped[10] ^= 1;
+  struct {
+    const char* What;
+    std::string Public, Message, Signature;
+  } cases[] = {
+      {"changed message", pub, "plug-inz", signature},
+      {"changed signature", pub, message, flipped},
+      {"other key", crypto::Ed25519PublicKey(other), message, signature},
+      {"short signature", pub, message, signature.substr(0, 63)},
+      {"long signature", pub, message, signature + "x"},
+      {"empty signature", pub, message, ""},
+      {"short key", pub.substr(0, 31), message, signature},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    EXPECT_FALSE(crypto::Ed25519Verify(c.Public, c.Message, c.Signature));
+  }
+}
+
+TEST(Ed25519Test, KeysAreWrittenAsHexText) {
+  EXPECT_EQ(crypto::HexText(std::string("\x00\x7f\xab\xff", 4)), "007fabff");
+  EXPECT_EQ(crypto::HexBytes("007FabfF"), std::string("\x00\x7f\xab\xff", 4));
+  EXPECT_EQ(crypto::HexBytes(""), std::string());
+  for (const char* bad : {"0", "0g", "zz", " 00", "00 "}) EXPECT_EQ(crypto::HexBytes(bad), std::nullopt) << bad;
 }
 
 TEST(RandomTest, DrawsFreshBytesAndTakesAnotherSourceForTests) {

@@ -1,7 +1,10 @@
 // Zip archives under the archive rules: names, kinds, sizes, methods, and
 // extraction that writes everything or nothing.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -138,6 +141,48 @@ TEST_F(ZipTest, ATakenTargetWritesNothing) {
   archive::TZipArchive archive(zipFile);
   EXPECT_THROW(archive.ExtractTo(target), archive::EZipError);
   EXPECT_EQ(Tree(dir.Path()), (std::set<std::string>{"a.zip", "out/", "out/Skin/", "out/Skin/b.png/"}));
+}
+
+// A program folder whose parent the user may not write to: the files there
+// are replaced, the others kept, and nothing is left behind. Run in a child
+// that is not root (root writes anywhere), as the folder's owner.
+TEST_F(ZipTest, FilesInAFolderWithAReadOnlyParentAreReplaced) {
+  const std::string parent = dir / "opt", program = parent + "/Tandrel";
+  fs::create_directories(program + "/Plugins");
+  WriteBytes(program + "/Plugins/a.tnp", "old a");
+  WriteBytes(program + "/Plugins/keep.tnp", "kept");
+  MakeArchive(zipFile, {{"Plugins/a.tnp", "new a"}, {"Plugins/b.tnp", "new b"}});
+  const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+  for (const std::string& path : {parent, program, program + "/Plugins", program + "/Plugins/a.tnp",
+                                  program + "/Plugins/keep.tnp", zipFile})
+    ASSERT_EQ(::chown(path.c_str(), user, static_cast<gid_t>(-1)), 0) << path;
+  fs::permissions(dir.Path(), fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(parent, fs::perms::owner_read | fs::perms::owner_exec);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 3;
+    const bool asUser =
+        ::geteuid() == user || (::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0);
+    if (asUser) {
+      try {
+        archive::TZipArchive(zipFile).ExtractTo(program);
+        code = 0;
+      } catch (...) {
+        code = 1;
+      }
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  fs::permissions(parent, fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Tree(parent), (std::set<std::string>{"Tandrel/", "Tandrel/Plugins/", "Tandrel/Plugins/a.tnp",
+                                                 "Tandrel/Plugins/b.tnp", "Tandrel/Plugins/keep.tnp"}));
+  EXPECT_EQ(ReadBytes(program + "/Plugins/a.tnp"), "new a");
+  EXPECT_EQ(ReadBytes(program + "/Plugins/keep.tnp"), "kept");
 }
 
 TEST_F(ZipTest, ALinkedFolderInTheTargetIsNotFollowed) {

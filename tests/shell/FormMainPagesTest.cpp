@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "online/Login.h"
+#include "online/uWeatherPluginUpdate.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
@@ -424,6 +425,22 @@ TEST_F(PagesTest, TheMenuBarCarriesTheTrayMenuAndThePagesEntries) {
   EXPECT_EQ(titles, (std::vector<std::string>{"mmFile", "mmWork", "mmSkins", "mmTools", "mmHelp"}));
 }
 
+TEST_F(PagesTest, TheToolsMenuUpdatesTheWeatherPluginsOnRequest) {
+  auto* update = form.findChild<QAction*>(QStringLiteral("N25"));
+  ASSERT_NE(update, nullptr);
+  EXPECT_TRUE(form.menuBar()->findChild<QMenu*>(QStringLiteral("mmTools"))->actions().contains(update));
+  // The main window installs the update for its timer and this entry.
+  auto* const* installed = g_ShellHooks.UpdateWeatherPlugins.target<void (*)(bool)>();
+  ASSERT_NE(installed, nullptr);
+  EXPECT_EQ(*installed, &UpdateWeatherPlugins);
+  const auto saved = g_ShellHooks.UpdateWeatherPlugins;
+  std::vector<bool> calls;
+  g_ShellHooks.UpdateWeatherPlugins = [&calls](bool Manual) { calls.push_back(Manual); };
+  update->trigger();
+  g_ShellHooks.UpdateWeatherPlugins = saved;
+  EXPECT_EQ(calls, std::vector<bool>{true});
+}
+
 class PagesStartTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -473,6 +490,8 @@ TEST_F(PagesStartTest, TheMenuBarAndThePagesNotesSpeakTheChosenLanguage) {
   const auto* note = form.findChild<QLabel*>(QStringLiteral("lblNotYet13"));
   EXPECT_EQ(FromQ(file->title()), "文件(&F)");
   EXPECT_EQ(FromQ(form.N22->text()), "导出提醒记录(&E)...");
+  auto* update = form.findChild<QAction*>(QStringLiteral("N25"));
+  EXPECT_EQ(FromQ(update->text()), "更新天气预报插件(&U)");
   EXPECT_EQ(FromQ(form.actSkin_Find->text()), "皮肤搜索(&F)");
   EXPECT_EQ(FromQ(note->text()), "股票和汇率信息暂未提供，敬请期待。");
   EXPECT_EQ(FromQ(form.bsSkinSpeedButton2->text()), "搜索");
@@ -482,6 +501,7 @@ TEST_F(PagesStartTest, TheMenuBarAndThePagesNotesSpeakTheChosenLanguage) {
   form.SelectLanguage("English");
   EXPECT_EQ(file->title(), QStringLiteral("&File"));
   EXPECT_EQ(form.N22->text(), QStringLiteral("&Export Reminders..."));
+  EXPECT_EQ(update->text(), QStringLiteral("&Update Weather Plug-ins"));
   EXPECT_EQ(form.actSkin_Find->text(), QStringLiteral("&Find Skin"));
   EXPECT_EQ(note->text(), QStringLiteral("Stocks and exchange rates are not available yet."));
   EXPECT_EQ(form.bsSkinSpeedButton2->text(), QStringLiteral("Search"));

@@ -128,6 +128,21 @@ TEST_F(DownFileTest, FailuresReportFalseAndKeepTheFile) {
   EXPECT_TRUE(ProcessEventsUntil([&] { return FilesIn(dir_.Path()) == 1; }));
 }
 
+TEST_F(DownFileTest, ABodyAboveTheCapFailsAndKeepsTheFile) {
+  THttpPeer peer;
+  peer.Page("/weather.zip", "123456");
+  peer.Start();
+  WriteBytes(dir_ / "weather.zip", "old");
+  down_.MaxBytes = 5;
+  down_.DownloadFile(peer.Url("/weather.zip"), dir_ / "weather.zip");
+  ASSERT_EQ(completions_.size(), 1u);
+  EXPECT_FALSE(completions_[0].Status);
+  EXPECT_EQ(ReadBytes(dir_ / "weather.zip"), "old");
+  down_.MaxBytes = 6;
+  down_.DownloadFile(peer.Url("/weather.zip"), dir_ / "weather.zip");
+  EXPECT_EQ(ReadBytes(dir_ / "weather.zip"), "123456");
+}
+
 TEST_F(DownFileTest, WithoutHandlersTheFileIsStillWritten) {
   THttpPeer peer;
   peer.Page("/weather.zip", "archive");
