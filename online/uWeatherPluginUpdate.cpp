@@ -104,8 +104,13 @@ void UpdateWeatherPlugins(bool Manual) {
     Balloon("今天已经更新过了，请不要频繁的更新！");
     return;
   }
-  const std::string version =
-      WeatherPluginsVersion(GetIDHTTPStr(g_MakerSiteURL + "/download/vellora/Tandrel/UpdateInfo.ini"));
+  const std::string info = GetIDHTTPStr(g_MakerSiteURL + "/download/vellora/Tandrel/UpdateInfo.ini");
+  // An information file that did not arrive says nothing about the version.
+  if (info.empty()) {
+    if (Manual) Balloon(kDownloadFailed);
+    return;
+  }
+  const std::string version = WeatherPluginsVersion(info);
   if (version > FDownFile_ver) {
     if (!DownloadAndInstallWeatherPlugins(g_MakerDownloadURL + "/Tandrel/weather.zip", g_WeatherZipFile)) return;
     ini.WriteString("system", "FDownFile_ver", version);

@@ -307,6 +307,8 @@ TEST_F(WeatherPluginUpdateTest, TheAnnouncedVersionAndTheDayStampDecide) {
       {"no weather line", "[Software]\r\nVer=3", "0", "", true, {kUpToDate}, 1, 0},
       {"weather as the last line", "[Software]\r\nVer=3\r\n[weather]", "0", "", true, {kUpToDate}, 1, 0},
       {"automatic and up to date", "[weather]\r\nver=1", "2", "", false, {}, 1, 0},
+      {"no information, manual", "", "0", "", true, {kDownloadFailed}, 1, 0},
+      {"no information, automatic", "", "0", "", false, {}, 1, 0},
       {"manual on a stamped day", "[weather]\r\nver=20240506", "20240101", "20240506", true, {kAlreadyToday}, 0, 0},
       {"manual, stamped the day before", "[weather]\r\nver=20240506", "20240101", "20240505", true, {kDone}, 1, 1},
       {"automatic on a stamped day", "[weather]\r\nver=20240506", "20240101", "20240506", false, {kDone}, 1, 1},
