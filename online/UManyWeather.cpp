@@ -40,14 +40,11 @@ namespace {
 
 // The list whose download runs: [0] world, [1] China.
 std::array<std::atomic<bool>, 2> g_Downloading{};
+std::atomic<bool> g_StoppingDownloads{false};
 // The next custom city of a read starts the custom cache anew.
 bool g_DIYCacheRestarts = false;
 
 std::string Today() { return FormatDateTime("yyyy-mm-dd", Date()); }
-
-bool Listed(const std::string& City, const std::vector<std::string>& Cities) {
-  return std::any_of(Cities.begin(), Cities.end(), [&](const std::string& c) { return SameText(c, City); });
-}
 
 std::vector<std::string> SplitCities(const std::string& Text) {
   TStringList list;
@@ -101,6 +98,10 @@ bool WriteCache(const std::string& File, const TCityWeatherRows& Rows, bool With
 
 }  // namespace
 
+bool CityListed(const std::string& City, const std::vector<std::string>& Cities) {
+  return std::any_of(Cities.begin(), Cities.end(), [&](const std::string& c) { return SameText(c, City); });
+}
+
 std::vector<std::string> ReadManyWeatherCitys(bool IsChina) {
   const win::TIniFile ini(g_IniFile);
   return SplitCities(IsChina ? ini.ReadString("system", "ManyWeatherChinaCitys", DefaultManyWeatherChinaCitys)
@@ -121,7 +122,7 @@ bool LoadManyCityCache(bool IsChina) {
   TCityWeatherRows rows;
   if (!ReadCache(ManyCityCacheFile(IsChina), IsChina, rows)) return false;
   // A cache written before the list changed shows only the listed cities.
-  std::erase_if(rows, [](const TCityWeatherRow& row) { return !Listed(row.City, g_ManyCityList); });
+  std::erase_if(rows, [](const TCityWeatherRow& row) { return !CityListed(row.City, g_ManyCityList); });
   if (g_ManyWeatherViews.ShowCityRows) g_ManyWeatherViews.ShowCityRows(IsChina, rows);
   return true;
 }
@@ -154,6 +155,13 @@ bool StartManyWeatherDownload(bool IsChina) {
 
 bool ManyWeatherDownloadsIdle() { return !g_Downloading[0] && !g_Downloading[1]; }
 
+bool StopManyWeatherDownloads(std::chrono::milliseconds Limit) {
+  g_StoppingDownloads = true;
+  const bool idle = vcl::WaitUntil(ManyWeatherDownloadsIdle, Limit);
+  g_StoppingDownloads = false;
+  return idle;
+}
+
 TRunManyWeatherThread::TRunManyWeatherThread(std::string Params)
     : Params(std::move(Params)), IsChina(GetDelimitedValue(this->Params, "isChina", ";") != "0") {}
 
@@ -162,9 +170,10 @@ void TRunManyWeatherThread::Execute() {
     net::THttpRequest request =
         IDHTTPRequest(g_ManyWeatherPortalURL + (IsChina ? "/china/index.html" : "/world/index.html"), Params);
     request.MaxReplyBytes = MaxManyWeatherPage;
+    request.Cancel = &g_StoppingDownloads;
     net::THttpResult result = net::HttpGet(request);
     if (result.Ok) Page = std::move(result.Body);
-    if (!Page.empty()) vcl::Synchronize([this] { ParseManyCityPage(Page, IsChina); });
+    if (!Page.empty() && !g_StoppingDownloads) vcl::Synchronize([this] { ParseManyCityPage(Page, IsChina); });
   } catch (const std::exception& e) {
     LogMessage("The multi-city weather download failed: " + std::string(e.what()), 3);
   }
@@ -184,7 +193,7 @@ TCityWeatherRows ParseManyCityRows(const std::string& Page, bool IsChina, const 
     TCityWeatherRow row;
     while (ParseCityRow(line, row)) {
       const bool known = std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return SameText(r.City, row.City); });
-      if (known || !Listed(row.City, Cities)) continue;
+      if (known || !CityListed(row.City, Cities)) continue;
       if (!IsChina) row.Wind.clear();
       rows.push_back(row);
     }

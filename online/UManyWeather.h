@@ -3,6 +3,7 @@
 // from the index pages of a weather portal, downloaded on a worker thread,
 // cut into city rows and kept in a daily cache file per list; the custom
 // cities' cache; and the list of weather plug-ins.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +39,8 @@ extern TManyWeatherViews g_ManyWeatherViews;
 
 // The names of the list being shown, rebuilt by every fill (GUI thread).
 extern std::vector<std::string> g_ManyCityList;
+// True when Cities holds City (case ignored).
+bool CityListed(const std::string& City, const std::vector<std::string>& Cities);
 
 // The city list of the main settings file, split at ",".
 std::vector<std::string> ReadManyWeatherCitys(bool IsChina);
@@ -61,6 +64,9 @@ std::string ManyWeatherParams(bool IsChina);
 bool StartManyWeatherDownload(bool IsChina);
 // True while no download runs.
 bool ManyWeatherDownloadsIdle();
+// Gives every download up (its page is dropped) and waits up to Limit for
+// them to end, the GUI thread's events going on; true when none is left.
+bool StopManyWeatherDownloads(std::chrono::milliseconds Limit);
 
 // The rows of Page's city table whose cities are in Cities (case ignored),
 // in page order, each city once.

@@ -71,10 +71,6 @@ void ShowRows(vcl::TListView* List, const TCityWeatherRows& Rows, bool WithWind)
   List->setUpdatesEnabled(true);
 }
 
-bool Listed(const std::string& City, const std::vector<std::string>& Cities) {
-  return std::any_of(Cities.begin(), Cities.end(), [&](const std::string& c) { return SameText(c, City); });
-}
-
 // A tab page holding Content alone.
 QWidget* TabPage(const char* Name, QWidget* Content) {
   auto* tab = vcl::Named(new QWidget, Name);
@@ -317,7 +313,7 @@ void TFrmMain::AddDIYCityWeatherRow(const std::string& Params, bool Succeeded) {
   if (!DIYCities) return;
   try {
     const std::string city = GetDelimitedValue(Params, "City", ";");
-    if (city.empty() || !Listed(city, *DIYCities)) return;
+    if (city.empty() || !CityListed(city, *DIYCities)) return;
     // Another panel's run for a city of the same name is none of the list's.
     const std::string file = GetDelimitedValue(Params, "WeatherInfoFile", ";");
     if (file != g_ManyWeatherPath + city + ".ini") return;

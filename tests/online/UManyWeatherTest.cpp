@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,31 @@ TEST_F(ManyWeatherTest, ThePluginListHoldsEveryPluginWithItsCaption) {
   for (int i = 0; i < box.count(); ++i) items.push_back(FromQ(box.itemText(i)) + "/" + FromQ(box.itemData(i).toString()));
   EXPECT_EQ(items, (std::vector<std::string>{"天气甲/Alpha", "Beta/Beta", "Gamma/Gamma"}));
   EXPECT_EQ(changes, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ManyWeatherTest, StoppingTheDownloadsGivesThemUpAndDropsTheirPages) {
+  THttpPeer slow;
+  slow.HeldPage("/china/index.html", ReadBytes(kChinaPage));
+  slow.Start();
+  g_ManyWeatherPortalURL = slow.Url("");
+  g_ManyCityList = Defaults(true);
+  ASSERT_TRUE(StartManyWeatherDownload(true));
+  ASSERT_TRUE(slow.WaitForRequests(1));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(StopManyWeatherDownloads(std::chrono::seconds(5)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "before the page came";
+  slow.Release();
+  EXPECT_TRUE(china.empty());
+  EXPECT_FALSE(FileExists(ManyCityCacheFile(true)));
+  // Later downloads go on.
+  g_ManyWeatherPortalURL = portal.Url("");
+  ASSERT_TRUE(StartManyWeatherDownload(true));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(china, kChinaRows);
 }
 
 }  // namespace
