@@ -202,7 +202,8 @@ TCityWeatherRows ParseManyCityRows(const std::string& Page, bool IsChina, const 
 }
 
 TCityWeatherRows ParseManyCityPage(const std::string& Page, bool IsChina) {
-  const TCityWeatherRows rows = ParseManyCityRows(Page, IsChina, g_ManyCityList);
+  // The page's own list: another list may be shown by now.
+  const TCityWeatherRows rows = ParseManyCityRows(Page, IsChina, ReadManyWeatherCitys(IsChina));
   if (rows.empty()) return rows;  // a broken page keeps the cache as it was
   WriteCache(ManyCityCacheFile(IsChina), rows, IsChina);
   if (g_ManyWeatherViews.ShowCityRows) g_ManyWeatherViews.ShowCityRows(IsChina, rows);

@@ -71,9 +71,9 @@ bool StopManyWeatherDownloads(std::chrono::milliseconds Limit);
 // The rows of Page's city table whose cities are in Cities (case ignored),
 // in page order, each city once.
 TCityWeatherRows ParseManyCityRows(const std::string& Page, bool IsChina, const std::vector<std::string>& Cities);
-// Rows of the current city list from Page: when there is at least one, the
-// cache file is written with them alone and the list shows them; otherwise
-// nothing changes. The rows found.
+// The rows of Page for the list's cities of the settings: when there is at
+// least one, the cache file is written with them alone and the list shows
+// them; otherwise nothing changes. The rows found.
 TCityWeatherRows ParseManyCityPage(const std::string& Page, bool IsChina);
 // Takes the next city entry off the front of Line; false, Row empty, when
 // Line holds none.

@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -19,7 +18,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
-#include <functional>
 
 #include "online/Login.h"
 #include "online/UManyWeather.h"
@@ -80,23 +78,6 @@ QWidget* TabPage(const char* Name, QWidget* Content) {
   return tab;
 }
 
-// Enter in an edit.
-class TEnterKey : public QObject {
- public:
-  TEnterKey(QWidget* Edit, std::function<void(int Key)> KeyDown) : QObject(Edit), keyDown_(std::move(KeyDown)) {
-    Edit->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::KeyPress) keyDown_(static_cast<QKeyEvent*>(Event)->key());
-    return false;
-  }
-
- private:
-  std::function<void(int Key)> keyDown_;
-};
-
 QToolButton* BarButton(QWidget* Parent, const char* Name, const QString& Caption) {
   auto* button = vcl::Named(new QToolButton(Parent), Name);
   button->setText(Caption);
@@ -142,7 +123,7 @@ void TFrmMain::CreateManyWeatherPage() {
   auto* cities = vcl::Named(new QGroupBox(QStringLiteral("Add Custom Cities (5 at most)"), Panel2), "gbManyCityDIY");
   auto* citiesLayout = new QGridLayout(cities);
   edtAddCity = vcl::Named(new QLineEdit(cities), "edtAddCity");
-  new TEnterKey(edtAddCity, [this](int Key) { edtAddCityKeyDown(Key); });
+  connect(edtAddCity, &QLineEdit::returnPressed, this, [this] { edtAddCityKeyDown(Qt::Key_Return); });
   spbAddManyCityDIY = BarButton(cities, "spbAddManyCityDIY", QStringLiteral("Add"));
   spbDelManyCityDIY = BarButton(cities, "spbDelManyCityDIY", QStringLiteral("Delete"));
   connect(spbAddManyCityDIY, &QToolButton::clicked, this, [this] { spbAddManyCityDIYClick(); });

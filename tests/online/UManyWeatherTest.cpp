@@ -20,6 +20,7 @@
 #include "tests/HttpPeer.h"
 #include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
+#include "wkUnits/uInet.h"
 #include "wkUnits/wkGlobals.h"
 
 namespace {
@@ -383,6 +384,30 @@ TEST_F(ManyWeatherTest, ThePluginListHoldsEveryPluginWithItsCaption) {
 }  // namespace
 
 namespace {
+
+TEST_F(ManyWeatherTest, ADownloadFillsItsOwnListWhileAnotherIsShownAndGivesUpAfterTheTimeLimit) {
+  WriteCache(ManyCityCacheFile(true), "2024-05-20", {kChinaRows[0]});
+  FillManyCityWeather(false, true);
+  FillManyCityWeather(true, false);  // the China list is shown from its cache meanwhile
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(g_ManyCityList, Defaults(true));
+  EXPECT_EQ(world, kWorldRows);
+  EXPECT_EQ(Stamp(ManyCityCacheFile(false)), "2024-05-20");
+
+  THttpPeer silent;
+  silent.HeldPage("/china/index.html", ReadBytes(kChinaPage));
+  silent.Start();
+  g_ManyWeatherPortalURL = silent.Url("");
+  const std::chrono::milliseconds limit = g_HTTPTimeLimit;
+  g_HTTPTimeLimit = std::chrono::milliseconds(300);
+  china.clear();
+  ASSERT_TRUE(StartManyWeatherDownload(true));
+  const bool gaveUp = ProcessEventsUntil(ManyWeatherDownloadsIdle, 5000);
+  g_HTTPTimeLimit = limit;
+  silent.Release();
+  EXPECT_TRUE(gaveUp);
+  EXPECT_TRUE(china.empty());
+}
 
 TEST_F(ManyWeatherTest, StoppingTheDownloadsGivesThemUpAndDropsTheirPages) {
   THttpPeer slow;
