@@ -29,6 +29,7 @@
 #include "wkUnits/wkRegistry.h"
 
 TWeatherPluginLimits g_WeatherPluginLimits;
+std::function<void(const std::string& Params, bool Succeeded)> g_PanelWeatherRunDone;
 
 namespace {
 
@@ -320,9 +321,16 @@ void TRunWeatherScriptThread::Execute() {
   // The plug-in writes beside the cache file; what it wrote replaces the
   // cache only when it says it delivered.
   const std::string work = CacheFile + ".new";
-  const auto guiStep = [](const std::function<void()>& step) {
+  // A panel run's end, delivered or not, is told once.
+  const auto panelRunDone = [this](bool Succeeded) {
+    if (PanelMode && g_PanelWeatherRunDone) g_PanelWeatherRunDone(Params.Text(), Succeeded);
+  };
+  const auto guiStep = [panelRunDone](const std::function<void()>& step) {
     try {
-      vcl::Synchronize(step);
+      vcl::Synchronize([&] {
+        step();
+        panelRunDone(false);
+      });
     } catch (...) {
     }
   };
@@ -342,10 +350,14 @@ void TRunWeatherScriptThread::Execute() {
     if (delivered && FileExists(work) && !RenameFile(work, CacheFile))
       throw Exception("The weather cache file cannot be replaced: " + CacheFile);
     g_WeatherRunState = delivered ? 100 : -2;
-    vcl::Synchronize([this, delivered] {
-      if (delivered) return Delivered();
-      ShowBalloon(GetLangString("rsWarning"), GetLangString("rsGetNetWeatherFailed"));
-      Repaint(false);
+    vcl::Synchronize([this, delivered, panelRunDone] {
+      if (delivered) {
+        Delivered();
+      } else {
+        ShowBalloon(GetLangString("rsWarning"), GetLangString("rsGetNetWeatherFailed"));
+        Repaint(false);
+      }
+      panelRunDone(delivered);
     });
   } catch (const ECompileError& e) {
     g_WeatherRunState = -2;

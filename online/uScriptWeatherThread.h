@@ -4,6 +4,7 @@
 // hands every step that touches the program to the GUI thread.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +19,9 @@ void RunMainWeatherPlugin();
 // A panel or a custom city: Params holds WeatherInfoFile, City, CityCode,
 // WeatherPlugins and SkinName. GUI thread.
 void RunPanelWeatherPlugin(const std::string& Params);
+// Told on the GUI thread when a panel-mode run has ended, with its
+// parameters and whether it delivered (the main window's custom cities).
+extern std::function<void(const std::string& Params, bool Succeeded)> g_PanelWeatherRunDone;
 // The weather of a train or flight city, for the station weather file.
 void RunCityWeatherPlugin(const std::string& City, const std::string& CityCode);
 

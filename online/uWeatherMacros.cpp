@@ -303,16 +303,27 @@ std::string TranslateWind(const std::string& Direction, const std::string& Level
   return direction + GetLangString("rsWindDirection") + Level + GetLangString("rsWindLevel");
 }
 
+namespace {
+
+// Two kinds have enciphered tables; every other kind reads the plain
+// station table.
+bool EncipheredCodeTable(const std::string& CodeType) {
+  return SameText(CodeType, "QQ") || SameText(CodeType, "WeatherCom");
+}
+
+}  // namespace
+
+std::string CityCodeTable(const std::string& CodeType) {
+  return LanguageFile(SameText(CodeType, "QQ")           ? "QQCityCode.dat"
+                      : EncipheredCodeTable(CodeType) ? "WeatherCOMCityCode.dat"
+                                                      : "WeatherCityCode.ini");
+}
+
 std::string CityCodeLookup(const std::string& City, const std::string& CodeType) {
   if (Trim(City).empty()) return "";
-  // Two kinds have enciphered tables; every other kind reads the plain
-  // station table.
-  const bool qq = SameText(CodeType, "QQ"), enciphered = qq || SameText(CodeType, "WeatherCom");
-  const std::string file = LanguageFile(qq           ? "QQCityCode.dat"
-                                        : enciphered ? "WeatherCOMCityCode.dat"
-                                                     : "WeatherCityCode.ini");
+  const std::string file = CityCodeTable(CodeType);
   if (file.empty()) return "";
-  return enciphered ? ReadEncryptedValue(City, file) : ReadStationCode(City, file);
+  return EncipheredCodeTable(CodeType) ? ReadEncryptedValue(City, file) : ReadStationCode(City, file);
 }
 
 std::string WeatherSummaryText(int Day, const TWeatherInfo& Info, TDateTime Date) {

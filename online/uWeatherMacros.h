@@ -29,6 +29,9 @@ std::string TranslateWind(const std::string& Direction, const std::string& Level
 // The city's code for a kind of source; '' when the city is blank, no table
 // exists or the table has none.
 std::string CityCodeLookup(const std::string& City, const std::string& CodeType);
+// The city-code table of a kind of source, of the language folder or else
+// the English one; '' when neither has it.
+std::string CityCodeTable(const std::string& CodeType);
 
 // The multi-line summary of day Day of Info (for hints), the moon phase
 // taken for Date.

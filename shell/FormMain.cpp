@@ -11,6 +11,7 @@
 
 #include "events/ItemMgr.h"
 #include "events/uRemindList.h"
+#include "online/UManyWeather.h"
 #include "online/fs_iPubLibRtti.h"
 #include "online/uItemNetWeather.h"
 #include "online/uScriptWeatherThread.h"
@@ -127,8 +128,10 @@ TFrmMain::TFrmMain()
 }
 
 TFrmMain::~TFrmMain() {
-  // Weather runs report to the panels and the tray: they end first.
+  // Weather runs and downloads report to the panels, the tray and the
+  // pages: they end first.
   StopWeatherRuns(std::chrono::seconds(5));
+  StopManyWeatherDownloads(std::chrono::seconds(5));
   // The program-wide objects go with the window; its place is kept.
   FreeFlatHintWindow();
   FreeEditorHooks();

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "events/uXml.h"
+#include "online/wkNetWeatherBase.h"
 #include "platform/win/Sound.h"
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/Timer.h"
@@ -41,6 +43,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -266,6 +269,52 @@ class TFrmMain : public QMainWindow, public TAppServices {
   std::vector<TTVButton*> tvExtraButtons_;
   bool tvPageShown_ = false;  // page 5 was shown once in this run
   vcl::TImageList ilTVButtons_{16, 16};
+
+ public:
+  // --- The multi-city weather page (FormMainManyWeatherPage.cpp) ---
+
+  // Page 10: the world and China lists with their refresh, the custom
+  // cities with their settings panel and the plug-in choice.
+  void CreateManyWeatherPage();
+  // The on-show step: the world tab, filled from its cache or downloaded.
+  void ShowManyCityWeather();
+  // The world or China list filled; the custom tab's first showing reads
+  // its settings and plug-ins, every showing the custom cache.
+  void RzPManyWeatherChange(int Index);
+  // The shown world or China list downloaded again.
+  void actRManyCityweatherExecute();
+  // The settings panel shown or hidden, the button's last character "-" or "+".
+  void bitManyCityDIYClick();
+  // Adds the typed city, unless five are listed, it is blank or listed, or
+  // (with a warning) it cannot name a file.
+  void spbAddManyCityDIYClick();
+  void edtAddCityKeyDown(int Key);
+  void spbDelManyCityDIYClick();
+  // Signs in, then a plug-in run per custom city; saves the cities and the
+  // plug-in choice.
+  void BtnDIYWeatherClick();
+  void NetWeatherServerChange();
+  // litManyCityDIY's lines joined by ",".
+  std::string JoinDIYCities();
+  // The run of custom city Index (0 to 4), or (-1) of the first five.
+  void RefreshDIYCities(int Index);
+  // A custom city's run has ended: its row, from its cache file when it
+  // delivered (also kept in the custom cache), else with its name alone.
+  void AddDIYCityWeatherRow(const std::string& Params, bool Succeeded);
+
+  QTabWidget* RzPManyWeather;
+  QWidget *RzTManyWeather1, *RzTManyWeather2, *RzTManyWeather3;
+  vcl::TListView *lvManyWorld, *lvManyChina, *lvDIYCityWeather;
+  QMenu* pmManyWeather;
+  QAction* actRManyCityweather;
+  QToolButton *BtnDIYWeather, *bitManyCityDIY, *spbAddManyCityDIY, *spbDelManyCityDIY;
+  QWidget* Panel2;  // the custom cities' settings
+  QLineEdit* edtAddCity;
+  QListWidget* litManyCityDIY;
+  QComboBox* cbbNetWeatherServer;
+  // The custom cities of the last read; none before the custom tab's first showing.
+  std::optional<std::vector<std::string>> DIYCities;
+  TWeatherPlugin DIYCityPlugin;  // the chosen plug-in
 
  public:
   // --- The editors from the tray, the menus and the panels (FormMainEditors.cpp) ---

@@ -104,6 +104,8 @@ constexpr Message kMessages[] = {
     {"rsWarningAreYouSureDeleteThisHoliday", "Are you sure delete this holiday?"},
     {"rsWarningAreYouSureDeleteThisHolidays", "Are you sure delete the selected holidays?"},
     {"rsInvalidHolidayLine", "This holiday's line cannot be read."},
+    {"rsManyCityNameRefused",
+     "The city \"%s\" cannot be added: a city's name may not hold / \\ : ; = , \"..\" or control characters."},
     {"rsWarningHolidayHasChanged", "The holidays have been changed.#13#10Save the changes?"},
     {"rsRecords", "Records"},
     {"rsLunar", "Lunar"},

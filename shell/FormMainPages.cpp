@@ -58,8 +58,7 @@ const TPageInfo kPages[PageCount] = {
     {"TabSheet7", "HB", true, &TPageHooks::ShowFlightsPage, "Flights", "The flight timetable is not available yet."},
     {"TabSheet8", "LC", true, &TPageHooks::ShowTrainsPage, "Trains", "The train timetable is not available yet."},
     {"TabSheet9", "SMS", false, nullptr, "SMS", nullptr},
-    {"TabSheet10", "CITY", false, &TPageHooks::ShowManyCityWeather, "Multi-city weather",
-     "The multi-city weather is not available yet."},
+    {"TabSheet10", "CITY", false, &TPageHooks::ShowManyCityWeather, "Multi-city weather", nullptr},
     {"TabSheet11", "CAL", false, &TPageHooks::ShowCalendarPage, "Perpetual calendar",
      "The perpetual calendar is not available yet."},
     {"TabSheet12", "MODEL", false, nullptr, "Rankings", nullptr},
@@ -203,6 +202,7 @@ void TFrmMain::CreatePages() {
   CreateTVPage();
   CreateContactsPage();
   CreateTravelPages();
+  CreateManyWeatherPage();
 }
 
 void TFrmMain::CreateNavColumn(QWidget* Column) {

@@ -623,3 +623,41 @@ TEST_F(ScriptWeatherThreadTest, TheCityRunWritesTheStationFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptWeatherThreadTest, APanelRunTellsItsEndOnceWithItsParametersAndOnlyAPanelRun) {
+  struct Case {
+    const char* name;
+    std::string plugin;
+    bool succeeded;
+  } cases[] = {
+      {"delivered", Plugin(kWritesWeather), true},
+      {"Get says False", Plugin("    Result := False;"), false},
+      {"the script raises", "{ raises }\nfunction Get(aParams: string): Boolean;\nbegin\n  raise "
+                            "Exception.Create('boom');\nend;\nbegin\nend.", false},
+      {"no compile", "{ broken }\nbegin\n  x := ;\nend.", false},
+  };
+  std::vector<std::pair<std::string, bool>> told;
+  g_PanelWeatherRunDone = [&](const std::string& Params, bool Succeeded) {
+    EXPECT_TRUE(vcl::IsMainThread());
+    told.emplace_back(Params, Succeeded);
+  };
+  const std::string params = "WeatherInfoFile=" + g_DataPath + "北京.ini;City=北京;CityCode=54511;WeatherPlugins=Test";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePlugin("Test.tnp", c.plugin);
+    told.clear();
+    RunPanelWeatherPlugin(params);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first.rfind(params, 0), 0u) << told[0].first;
+    EXPECT_EQ(told[0].second, c.succeeded);
+    told.clear();
+    RunMain();
+    EXPECT_TRUE(told.empty()) << "a main run is no panel's";
+  }
+  g_PanelWeatherRunDone = nullptr;
+}
+
+}  // namespace

@@ -148,12 +148,14 @@ TEST_F(PagesTest, ChoosingAPageRunsItsStepEachTimeAndSetsTheStatusBar) {
 }
 
 TEST_F(PagesTest, APageWithoutItsUnitSaysItIsNotAvailableYetAndPageOneHoldsTheSkinsTree) {
-  for (int page : {10, 13}) {
+  for (int page : {13}) {
     const QWidget* sheet = form.RzPManager->widget(page - 1);
     const auto* note = sheet->findChild<QLabel*>(QStringLiteral("lblNotYet%1").arg(page));
     ASSERT_NE(note, nullptr) << page;
     EXPECT_NE(note->text().indexOf(QStringLiteral("not available yet")), -1) << page;
   }
+  EXPECT_TRUE(form.RzPManager->widget(9)->isAncestorOf(form.RzPManyWeather)) << "the multi-city page is built";
+  EXPECT_EQ(form.RzPManager->widget(9)->findChild<QLabel*>(QStringLiteral("lblNotYet10")), nullptr);
   EXPECT_EQ(form.tvSkins->parentWidget()->parentWidget(), form.RzPManager->widget(0));
   EXPECT_EQ(form.bsSkinPageControl1->parentWidget(), form.RzPManager->widget(10)) << "the calendar page is built";
   EXPECT_EQ(form.RzPManager->widget(10)->findChild<QLabel*>(QStringLiteral("lblNotYet11")), nullptr);
