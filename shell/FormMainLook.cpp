@@ -15,12 +15,14 @@
 #include <stdexcept>
 #include <stop_token>
 
+#include "online/uWebService.h"
 #include "platform/net/Http.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/WebView.h"
+#include "platform/win/Shell.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
 #include "wkUnits/uInet.h"
@@ -60,6 +62,27 @@ std::string Greeting(int Hour) {
 
 std::string AdvertisementAddress() { return "http://" + g_WebURL + "/VELLORA/page/ad.jsp"; }
 
+// The silver of the search box's placeholder.
+const QColor kSilver(0xC0, 0xC0, 0xC0);
+
+// Opens the page in the desktop's browser when its address is one.
+void OpenWebPage(const std::string& Address) {
+  if (vcl::IsWebAddress(Address)) win::ShellOpen(Address);
+}
+
+struct TWebLauncher {
+  const char *Name, *Caption;
+  QAction* TFrmMain::*Action;
+  void (TFrmMain::*Execute)();
+};
+const TWebLauncher kWebLaunchers[] = {
+    {"actSendeCard", "发送电子贺卡", &TFrmMain::actSendeCard, &TFrmMain::actSendeCardExecute},
+    {"actMenology", "老黄历", &TFrmMain::actMenology, &TFrmMain::actMenologyExecute},
+    {"actDownSkinList", "下载更多皮肤", &TFrmMain::actDownSkinList, &TFrmMain::actDownSkinListExecute},
+    {"actScreenSearchWap", "手机屏保搜索", &TFrmMain::actScreenSearchWap, &TFrmMain::actScreenSearchWapExecute},
+    {"actTekoniScreenLight", "精美壁纸", &TFrmMain::actTekoniScreenLight, &TFrmMain::actTekoniScreenLightExecute},
+    {"actFullTekoniMoney", "账户充值", &TFrmMain::actFullTekoniMoney, &TFrmMain::actFullTekoniMoneyExecute}};
+
 }  // namespace
 
 void TFrmMain::CreateFrameLook(QBoxLayout* Frame, QBoxLayout* Pages) {
@@ -93,7 +116,8 @@ void TFrmMain::CreateFrameLook(QBoxLayout* Frame, QBoxLayout* Pages) {
   search->setSpacing(4);
   bsSkinURLEdit1 = new QLineEdit(bsSkinScrollBox1);
   bsSkinURLEdit1->setObjectName(QStringLiteral("bsSkinURLEdit1"));
-  bsSkinURLEdit1->setPlaceholderText(ToQ(kSearchPlaceholder));
+  ShowSearchPlaceholder();
+  bsSkinURLEdit1->installEventFilter(this);  // entering and leaving
   bsSkinURLEdit1->setClearButtonEnabled(true);
   bsSkinURLEdit1->setMinimumWidth(110);
   bsSkinURLEdit1->setMaximumWidth(220);
@@ -116,6 +140,8 @@ void TFrmMain::CreateFrameLook(QBoxLayout* Frame, QBoxLayout* Pages) {
   ImgAdvertisement->setObjectName(QStringLiteral("ImgAdvertisement"));
   ImgAdvertisement->setAlignment(Qt::AlignCenter);
   ImgAdvertisement->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  ImgAdvertisement->setCursor(Qt::PointingHandCursor);
+  ImgAdvertisement->installEventFilter(this);  // its click
   LangFrm->IgnoreControls.Add("ImgAdvertisement");  // a picture
   WebAdvertisement = new vcl::TWebView(pnlAdvertisement);
   WebAdvertisement->setObjectName(QStringLiteral("WebAdvertisement"));
@@ -131,6 +157,17 @@ void TFrmMain::CreateFrameLook(QBoxLayout* Frame, QBoxLayout* Pages) {
   ProgressBar->resize(300, 18);
   ProgressBar->setTextVisible(false);
   ProgressBar->hide();
+
+  search_baidu = PageAction(this, "search_baidu", "");
+  search_baidu->setText(ToQ("搜索工具栏"));
+  search_baidu->setCheckable(true);
+  search_baidu->setChecked(true);
+  connect(search_baidu, &QAction::triggered, this, [this] { search_baiduClick(); });
+  for (const TWebLauncher& launcher : kWebLaunchers) {
+    QAction* action = this->*launcher.Action = PageAction(this, launcher.Name, "");
+    action->setText(ToQ(launcher.Caption));
+    connect(action, &QAction::triggered, this, launcher.Execute);
+  }
 }
 
 void TFrmMain::GreetingText(uint8_t Mode, std::string& Text) {
@@ -168,7 +205,7 @@ void TFrmMain::WebSearch() {
   RzPManager->setCurrentIndex(8);
   statusBar()->hide();
   ShowNavPicture(9, TNavPicture::Selected);
-  WBSMS->Navigate("about:blank");
+  BlankBrowser();
   // The engine takes its query in the program's code page, GBK, as it stands.
   const std::string text = Trim(FromQ(bsSkinURLEdit1->text()));
   const std::string address = text.empty() || text == kSearchPlaceholder
@@ -259,3 +296,45 @@ void TFrmMain::ReloadAdvertisement() {
   pnlAdvertisement->setCurrentWidget(page ? static_cast<QWidget*>(WebAdvertisement) : ImgAdvertisement);
   pnlAdvertisement->setUpdatesEnabled(true);
 }
+
+void TFrmMain::ShowSearchPlaceholder() {
+  bsSkinURLEdit1->setText(ToQ(kSearchPlaceholder));
+  QPalette palette = bsSkinURLEdit1->palette();
+  palette.setColor(QPalette::Text, kSilver);
+  bsSkinURLEdit1->setPalette(palette);
+}
+
+void TFrmMain::search_baiduClick() { bsSkinScrollBox1->setVisible(search_baidu->isChecked()); }
+
+void TFrmMain::bsSkinURLEdit1Enter() {
+  if (Trim(FromQ(bsSkinURLEdit1->text())) == kSearchPlaceholder) {
+    bsSkinURLEdit1->clear();
+    QPalette palette = bsSkinURLEdit1->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    bsSkinURLEdit1->setPalette(palette);
+  }
+  if (RzPManager->currentIndex() == 1)
+    FillRemindList();
+  else if (RzPManager->currentIndex() == 2)
+    FillTaskList();
+}
+
+void TFrmMain::bsSkinURLEdit1Exit() {
+  if (Trim(FromQ(bsSkinURLEdit1->text())).empty()) ShowSearchPlaceholder();
+}
+
+void TFrmMain::BlankBrowser() { WBSMS->Navigate("about:blank"); }
+
+void TFrmMain::actSendeCardExecute() { OpenWebPage(ServiceUrl("ECARD/page/ecard.jsp")); }
+
+void TFrmMain::actMenologyExecute() { OpenWebPage(ServiceUrl("Fiche/page/menology.jsp")); }
+
+void TFrmMain::actDownSkinListExecute() { OpenWebPage(g_SkinSiteURL + "/SKIN/page/skinList.jsp"); }
+
+void TFrmMain::actScreenSearchWapExecute() { OpenWebPage(ServiceUrl("SCREENS/page/screenSearchWap.jsp")); }
+
+void TFrmMain::actTekoniScreenLightExecute() { OpenWebPage(ServiceUrl("images/imageIndex.action?sortid=1")); }
+
+void TFrmMain::actFullTekoniMoneyExecute() { OpenWebPage(ServiceUrl("COIN/page/index.jsp")); }
+
+void TFrmMain::ImgAdvertisementClick() { OpenWebPage("http://" + g_WebURL); }

@@ -63,8 +63,7 @@ const TPageInfo kPages[PageCount] = {
     {"TabSheet11", "CAL", false, &TPageHooks::ShowCalendarPage, "Perpetual calendar",
      "The perpetual calendar is not available yet."},
     {"TabSheet12", "MODEL", false, nullptr, "Rankings", nullptr},
-    {"TabSheet13", "RATE", false, &TPageHooks::ShowRatesPage, "Stocks and rates",
-     "Stocks and exchange rates are not available yet."},
+    {"TabSheet13", "RATE", false, &TPageHooks::ShowRatesPage, "Stocks and rates", nullptr},
     {"bsSkinTabSheet1", "DJ", false, nullptr, "Internet radio", nullptr},
 };
 
@@ -203,6 +202,7 @@ void TFrmMain::CreatePages() {
   CreateTVPage();
   CreateContactsPage();
   CreateTravelPages();
+  CreateRatesPage();
 }
 
 void TFrmMain::CreateNavColumn(QWidget* Column) {
@@ -294,6 +294,9 @@ void TFrmMain::CreateMainMenu() {
   work->addSeparator();
   work->addMenu(findMenu("miGoto"));
   work->addActions({find("actView_TaskList"), find("actView_RemindList"), find("actView_HolidayList")});
+  work->addSeparator();
+  work->addActions({actSendeCard, actMenology, actDownSkinList, actScreenSearchWap, actTekoniScreenLight,
+                    actFullTekoniMoney});
 
   QMenu* skins = MainMenu(bar, "mmSkins", "&Skins");
   skins->addMenu(miUseSkins);
@@ -309,6 +312,14 @@ void TFrmMain::CreateMainMenu() {
   tools->addActions({actAction_VoiceTime, actAction_NetTimeAdjust, a1});
   tools->addSeparator();
   tools->addActions({actLotekoni, find("actTools_WeatherConfig"), find("actTools_Preference")});
+  tools->addSeparator();
+  c1 = PageAction(this, "c1", "");
+  c1->setText(ToQ("侧边栏"));
+  c1->setCheckable(true);
+  c1->setChecked(true);
+  c1->setVisible(false);
+  connect(c1, &QAction::triggered, this, [this] { c1Click(); });
+  tools->addActions({search_baidu, c1});
 
   QMenu* help = MainMenu(bar, "mmHelp", "&Help");
   help->addActions({actHelp_Help, actHelp_Mail, actHelp_Homepage, actHelp_CheckNewVersion});
@@ -316,6 +327,10 @@ void TFrmMain::CreateMainMenu() {
   help->addAction(actHelp_About);
 
   langMainMenu_->SetMenu(bar);
+}
+
+void TFrmMain::c1Click() {
+  if (g_ShellHooks.SetSidebarVisible) g_ShellHooks.SetSidebarVisible(c1->isChecked());
 }
 
 void TFrmMain::SetPageContent(int PageNo, QWidget* Content) {
@@ -372,7 +387,7 @@ void TFrmMain::RzPManagerChange() {
 }
 
 void TFrmMain::ShowSmsPage() {
-  WBSMS->Navigate("about:blank");
+  BlankBrowser();
   if (!g_IsLogin) {
     if (!ServiceLogin(g_NickName, g_Password)) {
       ShowLoginDialog(0, 0);
@@ -387,7 +402,7 @@ void TFrmMain::ShowSmsPage() {
 }
 
 void TFrmMain::ShowRankingsPage() {
-  WBSMS->Navigate("about:blank");
+  BlankBrowser();
   RzPManager->setCurrentIndex(8);
   ShowServicePage(WBSMS, "PAIHANG.pr.prPaiHang.do?T_ARRAYINFO/PERIODS=week&T_ARRAYINFO/TYPE=0");
 }
@@ -403,8 +418,12 @@ bool TFrmMain::ShowServicePage(vcl::TWebView* View, const std::string& PathAndQu
     View->Navigate(ServiceUrl(PathAndQuery), answer);
     return true;
   }
-  AppServices().ShowBalloon(GetLangString("rsAppName"), GetLangString("rsNetBreakoffInfo"), kBalloonSeconds);
+  ShowNetBreakoffBalloon();
   return false;
+}
+
+void TFrmMain::ShowNetBreakoffBalloon() {
+  AppServices().ShowBalloon(GetLangString("rsAppName"), GetLangString("rsNetBreakoffInfo"), kBalloonSeconds);
 }
 
 void TFrmMain::ScrollSidebar(bool Down) {
