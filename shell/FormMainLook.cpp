@@ -62,8 +62,10 @@ std::string Greeting(int Hour) {
 
 std::string AdvertisementAddress() { return "http://" + g_WebURL + "/VELLORA/page/ad.jsp"; }
 
-// The silver of the search box's placeholder.
-const QColor kSilver(0xC0, 0xC0, 0xC0);
+// The search box's text colours, over the window skin's: its placeholder's
+// silver and the typed text's black.
+const QString kSilverText = QStringLiteral("color: #c0c0c0;");
+const QString kBlackText = QStringLiteral("color: black;");
 
 // Opens the page in the desktop's browser when its address is one.
 void OpenWebPage(const std::string& Address) {
@@ -76,12 +78,13 @@ struct TWebLauncher {
   void (TFrmMain::*Execute)();
 };
 const TWebLauncher kWebLaunchers[] = {
-    {"actSendeCard", "发送电子贺卡", &TFrmMain::actSendeCard, &TFrmMain::actSendeCardExecute},
-    {"actMenology", "老黄历", &TFrmMain::actMenology, &TFrmMain::actMenologyExecute},
-    {"actDownSkinList", "下载更多皮肤", &TFrmMain::actDownSkinList, &TFrmMain::actDownSkinListExecute},
-    {"actScreenSearchWap", "手机屏保搜索", &TFrmMain::actScreenSearchWap, &TFrmMain::actScreenSearchWapExecute},
-    {"actTekoniScreenLight", "精美壁纸", &TFrmMain::actTekoniScreenLight, &TFrmMain::actTekoniScreenLightExecute},
-    {"actFullTekoniMoney", "账户充值", &TFrmMain::actFullTekoniMoney, &TFrmMain::actFullTekoniMoneyExecute}};
+    {"actSendeCard", "Send an &E-Card", &TFrmMain::actSendeCard, &TFrmMain::actSendeCardExecute},
+    {"actMenology", "&Almanac", &TFrmMain::actMenology, &TFrmMain::actMenologyExecute},
+    {"actDownSkinList", "Download &More Skins", &TFrmMain::actDownSkinList, &TFrmMain::actDownSkinListExecute},
+    {"actScreenSearchWap", "Mobile &Wallpaper Search", &TFrmMain::actScreenSearchWap,
+     &TFrmMain::actScreenSearchWapExecute},
+    {"actTekoniScreenLight", "&Pictures", &TFrmMain::actTekoniScreenLight, &TFrmMain::actTekoniScreenLightExecute},
+    {"actFullTekoniMoney", "&Top Up the Account", &TFrmMain::actFullTekoniMoney, &TFrmMain::actFullTekoniMoneyExecute}};
 
 }  // namespace
 
@@ -158,14 +161,12 @@ void TFrmMain::CreateFrameLook(QBoxLayout* Frame, QBoxLayout* Pages) {
   ProgressBar->setTextVisible(false);
   ProgressBar->hide();
 
-  search_baidu = PageAction(this, "search_baidu", "");
-  search_baidu->setText(ToQ("搜索工具栏"));
+  search_baidu = PageAction(this, "search_baidu", "Search &Bar");
   search_baidu->setCheckable(true);
   search_baidu->setChecked(true);
   connect(search_baidu, &QAction::triggered, this, [this] { search_baiduClick(); });
   for (const TWebLauncher& launcher : kWebLaunchers) {
-    QAction* action = this->*launcher.Action = PageAction(this, launcher.Name, "");
-    action->setText(ToQ(launcher.Caption));
+    QAction* action = this->*launcher.Action = PageAction(this, launcher.Name, launcher.Caption);
     connect(action, &QAction::triggered, this, launcher.Execute);
   }
 }
@@ -299,9 +300,7 @@ void TFrmMain::ReloadAdvertisement() {
 
 void TFrmMain::ShowSearchPlaceholder() {
   bsSkinURLEdit1->setText(ToQ(kSearchPlaceholder));
-  QPalette palette = bsSkinURLEdit1->palette();
-  palette.setColor(QPalette::Text, kSilver);
-  bsSkinURLEdit1->setPalette(palette);
+  bsSkinURLEdit1->setStyleSheet(kSilverText);
 }
 
 void TFrmMain::search_baiduClick() { bsSkinScrollBox1->setVisible(search_baidu->isChecked()); }
@@ -309,9 +308,7 @@ void TFrmMain::search_baiduClick() { bsSkinScrollBox1->setVisible(search_baidu->
 void TFrmMain::bsSkinURLEdit1Enter() {
   if (Trim(FromQ(bsSkinURLEdit1->text())) == kSearchPlaceholder) {
     bsSkinURLEdit1->clear();
-    QPalette palette = bsSkinURLEdit1->palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    bsSkinURLEdit1->setPalette(palette);
+    bsSkinURLEdit1->setStyleSheet(kBlackText);
   }
   if (RzPManager->currentIndex() == 1)
     FillRemindList();

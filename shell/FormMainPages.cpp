@@ -313,8 +313,7 @@ void TFrmMain::CreateMainMenu() {
   tools->addSeparator();
   tools->addActions({actLotekoni, find("actTools_WeatherConfig"), find("actTools_Preference")});
   tools->addSeparator();
-  c1 = PageAction(this, "c1", "");
-  c1->setText(ToQ("侧边栏"));
+  c1 = PageAction(this, "c1", "S&ide Bar");
   c1->setCheckable(true);
   c1->setChecked(true);
   c1->setVisible(false);

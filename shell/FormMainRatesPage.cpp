@@ -39,7 +39,7 @@ QWidget* CaptionedList(QWidget* Parent, const char* LabelName, const char* Capti
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 2, 0, 0);
   layout->setSpacing(2);
-  layout->addWidget(vcl::Named(new QLabel(ToQ(Caption), box), LabelName));
+  layout->addWidget(vcl::Named(new QLabel(QLatin1String(Caption), box), LabelName));
   List = RateList(box, ListName);
   layout->addWidget(List, 1);
   return box;
@@ -88,8 +88,7 @@ void ShowRateList(QTreeWidget* View, const TRateList& List) {
 void TFrmMain::CreateRatesPage() {
   RzPRate = vcl::Named(new QTabWidget, "RzPRate");
   PMRate = vcl::Named(new QMenu(RzPRate), "PMRate");
-  s1 = PageAction(this, "s1", "");
-  s1->setText(ToQ("实时刷新信息"));
+  s1 = PageAction(this, "s1", "&Refresh Now");
   connect(s1, &QAction::triggered, this, [this] { RzPRateChange(); });
   PMRate->addAction(s1);
 
@@ -98,21 +97,21 @@ void TFrmMain::CreateRatesPage() {
     vcl::TListView **First, **Second;
   };
   const TStockTab stockTabs[] = {
-      {"Tsincrease", "涨幅排名", "lblStockIclu", "沪市涨幅排名", "LVStockIclu", "lblStockIcShen", "深市涨幅排名",
-       "LVStockIcShen", &LVStockIclu, &LVStockIcShen},
-      {"TsDecrease", "跌幅排名", "lblStockDeLu", "沪市跌幅排名", "LVStockDeLu", "lblStockDeShen", "深市跌幅排名",
-       "LVStockDeShen", &LVStockDeLu, &LVStockDeShen},
-      {"Tsbusiness", "成交额排名", "lblbusinessLu", "沪市成交额排名", "LvbusinessLu", "lblbusinessShen",
-       "深市成交额排名", "LvbusinessShen", &LvbusinessLu, &LvbusinessShen}};
+      {"Tsincrease", "Top Gainers", "lblStockIclu", "Shanghai: top gainers", "LVStockIclu", "lblStockIcShen",
+       "Shenzhen: top gainers", "LVStockIcShen", &LVStockIclu, &LVStockIcShen},
+      {"TsDecrease", "Top Losers", "lblStockDeLu", "Shanghai: top losers", "LVStockDeLu", "lblStockDeShen",
+       "Shenzhen: top losers", "LVStockDeShen", &LVStockDeLu, &LVStockDeShen},
+      {"Tsbusiness", "Top Turnover", "lblbusinessLu", "Shanghai: top turnover", "LvbusinessLu", "lblbusinessShen",
+       "Shenzhen: top turnover", "LvbusinessShen", &LvbusinessLu, &LvbusinessShen}};
   for (const TStockTab& tab : stockTabs) {
     auto* splitter = vcl::Named(new QSplitter(Qt::Vertical, RzPRate), tab.Sheet);
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(CaptionedList(splitter, tab.FirstLabel, tab.FirstCaption, *tab.First, tab.FirstList));
     splitter->addWidget(CaptionedList(splitter, tab.SecondLabel, tab.SecondCaption, *tab.Second, tab.SecondList));
-    RzPRate->addTab(splitter, ToQ(tab.Caption));
+    RzPRate->addTab(splitter, QLatin1String(tab.Caption));
   }
-  RzPRate->addTab(ListSheet(RzPRate, "Tsbest", LVbest, "LVbest"), ToQ("行业涨幅排名"));
-  RzPRate->addTab(ListSheet(RzPRate, "TabSheet14", LVFeq, "LVFeq"), ToQ("商品、外汇牌价"));
+  RzPRate->addTab(ListSheet(RzPRate, "Tsbest", LVbest, "LVbest"), QStringLiteral("Industry Gainers"));
+  RzPRate->addTab(ListSheet(RzPRate, "TabSheet14", LVFeq, "LVFeq"), QStringLiteral("Commodities and Exchange Rates"));
   for (vcl::TListView* list : RateLists()) {
     AttachPopupMenu(list, PMRate);
     LangFrm->IgnoreControls.Add(FromQ(list->objectName()));  // the pages' columns

@@ -10,8 +10,8 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,7 +87,8 @@ class RatesPageTest : public testing::Test {
 TEST_F(RatesPageTest, ThePageHoldsFiveTabsOfListsWithTheirCaptionsAndPopUp) {
   ASSERT_EQ(form.RzPRate->count(), 5);
   const char* const sheets[] = {"Tsincrease", "TsDecrease", "Tsbusiness", "Tsbest", "TabSheet14"};
-  const char* const tabs[] = {"涨幅排名", "跌幅排名", "成交额排名", "行业涨幅排名", "商品、外汇牌价"};
+  const char* const tabs[] = {"Top Gainers", "Top Losers", "Top Turnover", "Industry Gainers",
+                              "Commodities and Exchange Rates"};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(form.RzPRate->widget(i)->objectName().toStdString(), sheets[i]);
     EXPECT_EQ(FromQ(form.RzPRate->tabText(i)), tabs[i]);
@@ -96,9 +97,12 @@ TEST_F(RatesPageTest, ThePageHoldsFiveTabsOfListsWithTheirCaptionsAndPopUp) {
     const char* label;
     vcl::TListView* list;
     const char* caption;
-  } lists[] = {{"lblStockIclu", form.LVStockIclu, "沪市涨幅排名"},    {"lblStockIcShen", form.LVStockIcShen, "深市涨幅排名"},
-               {"lblStockDeLu", form.LVStockDeLu, "沪市跌幅排名"},    {"lblStockDeShen", form.LVStockDeShen, "深市跌幅排名"},
-               {"lblbusinessLu", form.LvbusinessLu, "沪市成交额排名"}, {"lblbusinessShen", form.LvbusinessShen, "深市成交额排名"}};
+  } lists[] = {{"lblStockIclu", form.LVStockIclu, "Shanghai: top gainers"},
+               {"lblStockIcShen", form.LVStockIcShen, "Shenzhen: top gainers"},
+               {"lblStockDeLu", form.LVStockDeLu, "Shanghai: top losers"},
+               {"lblStockDeShen", form.LVStockDeShen, "Shenzhen: top losers"},
+               {"lblbusinessLu", form.LvbusinessLu, "Shanghai: top turnover"},
+               {"lblbusinessShen", form.LvbusinessShen, "Shenzhen: top turnover"}};
   for (const auto& l : lists) {
     const auto* label = form.RzPRate->findChild<QLabel*>(QLatin1String(l.label));
     ASSERT_NE(label, nullptr) << l.label;
@@ -112,7 +116,7 @@ TEST_F(RatesPageTest, ThePageHoldsFiveTabsOfListsWithTheirCaptionsAndPopUp) {
     EXPECT_EQ(list->contextMenuPolicy(), Qt::CustomContextMenu);
   }
   EXPECT_EQ(form.PMRate->actions(), QList<QAction*>{form.s1});
-  EXPECT_EQ(FromQ(form.s1->text()), "实时刷新信息");
+  EXPECT_EQ(FromQ(form.s1->text()), "&Refresh Now");
   EXPECT_TRUE(portal.Requests().empty()) << "nothing loads before the page shows";
 }
 
@@ -121,8 +125,7 @@ TEST_F(RatesPageTest, EachTabLoadsItsPagesIntoItsLists) {
   const size_t before = portal.Requests().size();
   form.SelectPage(13);
   EXPECT_EQ(form.RzPRate->currentIndex(), 0);
-  EXPECT_EQ(TargetsFrom(before),
-            (std::vector<std::string>{"/list/stock.php?t=ha", "/list/stock.php?t=sa"}))
+  EXPECT_EQ(TargetsFrom(before), (std::vector<std::string>{"/list/stock.php?t=ha", "/list/stock.php?t=sa"}))
       << "the first tab, once";
   EXPECT_EQ(Captions(form.LVStockIclu).size(), 11u);
   EXPECT_EQ(Captions(form.LVStockIclu)[4], "涨跌幅");
@@ -158,7 +161,8 @@ TEST_F(RatesPageTest, EachTabLoadsItsPagesIntoItsLists) {
     EXPECT_EQ(t.first->topLevelItemCount(), t.rows);
     if (t.second) EXPECT_EQ(t.second->topLevelItemCount(), 3);
   }
-  EXPECT_EQ(Captions(form.LVbest), (std::vector<std::string>{"排名", "行业名称", "公司家数", "领涨股票", "平均涨幅", "领涨股价"}));
+  EXPECT_EQ(Captions(form.LVbest),
+            (std::vector<std::string>{"排名", "行业名称", "公司家数", "领涨股票", "平均涨幅", "领涨股价"}));
   EXPECT_EQ(Cell(form.LVbest, 0, 4), "+5.10%");
   EXPECT_EQ(Cell(form.LVFeq, 11, 0), "NG");
   EXPECT_TRUE(balloons.Shown.empty());
@@ -166,8 +170,7 @@ TEST_F(RatesPageTest, EachTabLoadsItsPagesIntoItsLists) {
   // The pop-up's refresh loads the tab shown again.
   const size_t from = portal.Requests().size();
   form.s1->trigger();
-  EXPECT_EQ(TargetsFrom(from),
-            std::vector<std::string>{"/list/forex.php"});
+  EXPECT_EQ(TargetsFrom(from), std::vector<std::string>{"/list/forex.php"});
   EXPECT_EQ(form.LVFeq->topLevelItemCount(), 12);
 }
 

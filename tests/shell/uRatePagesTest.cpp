@@ -1,8 +1,6 @@
 // The rate page's parsers over fixture pages of the two portals (GBK, as the
 // portals serve them), their header captions, the fixed line offsets of the
 // rate table, pages cut short anywhere, and the pages' character sets.
-#include "shell/uRatePages.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "platform/rtl/Text.h"
+#include "shell/uRatePages.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -30,23 +29,22 @@ struct TPageKind {
   const char* File;
   std::function<void(const TStringList&, TRateList&)> Parse;
 };
-const TPageKind kPages[] = {
-    {"stock-sh.html",
-     [](const TStringList& L, TRateList& R) {
-       ParseRateHeader(L, R, true);
-       ParseRateRows(L, R);
-     }},
-    {"stock-sz.html",
-     [](const TStringList& L, TRateList& R) {
-       ParseRateHeader(L, R, false);
-       ParseRateRows(L, R);
-     }},
-    {"forex.html",
-     [](const TStringList& L, TRateList& R) {
-       ParseForexHeader(L, R);
-       ParseForexRows(L, R);
-     }},
-    {"industry.html", FillListFromHtmlTable}};
+const TPageKind kPages[] = {{"stock-sh.html",
+                             [](const TStringList& L, TRateList& R) {
+                               ParseRateHeader(L, R, true);
+                               ParseRateRows(L, R);
+                             }},
+                            {"stock-sz.html",
+                             [](const TStringList& L, TRateList& R) {
+                               ParseRateHeader(L, R, false);
+                               ParseRateRows(L, R);
+                             }},
+                            {"forex.html",
+                             [](const TStringList& L, TRateList& R) {
+                               ParseForexHeader(L, R);
+                               ParseForexRows(L, R);
+                             }},
+                            {"industry.html", FillListFromHtmlTable}};
 
 TRateList Parsed(const TPageKind& Kind, const std::string& Text) {
   TRateList list;
@@ -55,8 +53,8 @@ TRateList Parsed(const TPageKind& Kind, const std::string& Text) {
 }
 
 TEST(RatePagesTest, TheStockPagesGiveTheirLinkedColumnsAndEveryRow) {
-  const std::vector<std::string> columns{"代码", "名称", "最新价", "涨跌额", "涨跌幅", "昨收",
-                                         "今开", "最高", "最低", "成交量(手)", "成交额"};
+  const std::vector<std::string> columns{"代码", "名称", "最新价", "涨跌额",     "涨跌幅", "昨收",
+                                         "今开", "最高", "最低",   "成交量(手)", "成交额"};
   TRateList sh = Parsed(kPages[0], Fixture("stock-sh.html"));
   EXPECT_EQ(sh.Columns, columns);
   ASSERT_EQ(sh.Rows.size(), 5u);
@@ -82,8 +80,12 @@ TEST(RatePagesTest, TheStockPagesGiveTheirLinkedColumnsAndEveryRow) {
 TEST(RatePagesTest, HeaderLinksLoseTheirFirstDownAndUpArrows) {
   const struct {
     const char *text, *caption;
-  } cases[] = {{"涨跌幅&darr;", "涨跌幅"},      {"涨跌幅&darr;&uarr;", "涨跌幅"}, {"&uarr;涨跌幅&darr;", "涨跌幅"},
-               {"涨跌幅&darr;&darr;", "涨跌幅&darr;"}, {"涨跌幅", "涨跌幅"},         {"", ""}};
+  } cases[] = {{"涨跌幅&darr;", "涨跌幅"},
+               {"涨跌幅&darr;&uarr;", "涨跌幅"},
+               {"&uarr;涨跌幅&darr;", "涨跌幅"},
+               {"涨跌幅&darr;&darr;", "涨跌幅&darr;"},
+               {"涨跌幅", "涨跌幅"},
+               {"", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     TRateList stock, forex;
@@ -113,10 +115,12 @@ TEST(RatePagesTest, TheRatePageGivesItsColumnsAndTwelveRows) {
 TEST(RatePagesTest, AFirstHeaderLinkAtLine100TakesItsRowsFromLines111To264) {
   // Every line names itself in both cell forms.
   std::vector<std::string> page;
-  for (int i = 0; i < 300; ++i) page.push_back("<td>" + std::to_string(i) + "</td><b class=\"c\">" + std::to_string(i) + "</span></td>");
+  for (int i = 0; i < 300; ++i)
+    page.push_back("<td>" + std::to_string(i) + "</td><b class=\"c\">" + std::to_string(i) + "</span></td>");
   page[98] = "<th>code</th>";
   page[99] = "<th>name</th>";
-  for (int i = 100; i < 109; ++i) page[i] = "<th><a href=\"?f=" + std::to_string(i) + "&o=asc\">c" + std::to_string(i) + "</a></th>";
+  for (int i = 100; i < 109; ++i)
+    page[i] = "<th><a href=\"?f=" + std::to_string(i) + "&o=asc\">c" + std::to_string(i) + "</a></th>";
   std::string text;
   for (const std::string& line : page) text += line + "\r\n";
   TRateList forex;
@@ -173,10 +177,9 @@ TEST(RatePagesTest, ARowIsTakenOnlyWhenThePageHoldsAllItsLines) {
   // The page's first N lines: the rows whose lines all lie within.
   const struct {
     size_t page, lines, columns, rows;
-  } cases[] = {{0, 36, 11, 0},  {0, 37, 11, 1},  {0, 49, 11, 1},  {0, 50, 11, 2},   {0, 89, 11, 5},
-               {2, 12, 0, 0},   {2, 14, 3, 0},  {2, 34, 11, 0},  {2, 35, 11, 1},   {2, 177, 11, 11},
-               {2, 178, 11, 12}, {3, 21, 0, 0},  {3, 22, 6, 0},   {3, 30, 6, 0},    {3, 31, 6, 1},
-               {3, 349, 6, 29}, {3, 350, 6, 30}};
+  } cases[] = {{0, 36, 11, 0}, {0, 37, 11, 1}, {0, 49, 11, 1}, {0, 50, 11, 2},   {0, 89, 11, 5},   {2, 12, 0, 0},
+               {2, 14, 3, 0},  {2, 34, 11, 0}, {2, 35, 11, 1}, {2, 177, 11, 11}, {2, 178, 11, 12}, {3, 21, 0, 0},
+               {3, 22, 6, 0},  {3, 30, 6, 0},  {3, 31, 6, 1},  {3, 349, 6, 29},  {3, 350, 6, 30}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(kPages[c.page].File) + " " + std::to_string(c.lines));
     const TStringList all = Lines(Fixture(kPages[c.page].File));
