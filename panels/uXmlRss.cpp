@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -45,31 +44,6 @@ std::string JoinLines(const std::string& Bytes, std::string& FirstLine) {
     at = end + (end == cr && lf == cr + 1 ? 2 : 1);
   }
   return text;
-}
-
-// The position of the first byte from At on that is no ASCII, or the size.
-size_t NextWide(const std::string& Text, size_t At) {
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
-  for (uint64_t word; At + sizeof word <= Text.size(); At += sizeof word) {
-    std::memcpy(&word, Text.data() + At, sizeof word);
-    if (word & kHighBits) break;
-  }
-  while (At < Text.size() && static_cast<unsigned char>(Text[At]) < 0x80) ++At;
-  return At;
-}
-
-// True when Text is well-formed UTF-8.
-bool IsUtf8(const std::string& Text) {
-  constexpr size_t kBad = 4;
-  for (size_t i = NextWide(Text, 0); i < Text.size(); i = NextWide(Text, i)) {
-    const auto c = static_cast<unsigned char>(Text[i]);
-    const size_t extra = c < 0xC2 ? kBad : c < 0xE0 ? 1 : c < 0xF0 ? 2 : c < 0xF5 ? 3 : kBad;
-    if (extra == kBad || Text.size() - i <= extra) return false;
-    for (size_t k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(Text[i + k]) & 0xC0) != 0x80) return false;
-    i += extra + 1;
-  }
-  return true;
 }
 
 // A feed's text in GBK: UTF-8 unless its first line declares another

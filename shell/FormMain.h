@@ -616,6 +616,29 @@ class TFrmMain : public QMainWindow, public TAppServices {
   bool trainCaptionsSet_ = false;
 
  public:
+  // --- The rates page (FormMainRatesPage.cpp) ---
+
+  // Page 13: the stock rankings, the industry ranking and the exchange
+  // rates, read from the finance portals' pages into the tabs' lists.
+  void CreateRatesPage();
+  // The on-show step: the first tab, loaded.
+  void ShowRatesPage();
+  // The tab shown is loaded (a tab change, the pop-up's refresh).
+  void RzPRateChange();
+  // Tab's pages fetched and cut into its lists. A page that does not load
+  // leaves the first list empty and the second as it was; the industry tab
+  // then shows the network balloon instead.
+  void LoadRatePage(int Tab);
+  void FillRatePage(int Tab, const std::string& FirstURL, const std::string& SecondURL);
+  std::vector<vcl::TListView*> RateLists() const;
+
+  QTabWidget* RzPRate;
+  vcl::TListView *LVStockIclu, *LVStockIcShen, *LVStockDeLu, *LVStockDeShen, *LvbusinessLu, *LvbusinessShen,
+      *LVbest, *LVFeq;
+  QMenu* PMRate;
+  QAction* s1;
+
+ public:
   // --- The page buttons (FormMainPageButtons.cpp) ---
 
   // The icons below sm1 laid out from the page-button lists, 42 pixels apart
@@ -627,6 +650,11 @@ class TFrmMain : public QMainWindow, public TAppServices {
 
   // The tray's and the Tools menu's Options: the dialog on its first page.
   void actTools_PreferenceExecute();
+
+  // The Tools menu's side bar switch (hidden until the side bar comes): the
+  // side bar shows while it is checked.
+  void c1Click();
+  QAction* c1;
 
   // --- The window skin (FormMainSkin.cpp) ---
 
@@ -692,6 +720,25 @@ class TFrmMain : public QMainWindow, public TAppServices {
   bool AdvertisementAnswered() const { return advertAnswered_; }
   bool AdvertisementOnline() const { return advertOnline_; }
 
+  // The Tools menu's search bar switch: the bar shows while it is checked.
+  void search_baiduClick();
+  // Entering the search box takes its grey placeholder away and refills the
+  // reminder or task page shown; leaving it blank brings the placeholder back.
+  void bsSkinURLEdit1Enter();
+  void bsSkinURLEdit1Exit();
+  // Page 9's browser shows a blank page.
+  void BlankBrowser();
+  // The launchers of the maker's pages, opened with the desktop's browser.
+  void actSendeCardExecute();
+  void actMenologyExecute();
+  void actDownSkinListExecute();
+  void actScreenSearchWapExecute();
+  void actTekoniScreenLightExecute();
+  void actFullTekoniMoneyExecute();
+  void ImgAdvertisementClick();
+
+  QAction *search_baidu, *actSendeCard, *actMenology, *actDownSkinList, *actScreenSearchWap, *actTekoniScreenLight,
+      *actFullTekoniMoney;
   QLabel* pnlnow;
   QWidget* bsSkinScrollBox1;  // the search bar
   QLineEdit* bsSkinURLEdit1;
@@ -705,6 +752,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // The frame's top strip (greeting, search bar) over Frame, the
   // advertisement area under the pages of Pages, and the gauge.
   void CreateFrameLook(QBoxLayout* Frame, QBoxLayout* Pages);
+  // The search box holds its placeholder, in silver.
+  void ShowSearchPlaceholder();
   void AdvertisementArrived(const std::string& Page);
   bool advertAnswered_ = false, advertOnline_ = false;
   std::string advertPage_;
@@ -778,6 +827,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // shows it in View; false (and the balloon that the network does not pass)
   // when offline or unanswered.
   bool ShowServicePage(vcl::TWebView* View, const std::string& PathAndQuery);
+  // The balloon that the network does not pass.
+  void ShowNetBreakoffBalloon();
   // The icon of page n shows its picture of Kind (unchanged when missing).
   void ShowNavPicture(int n, TNavPicture Kind);
   // The panels' hooks into the skins menus, and the list of open panels;
@@ -859,6 +910,8 @@ struct TShellHooks {
   // Packs the skin (relative to the skins folder) into PackageFile; the
   // skins page's package action is disabled while this is empty.
   std::function<bool(const std::string& SkinFile, const std::string& PackageFile)> BuildSkinPackage;
+  // The side bar shown or hidden.
+  std::function<void(bool Visible)> SetSidebarVisible;
 };
 extern TShellHooks g_ShellHooks;
 

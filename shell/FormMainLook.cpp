@@ -15,12 +15,14 @@
 #include <stdexcept>
 #include <stop_token>
 
+#include "online/uWebService.h"
 #include "platform/net/Http.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/WebView.h"
+#include "platform/win/Shell.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
 #include "wkUnits/uInet.h"
@@ -60,6 +62,30 @@ std::string Greeting(int Hour) {
 
 std::string AdvertisementAddress() { return "http://" + g_WebURL + "/VELLORA/page/ad.jsp"; }
 
+// The search box's text colours, over the window skin's: its placeholder's
+// silver and the typed text's black.
+const QString kSilverText = QStringLiteral("color: #c0c0c0;");
+const QString kBlackText = QStringLiteral("color: black;");
+
+// Opens the page in the desktop's browser when its address is one.
+void OpenWebPage(const std::string& Address) {
+  if (vcl::IsWebAddress(Address)) win::ShellOpen(Address);
+}
+
+struct TWebLauncher {
+  const char *Name, *Caption;
+  QAction* TFrmMain::*Action;
+  void (TFrmMain::*Execute)();
+};
+const TWebLauncher kWebLaunchers[] = {
+    {"actSendeCard", "Send an &E-Card", &TFrmMain::actSendeCard, &TFrmMain::actSendeCardExecute},
+    {"actMenology", "&Almanac", &TFrmMain::actMenology, &TFrmMain::actMenologyExecute},
+    {"actDownSkinList", "Download &More Skins", &TFrmMain::actDownSkinList, &TFrmMain::actDownSkinListExecute},
+    {"actScreenSearchWap", "Mobile &Wallpaper Search", &TFrmMain::actScreenSearchWap,
+     &TFrmMain::actScreenSearchWapExecute},
+    {"actTekoniScreenLight", "&Pictures", &TFrmMain::actTekoniScreenLight, &TFrmMain::actTekoniScreenLightExecute},
+    {"actFullTekoniMoney", "&Top Up the Account", &TFrmMain::actFullTekoniMoney, &TFrmMain::actFullTekoniMoneyExecute}};
+
 }  // namespace
 
 void TFrmMain::CreateFrameLook(QBoxLayout* Frame, QBoxLayout* Pages) {
@@ -93,7 +119,8 @@ void TFrmMain::CreateFrameLook(QBoxLayout* Frame, QBoxLayout* Pages) {
   search->setSpacing(4);
   bsSkinURLEdit1 = new QLineEdit(bsSkinScrollBox1);
   bsSkinURLEdit1->setObjectName(QStringLiteral("bsSkinURLEdit1"));
-  bsSkinURLEdit1->setPlaceholderText(ToQ(kSearchPlaceholder));
+  ShowSearchPlaceholder();
+  bsSkinURLEdit1->installEventFilter(this);  // entering and leaving
   bsSkinURLEdit1->setClearButtonEnabled(true);
   bsSkinURLEdit1->setMinimumWidth(110);
   bsSkinURLEdit1->setMaximumWidth(220);
@@ -116,6 +143,8 @@ void TFrmMain::CreateFrameLook(QBoxLayout* Frame, QBoxLayout* Pages) {
   ImgAdvertisement->setObjectName(QStringLiteral("ImgAdvertisement"));
   ImgAdvertisement->setAlignment(Qt::AlignCenter);
   ImgAdvertisement->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  ImgAdvertisement->setCursor(Qt::PointingHandCursor);
+  ImgAdvertisement->installEventFilter(this);  // its click
   LangFrm->IgnoreControls.Add("ImgAdvertisement");  // a picture
   WebAdvertisement = new vcl::TWebView(pnlAdvertisement);
   WebAdvertisement->setObjectName(QStringLiteral("WebAdvertisement"));
@@ -131,6 +160,15 @@ void TFrmMain::CreateFrameLook(QBoxLayout* Frame, QBoxLayout* Pages) {
   ProgressBar->resize(300, 18);
   ProgressBar->setTextVisible(false);
   ProgressBar->hide();
+
+  search_baidu = PageAction(this, "search_baidu", "Search &Bar");
+  search_baidu->setCheckable(true);
+  search_baidu->setChecked(true);
+  connect(search_baidu, &QAction::triggered, this, [this] { search_baiduClick(); });
+  for (const TWebLauncher& launcher : kWebLaunchers) {
+    QAction* action = this->*launcher.Action = PageAction(this, launcher.Name, launcher.Caption);
+    connect(action, &QAction::triggered, this, launcher.Execute);
+  }
 }
 
 void TFrmMain::GreetingText(uint8_t Mode, std::string& Text) {
@@ -168,7 +206,7 @@ void TFrmMain::WebSearch() {
   RzPManager->setCurrentIndex(8);
   statusBar()->hide();
   ShowNavPicture(9, TNavPicture::Selected);
-  WBSMS->Navigate("about:blank");
+  BlankBrowser();
   // The engine takes its query in the program's code page, GBK, as it stands.
   const std::string text = Trim(FromQ(bsSkinURLEdit1->text()));
   const std::string address = text.empty() || text == kSearchPlaceholder
@@ -259,3 +297,41 @@ void TFrmMain::ReloadAdvertisement() {
   pnlAdvertisement->setCurrentWidget(page ? static_cast<QWidget*>(WebAdvertisement) : ImgAdvertisement);
   pnlAdvertisement->setUpdatesEnabled(true);
 }
+
+void TFrmMain::ShowSearchPlaceholder() {
+  bsSkinURLEdit1->setText(ToQ(kSearchPlaceholder));
+  bsSkinURLEdit1->setStyleSheet(kSilverText);
+}
+
+void TFrmMain::search_baiduClick() { bsSkinScrollBox1->setVisible(search_baidu->isChecked()); }
+
+void TFrmMain::bsSkinURLEdit1Enter() {
+  if (Trim(FromQ(bsSkinURLEdit1->text())) == kSearchPlaceholder) {
+    bsSkinURLEdit1->clear();
+    bsSkinURLEdit1->setStyleSheet(kBlackText);
+  }
+  if (RzPManager->currentIndex() == 1)
+    FillRemindList();
+  else if (RzPManager->currentIndex() == 2)
+    FillTaskList();
+}
+
+void TFrmMain::bsSkinURLEdit1Exit() {
+  if (Trim(FromQ(bsSkinURLEdit1->text())).empty()) ShowSearchPlaceholder();
+}
+
+void TFrmMain::BlankBrowser() { WBSMS->Navigate("about:blank"); }
+
+void TFrmMain::actSendeCardExecute() { OpenWebPage(ServiceUrl("ECARD/page/ecard.jsp")); }
+
+void TFrmMain::actMenologyExecute() { OpenWebPage(ServiceUrl("Fiche/page/menology.jsp")); }
+
+void TFrmMain::actDownSkinListExecute() { OpenWebPage(g_SkinSiteURL + "/SKIN/page/skinList.jsp"); }
+
+void TFrmMain::actScreenSearchWapExecute() { OpenWebPage(ServiceUrl("SCREENS/page/screenSearchWap.jsp")); }
+
+void TFrmMain::actTekoniScreenLightExecute() { OpenWebPage(ServiceUrl("images/imageIndex.action?sortid=1")); }
+
+void TFrmMain::actFullTekoniMoneyExecute() { OpenWebPage(ServiceUrl("COIN/page/index.jsp")); }
+
+void TFrmMain::ImgAdvertisementClick() { OpenWebPage("http://" + g_WebURL); }

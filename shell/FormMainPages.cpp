@@ -41,30 +41,26 @@ struct TPageInfo {
   const char* Sheet;
   const char* Code;
   bool StatusBar;
-  // The page's step of a later unit; nullptr for the pages built here.
+  // The page's on-show step, installed by its unit; nullptr for none.
   std::function<void()> TPageHooks::*Step;
   const char* Hint;
-  // What the page shows until its unit comes; nullptr for the pages built here.
-  const char* NotYet;
 };
 
 const TPageInfo kPages[PageCount] = {
-    {"TabSheet1", "PF", false, nullptr, "Skins", nullptr},
-    {"TabSheet2", "TX", true, &TPageHooks::FillRemindList, "Reminders", nullptr},
-    {"TabSheet3", "RW", true, &TPageHooks::FillTaskList, "Tasks", nullptr},
-    {"TabSheet4", "JR", true, &TPageHooks::FillHolidayList, "Holidays", "The holiday list is not available yet."},
-    {"TabSheet5", "TV", false, &TPageHooks::ShowTVPage, "TV guide", nullptr},
-    {"TabSheet6", "TXL", true, &TPageHooks::ShowContactsPage, "Contacts", "The contacts are not available yet."},
-    {"TabSheet7", "HB", true, &TPageHooks::ShowFlightsPage, "Flights", "The flight timetable is not available yet."},
-    {"TabSheet8", "LC", true, &TPageHooks::ShowTrainsPage, "Trains", "The train timetable is not available yet."},
-    {"TabSheet9", "SMS", false, nullptr, "SMS", nullptr},
-    {"TabSheet10", "CITY", false, &TPageHooks::ShowManyCityWeather, "Multi-city weather", nullptr},
-    {"TabSheet11", "CAL", false, &TPageHooks::ShowCalendarPage, "Perpetual calendar",
-     "The perpetual calendar is not available yet."},
-    {"TabSheet12", "MODEL", false, nullptr, "Rankings", nullptr},
-    {"TabSheet13", "RATE", false, &TPageHooks::ShowRatesPage, "Stocks and rates",
-     "Stocks and exchange rates are not available yet."},
-    {"bsSkinTabSheet1", "DJ", false, nullptr, "Internet radio", nullptr},
+    {"TabSheet1", "PF", false, nullptr, "Skins"},
+    {"TabSheet2", "TX", true, &TPageHooks::FillRemindList, "Reminders"},
+    {"TabSheet3", "RW", true, &TPageHooks::FillTaskList, "Tasks"},
+    {"TabSheet4", "JR", true, &TPageHooks::FillHolidayList, "Holidays"},
+    {"TabSheet5", "TV", false, &TPageHooks::ShowTVPage, "TV guide"},
+    {"TabSheet6", "TXL", true, &TPageHooks::ShowContactsPage, "Contacts"},
+    {"TabSheet7", "HB", true, &TPageHooks::ShowFlightsPage, "Flights"},
+    {"TabSheet8", "LC", true, &TPageHooks::ShowTrainsPage, "Trains"},
+    {"TabSheet9", "SMS", false, nullptr, "SMS"},
+    {"TabSheet10", "CITY", false, &TPageHooks::ShowManyCityWeather, "Multi-city weather"},
+    {"TabSheet11", "CAL", false, &TPageHooks::ShowCalendarPage, "Perpetual calendar"},
+    {"TabSheet12", "MODEL", false, nullptr, "Rankings"},
+    {"TabSheet13", "RATE", false, &TPageHooks::ShowRatesPage, "Stocks and rates"},
+    {"bsSkinTabSheet1", "DJ", false, nullptr, "Internet radio"},
 };
 
 const TPageInfo& Page(int PageNo) { return kPages[PageNo - 1]; }
@@ -146,17 +142,6 @@ void TFrmMain::CreatePages() {
     sheet->setObjectName(QString::fromLatin1(Page(n).Sheet));
     auto* sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
-    if (Page(n).NotYet) {
-      auto* note = new QLabel(QString::fromLatin1(Page(n).NotYet), sheet);
-      note->setObjectName(QStringLiteral("lblNotYet%1").arg(n));
-      note->setAlignment(Qt::AlignCenter);
-      note->setWordWrap(true);
-      note->setForegroundRole(QPalette::PlaceholderText);
-      QFont font = note->font();
-      font.setPointSizeF(font.pointSizeF() * 1.25);
-      note->setFont(font);
-      sheetLayout->addWidget(note);
-    }
     RzPManager->addWidget(sheet);
   }
   auto* pages = new QVBoxLayout;
@@ -203,6 +188,7 @@ void TFrmMain::CreatePages() {
   CreateContactsPage();
   CreateTravelPages();
   CreateManyWeatherPage();
+  CreateRatesPage();
 }
 
 void TFrmMain::CreateNavColumn(QWidget* Column) {
@@ -294,6 +280,9 @@ void TFrmMain::CreateMainMenu() {
   work->addSeparator();
   work->addMenu(findMenu("miGoto"));
   work->addActions({find("actView_TaskList"), find("actView_RemindList"), find("actView_HolidayList")});
+  work->addSeparator();
+  work->addActions({actSendeCard, actMenology, actDownSkinList, actScreenSearchWap, actTekoniScreenLight,
+                    actFullTekoniMoney});
 
   QMenu* skins = MainMenu(bar, "mmSkins", "&Skins");
   skins->addMenu(miUseSkins);
@@ -313,6 +302,13 @@ void TFrmMain::CreateMainMenu() {
   tools->addActions({actAction_VoiceTime, actAction_NetTimeAdjust, a1});
   tools->addSeparator();
   tools->addActions({actLotekoni, find("actTools_WeatherConfig"), find("actTools_Preference")});
+  tools->addSeparator();
+  c1 = PageAction(this, "c1", "S&ide Bar");
+  c1->setCheckable(true);
+  c1->setChecked(true);
+  c1->setVisible(false);
+  connect(c1, &QAction::triggered, this, [this] { c1Click(); });
+  tools->addActions({search_baidu, c1});
 
   QMenu* help = MainMenu(bar, "mmHelp", "&Help");
   help->addActions({actHelp_Help, actHelp_Mail, actHelp_Homepage, actHelp_CheckNewVersion});
@@ -320,6 +316,10 @@ void TFrmMain::CreateMainMenu() {
   help->addAction(actHelp_About);
 
   langMainMenu_->SetMenu(bar);
+}
+
+void TFrmMain::c1Click() {
+  if (g_ShellHooks.SetSidebarVisible) g_ShellHooks.SetSidebarVisible(c1->isChecked());
 }
 
 void TFrmMain::SetPageContent(int PageNo, QWidget* Content) {
@@ -376,7 +376,7 @@ void TFrmMain::RzPManagerChange() {
 }
 
 void TFrmMain::ShowSmsPage() {
-  WBSMS->Navigate("about:blank");
+  BlankBrowser();
   if (!g_IsLogin) {
     if (!ServiceLogin(g_NickName, g_Password)) {
       ShowLoginDialog(0, 0);
@@ -391,7 +391,7 @@ void TFrmMain::ShowSmsPage() {
 }
 
 void TFrmMain::ShowRankingsPage() {
-  WBSMS->Navigate("about:blank");
+  BlankBrowser();
   RzPManager->setCurrentIndex(8);
   ShowServicePage(WBSMS, "PAIHANG.pr.prPaiHang.do?T_ARRAYINFO/PERIODS=week&T_ARRAYINFO/TYPE=0");
 }
@@ -407,8 +407,12 @@ bool TFrmMain::ShowServicePage(vcl::TWebView* View, const std::string& PathAndQu
     View->Navigate(ServiceUrl(PathAndQuery), answer);
     return true;
   }
-  AppServices().ShowBalloon(GetLangString("rsAppName"), GetLangString("rsNetBreakoffInfo"), kBalloonSeconds);
+  ShowNetBreakoffBalloon();
   return false;
+}
+
+void TFrmMain::ShowNetBreakoffBalloon() {
+  AppServices().ShowBalloon(GetLangString("rsAppName"), GetLangString("rsNetBreakoffInfo"), kBalloonSeconds);
 }
 
 void TFrmMain::ScrollSidebar(bool Down) {

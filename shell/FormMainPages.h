@@ -1,6 +1,6 @@
 #pragma once
-// The main window's pages: their numbers and pictures, the steps of the pages
-// whose units come later, and the cache of the navigation pictures.
+// The main window's pages: their numbers and pictures, the pages' on-show
+// steps, and the cache of the navigation pictures.
 #include <QPixmap>
 #include <array>
 #include <functional>
@@ -48,8 +48,7 @@ QAction* PageAction(QObject* Owner, const char* Name, const char* Text);
 // Right-clicking List pops Popup up at the pointer.
 void AttachPopupMenu(QAbstractItemView* List, QMenu* Popup);
 
-// The pages' steps whose units come later; each is empty until its unit
-// installs it, and its page shows that it is not available yet.
+// The pages' on-show steps, each installed by the unit that builds its page.
 struct TPageHooks {
   // The on-show step of the reminder, task and holiday pages.
   std::function<void()> FillRemindList, FillTaskList, FillHolidayList;

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -201,6 +203,13 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tvSkins->viewport() && event->type() == QEvent::MouseButtonPress) {
     const auto* press = static_cast<QMouseEvent*>(event);
     tvSkinsMouseDown(press->button(), press->position().toPoint());
+  } else if (watched == bsSkinURLEdit1 && event->type() == QEvent::FocusIn) {
+    bsSkinURLEdit1Enter();
+  } else if (watched == bsSkinURLEdit1 && event->type() == QEvent::FocusOut) {
+    bsSkinURLEdit1Exit();
+  } else if (watched == ImgAdvertisement && event->type() == QEvent::MouseButtonRelease &&
+             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    ImgAdvertisementClick();
   }
   return QMainWindow::eventFilter(watched, event);
 }

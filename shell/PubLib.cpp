@@ -49,6 +49,7 @@ std::string g_HomePageURL = "https://www.tandrel.example/";
 std::string g_SupportMail = "support@tandrel.example";
 std::string g_DesignSiteURL = "https://design.tandrel.example/";
 std::string g_SearchEngineURL = "https://search.tandrel.example";
+std::string g_SkinSiteURL = "http://skin.tandrel.example";
 
 std::string g_DefaultNoteSkin = "default";
 int g_OpeningPage = 10;

@@ -59,6 +59,8 @@ extern const char* const BuiltInTrayHint;
 extern std::string g_HomePageURL, g_SupportMail, g_DesignSiteURL;
 // The web search engine's address (scheme and host).
 extern std::string g_SearchEngineURL;
+// The maker's skin site (scheme and host).
+extern std::string g_SkinSiteURL;
 
 // Panels and pages.
 extern std::string g_DefaultNoteSkin;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -257,4 +258,32 @@ QString ToQ(const std::string& gbk) {
 
 std::string FromQ(const QString& text) {
   return Utf16ToGbk(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+}
+
+namespace {
+
+// The position of the first byte from At on that is no ASCII, or the size.
+size_t NextWide(const std::string& Text, size_t At) {
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  for (uint64_t word; At + sizeof word <= Text.size(); At += sizeof word) {
+    std::memcpy(&word, Text.data() + At, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (At < Text.size() && static_cast<unsigned char>(Text[At]) < 0x80) ++At;
+  return At;
+}
+
+}  // namespace
+
+bool IsUtf8(const std::string& Text) {
+  constexpr size_t kBad = 4;
+  for (size_t i = NextWide(Text, 0); i < Text.size(); i = NextWide(Text, i)) {
+    const auto c = static_cast<unsigned char>(Text[i]);
+    const size_t extra = c < 0xC2 ? kBad : c < 0xE0 ? 1 : c < 0xF0 ? 2 : c < 0xF5 ? 3 : kBad;
+    if (extra == kBad || Text.size() - i <= extra) return false;
+    for (size_t k = 1; k <= extra; ++k)
+      if ((static_cast<unsigned char>(Text[i + k]) & 0xC0) != 0x80) return false;
+    i += extra + 1;
+  }
+  return true;
 }

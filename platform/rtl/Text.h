@@ -9,6 +9,8 @@ std::string GbkToUtf8(const std::string& gbk);
 std::string Utf8ToGbk(const std::string& utf8);
 std::u16string GbkToUtf16(const std::string& gbk);
 std::string Utf16ToGbk(const std::u16string& utf16);
+// True when Text is well-formed UTF-8.
+bool IsUtf8(const std::string& Text);
 
 // Hands system text to Qt and back.
 QString ToQ(const std::string& gbk);

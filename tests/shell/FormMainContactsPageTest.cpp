@@ -95,9 +95,8 @@ const std::string kZhang = "|张三|zhangsan@example.com|13812345678|";
 const std::string kLi = "|李四|lisi@example.com|13912345678|";
 const std::string kWang = "|王五|wangwu@example.com,boss@example.com|15800001111|";
 
-TEST_F(ContactsPageTest, ThePageIsBuiltInPlaceOfItsPlaceholder) {
+TEST_F(ContactsPageTest, ThePageIsBuiltOnItsSheet) {
   const QWidget* sheet = form.RzPManager->widget(5);
-  EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("lblNotYet6")), nullptr);
   EXPECT_EQ(form.lvContact->window(), &form);
   EXPECT_TRUE(sheet->isAncestorOf(form.lvContact));
   EXPECT_TRUE(form.lvContact->isColumnHidden(0));

@@ -5,8 +5,13 @@
 // table; the desktop's opener is recorded.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -14,6 +19,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -325,6 +331,135 @@ TEST_F(LookTest, TheArrowPanelIsAsHighAsItsTwoButtonsStacked) {
   EXPECT_TRUE(fits());
   EXPECT_GT(panel->height(), 0);
   form->hide();
+}
+
+// The colour the box draws its text in, the window skin's style sheet and
+// its own taken into account.
+QColor TextColour(QLineEdit* Edit) {
+  Edit->ensurePolished();
+  return Edit->palette().color(QPalette::Text);
+}
+
+void Send(QObject* Receiver, QEvent::Type Type) {
+  QFocusEvent event(Type);
+  QApplication::sendEvent(Receiver, &event);
+}
+
+TEST_F(LookTest, TheSearchBoxHoldsItsPlaceholderInSilverWhileBlank) {
+  const QColor silver(0xC0, 0xC0, 0xC0), black(Qt::black);
+  // Under a window skin, whose style sheet gives edits a colour of their own, too.
+  for (const char* skin : {"", "QLineEdit { color: #204060; }"}) {
+    SCOPED_TRACE(skin);
+    qApp->setStyleSheet(QLatin1String(skin));
+    auto window = std::make_unique<RecordingFrmMain>();
+    QLineEdit* box = window->bsSkinURLEdit1;
+    EXPECT_EQ(FromQ(box->text()), "搜索网页...");
+    EXPECT_EQ(TextColour(box), silver);
+    // Entering takes the placeholder away and writes in black.
+    for (const char* shown : {"搜索网页...", " 搜索网页... "}) {
+      SCOPED_TRACE(shown);
+      box->setText(ToQ(shown));
+      Send(box, QEvent::FocusIn);
+      EXPECT_EQ(FromQ(box->text()), "");
+      EXPECT_EQ(TextColour(box), black);
+      // Leaving with text keeps it; entering again keeps it too.
+      box->setText(ToQ("天气"));
+      Send(box, QEvent::FocusOut);
+      Send(box, QEvent::FocusIn);
+      EXPECT_EQ(FromQ(box->text()), "天气");
+      EXPECT_EQ(TextColour(box), black);
+      // Leaving it blank brings the placeholder back in silver.
+      box->setText(QStringLiteral("   "));
+      Send(box, QEvent::FocusOut);
+      EXPECT_EQ(FromQ(box->text()), "搜索网页...");
+      EXPECT_EQ(TextColour(box), silver);
+    }
+  }
+  qApp->setStyleSheet(QString());
+}
+
+TEST_F(LookTest, EnteringTheSearchBoxRefillsTheReminderOrTaskPageShown) {
+  g_EventDB = new TEventDB(dir / "data.dat");
+  TRemindRec remind = MakeRemind(srkNone, 1, DT(2026, 12, 20, 9, 0), "Dentist");
+  ASSERT_GT(g_EventDB->AddRemind(remind), 0);
+  auto* counted = form->statusBar()->findChild<QLabel*>(QStringLiteral("bsSkinStatusPanel2"));
+  struct Case {
+    int sheet;
+    const char* count;
+  };
+  // Reminders count one row, tasks none; another page is left alone.
+  for (const Case& c : {Case{1, "1"}, Case{2, "0"}, Case{4, "stale"}}) {
+    SCOPED_TRACE(c.sheet);
+    form->RzPManager->setCurrentIndex(c.sheet);
+    counted->setText(QStringLiteral("stale"));
+    Send(form->bsSkinURLEdit1, QEvent::FocusIn);
+    EXPECT_EQ(FromQ(counted->text()), c.count);
+    if (c.sheet == 1) EXPECT_EQ(form->lvRemind->RowCount(), 1);
+  }
+}
+
+TEST_F(LookTest, TheSearchBarSwitchShowsTheBarWhileChecked) {
+  QAction* item = form->search_baidu;
+  EXPECT_TRUE(form->menuBar()->findChild<QMenu*>(QStringLiteral("mmTools"))->actions().contains(item));
+  EXPECT_TRUE(item->isChecked());
+  EXPECT_FALSE(form->bsSkinScrollBox1->isHidden());
+  for (bool checked : {false, true, false}) {
+    item->trigger();
+    EXPECT_EQ(item->isChecked(), checked);
+    EXPECT_EQ(form->bsSkinScrollBox1->isHidden(), !checked);
+  }
+}
+
+TEST_F(LookTest, TheSideBarSwitchIsCheckedAndHiddenAndCallsTheSideBar) {
+  const auto saved = g_ShellHooks.SetSidebarVisible;
+  std::vector<bool> calls;
+  QAction* item = form->c1;
+  EXPECT_TRUE(form->menuBar()->findChild<QMenu*>(QStringLiteral("mmTools"))->actions().contains(item));
+  EXPECT_TRUE(item->isChecked());
+  EXPECT_FALSE(item->isVisible()) << "until the side bar comes";
+  g_ShellHooks.SetSidebarVisible = nullptr;
+  item->trigger();  // no side bar yet: only the check mark changes
+  EXPECT_FALSE(item->isChecked());
+  g_ShellHooks.SetSidebarVisible = [&calls](bool Visible) { calls.push_back(Visible); };
+  item->trigger();
+  item->trigger();
+  g_ShellHooks.SetSidebarVisible = saved;
+  EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+}
+
+TEST_F(LookTest, TheLaunchersOpenTheMakersPagesInTheDesktopsBrowser) {
+  g_WebURL = "127.0.0.1:8642";
+  const std::string savedSkinSite = std::exchange(g_SkinSiteURL, "http://skins.example:81");
+  const struct {
+    QAction* action;
+    const char* address;
+  } cases[] = {{form->actSendeCard, "http://127.0.0.1:8642/ECARD/page/ecard.jsp"},
+               {form->actMenology, "http://127.0.0.1:8642/Fiche/page/menology.jsp"},
+               {form->actDownSkinList, "http://skins.example:81/SKIN/page/skinList.jsp"},
+               {form->actScreenSearchWap, "http://127.0.0.1:8642/SCREENS/page/screenSearchWap.jsp"},
+               {form->actTekoniScreenLight, "http://127.0.0.1:8642/images/imageIndex.action?sortid=1"},
+               {form->actFullTekoniMoney, "http://127.0.0.1:8642/COIN/page/index.jsp"}};
+  const QList<QAction*> work = form->menuBar()->findChild<QMenu*>(QStringLiteral("mmWork"))->actions();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_TRUE(work.contains(c.action));
+    opened.clear();
+    c.action->trigger();
+    EXPECT_EQ(opened, std::vector<std::string>{c.address});
+  }
+  // A click on the advertisement's picture opens the service's home page.
+  opened.clear();
+  QMouseEvent click(QEvent::MouseButtonRelease, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton, Qt::NoButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(form->ImgAdvertisement, &click);
+  EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1:8642"});
+  // Addresses that are no web address open nothing.
+  g_WebURL = "";
+  g_SkinSiteURL = "javascript:alert(1)//";
+  for (const auto& c : cases) c.action->trigger();
+  QApplication::sendEvent(form->ImgAdvertisement, &click);
+  EXPECT_EQ(opened.size(), 1u);
+  g_SkinSiteURL = savedSkinSite;
 }
 
 class AdvertisementTest : public LookTest {

@@ -147,26 +147,15 @@ TEST_F(PagesTest, ChoosingAPageRunsItsStepEachTimeAndSetsTheStatusBar) {
   EXPECT_TRUE(balloons.Shown.empty());
 }
 
-TEST_F(PagesTest, APageWithoutItsUnitSaysItIsNotAvailableYetAndPageOneHoldsTheSkinsTree) {
-  for (int page : {13}) {
-    const QWidget* sheet = form.RzPManager->widget(page - 1);
-    const auto* note = sheet->findChild<QLabel*>(QStringLiteral("lblNotYet%1").arg(page));
-    ASSERT_NE(note, nullptr) << page;
-    EXPECT_NE(note->text().indexOf(QStringLiteral("not available yet")), -1) << page;
-  }
+TEST_F(PagesTest, EveryPageHoldsItsContentAndPageOneHoldsTheSkinsTree) {
   EXPECT_TRUE(form.RzPManager->widget(9)->isAncestorOf(form.RzPManyWeather)) << "the multi-city page is built";
-  EXPECT_EQ(form.RzPManager->widget(9)->findChild<QLabel*>(QStringLiteral("lblNotYet10")), nullptr);
   EXPECT_EQ(form.tvSkins->parentWidget()->parentWidget(), form.RzPManager->widget(0));
   EXPECT_EQ(form.bsSkinPageControl1->parentWidget(), form.RzPManager->widget(10)) << "the calendar page is built";
-  EXPECT_EQ(form.RzPManager->widget(10)->findChild<QLabel*>(QStringLiteral("lblNotYet11")), nullptr);
-  for (int page : {7, 8}) {
-    EXPECT_EQ(form.RzPManager->widget(page - 1)->findChild<QLabel*>(QStringLiteral("lblNotYet%1").arg(page)), nullptr);
+  for (int page : {7, 8})
     EXPECT_NE(form.RzPManager->widget(page - 1)->findChild<QTabWidget*>(), nullptr) << "the timetable page is built";
-  }
   EXPECT_TRUE(form.RzPManager->widget(5)->isAncestorOf(form.lvContact)) << "the contacts page is built";
-  EXPECT_EQ(form.RzPManager->widget(5)->findChild<QLabel*>(QStringLiteral("lblNotYet6")), nullptr);
   EXPECT_NE(form.RzPManager->widget(4)->findChild<QWidget*>(QStringLiteral("lvTV")), nullptr) << "the TV guide is built";
-  EXPECT_EQ(form.RzPManager->widget(4)->findChild<QLabel*>(QStringLiteral("lblNotYet5")), nullptr);
+  EXPECT_TRUE(form.RzPManager->widget(12)->isAncestorOf(form.RzPRate)) << "the rates page is built";
   form.SelectPage(1);
   form.resize(800, 600);
   form.show();
@@ -175,7 +164,7 @@ TEST_F(PagesTest, APageWithoutItsUnitSaysItIsNotAvailableYetAndPageOneHoldsTheSk
   auto* label = new QLabel(QStringLiteral("the rates"));
   form.SetPageContent(13, label);
   EXPECT_EQ(label->parentWidget(), form.RzPManager->widget(12));
-  EXPECT_EQ(form.RzPManager->widget(12)->findChild<QLabel*>(QStringLiteral("lblNotYet13")), nullptr);
+  EXPECT_EQ(form.RzPManager->widget(12)->findChild<QTabWidget*>(), nullptr) << "the old content is gone";
   form.hide();
 }
 
@@ -489,13 +478,13 @@ TEST_F(PagesStartTest, TheMenuBarAndThePagesNotesSpeakTheChosenLanguage) {
   FrmMain = &form;
   form.FormCreate();
   const auto* file = form.menuBar()->findChild<QMenu*>(QStringLiteral("mmFile"));
-  const auto* note = form.findChild<QLabel*>(QStringLiteral("lblNotYet13"));
   EXPECT_EQ(FromQ(file->title()), "文件(&F)");
   EXPECT_EQ(FromQ(form.N22->text()), "导出提醒记录(&E)...");
   auto* update = form.findChild<QAction*>(QStringLiteral("N25"));
   EXPECT_EQ(FromQ(update->text()), "更新天气预报插件(&U)");
   EXPECT_EQ(FromQ(form.actSkin_Find->text()), "皮肤搜索(&F)");
-  EXPECT_EQ(FromQ(note->text()), "股票和汇率信息暂未提供，敬请期待。");
+  EXPECT_EQ(FromQ(form.search_baidu->text()), "搜索工具栏(&B)");
+  EXPECT_EQ(FromQ(form.RzPRate->tabText(4)), "商品、外汇牌价");
   EXPECT_EQ(FromQ(form.bsSkinSpeedButton2->text()), "搜索");
   // The greeting lines are there from the start.
   EXPECT_NE(FromQ(form.pnlnow->text()).find("好,今天是"), std::string::npos) << form.pnlnow->text().toStdString();
@@ -505,7 +494,8 @@ TEST_F(PagesStartTest, TheMenuBarAndThePagesNotesSpeakTheChosenLanguage) {
   EXPECT_EQ(form.N22->text(), QStringLiteral("&Export Reminders..."));
   EXPECT_EQ(update->text(), QStringLiteral("&Update Weather Plug-ins"));
   EXPECT_EQ(form.actSkin_Find->text(), QStringLiteral("&Find Skin"));
-  EXPECT_EQ(note->text(), QStringLiteral("Stocks and exchange rates are not available yet."));
+  EXPECT_EQ(form.search_baidu->text(), QStringLiteral("Search &Bar"));
+  EXPECT_EQ(form.RzPRate->tabText(4), QStringLiteral("Commodities and Exchange Rates"));
   EXPECT_EQ(form.bsSkinSpeedButton2->text(), QStringLiteral("Search"));
 }
 
