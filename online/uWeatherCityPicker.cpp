@@ -9,6 +9,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QStringListModel>
 #include <QStyle>
 #include <algorithm>
 #include <utility>
@@ -107,7 +109,9 @@ TWeatherCityPicker::TWeatherCityPicker(TCityDropRule Rule, QWidget* Parent)
       Image3(Named(new QLabel(pnlInfo), "Image3", {6, 3, 32, 32})),
       wkBalloonCtrl(new TwkBalloonControl(this)),
       rule_(Rule),
-      dropDown_(new QCompleter(cbbNetWeatherCity->model(), this)) {
+      cityNames_(new QStringListModel(this)),
+      dropDown_(new QCompleter(cityNames_, this)) {
+  cbbNetWeatherCity->setModel(cityNames_);
   setObjectName(QStringLiteral("fraWeatherCity"));
   setMinimumSize(363, 273);
   cbbNetWeatherServer->setMaxVisibleItems(15);
@@ -135,6 +139,9 @@ TWeatherCityPicker::TWeatherCityPicker(TCityDropRule Rule, QWidget* Parent)
 
   // The drop-down list under the city field shows the list's entries while
   // typing goes on in the field.
+  auto* rows = new QListView;
+  rows->setUniformItemSizes(true);  // thousands of cities are laid out at once
+  dropDown_->setPopup(rows);
   dropDown_->setWidget(edtNetWeatherCity);
   dropDown_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
   dropDown_->setMaxVisibleItems(12);
@@ -248,14 +255,12 @@ void TWeatherCityPicker::edtNetWeatherCityChange() {
 
   const std::string city = FromQ(edtNetWeatherCity->text());
   const QStringList names = FilterCityLines(*table.List, city);
-  cbbNetWeatherCity->setUpdatesEnabled(false);
   {
+    // One reset of the entries, not one change per city.
     const QSignalBlocker blocker(cbbNetWeatherCity);
-    cbbNetWeatherCity->clear();
-    cbbNetWeatherCity->addItems(names);
+    cityNames_->setStringList(names);
     cbbNetWeatherCity->setCurrentIndex(-1);
   }
-  cbbNetWeatherCity->setUpdatesEnabled(true);
   const int count = static_cast<int>(names.size());
   if (rule_ == cdrDialog && table.Com) {
     if (count > 1)

@@ -15,6 +15,7 @@ class QCompleter;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QStringListModel;
 class TwkBalloonControl;
 
 // When the drop-down list opens or closes after a change of the city text.
@@ -105,6 +106,7 @@ class TWeatherCityPicker : public QWidget {
   void SetDroppedDown(bool Down);
 
   TCityDropRule rule_;
+  QStringListModel* cityNames_;  // the entries of cbbNetWeatherCity
   QCompleter* dropDown_;  // the list under the city field; typing goes on in the field
   bool dropPending_ = false;
 };
