@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 
 #include "online/uWeatherCityPicker.h"
 #include "panels/uPanelGlobals.h"
@@ -76,6 +77,7 @@ bool ShowWeatherConfig(const std::string& ConfigFile) {
   FrmWeatherConfig = &dialog;
   dialog.Picker->Fill();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
-    dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    dialog.setGeometry(
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, dialog.size(), screen->availableGeometry()));
   return dialog.exec() == QDialog::Accepted;
 }

@@ -108,7 +108,8 @@ void TFrmMain::CreateTrayMenu() {
   pmTray->addSeparator();
   pmTray->addAction(actLotekoni);
   pmTray->addAction(action("actTools_Preference", "&Options...", Qt::Key_F8, &TFrmMain::actTools_PreferenceExecute));
-  pmTray->addAction(action("actTools_WeatherConfig", "Weather &Settings...", 0, &TFrmMain::actTools_WeatherConfigExecute));
+  pmTray->addAction(
+      action("actTools_WeatherConfig", "Weather &Settings...", 0, &TFrmMain::actTools_WeatherConfigExecute));
   pmTray->addAction(actHelp_CheckNewVersion);
   pmTray->addSeparator();
   QMenu* miTools = SubMenu(pmTray, "miTools", "&Tools");

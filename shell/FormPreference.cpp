@@ -127,8 +127,8 @@ TFrmPreference::TFrmPreference(QWidget* parent) : QDialog(parent), LangFrm(new T
   // are filled here keep their own entries.
   for (const char* name :
        {"cbbTrayIcon", "cbbStartWeekDays", "cbbLang", "cbbNetConnections", "cbbDefWeatherIcon", "lblTitle",
-        "lblAlphaValueDef", "lblAlphaValueSel", "lblZoom", "lblTestResult", "chkNetWeather", "btn1", "cbbNetWeatherServer", "cbbNetWeatherCity",
-        "lblInfo", "Image3"})
+        "lblAlphaValueDef", "lblAlphaValueSel", "lblZoom", "lblTestResult", "chkNetWeather", "btn1",
+        "cbbNetWeatherServer", "cbbNetWeatherCity", "lblInfo", "Image3"})
     LangFrm->IgnoreControls.Add(name);
   if (const TwkMsgLangRes* table = MessageTable()) {
     LangFrm->SetLangFileName(table->LangFileName());

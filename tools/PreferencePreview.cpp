@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Files.h"
@@ -26,17 +27,19 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const char* city = nullptr;
   int hold = 0;
-  for (const auto& [flag, value] : {std::pair{"--city", &city}, std::pair{"--hold", static_cast<const char**>(nullptr)}})
-    if (argc > 2 && std::string(argv[1]) == flag) {
-      if (value)
-        *value = argv[2];
-      else
-        hold = std::atoi(argv[2]);
-      argc -= 2;
-      argv += 2;
-    }
+  if (argc > 2 && std::string(argv[1]) == "--city") {
+    city = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
+  if (city && argc > 2 && std::string(argv[1]) == "--hold") {
+    hold = std::atoi(argv[2]);
+    argc -= 2;
+    argv += 2;
+  }
   if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: preferencepreview [--city CITY [--hold SECONDS]] RESFOLDER LANGUAGE OUTFOLDER [SKIN]\n");
+    std::fprintf(stderr,
+                 "usage: preferencepreview [--city CITY [--hold SECONDS]] RESFOLDER LANGUAGE OUTFOLDER [SKIN]\n");
     return 2;
   }
   const std::string res = IncludeTrailingPathDelimiter(Utf8ToGbk(argv[1]));

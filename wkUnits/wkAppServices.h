@@ -1,7 +1,7 @@
 #pragma once
 // What lower units ask of the main window: the tray balloon, the reminder
-// sound player, the skinned message box and the weather timer. The main window installs itself; until then (tools, tests)
-// the calls do nothing.
+// sound player, the skinned message box and the weather timer. The main
+// window installs itself; until then (tools, tests) the calls do nothing.
 #include <string>
 
 class TAppServices {

@@ -115,7 +115,8 @@ TEST_F(WeatherConfigTest, ThePluginListIsSortedByCaptionAndTheStoredOneIsChosen)
                            "NetWeatherCityCode=mine\r\n");
   const TWeatherCityPicker& p = *dialog->Picker;
   std::vector<std::string> captions;
-  for (int i = 0; i < p.cbbNetWeatherServer->count(); ++i) captions.push_back(FromQ(p.cbbNetWeatherServer->itemText(i)));
+  for (int i = 0; i < p.cbbNetWeatherServer->count(); ++i)
+    captions.push_back(FromQ(p.cbbNetWeatherServer->itemText(i)));
   EXPECT_EQ(captions, (std::vector<std::string>{"Bare", "Com weather", "Custom city", "QQ weather", "Station weather"}))
       << "a plug-in without a description is listed under its name";
   EXPECT_EQ(p.SelectedPlugin(), "Com");
@@ -172,6 +173,31 @@ TEST_F(WeatherConfigTest, TypingFiltersTheTableOfThePluginsKindAndFillsInTheCode
     EXPECT_EQ(p.DroppedDown(), c.dropped);
     EXPECT_EQ(FromQ(p.edtCityCode->text()), c.code);
   }
+}
+
+TEST_F(WeatherConfigTest, TheTablesComeFromTheLanguageFolderElseTheEnglishOneElseNone) {
+  const std::string chinese = dir / "Lang/Chinese/";
+  ForceDirectories(chinese);
+  WriteBytes(chinese + "WeatherCityCode.ini", "[stations]\r\n上海=58367\r\n");
+  g_LangPath = chinese;
+  TWeatherCityPicker picker(cdrUniform);
+  picker.LoadCityLists();
+  EXPECT_EQ(picker.StationCityList.Count(), 2) << "the language folder's own table";
+  EXPECT_EQ(picker.ComCityList.Count(), 4) << "the English one";
+  EXPECT_EQ(picker.QQCityList.Count(), 3);
+
+  DeleteFile(g_AppPath + "Lang/English/QQCityCode.dat");
+  WriteBytes(g_AppPath + "Lang/English/WeatherCOMCityCode.dat", "short");  // shorter than the salt
+  picker.LoadCityLists();
+  EXPECT_EQ(picker.QQCityList.Count(), 0);
+  EXPECT_EQ(picker.ComCityList.Count(), 0);
+  WriteBytes(g_IniFile, "[system]\r\nNetWeatherPlugins=QQ\r\n");
+  picker.LoadPluginList();
+  picker.LoadSettings();
+  EXPECT_EQ(FromQ(picker.edtCityCode->text()), "54511");
+  picker.edtNetWeatherCity->setText(QStringLiteral("Beijing"));
+  EXPECT_TRUE(picker.CityEntries().isEmpty());
+  EXPECT_EQ(FromQ(picker.edtCityCode->text()), "") << "each change empties the code";
 }
 
 TEST_F(WeatherConfigTest, ChoosingACityPutsItsNameAndCodeInTheFields) {
@@ -238,8 +264,8 @@ TEST_F(WeatherConfigTest, FillingOpensOnlyTheDialogsWeatherComList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.plugin) + " " + std::to_string(c.rule));
-    WriteBytes(g_IniFile, std::string("[system]\r\nNetWeatherPlugins=") + c.plugin + "\r\nNetWeatherCityName=" + c.city +
-                              "\r\n");
+    WriteBytes(g_IniFile,
+               std::string("[system]\r\nNetWeatherPlugins=") + c.plugin + "\r\nNetWeatherCityName=" + c.city + "\r\n");
     TWeatherCityPicker picker(c.rule);
     picker.Fill();
     EXPECT_EQ(picker.DroppedDown(), c.dropped);
