@@ -34,13 +34,6 @@ std::string ReplaceFirstWith(const std::string& Macro, const std::string& Text,
   return Has(Macro, Text) ? ReplaceFirstText(Macro, Text, MakeValue()) : Text;
 }
 
-// The file of the current language folder, else the English one; '' when
-// neither exists.
-std::string LanguageFile(const std::string& Name) {
-  for (const std::string& folder : {g_LangPath, g_AppPath + "Lang/English/"})
-    if (FileExists(folder + Name)) return folder + Name;
-  return "";
-}
 
 // --- the condition words ---
 
@@ -301,6 +294,12 @@ std::string TranslateWind(const std::string& Direction, const std::string& Level
   if (Level.empty()) return direction;
   if (!SameText(g_LangName, "chinese") && !SameText(g_LangName, "chinese traditional")) return direction + Level;
   return direction + GetLangString("rsWindDirection") + Level + GetLangString("rsWindLevel");
+}
+
+std::string LanguageFile(const std::string& Name) {
+  for (const std::string& folder : {g_LangPath, g_AppPath + "Lang/English/"})
+    if (FileExists(folder + Name)) return folder + Name;
+  return "";
 }
 
 namespace {

@@ -26,6 +26,10 @@ std::string TranslateWeatherDesc(const std::string& Desc);
 // A wind direction and level in the user's language.
 std::string TranslateWind(const std::string& Direction, const std::string& Level);
 
+// The file Name of the current language folder, else the English one; ''
+// when neither exists.
+std::string LanguageFile(const std::string& Name);
+
 // The city's code for a kind of source; '' when the city is blank, no table
 // exists or the table has none.
 std::string CityCodeLookup(const std::string& City, const std::string& CodeType);

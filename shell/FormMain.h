@@ -335,6 +335,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void PlaySoundFile(const std::string& FileName) override;
   void StopSound() override;
   int MessageBox(const std::string& Msg, const std::string& Title, bool OkCancel) override;
+  void EnableWeatherTimer() override;
   // The tray hint template, expanded, as a balloon.
   void ShowTrayHintBalloon();
   void CoolTrayIconMouseDown(Qt::MouseButton Button);
@@ -650,6 +651,9 @@ class TFrmMain : public QMainWindow, public TAppServices {
 
   // The tray's and the Tools menu's Options: the dialog on its first page.
   void actTools_PreferenceExecute();
+  // The tray's and the Tools menu's Weather Config: the weather settings
+  // dialog on the main settings file.
+  void actTools_WeatherConfigExecute();
 
   // The Tools menu's side bar switch (hidden until the side bar comes): the
   // side bar shows while it is checked.

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "events/uExecuteAction.h"
+#include "online/FormWeatherConfig.h"
 #include "online/Login.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
@@ -107,7 +108,8 @@ void TFrmMain::CreateTrayMenu() {
   pmTray->addSeparator();
   pmTray->addAction(actLotekoni);
   pmTray->addAction(action("actTools_Preference", "&Options...", Qt::Key_F8, &TFrmMain::actTools_PreferenceExecute));
-  pmTray->addAction(action("actTools_WeatherConfig", "Weather &Settings...", 0, nullptr));
+  pmTray->addAction(
+      action("actTools_WeatherConfig", "Weather &Settings...", 0, &TFrmMain::actTools_WeatherConfigExecute));
   pmTray->addAction(actHelp_CheckNewVersion);
   pmTray->addSeparator();
   QMenu* miTools = SubMenu(pmTray, "miTools", "&Tools");
@@ -157,6 +159,10 @@ void TFrmMain::ShowBalloon(const std::string& Title, const std::string& Text, in
 int TFrmMain::MessageBox(const std::string& Msg, const std::string& Title, bool OkCancel) {
   return SkinMessageBox(Msg, Title, OkCancel);
 }
+
+void TFrmMain::EnableWeatherTimer() { tmrWeather->SetEnabled(true); }
+
+void TFrmMain::actTools_WeatherConfigExecute() { ShowWeatherConfig(""); }
 
 void TFrmMain::ShowTrayHintBalloon() {
   if (!g_ShellHooks.ExpandTrayHint) return;

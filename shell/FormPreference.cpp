@@ -27,6 +27,7 @@
 #include <type_traits>
 
 #include "events/FormActCfg_Win_Note.h"
+#include "online/uWeatherCityPicker.h"
 #include "online/uWebService.h"
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
@@ -126,7 +127,8 @@ TFrmPreference::TFrmPreference(QWidget* parent) : QDialog(parent), LangFrm(new T
   // are filled here keep their own entries.
   for (const char* name :
        {"cbbTrayIcon", "cbbStartWeekDays", "cbbLang", "cbbNetConnections", "cbbDefWeatherIcon", "lblTitle",
-        "lblAlphaValueDef", "lblAlphaValueSel", "lblZoom", "lblTestResult", "chkNetWeather", "btn1"})
+        "lblAlphaValueDef", "lblAlphaValueSel", "lblZoom", "lblTestResult", "chkNetWeather", "btn1",
+        "cbbNetWeatherServer", "cbbNetWeatherCity", "lblInfo", "Image3"})
     LangFrm->IgnoreControls.Add(name);
   if (const TwkMsgLangRes* table = MessageTable()) {
     LangFrm->SetLangFileName(table->LangFileName());
@@ -143,6 +145,12 @@ TFrmPreference::TFrmPreference(QWidget* parent) : QDialog(parent), LangFrm(new T
   }
   cbbStartWeekDays->addItems({ToQ(GetLangString("rsSunday")), ToQ(GetLangString("rsMonday"))});
   for (int i = 0; i < vcl::TTrayIcon::IconCount(); ++i) cbbTrayIcon->addItem(vcl::TTrayIcon::Picture(i), QString());
+  // The weather page's plug-in and city; an error leaves the page as far as
+  // it got.
+  try {
+    NetWeatherCity->Fill();
+  } catch (const std::exception&) {
+  }
   LoadPreferences();
   ShowPage(-1);
 }
@@ -629,8 +637,15 @@ bool TFrmPreference::SavePreferences() {
     login.Str("password", "");
   }
 
-  // The weather city and plug-in are stored here, before the page buttons.
-  if (!PageButtons->SavePage()) refusedPage = ppMainButtons;
+  TCityFieldCheck weatherRefusal;
+  if (!SaveNetWeatherPage(weatherRefusal)) {
+    if (!weatherRefusal.Field)
+      saved = false;
+    else if (refusedPage < 0)
+      refusedPage = ppNetWeather;
+  }
+
+  if (!PageButtons->SavePage() && refusedPage < 0) refusedPage = ppMainButtons;
 
   Store(ini, "ReportsTimeRangeLow", ReportsTimeRangeLow, DayFraction(dtpRangeLow->time()));
   Store(ini, "ReportsTimeRangeHigh", ReportsTimeRangeHigh, DayFraction(dtpRangeHigh->time()));
@@ -659,7 +674,14 @@ bool TFrmPreference::SavePreferences() {
     FrmMain->SkinMessageBox(Format(GetLangString("rsSaveSettingsFailed"), {g_IniFile}), GetLangString("rsWarning"),
                             false);
   if (refusedPage >= 0) ShowPage(refusedPage);
+  // The balloon once its field is on the screen.
+  if (weatherRefusal.Field) NetWeatherCity->ShowFieldWarning(weatherRefusal.Text, weatherRefusal.Field);
   return saved && refusedPage < 0;
+}
+
+bool TFrmPreference::SaveNetWeatherPage(TCityFieldCheck& Refusal) {
+  Refusal = NetWeatherCity->CheckFields();
+  return !Refusal.Field && NetWeatherCity->SaveSettings();
 }
 
 void TFrmPreference::SaveFormDefaults() {

@@ -33,7 +33,9 @@ class QTableWidget;
 class QTimeEdit;
 class TPrefClassTable;
 class TPrefPageButtons;
+class TWeatherCityPicker;
 class TwkFormLangRes;
+struct TCityFieldCheck;
 
 // The page indexes, in list order.
 enum TPreferencePage {
@@ -67,6 +69,10 @@ class TFrmPreference : public QDialog {
   bool SavePreferences();
   // The skin window page into the program defaults of the panels.
   void SaveFormDefaults();
+  // The weather page's plug-in and city into the main settings file; false
+  // when a field is refused (Refusal names it) or the file could not take
+  // them (Refusal empty).
+  bool SaveNetWeatherPage(TCityFieldCheck& Refusal);
   // cbbLang: one entry per language folder, named by its [GENERAL] Name.
   void ListLanguages();
   // One page's controls to their defaults; nothing is stored.
@@ -127,6 +133,8 @@ class TFrmPreference : public QDialog {
   QLabel *lblTitleNetWeather, *lblHour;
   QCheckBox *chkNetWeather, *chkNetWeatherAutoRefresh, *chkAutoRefreshNetWeatherOnStartup, *ckAutoUpdate;
   QSpinBox *seNetWeatherRefresh, *seRefreshAfter;
+  // Weather plug-in and city.
+  TWeatherCityPicker* NetWeatherCity;
   // Custom weeks.
   QTableWidget* ValueListEditor1;
   // Tasks and reminders.

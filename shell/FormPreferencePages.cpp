@@ -17,6 +17,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "online/uWeatherCityPicker.h"
 #include "platform/vcl/FormControls.h"
 #include "platform/vcl/HotKeyEdit.h"
 #include "shell/FormPreference.h"
@@ -216,7 +217,8 @@ void TFrmPreference::BuildNetWeatherPage(QWidget* Sheet) {
   grid->addWidget(ckAutoUpdate, 3, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   column->addLayout(grid);
-  // The weather city and plug-in settings take the room below.
+  NetWeatherCity = new TWeatherCityPicker(cdrUniform);
+  column->addWidget(NetWeatherCity);
   column->addStretch();
 }
 

@@ -14,8 +14,8 @@
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Skin.h"
 #include "platform/win/Profile.h"
+#include "tools/PreviewMessages.h"
 #include "wkUnits/wkGlobals.h"
-#include "wkUnits/wkMsgLangRes.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -37,12 +37,7 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
   const std::string langFile = IncludeTrailingPathDelimiter(FromQ(folder.path())) + "language.ini";
   CopyFile(res + "Lang/" + Utf8ToGbk(argv[2]) + "/language.ini", langFile, false);
-  QWidget owner;
-  TwkMsgLangRes messages(&owner);
-  messages.SetAutoCreateMode(false);
-  messages.SetLangFileName(langFile);
-  win::TIniFile(langFile).ReadSectionValues("TFrmMain", messages.MsgList);
-  InstallMessageTable(&messages);
+  const TPreviewMessages messages(langFile);
 
   g_NickName = "zhangsan";
   bool ok = false;
@@ -53,6 +48,5 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     ok = form.grab().save(QString::fromLocal8Bit(argv[3]));
   }
-  InstallMessageTable(nullptr);
   return ok ? 0 : 1;
 }

@@ -14,8 +14,8 @@
 #include "shell/FormPrefClassTable.h"
 #include "shell/FormPrefPageButtons.h"
 #include "shell/PubLib.h"
+#include "tools/PreviewMessages.h"
 #include "wkUnits/wkGlobals.h"
-#include "wkUnits/wkMsgLangRes.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -34,12 +34,7 @@ int main(int argc, char** argv) {
   g_IniFile = out + "preview-settings.ini";
   CopyFile(Utf8ToGbk(argv[2]), langFile, false);
   win::TIniFile(g_IniFile).WriteString("MainFormMenu", "isVisible", "1;1;1;1;1;1;1;1;1;1;1;0;1;");
-  QWidget owner;
-  TwkMsgLangRes messages(&owner);
-  messages.SetAutoCreateMode(false);
-  messages.SetLangFileName(langFile);
-  win::TIniFile(langFile).ReadSectionValues("TFrmMain", messages.MsgList);
-  InstallMessageTable(&messages);
+  const TPreviewMessages messages(langFile);
   g_MainButtonFlags = new TStringList;
   g_MainButtonCaptions = new TStringList;
   g_MainButtonImages = new TStringList;
@@ -60,7 +55,6 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   ok = table.grab().save(ToQ(out + "pref-classtable.png")) && ok;
 
-  InstallMessageTable(nullptr);
   DeleteFile(langFile);
   DeleteFile(g_IniFile);
   return ok ? 0 : 1;

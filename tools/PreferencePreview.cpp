@@ -1,11 +1,16 @@
-// preferencepreview RESFOLDER LANGUAGE OUTFOLDER [SKIN]: every page of the
-// options dialog in the language folder LANGUAGE of RESFOLDER/Lang, saved as
-// preference-0.png to preference-10.png; SKIN is a window skin the main
-// window wears first (a built-in skin's name or a skin file). Settings and
-// data go to a temporary program folder.
+// preferencepreview [--city CITY [--hold SECONDS]] RESFOLDER LANGUAGE
+// OUTFOLDER [SKIN]: every page of the options dialog in the language folder
+// LANGUAGE of RESFOLDER/Lang, with RESFOLDER's weather plug-ins and city
+// table, saved as preference-0.png to preference-10.png; SKIN is a window
+// skin the main window wears first (a built-in skin's name or a skin file).
+// With --city the weather page is shown last with CITY (UTF-8) typed, saved
+// as preference-4-city.png, and stays on the screen SECONDS longer (for a
+// desktop shot). Settings and data go to a temporary program folder.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Files.h"
@@ -14,13 +19,27 @@
 #include "shell/FormMain.h"
 #include "shell/FormPreference.h"
 #include "shell/PubLib.h"
+#include "tools/CityPickerPreview.h"
 #include "wkUnits/wkGlobals.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const char* city = nullptr;
+  int hold = 0;
+  if (argc > 2 && std::string(argv[1]) == "--city") {
+    city = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
+  if (city && argc > 2 && std::string(argv[1]) == "--hold") {
+    hold = std::atoi(argv[2]);
+    argc -= 2;
+    argv += 2;
+  }
   if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: preferencepreview RESFOLDER LANGUAGE OUTFOLDER [SKIN]\n");
+    std::fprintf(stderr,
+                 "usage: preferencepreview [--city CITY [--hold SECONDS]] RESFOLDER LANGUAGE OUTFOLDER [SKIN]\n");
     return 2;
   }
   const std::string res = IncludeTrailingPathDelimiter(Utf8ToGbk(argv[1]));
@@ -39,6 +58,7 @@ int main(int argc, char** argv) {
     ForceDirectories(g_AppPath + "Lang/" + language);
     CopyFile(res + "Lang/" + language + "/language.ini", g_AppPath + "Lang/" + language + "/language.ini", false);
   }
+  InstallPreviewCityFiles(res, g_AppPath, Utf8ToGbk(argv[2]));
   // The page buttons' lists, which the main window's start makes.
   TStringList flags, captions, images;
   g_MainButtonFlags = &flags;
@@ -56,6 +76,12 @@ int main(int argc, char** argv) {
       dialog.ShowPage(page);
       QApplication::processEvents();
       ok = dialog.grab().save(ToQ(out + "preference-" + IntToStr(page) + ".png")) && ok;
+    }
+    if (city) {
+      dialog.ShowPage(ppNetWeather);
+      TypeCity(*dialog.NetWeatherCity, city);
+      ok = GrabWithPopups(dialog).save(ToQ(out + "preference-4-city.png")) && ok;
+      HoldOnScreen(hold);
     }
   }
   FrmMain = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // What lower units ask of the main window: the tray balloon, the reminder
-// sound player and the skinned message box. The main window installs itself; until then (tools, tests)
-// the calls do nothing.
+// sound player, the skinned message box and the weather timer. The main
+// window installs itself; until then (tools, tests) the calls do nothing.
 #include <string>
 
 class TAppServices {
@@ -16,6 +16,9 @@ class TAppServices {
   // The main window's warning box with OK (and Cancel when OkCancel): 1 for
   // OK, 2 for Cancel. The silent default answers 1 without showing anything.
   virtual int MessageBox(const std::string& Msg, const std::string& Title, bool OkCancel);
+  // The main window's weather timer enabled: its next tick runs the
+  // program's weather. The silent default does nothing.
+  virtual void EnableWeatherTimer() {}
 };
 
 TAppServices& AppServices();

@@ -10,16 +10,21 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <string>
 #include <vector>
 
 #include "events/uRemindList.h"
+#include "online/FormWeatherConfig.h"
+#include "online/uWeatherCityPicker.h"
+#include "online/wkNetWeatherBase.h"
 #include "online/uScriptWeatherThread.h"
 #include "online/uWeatherGlobals.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Threads.h"
+#include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Shell.h"
@@ -148,6 +153,34 @@ TEST_F(TrayTest, TheHiddenLoginEntryOpensTheLoginDialogCentred) {
   EXPECT_EQ(cancel.Runs, 1);
   EXPECT_LE((centre - QGuiApplication::primaryScreen()->availableGeometry().center()).manhattanLength(), 2);
   EXPECT_FALSE(g_IsLogin);
+}
+
+TEST_F(TrayTest, TheWeatherConfigEntryEditsTheMainSettingsFileAndArmsTheWeatherRun) {
+  g_IniFile = dir / "Tandrel.ini";
+  const TCityInfo city = g_WeatherInfo.City;
+  form.tmrWeather->SetEnabled(false);
+  std::string file;
+  QPoint centre;
+  QTimer step;
+  QObject::connect(&step, &QTimer::timeout, [&] {
+    if (!FrmWeatherConfig || !FrmWeatherConfig->isVisible()) return;
+    step.stop();
+    file = FrmWeatherConfig->Picker->SettingsFile();
+    centre = FrmWeatherConfig->geometry().center();
+    FrmWeatherConfig->Picker->edtNetWeatherCity->setText(QStringLiteral("Xian"));
+    FrmWeatherConfig->Picker->edtCityCode->setText(QStringLiteral("57036"));
+    FrmWeatherConfig->btnOK->click();
+  });
+  step.start(5);
+  QAction* entry = Find(form.pmTray, "actTools_WeatherConfig");
+  ASSERT_TRUE(entry->isEnabled());
+  entry->trigger();
+  EXPECT_EQ(file, g_IniFile);
+  EXPECT_LE((centre - QGuiApplication::primaryScreen()->availableGeometry().center()).manhattanLength(), 2);
+  EXPECT_EQ(win::TIniFile(g_IniFile).ReadString("system", "NetWeatherCityName", ""), "Xian");
+  EXPECT_EQ(g_WeatherInfo.City.Code, "57036");
+  EXPECT_TRUE(form.tmrWeather->Enabled()) << "a new city name starts a weather run";
+  g_WeatherInfo.City = city;
 }
 
 TEST_F(TrayTest, TheLoginDialogsWarningIsItsOwnBoxAboveIt) {

@@ -22,6 +22,8 @@
 #include <string>
 #include <tuple>
 
+#include "online/uWeatherCityPicker.h"
+#include "online/wkNetWeatherBase.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -30,6 +32,7 @@
 #include "platform/vcl/HotKeyEdit.h"
 #include "platform/vcl/HotKeys.h"
 #include "platform/vcl/Skin.h"
+#include "platform/vcl/Timer.h"
 #include "platform/win/DataProtection.h"
 #include "platform/win/Profile.h"
 #include "platform/win/SystemRoots.h"
@@ -41,12 +44,14 @@
 #include "tests/LanguageFixture.h"
 #include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
+#include "tests/WeatherCityFiles.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tools/fakeservice/FakeService.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkNetInfo.h"
 #include "wkUnits/wkRegistry.h"
+#include "wkUnits/wkBalloon.h"
 #include "wkUnits/wk_Calendar.h"
 
 namespace {
@@ -129,8 +134,10 @@ class PreferenceTest : public testing::Test {
                "  eth0: 5 6 0 0 0 0 0 0 7 8 0 0 0 0 0 0\n");
     win::SetProcRoot(dir / "proc");
     FrmMain = &main;
+    savedCity_ = g_WeatherInfo.City;
   }
   void TearDown() override {
+    g_WeatherInfo.City = savedCity_;
     FrmMain = nullptr;
     win::SetProcRoot("");
     SetAutoRun("Tandrel", false, true);
@@ -150,6 +157,9 @@ class PreferenceTest : public testing::Test {
 
   TempDir dir;
   RecordingFrmMain main;
+
+ private:
+  TCityInfo savedCity_;  // the weather page's Apply sets the program's city
 };
 
 TEST_F(PreferenceTest, WithoutASettingsFileTheDialogShowsTheDefaultsAndApplyWritesThem) {
@@ -762,6 +772,133 @@ TEST_F(PreferenceTest, EveryButtonShowsItsWholeCaptionInEachWindowSkin) {
     }
   }
   skin.LoadBuiltIn(vcl::SkinVista2);
+}
+
+// The weather page with the plug-ins and city tables of tests/data/weather
+// and a stored station city.
+class PreferenceWeatherTest : public PreferenceTest {
+ protected:
+  void SetUp() override {
+    PreferenceTest::SetUp();
+    savedLangPath_ = g_LangPath;
+    g_LangPath = dir / "Lang/English/";
+    InstallWeatherCityFiles(g_AppPath, g_LangPath);
+    g_WeatherInfo.City = {"Shanghai", "58362", "weathertekoni", "Station"};
+    WriteBytes(g_IniFile, kStored);
+  }
+  void TearDown() override {
+    TwkBalloonControl::CloseAllBalloons();
+    g_LangPath = savedLangPath_;
+    PreferenceTest::TearDown();
+  }
+  // The four weather keys as stored.
+  TIniMap WeatherKeys() const {
+    TIniMap keys;
+    for (const char* key : {"NetWeatherPlugins", "NetWeatherCodeType", "NetWeatherCityName", "NetWeatherCityCode"})
+      keys[key] = win::TIniFile(g_IniFile).ReadString("system", key, "<none>");
+    return keys;
+  }
+  static constexpr const char* kStored =
+      "[system]\r\nNetWeatherPlugins=Station\r\nNetWeatherCodeType=weathertekoni\r\nNetWeatherCityName=Shanghai\r\n"
+      "NetWeatherCityCode=58362\r\n";
+
+ private:
+  std::string savedLangPath_;
+};
+
+TEST_F(PreferenceWeatherTest, ThePageShowsTheStoredPluginAndCityWithTheListClosed) {
+  WriteBytes(g_IniFile, "[system]\r\nNetWeatherPlugins=Com\r\nNetWeatherCityName=sh\r\nNetWeatherCityCode=c1\r\n");
+  TFrmPreference dialog;
+  dialog.show();
+  TWeatherCityPicker& p = *dialog.NetWeatherCity;
+  EXPECT_EQ(p.parentWidget(), dialog.Sheets[ppNetWeather]);
+  EXPECT_EQ(p.SelectedPlugin(), "Com");
+  EXPECT_EQ(FromQ(p.edtCityCode->text()), "c1");
+  EXPECT_EQ(p.CityEntries().size(), 2);
+  EXPECT_FALSE(p.DroppedDown()) << "the stored city does not open the list";
+  EXPECT_FALSE(p.Loading);
+  dialog.ShowPage(ppNetWeather);
+  p.edtNetWeatherCity->setText(QStringLiteral("she"));
+  EXPECT_FALSE(p.DroppedDown()) << "one WeatherCom city";
+  p.edtNetWeatherCity->setText(QStringLiteral("b"));
+  EXPECT_TRUE(p.DroppedDown()) << "several WeatherCom cities while the dialog is open";
+}
+
+TEST_F(PreferenceWeatherTest, ApplyOnAnotherPageWithTheCityEmptiedStoresEveryOtherPage) {
+  TFrmPreference dialog;
+  dialog.show();
+  dialog.ShowPage(ppGeneral);
+  dialog.chkClosePause->click();
+  dialog.NetWeatherCity->edtNetWeatherCity->clear();
+  EXPECT_FALSE(dialog.SavePreferences());
+  EXPECT_EQ(ReadIni(g_IniFile).at("system/ifClosePause"), "0") << "the other pages are stored";
+  EXPECT_EQ(WeatherKeys(), (TIniMap{{"NetWeatherPlugins", "Station"},
+                                    {"NetWeatherCodeType", "weathertekoni"},
+                                    {"NetWeatherCityName", "Shanghai"},
+                                    {"NetWeatherCityCode", "58362"}}));
+  EXPECT_EQ(dialog.pgc->currentIndex(), ppNetWeather) << "the refusing page is shown";
+  EXPECT_EQ(dialog.NetWeatherCity->wkBalloonCtrl->Control, dialog.NetWeatherCity->edtNetWeatherCity);
+  EXPECT_EQ(dialog.NetWeatherCity->wkBalloonCtrl->Text, GetLangString("rsPleaseInputCityName"));
+  EXPECT_EQ(TBalloon::OpenBalloons().size(), 1u);
+  EXPECT_EQ(g_WeatherInfo.City.Name, "Shanghai");
+  EXPECT_FALSE(main.tmrWeather->Enabled());
+}
+
+TEST_F(PreferenceWeatherTest, OkKeepsTheDialogOpenOnTheWeatherPageWhileItRefuses) {
+  TFrmPreference dialog;
+  dialog.show();
+  dialog.ShowPage(ppVoice);
+  TWeatherCityPicker& p = *dialog.NetWeatherCity;
+  p.edtNetWeatherCity->setText(QStringLiteral("Nan;jing"));
+  dialog.btnOKClick();
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.pgc->currentIndex(), ppNetWeather);
+  EXPECT_EQ(p.wkBalloonCtrl->Text, GetLangString("rsNetWeatherCityChars"));
+  EXPECT_EQ(WeatherKeys().at("NetWeatherCityName"), "Shanghai");
+
+  p.edtNetWeatherCity->setText(QStringLiteral("Nanjing"));
+  dialog.btnOKClick();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(WeatherKeys(), (TIniMap{{"NetWeatherPlugins", "Station"},
+                                    {"NetWeatherCodeType", "weathertekoni"},
+                                    {"NetWeatherCityName", "Nanjing"},
+                                    {"NetWeatherCityCode", "58238"}}));
+}
+
+// Each case: what changes on the page, the program's city after Apply,
+// whether the weather timer is enabled.
+TEST_F(PreferenceWeatherTest, ApplyArmsTheWeatherRunOnlyForAChangedPluginOrCityName) {
+  struct Case {
+    const char* name;
+    std::function<void(TWeatherCityPicker&)> change;
+    TCityInfo city;
+    bool armed;
+  };
+  const std::vector<Case> cases = {
+      {"the code alone", [](TWeatherCityPicker& p) { p.edtCityCode->setText(QStringLiteral("58367")); },
+       {"Shanghai", "58367", "weathertekoni", "Station"}, false},
+      {"the city name", [](TWeatherCityPicker& p) { p.edtNetWeatherCity->setText(QStringLiteral("Shenzhen")); },
+       {"Shenzhen", "59493", "weathertekoni", "Station"}, true},
+      {"the plug-in",
+       [](TWeatherCityPicker& p) {
+         p.cbbNetWeatherServer->setCurrentIndex(p.cbbNetWeatherServer->findData(QStringLiteral("Com")));
+         p.cbbNetWeatherServerSelect();
+       },
+       {"Shanghai", "CHXX0116", "WeatherCom", "Com"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_WeatherInfo.City = {"Shanghai", "58362", "weathertekoni", "Station"};
+    main.tmrWeather->SetEnabled(false);
+    WriteBytes(g_IniFile, kStored);
+    TFrmPreference dialog;
+    c.change(*dialog.NetWeatherCity);
+    ASSERT_TRUE(dialog.SavePreferences());
+    EXPECT_EQ(g_WeatherInfo.City, c.city);
+    EXPECT_EQ(WeatherKeys().at("NetWeatherPlugins"), c.city.Plugins);
+    EXPECT_EQ(WeatherKeys().at("NetWeatherCityCode"), c.city.Code);
+    EXPECT_EQ(main.tmrWeather->Enabled(), c.armed);
+  }
 }
 
 }  // namespace
