@@ -172,7 +172,13 @@ TEST_F(FormCreateTest, TheStartSetsTheClockFromTheTimeServerWhenItsSettingIsOn) 
 
 TEST_F(FormCreateTest, SetsThePathsAndTheDateFormat) {
   RecordingFrmMain form;
+  g_TickCount = 1000;
+  const auto started = std::chrono::steady_clock::now();
   form.FormCreate();
+  // The start resets the tick counter; its 1-second timer may have ticked
+  // once for every second the start took.
+  const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+  EXPECT_LE(g_TickCount, took.count() + 1);
   EXPECT_EQ(g_DataPath, dir / "Data/");
   EXPECT_EQ(g_SkinsPath, dir / "skins/");
   EXPECT_EQ(g_ResPath, dir / "Res/");
@@ -183,7 +189,6 @@ TEST_F(FormCreateTest, SetsThePathsAndTheDateFormat) {
   EXPECT_EQ(g_FormatSettings.DateSeparator, '-');
   EXPECT_EQ(FormatDateTime("ddddd", EncodeDate(2026, 3, 7)), "2026-03-07");
   EXPECT_EQ(form.windowTitle().toStdString(), "Tandrel 4.1");
-  EXPECT_EQ(g_TickCount, 0);
   EXPECT_EQ(g_TodayDate, Date());
 }
 
