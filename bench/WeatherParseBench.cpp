@@ -1,5 +1,5 @@
-// The built-in weather parsers over their fixture pages: the parse into the
-// cache keys in memory, without the network and without the file.
+// The built-in weather parsers and the multi-city portal's lists over their
+// fixture pages: the parse in memory, without the network and the files.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -9,12 +9,14 @@
 
 #include "online/uPlugins_WeatherCom.h"
 #include "online/uPlugins_WeatherComCn.h"
+#include "online/UManyWeather.h"
 #include "online/uPlugins_WeatherOnline.h"
 
 namespace {
 
-std::string Page(const char* Name) {
-  std::ifstream in(std::string(TANDREL_SOURCE_TESTS) + "data/weather/pages/" + Name, std::ios::binary);
+// A fixture of tests/data/weather/.
+std::string Page(const std::string& Name) {
+  std::ifstream in(std::string(TANDREL_SOURCE_TESTS) + "data/weather/" + Name, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
@@ -22,7 +24,7 @@ std::string Page(const char* Name) {
 
 void Parse(benchmark::State& State, const char* Name,
            const std::function<bool(const std::string&, TWeatherCacheWriter&)>& Parser) {
-  const std::string page = Page(Name);
+  const std::string page = Page(std::string("pages/") + Name);
   for (auto _ : State) {
     TWeatherCacheWriter out;
     if (!Parser(page, out)) State.SkipWithError("the page gave no weather");
@@ -48,6 +50,20 @@ void BM_WeathercomcnForecastPage(benchmark::State& State) {
         [](const std::string& P, TWeatherCacheWriter& O) { return ParseWeathercomcnPage(P, O); });
 }
 
+// The city rows of a portal page for the default city list.
+void ManyCities(benchmark::State& State, const char* Name, bool IsChina) {
+  const std::string page = Page(Name);
+  const std::vector<std::string> cities = ReadManyWeatherCitys(IsChina);
+  for (auto _ : State) {
+    const TCityWeatherRows rows = ParseManyCityRows(page, IsChina, cities);
+    if (rows.empty()) State.SkipWithError("the page gave no city");
+    benchmark::DoNotOptimize(rows);
+  }
+  State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * page.size()));
+}
+void BM_ManyWeatherChinaPage(benchmark::State& State) { ManyCities(State, "ManyChina.html", true); }
+void BM_ManyWeatherWorldPage(benchmark::State& State) { ManyCities(State, "ManyWorld.html", false); }
+
 }  // namespace
 
 BENCHMARK(BM_WeatherComFeed)->Unit(benchmark::kMicrosecond);
@@ -55,3 +71,5 @@ BENCHMARK(BM_WeatherOnlineRegionPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WeatherOnlineCityPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WeatherOnlineWindPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WeathercomcnForecastPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ManyWeatherChinaPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ManyWeatherWorldPage)->Unit(benchmark::kMicrosecond);

@@ -200,12 +200,19 @@ void TWeatherCityPicker::LoadPluginList() {
 
 void TWeatherCityPicker::LoadSettings() {
   const std::string file = SettingsFile();
-  const std::string plugin = ReadIniString(Section, "NetWeatherPlugins", "WeatherTekoni", file);
+  // Keys missing from the main settings file show the program's own city.
+  const TCityInfo& city = g_WeatherInfo.City;
+  const bool own = file == g_IniFile;
+  auto fallback = [own](const std::string& Own, const char* Default) {
+    return own && !Own.empty() ? Own : std::string(Default);
+  };
+  const std::string plugin =
+      ReadIniString(Section, "NetWeatherPlugins", fallback(city.Plugins, DefaultWeatherPlugin), file);
   const int entry = cbbNetWeatherServer->findData(ToQ(plugin), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
   cbbNetWeatherServer->setCurrentIndex(entry);
   if (entry >= 0) cbbNetWeatherServerSelect();
-  edtNetWeatherCity->setText(ToQ(ReadIniString(Section, "NetWeatherCityName", "北京", file)));
-  edtCityCode->setText(ToQ(ReadIniString(Section, "NetWeatherCityCode", "54511", file)));
+  edtNetWeatherCity->setText(ToQ(ReadIniString(Section, "NetWeatherCityName", fallback(city.Name, "北京"), file)));
+  edtCityCode->setText(ToQ(ReadIniString(Section, "NetWeatherCityCode", fallback(city.Code, "54511"), file)));
 }
 
 void TWeatherCityPicker::Fill() {

@@ -18,6 +18,8 @@ inline constexpr double NoVisibility = -9999.0;
 using TWeatherCondition = uint8_t;
 inline constexpr TWeatherCondition wcNA = 38;
 inline constexpr int MaxWeatherDays = 10;
+// The plug-in of a settings file that names none.
+inline constexpr const char* DefaultWeatherPlugin = "OpenMeteo";
 
 struct TWind {
   std::string Direction, Level;

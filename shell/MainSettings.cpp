@@ -64,7 +64,7 @@ const std::vector<TSettingKey>& MainSettingKeys() {
       {"system", "NetWeatherCityName", K::String, &NetWeatherCityName, ""},
       {"system", "NetWeatherCityCode", K::String, &NetWeatherCityCode, ""},
       {"system", "NetWeatherCodeType", K::String, &NetWeatherCodeType, "OpenMeteo"},
-      {"system", "NetWeatherPlugins", K::String, &NetWeatherPlugins, "OpenMeteo"},
+      {"system", "NetWeatherPlugins", K::String, &NetWeatherPlugins, DefaultWeatherPlugin},
       {"system", "NetWeatherEnable", K::Bool, &NetWeatherEnable, "1"},
       {"system", "AutoRefreshNetWeatherTimes", K::Hours, &AutoRefreshNetWeatherTimes, "0"},
       {"system", "AutoRefreshNetWeatherOnStartup", K::Bool, &AutoRefreshNetWeatherOnStartup, "1"},

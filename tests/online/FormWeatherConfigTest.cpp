@@ -127,10 +127,21 @@ TEST_F(WeatherConfigTest, ThePluginListIsSortedByCaptionAndTheStoredOneIsChosen)
   EXPECT_EQ(Texts(p.CityEntries()), (std::vector<std::string>{"Shanghai"}));
 }
 
-TEST_F(WeatherConfigTest, WithoutSettingsTheDefaultCityIsShownAndNoPluginChosen) {
+TEST_F(WeatherConfigTest, WithoutSettingsTheProgramsOwnCityIsShown) {
+  g_WeatherInfo.City = {"Shanghai", "58362", "weathertekoni", "Station"};
   const auto dialog = Open("");
   const TWeatherCityPicker& p = *dialog->Picker;
-  EXPECT_EQ(p.SelectedPlugin(), "") << "WeatherTekoni is not installed here";
+  EXPECT_EQ(p.SelectedPlugin(), "Station");
+  EXPECT_EQ(FromQ(p.edtNetWeatherCity->text()), "Shanghai");
+  EXPECT_EQ(FromQ(p.edtCityCode->text()), "58362");
+  EXPECT_FALSE(FileExists(g_IniFile)) << "opening writes nothing";
+}
+
+TEST_F(WeatherConfigTest, WithoutSettingsOrACityTheDefaultsAreShown) {
+  g_WeatherInfo.City = {};
+  const auto dialog = Open("");
+  const TWeatherCityPicker& p = *dialog->Picker;
+  EXPECT_EQ(p.SelectedPlugin(), "") << "the default plug-in is not installed here";
   EXPECT_EQ(FromQ(p.edtNetWeatherCity->text()), "北京");
   EXPECT_EQ(FromQ(p.edtCityCode->text()), "54511");
   EXPECT_TRUE(p.CityEntries().isEmpty()) << "without a plug-in the filter does nothing";
