@@ -18,8 +18,10 @@
 #include "wkUnits/wkGlobals.h"
 
 // RESFOLDER's weather plug-ins into App, the city table of Language into App's
-// language folder, which becomes g_LangPath.
+// language folder, which becomes g_LangPath; the program's city takes the
+// default plug-in, as the settings loader leaves it.
 inline void InstallPreviewCityFiles(const std::string& Res, const std::string& App, const std::string& Language) {
+  g_WeatherInfo.City.Plugins = DefaultWeatherPlugin;
   CopyFilesByMask(Res + "Plugins/Weather/*", App + "Plugins/Weather/");
   g_LangPath = App + "Lang/" + Language + "/";
   ForceDirectories(g_LangPath);
