@@ -2,7 +2,6 @@
 // preview panel, the skins page's file actions, and opening, closing and
 // temporarily closing the panels. Every open and close goes through
 // OpenSkin, SwitchSkinForm and CloseSkin.
-#include <QCursor>
 #include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -20,10 +19,8 @@
 
 #include "online/uWeatherMacros.h"
 #include "panels/FormSkin.h"
-#include "panels/uEditMemo.h"
 #include "panels/uEditSMS.h"
 #include "panels/uReplaceMacros.h"
-#include "panels/uShortNote.h"
 #include "panels/uSkinsList.h"
 #include "panels/uXmlRss.h"
 #include "panels/uPanelGlobals.h"
@@ -226,18 +223,6 @@ void TFrmMain::CreateSkinsList() {
   g_PanelHooks.SkinClosed = [this](const std::string& name) { SkinClosed(name); };
   g_PanelHooks.RebuildSkinsMenu = [this] { RebuildSkinsMenu(); };
   g_PanelHooks.TrimMemory = TrimMemory;
-  g_PanelHooks.AddShortNote = [](const std::string& File) { AddNote(NoteSection(File), ""); };
-  g_PanelHooks.DeleteShortNote = [](const std::string& File, int Index) {
-    // The only page stays, emptied.
-    const bool only = g_NoteCount <= 1;
-    DeleteNote(NoteSection(File), IntToStr(Index));
-    if (only) SetNoteText(NoteSection(File), "");
-  };
-  g_PanelHooks.CloseShortNoteEditor = [] { CloseEditMemo(false); };
-  g_PanelHooks.EditShortNote = [](TFrmSkin* Panel) {
-    const QPoint at = Panel->mapFromGlobal(QCursor::pos());
-    Panel->FormDblClick(at.x(), at.y());
-  };
   g_PanelHooks.TakeSMSEditorText = [](const std::string& Section, const std::string& Key, std::string& Text) {
     if (!FormEditSMS) return false;
     Text = FormEditSMS->StoredText();
@@ -263,10 +248,6 @@ void TFrmMain::FreeSkinsList() {
   g_PanelHooks.SkinClosed = nullptr;
   g_PanelHooks.RebuildSkinsMenu = nullptr;
   g_PanelHooks.TrimMemory = nullptr;
-  g_PanelHooks.AddShortNote = nullptr;
-  g_PanelHooks.DeleteShortNote = nullptr;
-  g_PanelHooks.CloseShortNoteEditor = nullptr;
-  g_PanelHooks.EditShortNote = nullptr;
   g_PanelHooks.TakeSMSEditorText = nullptr;
   g_ShellHooks.RefreshAllPanels = nullptr;
   g_ShellHooks.ReopenEmbeddedPanels = nullptr;

@@ -317,3 +317,47 @@ TEST_F(MemoItemsTest, TheSMSEditorEditsTheBoxUnderThePressAndRefusesBreaksInTheS
 }
 
 }  // namespace
+
+namespace {
+
+// The note template as the first start installs it.
+class ShippedNoteTest : public MemoItemsTest {
+ protected:
+  TFrmSkin* OpenShipped() {
+    const std::string from = ResourceFile("Res/Note/default/");
+    ForceDirectories(f.Skins() + "n");
+    for (const std::string& key : win::GetPrivateProfileKeys("copy", from + "default.ini")) {
+      const std::string name = win::GetPrivateProfileString("copy", key, "", from + "default.ini");
+      EXPECT_TRUE(CopyFile(from + name, f.Skins() + "n/" + (name == "note.ini" ? "n.ini" : name), false)) << name;
+    }
+    g_ResPath = ResourceFile("Res/");
+    return OpenSkin("n/n.ini", false) ? f.Panel("n\\n.ini") : nullptr;
+  }
+};
+
+TEST_F(ShippedNoteTest, ItsButtonsAddDeleteAndTurnPages) {
+  WritePages({"one", "two"});
+  TFrmSkin* panel = OpenShipped();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(g_NoteCount, 2);
+  const auto click = [&](const char* Section) {
+    for (const auto& [section, button] : panel->Buttons)
+      if (section == Section) {
+        const QPoint at((button->Bounds.Left + button->Bounds.Right) / 2, (button->Bounds.Top + button->Bounds.Bottom) / 2);
+        panel->FormMouseDown(Qt::LeftButton, Qt::NoModifier, at.x(), at.y());
+        panel->FormMouseUp(Qt::LeftButton, Qt::NoModifier, at.x(), at.y());
+        return;
+      }
+    ADD_FAILURE() << "no button " << Section;
+  };
+  click("Item4");  // next
+  EXPECT_EQ(g_NoteIndex, 2);
+  EXPECT_EQ(g_NoteText, "two");
+  click("Item3");  // previous
+  EXPECT_EQ(g_NoteIndex, 1);
+  click("Item2");  // delete the first
+  EXPECT_EQ(g_NoteCount, 1);
+  EXPECT_EQ(Page(1), "two");
+}
+
+}  // namespace
