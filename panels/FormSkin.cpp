@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "panels/uItemEdit.h"
+#include "panels/uItemMemoEdit.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uSkinFile.h"
 #include "panels/uSkinsList.h"
@@ -168,6 +169,7 @@ TFrmSkin::~TFrmSkin() {
   // The script hears of the end while the items are still there.
   CallScriptFunction("SkinOnClose", {});
   fs.reset();
+  CloseEditorsOf(SkinFileName);
   if (!SkinName.empty()) SavePanelPosition();
   ClearItems();
 }
@@ -222,6 +224,8 @@ void TFrmSkin::InitSkin() {
           item->Panel = this;
           item->Kind = itemClass->Kind;
           if (auto* edit = dynamic_cast<TItemEdit*>(item.get())) edit->CreateEdit();
+          if (auto* memo = dynamic_cast<TItemWithMemo*>(item.get()))
+            memo->CreateMemo(itemClass->Kind != ikTransparentMemoEdit);
           if (itemClass->Kind == ikButton) Buttons.emplace_back(section, item.get());
           if (itemClass->Kind == ikEvent) EventItem = item.get();
           Items.emplace_back(section, std::move(item));

@@ -98,6 +98,13 @@ class TFrmSkin : public vcl::TLayeredWindow {
   // A window point in skin pixels, at the panel's zoom.
   TPoint ToSkinPoint(int X, int Y) const;
 
+  // The in-place editing of note and SMS panels on a press (Pt in skin
+  // pixels; true when the press handling ends there), a move and a
+  // double-click (which runs an editor modally).
+  bool EditOnPress(const TPoint& Pt);
+  void EditOnMove();
+  void EditOnDblClick();
+
   bool Dragging = false, DoubleClicked = false, DockPending = false;
   bool SkipDragMove = false;  // the next move does not drag
   QPoint DragOrigin;          // the press point of the drag, window pixels
@@ -280,6 +287,13 @@ constexpr int MaxPanelSide = 8192;
 // The section of the skins' find box: the first non-empty "FindRect" of the
 // skins loaded in this run.
 extern std::string g_FindRectSection;
+
+// The skin file of the panel pressed or double-clicked last, whose text an
+// open editor holds; the SMS box under the last press ("one", "two" or '')
+// and the one being edited.
+extern std::string g_EditPanelSkinFile, g_SMSFieldUnderMouse, g_SMSFieldBeingEdited;
+// Closes the note and SMS editors, unsaved, when SkinFile's panel opened them.
+void CloseEditorsOf(const std::string& SkinFile);
 
 // The docked panels of the side bar, top to bottom, and the side bar's
 // place on the screen.

@@ -1,4 +1,5 @@
 // The panel's button commands and its stopwatch.
+#include <QCursor>
 #include <QPointer>
 #include <cctype>
 #include <cmath>
@@ -6,11 +7,13 @@
 
 #include "events/uXml.h"
 #include "panels/FormSkin.h"
+#include "panels/uEditMemo.h"
 #include "panels/uItemButton.h"
 #include "panels/uItemTimer.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uPanelHooks.h"
 #include "panels/uReplaceMacros.h"
+#include "panels/uShortNote.h"
 #include "panels/uSkinFile.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -61,12 +64,6 @@ TRectRec ScreenRect(TFrmSkin& Panel, const std::string& Section, const std::stri
   r.Left += Panel.x();
   r.Top += Panel.y();
   return r;
-}
-
-// The skin file's path inside the skins folder.
-std::string SkinFileInSkins(const TFrmSkin& Panel) {
-  const std::string& file = Panel.SkinFileName;
-  return file.compare(0, g_SkinsPath.size(), g_SkinsPath) == 0 ? file.substr(g_SkinsPath.size()) : file;
 }
 
 // --- Typed texts in run and find targets ---
@@ -503,14 +500,19 @@ void StopwatchCommand(TFrmSkin& Panel, TItemButton*, const std::string& Command,
 
 void ShortNoteCommand(TFrmSkin& Panel, TItemButton*, const std::string& Command, const TPoint&) {
   try {
-    if (g_PanelHooks.CloseShortNoteEditor) g_PanelHooks.CloseShortNoteEditor();
-    const std::string store = SkinFileInSkins(Panel);
+    CloseEditMemo(false);
+    const std::string store = NoteSection(Panel.SkinFileName);
     const QPointer<TFrmSkin> alive(&Panel);
     if (Command == "<!shortnote_add>") {
-      if (g_PanelHooks.AddShortNote) g_PanelHooks.AddShortNote(store);
-      if (g_PanelHooks.EditShortNote) g_PanelHooks.EditShortNote(&Panel);
+      AddNote(store, "");
+      // The editor opens on the new page, modally.
+      const QPoint at = Panel.mapFromGlobal(QCursor::pos());
+      Panel.FormDblClick(at.x(), at.y());
     } else if (Command == "<!shortnote_del>") {
-      if (g_PanelHooks.DeleteShortNote) g_PanelHooks.DeleteShortNote(store, g_NoteIndex);
+      // The only page stays, emptied.
+      const bool only = g_NoteCount <= 1;
+      DeleteNote(store, IntToStr(g_NoteIndex));
+      if (only) SetNoteText(store, "");
     } else if (Command == "<!shortnote_turn+>") {
       if (g_NoteIndex < g_NoteCount) ++g_NoteIndex;
     } else if (Command == "<!shortnote_turn->") {

@@ -9,9 +9,17 @@
 #include <utility>
 
 #include "panels/FormSkin.h"
+#include "panels/uEditMemo.h"
+#include "panels/uEditSMS.h"
 #include "panels/uItemButton.h"
 #include "panels/uPanelGlobals.h"
+#include "panels/uShortNote.h"
+#include "panels/uSkinsList.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/win/Profile.h"
+
+std::string g_EditPanelSkinFile, g_SMSFieldUnderMouse, g_SMSFieldBeingEdited;
 
 namespace {
 
@@ -42,7 +50,143 @@ bool ShowActiveWindowItems(TFrmSkin& Panel, bool Show) {
   return changed;
 }
 
+// The lower-cased [Item0] "Type" of a skin file, '' for none.
+std::string EditType(const std::string& SkinFile) {
+  if (SkinFile.empty()) return "";
+  return LowerCase(Trim(win::TIniFile(SkinFile).ReadString("Item0", "Type", "")));
+}
+
+// The open panel of a skin file, nullptr when none shows it.
+TFrmSkin* PanelOfSkinFile(const std::string& SkinFile) {
+  if (!g_SkinsList) return nullptr;
+  for (int i = 0; i < g_SkinsList->Count(); ++i)
+    if (TFrmSkin* panel = g_SkinsList->GetItem(i); panel && panel->SkinFileName == SkinFile) return panel;
+  return nullptr;
+}
+
+// The first four fields of a Rect key of [Item0].
+TRectRec Item0Rect(const std::string& SkinFile, const std::string& Key, const std::string& Default) {
+  TRectRec r = ParseRectRec(win::TIniFile(SkinFile).ReadString("Item0", Key, Default));
+  r.Align = 0;
+  return r;
+}
+
+bool StrictlyInside(const TRectRec& R, const TPoint& Pt) {
+  return Pt.X > R.Left && Pt.X < int64_t(R.Left) + R.Width && Pt.Y > R.Top && Pt.Y < int64_t(R.Top) + R.Height;
+}
+bool InsideWithEdges(const TRectRec& R, const TPoint& Pt) {
+  return Pt.X >= R.Left && Pt.X <= int64_t(R.Left) + R.Width && Pt.Y >= R.Top && Pt.Y <= int64_t(R.Top) + R.Height;
+}
+
+std::string SMSTextKey() { return g_SMSFieldBeingEdited == "two" ? "SMS1EditText" : "SMS0EditText"; }
+
+// The open SMS editor's text goes to the box being edited of SkinFile; the
+// editor closes.
+void SaveSMSEditor(const std::string& SkinFile) {
+  if (!FormEditSMS) return;
+  g_NoteText = FormEditSMS->StoredText();
+  CloseEditSMS(true);
+  win::WritePrivateProfileString("Item0", SMSTextKey(), g_NoteText, SkinFile);
+  if (TFrmSkin* panel = PanelOfSkinFile(SkinFile)) panel->RefreshSkin(true);
+}
+
+// The open note editor's text becomes the current note of SkinFile; the
+// editor closes.
+void SaveNoteEditor(const std::string& SkinFile) {
+  if (!FormEditMemo) return;
+  g_NoteText = FormEditMemo->StoredText();
+  CloseEditMemo(true);
+  SetNoteText(NoteSection(SkinFile), g_NoteText);
+  if (TFrmSkin* panel = PanelOfSkinFile(SkinFile)) panel->RefreshSkin(true);
+}
+
 }  // namespace
+
+void CloseEditorsOf(const std::string& SkinFile) {
+  if (SkinFile.empty() || g_EditPanelSkinFile != SkinFile) return;
+  CloseEditMemo(false);
+  CloseEditSMS(false);
+}
+
+bool TFrmSkin::EditOnPress(const TPoint& Pt) {
+  const std::string here = EditType(SkinFileName), there = EditType(g_EditPanelSkinFile);
+  const bool elsewhere = !g_EditPanelSkinFile.empty() && g_EditPanelSkinFile != SkinFileName;
+  if (here == "smsedit" || there == "smsedit") {
+    const TRectRec box0 = Item0Rect(SkinFileName, "SMS0Rect", "0/0/0/0/0/0");
+    const TRectRec box1 = Item0Rect(SkinFileName, "SMS1Rect", "0/0/0/0/0/0");
+    g_SMSFieldUnderMouse.clear();
+    SkipDragMove = true;
+    if (StrictlyInside(box0, Pt)) g_SMSFieldUnderMouse = "one";
+    if (StrictlyInside(box1, Pt)) g_SMSFieldUnderMouse = "two";
+    if (FormEditSMS && !(InsideWithEdges(box0, Pt) && InsideWithEdges(box1, Pt))) {
+      if (elsewhere) {
+        if (there == "smsedit") SaveSMSEditor(g_EditPanelSkinFile);
+        return true;
+      }
+      SaveSMSEditor(SkinFileName);
+      SkipDragMove = true;
+    }
+  }
+  if (here == "memoedit" || there == "memoedit") {
+    GetNoteText(NoteSection(SkinFileName), g_NoteText);
+    const win::TIniFile ini(SkinFileName);
+    g_NoteFont = ini.ReadString("Item0", "Font", "Arial/11/clWindow/0/0/0/0/255/");
+    g_NoteEditColor = ini.ReadString("Item0", "EditColor", "clwindow");
+    // The other panel's text is saved to its own page before the store
+    // switches to this panel.
+    if (FormEditMemo && elsewhere) {
+      if (there == "memoedit") SaveNoteEditor(g_EditPanelSkinFile);
+      LoadNoteCount(SkinFileName);
+      return true;
+    }
+    if (elsewhere) LoadNoteCount(SkinFileName);
+    if (FormEditMemo) SaveNoteEditor(SkinFileName);
+  }
+  return false;
+}
+
+void TFrmSkin::EditOnMove() {
+  const std::string here = EditType(SkinFileName);
+  if (here == "smsedit") {
+    if (g_EditPanelSkinFile != SkinFileName || !FormEditSMS) return;
+    g_NoteText = FormEditSMS->StoredText();
+    if (win::TIniFile(SkinFileName).ReadString("Item0", SMSTextKey(), "") == g_NoteText) return;
+    WriteSkinString("Item0", SMSTextKey(), g_NoteText, "");
+    RefreshSkin(false);
+  } else if (here == "memoedit") {
+    g_NoteEditColor = win::TIniFile(SkinFileName).ReadString("Item0", "EditColor", "clwindow");
+    if (g_EditPanelSkinFile != SkinFileName || !FormEditMemo) return;
+    g_NoteText = FormEditMemo->StoredText();
+    std::string stored;
+    GetNoteText(NoteSection(SkinFileName), stored);
+    if (stored == g_NoteText) return;
+    SetNoteText(NoteSection(SkinFileName), g_NoteText);
+    RefreshSkin(false);
+  }
+}
+
+void TFrmSkin::EditOnDblClick() {
+  const std::string here = EditType(SkinFileName);
+  const win::TIniFile ini(SkinFileName);
+  const bool onTop = FormShowStyle == 2;
+  if (here == "smsedit" && !g_SMSFieldUnderMouse.empty()) {
+    g_SMSFieldBeingEdited = g_SMSFieldUnderMouse;
+    const bool second = g_SMSFieldBeingEdited == "two";
+    const std::string box = second ? "SMS1" : "SMS0";
+    const TRectRec r = Item0Rect(SkinFileName, box + "Rect", "0/0/0/0/0/0");
+    const std::string text = ini.ReadString("Item0", box + "EditText", "");
+    const std::string font = ini.ReadString("Item0", box + "Font", "Arial/11/clWindow/0/0/0/0/255/");
+    const std::string color = ini.ReadString("Item0", box + "EditColor", "clMoneyGreen");
+    EditSMSInPlace(x() + r.Left, y() + r.Top, r.Width, r.Height, text, font, color, second, onTop);
+    g_SMSFieldUnderMouse.clear();
+  } else if (here == "memoedit") {
+    g_NoteFont = ini.ReadString("Item0", "Font", "Arial/11/clWindow/0/0/0/0/255/");
+    const TRectRec r = Item0Rect(SkinFileName, "Rect", "5/20/189/174");
+    std::string text;
+    GetNoteText(NoteSection(SkinFileName), text);
+    EditMemoInPlace(x() + r.Left, y() + r.Top, r.Width, r.Height, text, onTop);
+  }
+}
 
 TPoint TFrmSkin::ToSkinPoint(int X, int Y) const {
   const int zoom = EffectiveZoom(ZoomSize);
@@ -83,9 +227,9 @@ void TFrmSkin::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int 
     SetPanelAlpha(SelAlphaBlendValue);
   }
   DoubleClicked = false;
-  // The in-place editing of the note and SMS panels joins here with their
-  // items: a press saves the text of an open editor.
+  if (EditOnPress(ToSkinPoint(X, Y))) return;
   RefreshSkin(false);
+  g_EditPanelSkinFile = SkinFileName;
 }
 
 void TFrmSkin::FormMouseMove(Qt::KeyboardModifiers, int X, int Y) {
@@ -124,8 +268,7 @@ void TFrmSkin::FormMouseMove(Qt::KeyboardModifiers, int X, int Y) {
         ArrangeDockedPanels(*bar, this, DesktopRect());
     }
   }
-  // The in-place editing of the note and SMS panels joins here with their
-  // items: a move over the panel saves an open editor's text and shows it.
+  EditOnMove();
 }
 
 void TFrmSkin::FormMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
@@ -167,6 +310,7 @@ void TFrmSkin::FormMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
 void TFrmSkin::FormDblClick(int X, int Y) {
   const QPointer<TFrmSkin> self(this);
   try {
+    g_EditPanelSkinFile = SkinFileName;
     DoubleClicked = true;
     ActivatePanel();
     const TPoint pt = ToSkinPoint(X, Y);
@@ -174,7 +318,9 @@ void TFrmSkin::FormDblClick(int X, int Y) {
       TItem* item = Items[i].second.get();
       if (PtInBounds(item->Bounds, pt)) item->DblClick(pt);
     }
-    // The note and SMS panels open their editors here, with their items.
+    // The editors run modally: the panel may be gone when they return, and
+    // nothing here touches it after them.
+    if (self && !Items.empty()) EditOnDblClick();
   } catch (const std::exception&) {
     // A failing item ends the double-click.
   }

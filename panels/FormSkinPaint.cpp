@@ -269,6 +269,7 @@ void TFrmSkin::ApplyShowStyle() {
 void TFrmSkin::SetDocked(bool Value) {
   Docked = Value;
   if (Value) {
+    CloseEditorsOf(SkinFileName);
     if (width() > kDockedWidth && SkinWidth > 0)
       ZoomSize = static_cast<uint16_t>(std::nearbyint(13600.0 / SkinWidth));  // a half goes to the even one
   } else {

@@ -7,6 +7,7 @@ std::string g_NickName, g_Password, g_UserID, g_LeftCoinCount;
 bool g_IsLogin = false, g_IsVIP = false, g_AutoLogin = false, g_ServiceReachable = true;
 std::string g_HintKey;
 int g_NoteCount = 1, g_NoteIndex = 1;
+std::string g_NoteText, g_NoteFont, g_NoteEditColor, g_SMSCountText, g_FindSkinFile;
 int g_SnapDistance = 20;
 TDateTime g_CurDate = 0;
 int64_t g_TickCount = 0;

@@ -32,6 +32,10 @@ std::string UserDataPath();
 extern std::string g_HintKey;
 // The short notes of the panel being edited, and the one shown (from 1).
 extern int g_NoteCount, g_NoteIndex;
+// The note text shown or edited last (line breaks as "#$D#$A"), its font
+// spec and its editor's colour text; the messages the SMS text makes; the
+// skin file of the panel whose find box opened last.
+extern std::string g_NoteText, g_NoteFont, g_NoteEditColor, g_SMSCountText, g_FindSkinFile;
 // How near a dragged panel comes to a work-area edge before it snaps to it.
 extern int g_SnapDistance;
 // The panel date, and the main loop's seconds counter.

@@ -94,13 +94,6 @@ struct TPanelHooks {
   std::function<void(const std::string& SkinFile, const std::string& Movie, int X, int Y, int Width, int Height)>
       PlayFlash;
   std::function<void()> StopFlash;
-  // The short-note store of the panel whose skin file is SkinFile (relative
-  // to the skins folder): a new empty note, the note Index deleted; the note
-  // editor closed without saving, opened on the panel's current note.
-  std::function<void(const std::string& SkinFile)> AddShortNote;
-  std::function<void(const std::string& SkinFile, int Index)> DeleteShortNote;
-  std::function<void()> CloseShortNoteEditor;
-  std::function<void(TFrmSkin* Panel)> EditShortNote;
 
   // --- Panel menu ---
   // The main window's new-reminder and new-task commands.

@@ -6,7 +6,9 @@
 #include "panels/uItemClock.h"
 #include "panels/uItemEdit.h"
 #include "panels/uItemEvent.h"
+#include "panels/uItemItemList.h"
 #include "panels/uItemLabel.h"
+#include "panels/uItemMemoEdit.h"
 #include "panels/uItemMonthCal.h"
 #include "panels/uItemNews.h"
 #include "panels/uItemNumberClock.h"
@@ -14,8 +16,10 @@
 #include "panels/uItemProgressBar.h"
 #include "panels/uItemRSS.h"
 #include "panels/uItemRemindList.h"
+#include "panels/uItemSMSEdit.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
+#include "panels/uItemTransMemoEdit.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -52,6 +56,10 @@ void RegisterPanelItems() {
   RegisterItemClass("news", {ikNews, Creator<TItemNews>()});
   RegisterItemClass("timerorder+", {ikTimer, CreateTimer});
   RegisterItemClass("timerorder-", {ikTimer, CreateTimer});
+  RegisterItemClass("itemlist", {ikItemList, Creator<TItemItemList>()});
+  RegisterItemClass("smsedit", {ikSMSEdit, Creator<TItemSMSEdit>()});
+  RegisterItemClass("memoedit", {ikMemoEdit, Creator<TItemMemoEdit>()});
+  RegisterItemClass("transparentmemoedit", {ikTransparentMemoEdit, Creator<TItemTransMemoEdit>()});
   RegisterItemClass("wmpradio", {ikWMPRadio, nullptr});
   RegisterItemClass("gotoh", {ikGoto, nullptr});
   RegisterItemClass("gotov", {ikGoto, nullptr});

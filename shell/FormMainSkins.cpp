@@ -19,6 +19,7 @@
 
 #include "online/uWeatherMacros.h"
 #include "panels/FormSkin.h"
+#include "panels/uEditSMS.h"
 #include "panels/uReplaceMacros.h"
 #include "panels/uSkinsList.h"
 #include "panels/uXmlRss.h"
@@ -222,6 +223,13 @@ void TFrmMain::CreateSkinsList() {
   g_PanelHooks.SkinClosed = [this](const std::string& name) { SkinClosed(name); };
   g_PanelHooks.RebuildSkinsMenu = [this] { RebuildSkinsMenu(); };
   g_PanelHooks.TrimMemory = TrimMemory;
+  g_PanelHooks.TakeSMSEditorText = [](const std::string& Section, const std::string& Key, std::string& Text) {
+    if (!FormEditSMS) return false;
+    Text = FormEditSMS->StoredText();
+    CloseEditSMS(true);
+    win::WritePrivateProfileString(Section, Key, Text, g_EditPanelSkinFile);
+    return true;
+  };
   g_ShellHooks.RefreshAllPanels = [this] { RefreshAllPanels(); };
   g_ShellHooks.ReopenEmbeddedPanels = [this] { ReopenEmbeddedPanels(); };
   // Panel texts and the tray hint show the weather of the program's city.
@@ -240,6 +248,7 @@ void TFrmMain::FreeSkinsList() {
   g_PanelHooks.SkinClosed = nullptr;
   g_PanelHooks.RebuildSkinsMenu = nullptr;
   g_PanelHooks.TrimMemory = nullptr;
+  g_PanelHooks.TakeSMSEditorText = nullptr;
   g_ShellHooks.RefreshAllPanels = nullptr;
   g_ShellHooks.ReopenEmbeddedPanels = nullptr;
   g_ShellHooks.ExpandTrayHint = nullptr;

@@ -1498,6 +1498,170 @@ bool LanternSkin(const TFolderWriter& w) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- notes
+
+// A sticky note of width × height in one paper colour: a soft shadow, a
+// darker band at the top for the note's buttons, ruled lines and a folded
+// corner at the bottom right.
+QImage NotePaper(int width, int height, const QColor& paper) {
+  QImage image = Blank(width, height);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF sheet(4, 2, width - 10, height - 10);
+  for (int i = 5; i > 0; --i) {
+    QPainterPath path;
+    path.addRoundedRect(sheet.adjusted(-i + 2, -i + 4, i, i + 3), 4 + i, 4 + i);
+    p.fillPath(path, QColor(0, 0, 0, 9));
+  }
+  constexpr qreal fold = 18;
+  QPainterPath shape;
+  shape.moveTo(sheet.topLeft());
+  shape.lineTo(sheet.topRight());
+  shape.lineTo(sheet.right(), sheet.bottom() - fold);
+  shape.lineTo(sheet.right() - fold, sheet.bottom());
+  shape.lineTo(sheet.bottomLeft());
+  shape.closeSubpath();
+  QLinearGradient fill(sheet.topLeft(), sheet.bottomLeft());
+  fill.setColorAt(0, paper.lighter(106));
+  fill.setColorAt(1, paper);
+  p.fillPath(shape, fill);
+  p.save();
+  p.setClipPath(shape);
+  p.fillRect(QRectF(sheet.left(), sheet.top(), sheet.width(), 28), paper.darker(112));
+  QColor rule = paper.darker(125);
+  rule.setAlpha(90);
+  p.setPen(QPen(rule, 1));
+  for (qreal y = sheet.top() + 52; y < sheet.bottom() - 8; y += 19) p.drawLine(QPointF(sheet.left() + 10, y), QPointF(sheet.right() - 10, y));
+  p.restore();
+  QPainterPath corner;
+  corner.moveTo(sheet.right(), sheet.bottom() - fold);
+  corner.lineTo(sheet.right() - fold, sheet.bottom() - fold + 2);
+  corner.lineTo(sheet.right() - fold, sheet.bottom());
+  corner.closeSubpath();
+  p.fillPath(corner, paper.darker(130));
+  p.setPen(QPen(paper.darker(140), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(shape);
+  return image;
+}
+
+void PlusGlyph(QPainter& p, const QRectF& cell, const QColor& ink) {
+  const QPointF c = cell.center();
+  const qreal s = cell.height() * 0.24;
+  p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(c + QPointF(-s, 0), c + QPointF(s, 0));
+  p.drawLine(c + QPointF(0, -s), c + QPointF(0, s));
+}
+
+void CrossGlyph(QPainter& p, const QRectF& cell, const QColor& ink) {
+  const QPointF c = cell.center();
+  const qreal s = cell.height() * 0.19;
+  p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(c + QPointF(-s, -s), c + QPointF(s, s));
+  p.drawLine(c + QPointF(-s, s), c + QPointF(s, -s));
+}
+
+// The note template that the first start installs and that new notes are
+// copied from: the note skin, its button strips and the paper in the eight
+// colours of the note dialog.
+bool NoteTemplate(const TFolderWriter& w) {
+  constexpr int kW = 200, kH = 214, kButton = 22, kButtonH = 20, kBandTop = 6;
+  const QColor papers[8] = {QColor(255, 236, 140), QColor(255, 196, 210), QColor(190, 236, 170), QColor(176, 214, 250),
+                            QColor(216, 196, 244), QColor(255, 204, 150), QColor(250, 250, 246), QColor(214, 218, 224)};
+  const QColor ink(92, 74, 40), plate(255, 255, 255, 50);
+  const QRect note(14, 40, 172, 148);
+  const auto button = [&](const std::string& name, int left, const std::string& picture, const std::string& command,
+                          const std::string& hint) {
+    return Button(name, QRect(left, kBandTop, kButton, kButtonH), picture, command, hint);
+  };
+  const QRect counter(60, kBandTop, 80, kButtonH);
+  const std::vector<TSection> sections = {
+      System(kW, kH, ""),
+      Item("Item0", "memoedit", 0, Rect(note),
+           {{"Font", Font("微软雅黑", 13, "#4A3B1E", false)},
+            {"EditColor", "#FFF7CC"},
+            {"BackgroundBitmapName", "Frame_bg.png"},
+            {"Hint", "双击编辑便签，单击便签其他地方保存"}}),
+      button("Item1", 10, "note_add.png", "<!shortnote_add>", "新建一页"),
+      button("Item2", 34, "note_del.png", "<!shortnote_del>", "删除这一页"),
+      button("Item3", 144, "note_prev.png", "<!shortnote_turn->", "上一页"),
+      button("Item4", 168, "note_next.png", "<!shortnote_turn+>", "下一页"),
+      {"Item5",
+       {{"Item0Rect", Rect(counter.translated(-note.topLeft()), 4)}, {"Item0Font", Font("Tahoma", 12, "#5C4A28", true)}}}};
+  bool written = w.Ini("note.ini", sections) &&
+                 w.Ini("default.ini", {{"copy",
+                                        {{"File1", "note.ini"},
+                                         {"File2", "note_add.png"},
+                                         {"File3", "note_del.png"},
+                                         {"File4", "note_prev.png"},
+                                         {"File5", "note_next.png"}}}}) &&
+                 w.Picture("note_add.png", ButtonStrip(kButton, kButtonH, PlusGlyph, plate, ink)) &&
+                 w.Picture("note_del.png", ButtonStrip(kButton, kButtonH, CrossGlyph, plate, ink)) &&
+                 w.Picture("note_prev.png", ButtonStrip(kButton, kButtonH, LeftChevron, plate, ink)) &&
+                 w.Picture("note_next.png", ButtonStrip(kButton, kButtonH, RightChevron, plate, ink));
+  for (int i = 0; i < 8 && written; ++i)
+    written = w.Picture(i == 0 ? "Frame_bg.png" : "Frame_bg" + std::to_string(i) + ".png", NotePaper(kW, kH, papers[i]));
+  return written;
+}
+
+// The SMS composer: the message box, the recipient's number, the status
+// line with the account's credit and the message count, and the buttons
+// of the SMS commands. The status that the SMS item writes into [Item1]
+// "Item0" shows through the text item there; the item's own copy of it is
+// drawn in a clear font.
+bool SMSSkin(const TFolderWriter& w) {
+  constexpr int kW = 240, kH = 286, kButtonW = 48, kButtonH = 24, kButtonTop = 248;
+  const QRect message(16, 40, 208, 124), number(16, 190, 208, 26);
+  QImage bg = Card(kW, kH, kPaperCard);
+  Pill(bg, QRectF(message), QColor(43, 52, 69, 10));
+  {
+    QPainter p(&bg);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(43, 52, 69, 60), 1));
+    p.setBrush(QColor(255, 255, 255, 230));
+    p.drawRoundedRect(QRectF(message).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    p.drawRoundedRect(QRectF(number).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  }
+  const std::string ink = "#2B3445";
+  std::vector<TSection> sections = {
+      System(kW, kH, "background.png"),
+      Item("Item0", "smsedit", 0, Rect(0, 0, kW, kH),
+           {{"SMS0Rect", Rect(message.adjusted(5, 4, -5, -4))},
+            {"SMS0Font", Font("微软雅黑", 13, ink, false)},
+            {"SMS0EditColor", "#FFFFFF"},
+            {"SMS0EditText", ""},
+            {"SMS1Rect", Rect(number.adjusted(5, 3, -5, -3))},
+            {"SMS1Font", Font("Tahoma", 14, ink, true)},
+            {"SMS1EditColor", "#FFFFFF"},
+            {"SMS1EditText", ""},
+            {"Hint", "双击输入框编辑，单击面板其他地方保存"}}),
+      TextItem("Item1", 0, QRect(16, 222, 208, 20),
+               {{"账户余额：0 短信条数0", QRect(20, 222, 200, 20), 3, Font("微软雅黑", 12, "#5A6780", false)}}),
+      TextItem("Item2", 0, QRect(0, 0, kW, 40),
+               {{"发送短信", QRect(22, 12, 120, 24), 3, Font("微软雅黑", 15, ink, true)},
+                {"收信人号码", QRect(20, 168, 200, 20), 3, Font("微软雅黑", 12, "#5A6780", false)}})};
+  // The status line of [Item1] is the text item's; the SMS item draws its
+  // own copy unseen.
+  sections[2].keys.push_back({"Font", "Arial/11/#000000/0/0/0/0/0/0"});
+  const std::vector<std::pair<std::string, std::string>> buttons = {{"联系人", "<!SMS_SelectSMSContacts>"},
+                                                                    {"结果", "<!SMS_ShowSendSMSResult>"},
+                                                                    {"清空", "<!SMS_ClearSMSContent>"},
+                                                                    {"发送", "<!SMS_SendSMSFromTekoni>"}};
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const auto& [caption, command] = buttons[i];
+    TSection button = Button("Item" + std::to_string(3 + i), QRect(16 + int(i) * 54, kButtonTop, kButtonW, kButtonH),
+                             "btn_sms.png", command, caption);
+    button.keys.push_back({"Caption", caption});
+    button.keys.push_back({"Font", Font("微软雅黑", 12, "#FFFFFF", true)});
+    sections.push_back(std::move(button));
+  }
+  sections.push_back(Item("Item8", "transparentmemoedit", 0, Rect(message.adjusted(5, 4, -5, -4)),
+                          {{"Enable", "0"}, {"TransText", ""}, {"TransFont", Font("微软雅黑", 12, ink, false)}}));
+  return w.Picture("background.png", bg) &&
+         w.Picture("btn_sms.png", ButtonStrip(kButtonW, kButtonH, nullptr, QColor(47, 128, 237, 200), Qt::white)) &&
+         w.Ini("SMS.ini", sections);
+}
+
 int main(int argc, char** argv) {
   // No display needed.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -1535,7 +1699,8 @@ int main(int argc, char** argv) {
                        SayingsSkin({skins, "每日一句"}, {res, "Data"}) && PictureFrameSkin({skins, "相框"}) &&
                        SystemMonitorSkin({skins, "系统监视"}) && LanternSkin({skins, "灯笼"}) &&
                        WeatherSkin({skins, "天气"}) &&
-                       SearchSkin({skins, "搜索"}) && MarqueeSkin({skins, "走马灯"}) &&
+                       SearchSkin({skins, "搜索"}) && MarqueeSkin({skins, "走马灯"}) && SMSSkin({skins, "短信"}) &&
+                       NoteTemplate({res, "Res/Note/default"}) &&
                        HandSkin({res, "Res/ClockHand"}, kClassicHands) && HandSkin({res, "Res/ClockHand"}, kSlimHands) &&
                        LabelPieces({res, "Res/Labels/default"}) && FramePieces({res, "Res/PictureFrame/default"}) &&
                        QDir().mkpath(res.filePath(QStringLiteral("Res"))) &&

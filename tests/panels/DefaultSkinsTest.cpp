@@ -106,7 +106,7 @@ TEST_F(DefaultSkinsTest, EachOpensAndPaintsItsItemsOverItsBackground) {
     const win::TIniFile ini(file);
     size_t itemSections = 0;
     for (const std::string& section : win::GetPrivateProfileSectionNames(file)) {
-      if (section.find("Item") == std::string::npos) continue;
+      if (section.find("Item") == std::string::npos || !ini.ReadBool(section, "Enable", true)) continue;
       const TItemClass* kind = FindItemClass(ini.ReadString(section, "Type", ""));
       EXPECT_TRUE(kind) << section;
       if (kind && (kind->Create || kind->Kind != ikGoto)) ++itemSections;

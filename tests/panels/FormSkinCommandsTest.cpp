@@ -513,33 +513,36 @@ TEST_F(CommandsTest, SoundCommandsPlayOnTheMainPlayer) {
 }
 
 TEST_F(CommandsTest, ShortNoteCommandsPageWithinTheNotes) {
-  std::vector<std::string> calls;
-  g_PanelHooks.CloseShortNoteEditor = [&] { calls.push_back("close"); };
-  g_PanelHooks.AddShortNote = [&](const std::string& File) { calls.push_back("add " + File); };
-  g_PanelHooks.DeleteShortNote = [&](const std::string& File, int Index) {
-    calls.push_back("delete " + File + " " + std::to_string(Index));
-  };
-  g_PanelHooks.EditShortNote = [&](TFrmSkin*) { calls.push_back("edit"); };
+  g_ShortNoteFile = g_DataPath + "ShortNote.ini";
+  using TPages = std::vector<std::pair<std::string, std::string>>;
+  const TPages three = {{"NoteText1", "a"}, {"NoteText2", "b"}, {"NoteText3", "c"}};
   struct Case {
     const char* command;
-    int index, count, after;
-    std::vector<std::string> calls;
-  } cases[] = {{"<!shortnote_turn+>", 3, 3, 3, {"close"}},
-               {"<!shortnote_turn+>", 1, 3, 2, {"close"}},
-               {"<!shortnote_turn->", 1, 3, 1, {"close"}},
-               {"<!shortnote_turn->", 3, 3, 2, {"close"}},
-               {"<!shortnote_add>", 2, 3, 2, {"close", "add c/c.ini", "edit"}},
-               {"<!shortnote_del>", 2, 3, 2, {"close", "delete c/c.ini 2"}}};
+    int index, count, after, countAfter;
+    TPages pages;
+  } cases[] = {{"<!shortnote_turn+>", 3, 3, 3, 3, three},
+               {"<!shortnote_turn+>", 1, 3, 2, 3, three},
+               {"<!shortnote_turn->", 1, 3, 1, 3, three},
+               {"<!shortnote_turn->", 3, 3, 2, 3, three},
+               {"<!shortnote_add>", 2, 3, 4, 4, {{"NoteText1", "a"}, {"NoteText2", "b"}, {"NoteText3", "c"}, {"NoteText4", ""}}},
+               {"<!shortnote_del>", 2, 3, 2, 2, {{"NoteText1", "a"}, {"NoteText2", "c"}}},
+               // The only page stays, emptied.
+               {"<!shortnote_del>", 1, 1, 1, 1, {{"NoteText1", ""}}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " at " + std::to_string(c.index));
-    calls.clear();
     TFrmSkin* panel = OpenButton(c.command);
+    win::DeletePrivateProfileSection("c/c.ini", g_ShortNoteFile);
+    for (int i = 1; i <= c.count; ++i)
+      win::WritePrivateProfileString("c/c.ini", "NoteText" + std::to_string(i), std::string(1, char('a' + i - 1)),
+                                     g_ShortNoteFile);
     g_NoteIndex = c.index;
     g_NoteCount = c.count;
     Click(panel);
     EXPECT_EQ(g_NoteIndex, c.after);
-    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(g_NoteCount, c.countAfter);
+    EXPECT_EQ(win::GetPrivateProfileSection("c/c.ini", g_ShortNoteFile), c.pages);
   }
+  g_ShortNoteFile.clear();
 }
 
 TEST_F(CommandsTest, RadioCommandsPlayTheStationOrTheDefault) {

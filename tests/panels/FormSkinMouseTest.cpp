@@ -29,10 +29,10 @@ class TMouseFixture : public TPanelFixture {
     g_PanelHooks.RunCommand = nullptr;
     g_PanelHooks.SideBar = nullptr;
     g_PanelHooks.SideBarShown = nullptr;
-    g_PanelHooks.DeleteShortNote = nullptr;
     g_PanelHooks.RaiseSideWindows = nullptr;
     g_PanelHooks.PanelMoved = nullptr;
     g_HintKey.clear();
+    g_NoteCount = g_NoteIndex = 1;
   }
 
   // A 100 x 80 opaque panel "m\m.ini" with the given item sections, at
@@ -96,8 +96,9 @@ TEST(FormSkinMouseTest, AtZoom200APressAndAReleaseReachTheButtonAtHalfThePointAn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zoom);
     TMouseFixture f;
-    int deleted = 0;
-    g_PanelHooks.DeleteShortNote = [&](const std::string&, int) { ++deleted; };
+    // Each click on a button deletes a note page.
+    g_NoteCount = g_NoteIndex = 5;
+    const auto deletedPages = [] { return 5 - g_NoteCount; };
     TFrmSkin* panel = f.Open(Button("Item1", "45/15/10/10", "<!shortnote_del>"), 200, 160);
     ASSERT_NE(panel, nullptr);
     panel->SetZoom(c.zoom);
@@ -111,7 +112,7 @@ TEST(FormSkinMouseTest, AtZoom200APressAndAReleaseReachTheButtonAtHalfThePointAn
     Move(panel, {101, 41});
     Release(panel, {101, 41});
     EXPECT_FALSE(panel->Dragging);
-    EXPECT_EQ(deleted, c.onButton ? 1 : 0);
+    EXPECT_EQ(deletedPages(), c.onButton ? 1 : 0);
     EXPECT_EQ(panel->pos(), before + (c.onButton ? QPoint() : QPoint(1, 1)));
   }
 }
@@ -499,8 +500,9 @@ TEST(FormSkinMouseTest, AReleaseActsOnlyOnTheButtonThePressWentDownOnAndNeverAft
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TMouseFixture f;
-    int deleted = 0;
-    g_PanelHooks.DeleteShortNote = [&](const std::string&, int) { ++deleted; };
+    // Each click on a button deletes a note page.
+    g_NoteCount = g_NoteIndex = 5;
+    const auto deletedPages = [] { return 5 - g_NoteCount; };
     TFrmSkin* panel =
         f.Open(Button("Item1", "0/0/20/20", "<!shortnote_del>") + Button("Item2", "40/0/20/20", "<!shortnote_del>"));
     ASSERT_NE(panel, nullptr);
@@ -512,7 +514,7 @@ TEST(FormSkinMouseTest, AReleaseActsOnlyOnTheButtonThePressWentDownOnAndNeverAft
     Press(panel, c.press, button);
     for (const QPoint& p : c.moves) Move(panel, p);
     Release(panel, c.release, button);
-    EXPECT_EQ(deleted, c.deleted);
+    EXPECT_EQ(deletedPages(), c.deleted);
     if (!c.moves.empty() && c.movable && c.deleted == 0) EXPECT_EQ(panel->x(), area.Left);  // it did snap
   }
 }

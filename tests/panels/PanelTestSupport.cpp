@@ -50,6 +50,7 @@ TPanelFixture::TPanelFixture() {
   ForceDirectories(dir_ / "res/");
   g_SkinsPath = Skins();
   g_SkinIniFile = StateFile();
+  g_ShortNoteFile = dir_ / "ShortNote.ini";
   g_ResPath = dir_ / "res/";
   g_LastSkinFile = "Default\\default.ini";
   g_FindRectSection.clear();
