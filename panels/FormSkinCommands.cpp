@@ -1,7 +1,6 @@
 // The panel's button commands and its stopwatch.
 #include <QPointer>
 #include <cctype>
-#include <cmath>
 #include <exception>
 #include <optional>
 

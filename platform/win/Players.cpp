@@ -33,29 +33,23 @@ QString MethodName(TPlayerMethod method) {
   return {};
 }
 
-// A bus name as D-Bus accepts it; an empty QString for none.
-QString Service(const std::string& busName) {
-  const QString name = ToQ(busName);
-  return busName.empty() || name.startsWith(u':') ? QString() : name;
-}
-
 }  // namespace
 
 bool PlayerRunning(const std::string& BusName) {
-  const QString service = Service(BusName);
+  const QString service = ToQ(BusName);
   QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
   return !service.isEmpty() && bus && bus->isServiceRegistered(service).value();
 }
 
 bool PlayerCall(const std::string& BusName, TPlayerMethod Method) {
-  const QString service = Service(BusName);
+  const QString service = ToQ(BusName);
   if (service.isEmpty()) return false;
   const QDBusMessage call = QDBusMessage::createMethodCall(service, kPath, kPlayer, MethodName(Method));
   return QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 
 std::string PlayerStatus(const std::string& BusName) {
-  const QString service = Service(BusName);
+  const QString service = ToQ(BusName);
   if (service.isEmpty()) return "";
   QDBusMessage call = QDBusMessage::createMethodCall(service, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("Get"));
