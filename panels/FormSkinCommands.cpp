@@ -2,8 +2,8 @@
 #include <QCursor>
 #include <QPointer>
 #include <cctype>
-#include <cmath>
 #include <exception>
+#include <optional>
 
 #include "events/uXml.h"
 #include "panels/FormSkin.h"
@@ -19,9 +19,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Timer.h"
-#include "platform/win/Mixer.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Shell.h"
+#include "wkUnits/funVolume.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
@@ -324,33 +324,21 @@ void MediaPlayerCommand(TFrmSkin& Panel, TItemButton*, const std::string& Comman
     g_PanelHooks.MediaPlayerCommand(ArgumentOf(Command, "<!MediaPlayer_"), Panel.SkinFileName);
 }
 
-// The mixer's reading just after the volume commands last set it: while it
-// reads the same, the steps go on from g_Volume, so a mixer with coarse
-// steps does not hold a step back.
-uint16_t g_VolumeAsSet = 0;
-bool g_VolumeSet = false;
-
-void SetVolume(int Percent) {
-  g_Volume = static_cast<uint16_t>(Percent);
-  win::SetMasterPlaybackVolume(static_cast<uint16_t>(std::lround(Percent * 65535.0 / 100)));
-  g_VolumeAsSet = win::MasterPlaybackVolume();
-  g_VolumeSet = true;
-}
-
 void VoiceCommand(TFrmSkin& Panel, TItemButton* Button, const std::string& Command, const TPoint&) {
   try {
     const std::string argument = ArgumentOf(Command, "<!Voice_");
-    const uint16_t volume = win::MasterPlaybackVolume();
-    if (!g_VolumeSet || volume != g_VolumeAsSet) g_Volume = static_cast<uint16_t>(std::lround(volume * 100.0 / 65535));
+    // Without a mixer there is no volume to step from.
+    const std::optional<uint16_t> volume = GetMixerVolume(0);
+    if (volume) g_Volume = static_cast<uint16_t>(PercentOfVolume(*volume));
     if (argument == "mute") {
       g_Mute = !g_Mute;
-      win::SetMasterPlaybackMute(g_Mute);
+      SetMixerMute(0, g_Mute);
       SetState(Button, g_Mute ? 0 : 3);
       Panel.RefreshSkin(false);
-    } else if (argument == "Addvolume" && g_Volume < 100) {
-      SetVolume(g_Volume + 1);
-    } else if (argument == "Decvolume" && g_Volume > 1) {
-      SetVolume(g_Volume - 1);
+    } else if (argument == "Addvolume" && volume && g_Volume < 100) {
+      SetMixerVolume(0, VolumeOfPercent(++g_Volume));
+    } else if (argument == "Decvolume" && volume && g_Volume > 1) {
+      SetMixerVolume(0, VolumeOfPercent(--g_Volume));
     }
   } catch (const std::exception&) {
     // The volume stays as it was.

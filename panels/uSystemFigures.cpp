@@ -16,7 +16,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Timer.h"
-#include "platform/win/Mixer.h"
+#include "wkUnits/funVolume.h"
 #include "platform/win/NetState.h"
 #include "platform/win/SystemRoots.h"
 #include "platform/win/TickCount.h"
@@ -124,7 +124,7 @@ class TRealFigures final : public TSystemFigures {
 
   uint64_t MillisecondsSinceBoot() override { return win::GetTickCount64(); }
 
-  uint16_t SpeakersVolume() override { return win::MasterPlaybackVolume(); }
+  uint16_t SpeakersVolume() override { return GetMixerVolume(0).value_or(0); }
 
  private:
   static int64_t CurrentSecond() { return DateTimeToMilliseconds(vcl::TickNow()) / 1000; }

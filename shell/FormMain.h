@@ -387,6 +387,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void OpenEnabledSkins(const std::string& ListFile);
   // Every open panel is opened again, which brings it up.
   void ReopenAllSkins();
+  // The panels brought up over the translucent overlay.
+  void actQuickShowVelloraExecute();
   void actCloseAllSkinformExecute();
   // Closes the panels for a while, or brings back those so closed.
   void actTempCloseSkinFormExecute();

@@ -19,6 +19,7 @@
 
 #include "online/uWeatherMacros.h"
 #include "panels/FormSkin.h"
+#include "panels/UQuickShowVellora.h"
 #include "panels/uEditSMS.h"
 #include "panels/uReplaceMacros.h"
 #include "panels/uSkinsList.h"
@@ -186,10 +187,8 @@ void TFrmMain::CreateSkinsActions() {
                                 &TFrmMain::actTempCloseSkinFormExecute);
   actCloseAllSkinform =
       action("actCloseAllSkinform", QStringLiteral("Close &All Skins"), &TFrmMain::actCloseAllSkinformExecute);
-  // The quick show comes with its overlay window.
-  actQuickShowVellora = new QAction(QStringLiteral("&Quick Show"), this);
-  actQuickShowVellora->setObjectName(QStringLiteral("actQuickShowVellora"));
-  actQuickShowVellora->setEnabled(false);
+  actQuickShowVellora =
+      action("actQuickShowVellora", QStringLiteral("&Quick Show"), &TFrmMain::actQuickShowVelloraExecute);
 
   tvSkins = new QTreeWidget(this);
   tvSkins->setObjectName(QStringLiteral("tvSkins"));
@@ -230,6 +229,10 @@ void TFrmMain::CreateSkinsList() {
     win::WritePrivateProfileString(Section, Key, Text, g_EditPanelSkinFile);
     return true;
   };
+  g_PanelHooks.RunCommand = RunCommand;
+  g_PanelHooks.MediaPlayerCommand = MediaPlayerCommand;
+  g_PanelHooks.CDDoor = [](bool Open) { CDDoor(Open); };
+  g_CityCoordinates = GetCityCoordinates;
   g_ShellHooks.RefreshAllPanels = [this] { RefreshAllPanels(); };
   g_ShellHooks.ReopenEmbeddedPanels = [this] { ReopenEmbeddedPanels(); };
   // Panel texts and the tray hint show the weather of the program's city.
@@ -249,6 +252,10 @@ void TFrmMain::FreeSkinsList() {
   g_PanelHooks.RebuildSkinsMenu = nullptr;
   g_PanelHooks.TrimMemory = nullptr;
   g_PanelHooks.TakeSMSEditorText = nullptr;
+  g_PanelHooks.RunCommand = nullptr;
+  g_PanelHooks.MediaPlayerCommand = nullptr;
+  g_PanelHooks.CDDoor = nullptr;
+  g_CityCoordinates = [](double&, double&, const std::string&) {};
   g_ShellHooks.RefreshAllPanels = nullptr;
   g_ShellHooks.ReopenEmbeddedPanels = nullptr;
   g_ShellHooks.ExpandTrayHint = nullptr;
@@ -495,6 +502,19 @@ void TFrmMain::OpenEnabledSkins(const std::string& ListFile) {
 
 void TFrmMain::ReopenAllSkins() {
   for (const std::string& name : OpenSkinNames()) OpenSkin(name, true);
+}
+
+// The desktop's icons have no portable hiding on X11: the veil covers them.
+void TFrmMain::actQuickShowVelloraExecute() {
+  try {
+    if (isVisible()) showMinimized();
+    if (!FrmQuickShowVellora) new TFrmQuickShowVellora;
+    ReopenAllSkins();
+    FrmQuickShowVellora->show();
+    FrmQuickShowVellora->lower();
+  } catch (const std::exception& e) {
+    LogMessage(std::string("The quick show failed: ") + e.what(), 2);
+  }
 }
 
 void TFrmMain::actCloseAllSkinformExecute() {

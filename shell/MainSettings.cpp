@@ -86,6 +86,15 @@ const std::vector<TSettingKey>& MainSettingKeys() {
       {"system", "ifClosePause", K::Bool, &ifClosePause, "1"},
       {"system", "ifAdjustDateTime", K::Bool, &ifAdjustDateTime, "1"},
       {"system", "ifShowFrmSidebar", K::Bool, &ifShowFrmSidebar, "0"},
+      {"system", "MediaPlayer", K::String, &MediaPlayer, ""},
+      {"system", "FoobarPath", K::String, &FoobarPath, ""},
+      {"system", "WinampPath", K::String, &WinampPath, ""},
+      {"system", "TTPlayerPath", K::String, &TTPlayerPath, ""},
+      {"system", "windowsmediaplayerPath", K::String, &windowsmediaplayerPath, ""},
+      // '' keeps the player controller's own bus name.
+      {"system", "FoobarBusName", K::String, &FoobarBusName, ""},
+      {"system", "WinampBusName", K::String, &WinampBusName, ""},
+      {"system", "TTPlayerBusName", K::String, &TTPlayerBusName, ""},
       {"login", "IsAutoLogin", K::Bool, &g_AutoLogin, "0"},
   };
   return keys;

@@ -17,10 +17,17 @@
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/RowListView.h"
+#include "platform/win/CdDoor.h"
 #include "platform/win/DataProtection.h"
 #include "platform/win/Shell.h"
 #include "platform/xlsx/Workbook.h"
 #include "shell/MainSettings.h"
+#include "wkUnits/wkAppServices.h"
+#include "wkUnits/wkEncrypt.h"
+#include "wkUnits/wkMedia_Foobar.h"
+#include "wkUnits/wkMedia_TTPlayer.h"
+#include "wkUnits/wkMedia_Winamp.h"
+#include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkNetInfo.h"
 
 std::string g_ClassTableFile, g_ManagePath, g_NavImagePath;
@@ -82,6 +89,8 @@ int AutoClearPhyEMSValues;
 bool AutoRefreshAllSkins;
 int AutoRefreshAllSkinsValues;
 bool AutoCheckNewVer, ifClosePause, ifAdjustDateTime, ifShowFrmSidebar;
+std::string MediaPlayer, FoobarPath, WinampPath, TTPlayerPath, windowsmediaplayerPath;
+std::string FoobarBusName, WinampBusName, TTPlayerBusName;
 
 namespace {
 // The settings variables hold their defaults from the start.
@@ -273,4 +282,122 @@ void ExportListView(vcl::TRowListView* View) { Export(View, "", ""); }
 
 void ExportExtListView(vcl::TListView* View) {
   Export(View, "文本文件 (*.TXT)", FormatDateTime("YYYYMMDD", Now()) + ".TXT");
+}
+
+void RunCommand(const std::string& Cmd) {
+  const std::string keyword = "<!RUN=";
+  const size_t at = UpperCase(Cmd).find(keyword);
+  if (at == std::string::npos) return;
+  const size_t from = at + keyword.size();
+  if (Cmd.size() <= from + 1) return;
+  const std::string target = Cmd.substr(from, Cmd.size() - 1 - from);
+  if (!win::IsAddress(target) && win::IsProgram(target))
+    win::StartProgram(target);
+  else
+    win::ShellOpen(target);
+}
+
+int CDDoor(bool Open) { return win::SetCdDoor(Open); }
+
+namespace {
+
+// The players' programs and bus names from the main settings file: a path
+// that names an existing file, a bus name that is set.
+void ApplyPlayerSettings() {
+  ReadSettingKeys(win::TIniFile(g_IniFile), {"MediaPlayer", "FoobarPath", "WinampPath", "TTPlayerPath",
+                                             "windowsmediaplayerPath", "FoobarBusName", "WinampBusName",
+                                             "TTPlayerBusName"});
+  const struct {
+    win::TPlayerPlace& Place;
+    const std::string& Path;
+    const std::string& BusName;
+  } players[] = {{g_FoobarPlayer, FoobarPath, FoobarBusName},
+                 {g_WinampPlayer, WinampPath, WinampBusName},
+                 {g_TTPlayerPlayer, TTPlayerPath, TTPlayerBusName}};
+  for (const auto& p : players) {
+    if (!p.Path.empty() && FileExists(p.Path)) p.Place.Program = p.Path;
+    if (!p.BusName.empty()) p.Place.BusName = p.BusName;
+  }
+}
+
+struct TPlayerCommands {
+  const char* Player;
+  void (*Play)(), (*PlayPause)(), (*Stop)(), (*Pause)(), (*Prev)(), (*Next)();
+};
+const TPlayerCommands kPlayers[] = {
+    {"foobar", FoobarPlay, FoobarPlayPause, FoobarStop, FoobarPause, FoobarPrev, FoobarNext},
+    {"winamp", WinampPlay, WinampPlayPause, WinampStop, WinampPause, WinampPrev, WinampNext},
+    {"ttplayer", TTPlayerPlay, TTPlayerPlayPause, TTPlayerStop, TTPlayerPause, TTPlayerPrev, TTPlayerNext},
+};
+
+}  // namespace
+
+void DetectMediaPlayer(std::string& Player) {
+  Player.clear();
+  if (TTPlayerStart(false))
+    Player = "ttplayer";
+  else if (WinampStart(false))
+    Player = "winamp";
+  else if (FoobarStart(false))
+    Player = "foobar";
+  win::TIniFile(g_IniFile).WriteString("system", "MediaPlayer", Player);
+  MediaPlayer = Player;
+}
+
+void MediaPlayerCommand(const std::string& Cmd, const std::string& SkinIni) {
+  ApplyPlayerSettings();
+  std::string player;
+  if (!SkinIni.empty() && FileExists(SkinIni)) player = win::TIniFile(SkinIni).ReadString("system", "MediaPlayer", "");
+  if (player.empty()) player = MediaPlayer;
+  if (player.empty()) DetectMediaPlayer(player);
+  if (player.empty()) {
+    AppServices().MessageBox(GetLangString("rsIvalidMediaPlayerPath"), GetLangString("rsWarning"), false);
+    return;
+  }
+  player = LowerCase(player);
+  const std::string command = LowerCase(Cmd);
+  for (const TPlayerCommands& p : kPlayers) {
+    if (player != p.Player) continue;
+    const std::pair<const char*, void (*)()> commands[] = {{"play", p.Play}, {"playpause", p.PlayPause},
+                                                           {"stop", p.Stop}, {"pause", p.Pause},
+                                                           {"prev", p.Prev}, {"next", p.Next}};
+    for (const auto& [name, run] : commands)
+      if (command == name) run();
+  }
+}
+
+namespace {
+constexpr double kDefaultLatitude = 39.54, kDefaultLongitude = -116.23;
+}  // namespace
+
+void GetCityCoordinates(double& Latitude, double& Longitude, const std::string& City) {
+  Latitude = kDefaultLatitude;
+  Longitude = kDefaultLongitude;
+  std::string file = g_LangPath + "CityAstronomy.dat";
+  if (!FileExists(file)) file = g_AppPath + "lang\\English\\CityAstronomy.dat";
+  if (!FileExists(file)) return;
+  TStringList lines;
+  try {
+    lines.LoadFromFile(file);
+  } catch (const Exception&) {
+    return;
+  }
+  if (lines.Count() == 0 || lines[0].rfind("{", 0) != 0) {
+    std::string text;
+    DecryptFileToText(file, g_DataPassPhrase, text);
+    lines.SetText(text);
+  }
+  const std::string city = City.empty() ? g_WeatherInfo.City.Name : City;
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string& line = lines[i];
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || !SameText(line.substr(0, equals), city)) continue;
+    const std::string value = line.substr(equals + 1);
+    const size_t comma = value.find(',');
+    double latitude = 0, longitude = 0;
+    if (!TryStrToFloat(Trim(value.substr(0, comma)), latitude)) return;
+    Latitude = latitude;
+    if (comma != std::string::npos && TryStrToFloat(Trim(value.substr(comma + 1)), longitude)) Longitude = longitude;
+    return;
+  }
 }

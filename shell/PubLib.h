@@ -97,6 +97,11 @@ extern int AutoClearPhyEMSValues;  // seconds (the key holds hours)
 extern bool AutoRefreshAllSkins;
 extern int AutoRefreshAllSkinsValues;  // seconds (the key holds hours)
 extern bool AutoCheckNewVer, ifClosePause, ifAdjustDateTime, ifShowFrmSidebar;
+// Keys of [system] that the outside-player dispatch reads at each command:
+// the player chosen ("foobar", "winamp", "ttplayer", "windowsmediaplayer"),
+// the players' programs and their bus names ('' keeps the controller's own).
+extern std::string MediaPlayer, FoobarPath, WinampPath, TTPlayerPath, windowsmediaplayerPath;
+extern std::string FoobarBusName, WinampBusName, TTPlayerBusName;
 
 // How older settings files hold a password that is not yet protected.
 enum class TOlderPasswordForm { Scrambled, Plain };
@@ -142,3 +147,25 @@ void ExportListView(vcl::TListView* View);
 void ExportListView(vcl::TRowListView* View);
 // The same; the text file's dialog offers "*.TXT" and today's date as name.
 void ExportExtListView(vcl::TListView* View);
+
+// --- Services of the panels ---
+
+// An item's double-click command: for a command holding "<!Run=" (letter
+// case ignored) the target after it, without the command's last character
+// (its ">"): a program starts (without arguments), anything else opens
+// with the desktop's opener. Other commands are ignored.
+void RunCommand(const std::string& Cmd);
+// Opens (ejects) or closes the CD tray: 0, else the drive's error number.
+int CDDoor(bool Open);
+// The first outside player found without starting any (TTPlayer by its
+// running player, Winamp by its player or program, foobar by its program):
+// "ttplayer", "winamp", "foobar" or ''; written to [system] "MediaPlayer".
+void DetectMediaPlayer(std::string& Player);
+// Cmd ("play", "playpause", "stop", "pause", "prev", "next"; any case) to
+// the player of the skin file SkinIni's [system] "MediaPlayer", else of the
+// main settings, else the one detected; the warning box when there is none.
+void MediaPlayerCommand(const std::string& Cmd, const std::string& SkinIni);
+// The coordinates of City ('' the weather city) from the language folder's
+// "CityAstronomy.dat" (else the English one): latitude north, longitude
+// west, decimal degrees; 39.54 and -116.23 where none is found.
+void GetCityCoordinates(double& Latitude, double& Longitude, const std::string& City);

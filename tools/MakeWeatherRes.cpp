@@ -2,8 +2,9 @@
 // RESFOLDER: the default icon set Res/WeatherIcon/Default/ (a picture per
 // condition and its weather.ini), and in each language folder of Lang/ the
 // condition phrases WeatherDesc.ini (enciphered), the wind directions
-// WeatherWindDesc.ini and the city codes WeatherCityCode.ini made from
-// CITYTABLE (tools/WeatherCities.txt). The output is committed in res/.
+// WeatherWindDesc.ini, the city codes WeatherCityCode.ini and the sun
+// macros' city coordinates CityAstronomy.dat made from CITYTABLE
+// (tools/WeatherCities.txt). The output is committed in res/.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -560,6 +561,7 @@ const char* Word(const TWords& w, int column) {
 struct TCity {
   std::string names[3];  // GBK
   std::string code;      // "latitude,longitude"
+  std::string astronomy;  // "latitude,longitude" with longitude west positive
 };
 
 // The city table: tab-separated English, Chinese and Traditional Chinese
@@ -581,6 +583,7 @@ bool ReadCities(const QString& path, std::vector<TCity>& cities) {
     TCity city;
     for (int i = 0; i < 3; ++i) city.names[i] = Utf8ToGbk(f[i].trimmed().toStdString());
     city.code = QStringLiteral("%1,%2").arg(lat, 0, 'f', 4).arg(lon, 0, 'f', 4).toStdString();
+    city.astronomy = QStringLiteral("%1,%2").arg(lat, 0, 'f', 4).arg(lon == 0 ? 0.0 : -lon, 0, 'f', 4).toStdString();
     cities.push_back(std::move(city));
   }
   return !cities.empty();
@@ -594,10 +597,14 @@ bool LanguageFiles(const QDir& lang, const TLanguage& language, const std::vecto
   for (const TWords& w : kWindWords) wind += std::string(w.key) + "=" + Word(w, language.column) + "\r\n";
   std::string codes = "[stations]\r\n";
   for (const TCity& city : cities) codes += city.names[language.column] + "=" + city.code + "\r\n";
+  // The sun macros' coordinates; the first line's "{" marks the plain form.
+  std::string astronomy = "{ city=latitude north,longitude west; decimal degrees }\r\n";
+  for (const TCity& city : cities) astronomy += city.names[language.column] + "=" + city.astronomy + "\r\n";
   const QString descFile = folder.filePath(QStringLiteral("WeatherDesc.ini"));
   return QDir().mkpath(folder.path()) && EncryptTextToFile(FromQ(descFile), desc, g_DataPassPhrase) &&
          WriteBytes(folder.filePath(QStringLiteral("WeatherWindDesc.ini")), wind) &&
-         WriteBytes(folder.filePath(QStringLiteral("WeatherCityCode.ini")), codes);
+         WriteBytes(folder.filePath(QStringLiteral("WeatherCityCode.ini")), codes) &&
+         WriteBytes(folder.filePath(QStringLiteral("CityAstronomy.dat")), astronomy);
 }
 
 }  // namespace

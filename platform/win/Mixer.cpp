@@ -3,7 +3,7 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
-#include <memory>
+#include <map>
 
 #include "platform/rtl/SharedLibrary.h"
 
@@ -12,6 +12,7 @@ namespace {
 
 struct AlsaApi {
   decltype(&snd_lib_error_set_handler) lib_error_set_handler;
+  decltype(&snd_card_next) card_next;
   decltype(&snd_mixer_open) mixer_open;
   decltype(&snd_mixer_close) mixer_close;
   decltype(&snd_mixer_attach) mixer_attach;
@@ -38,13 +39,14 @@ const AlsaApi* Alsa() {
     static const TSharedLibrary lib("libasound.so.2");
     static AlsaApi a;
 #define BIND(name) lib.Bind(a.name, "snd_" #name)
-    const bool bound = BIND(lib_error_set_handler) && BIND(mixer_open) && BIND(mixer_close) && BIND(mixer_attach) &&
-                       BIND(mixer_selem_register) && BIND(mixer_load) && BIND(mixer_selem_id_malloc) &&
-                       BIND(mixer_selem_id_free) && BIND(mixer_selem_id_set_index) && BIND(mixer_selem_id_set_name) &&
-                       BIND(mixer_find_selem) && BIND(mixer_selem_has_playback_volume) &&
-                       BIND(mixer_selem_has_playback_channel) && BIND(mixer_selem_get_playback_volume_range) &&
-                       BIND(mixer_selem_get_playback_volume) && BIND(mixer_selem_set_playback_volume_all) &&
-                       BIND(mixer_selem_has_playback_switch) && BIND(mixer_selem_set_playback_switch_all);
+    const bool bound = BIND(lib_error_set_handler) && BIND(card_next) && BIND(mixer_open) && BIND(mixer_close) &&
+                       BIND(mixer_attach) && BIND(mixer_selem_register) && BIND(mixer_load) &&
+                       BIND(mixer_selem_id_malloc) && BIND(mixer_selem_id_free) && BIND(mixer_selem_id_set_index) &&
+                       BIND(mixer_selem_id_set_name) && BIND(mixer_find_selem) &&
+                       BIND(mixer_selem_has_playback_volume) && BIND(mixer_selem_has_playback_channel) &&
+                       BIND(mixer_selem_get_playback_volume_range) && BIND(mixer_selem_get_playback_volume) &&
+                       BIND(mixer_selem_set_playback_volume_all) && BIND(mixer_selem_has_playback_switch) &&
+                       BIND(mixer_selem_set_playback_switch_all);
 #undef BIND
     return bound ? &a : nullptr;
   }();
@@ -54,103 +56,92 @@ const AlsaApi* Alsa() {
 // A machine without a card is normal here: the library's messages stay quiet.
 void QuietErrors(const char*, int, const char*, int, const char*, ...) {}
 
-// A mixer exists only once the library is loaded.
-struct TMixerCloser {
-  void operator()(snd_mixer_t* mixer) const { Alsa()->mixer_close(mixer); }
-};
-using TMixerHandle = std::unique_ptr<snd_mixer_t, TMixerCloser>;
-
-TMixerHandle OpenDefaultMixer(const AlsaApi& alsa) {
-  alsa.lib_error_set_handler(QuietErrors);
-  snd_mixer_t* raw = nullptr;
-  if (alsa.mixer_open(&raw, 0) < 0) return nullptr;
-  TMixerHandle mixer(raw);
-  if (alsa.mixer_attach(raw, "default") < 0 || alsa.mixer_selem_register(raw, nullptr, nullptr) < 0 ||
-      alsa.mixer_load(raw) < 0)
-    return nullptr;
-  return mixer;
-}
-
-// The open default mixer and its master playback control; Master is
-// nullptr when either is missing.
-struct TMaster {
-  TMixerHandle Mixer;
-  snd_mixer_elem_t* Master = nullptr;
-};
-
-TMaster OpenMaster(const AlsaApi& alsa) {
-  TMaster m;
-  m.Mixer = OpenDefaultMixer(alsa);
-  if (!m.Mixer) return m;
-  snd_mixer_selem_id_t* id = nullptr;
-  if (alsa.mixer_selem_id_malloc(&id) < 0) return m;
-  const std::unique_ptr<snd_mixer_selem_id_t, decltype(&snd_mixer_selem_id_free)> idOwner(id, alsa.mixer_selem_id_free);
-  alsa.mixer_selem_id_set_index(id, 0);
-  alsa.mixer_selem_id_set_name(id, "Master");
-  m.Master = alsa.mixer_find_selem(m.Mixer.get(), id);
-  return m;
-}
-
-class TAlsaMixer : public TMixerDevice {
+class TAlsaControl : public TMixerControl {
  public:
-  uint16_t Volume() override {
-    const AlsaApi* alsa = Alsa();
-    if (!alsa) return 0;
-    const TMaster m = OpenMaster(*alsa);
-    long low = 0, high = 0;
-    if (!VolumeRange(*alsa, m, low, high)) return 0;
-    long loudest = low;
+  TAlsaControl(const AlsaApi& alsa, snd_mixer_elem_t* elem) : alsa_(alsa), elem_(elem) {}
+
+  bool VolumeRange(long& Low, long& High) override {
+    return alsa_.mixer_selem_has_playback_volume(elem_) &&
+           alsa_.mixer_selem_get_playback_volume_range(elem_, &Low, &High) >= 0 && High > Low;
+  }
+  bool Volume(long& Raw) override {
+    bool read = false;
     for (int channel = 0; channel <= SND_MIXER_SCHN_LAST; ++channel) {
       const auto ch = static_cast<snd_mixer_selem_channel_id_t>(channel);
       long value = 0;
-      if (alsa->mixer_selem_has_playback_channel(m.Master, ch) &&
-          alsa->mixer_selem_get_playback_volume(m.Master, ch, &value) >= 0)
-        loudest = std::max(loudest, value);
+      if (!alsa_.mixer_selem_has_playback_channel(elem_, ch) ||
+          alsa_.mixer_selem_get_playback_volume(elem_, ch, &value) < 0)
+        continue;
+      Raw = read ? std::max(Raw, value) : value;
+      read = true;
     }
-    return static_cast<uint16_t>((std::clamp(loudest, low, high) - low) * 65535 / (high - low));
+    return read;
+  }
+  bool SetVolume(long Raw) override { return alsa_.mixer_selem_set_playback_volume_all(elem_, Raw) >= 0; }
+  bool HasSwitch() override { return alsa_.mixer_selem_has_playback_switch(elem_); }
+  bool SetSwitch(bool On) override { return alsa_.mixer_selem_set_playback_switch_all(elem_, On ? 1 : 0) >= 0; }
+
+ private:
+  const AlsaApi& alsa_;
+  snd_mixer_elem_t* elem_;
+};
+
+class TAlsaMixer : public TMixer {
+ public:
+  TAlsaMixer(const AlsaApi& alsa, snd_mixer_t* mixer) : alsa_(alsa), mixer_(mixer) {}
+  ~TAlsaMixer() override {
+    controls_.clear();
+    alsa_.mixer_close(mixer_);
   }
 
-  bool SetVolume(uint16_t Value) override {
-    const AlsaApi* alsa = Alsa();
-    if (!alsa) return false;
-    const TMaster m = OpenMaster(*alsa);
-    long low = 0, high = 0;
-    if (!VolumeRange(*alsa, m, low, high)) return false;
-    const long value = low + (static_cast<long>(Value) * (high - low) + 32767) / 65535;
-    return alsa->mixer_selem_set_playback_volume_all(m.Master, value) >= 0;
-  }
-
-  bool SetMute(bool Mute) override {
-    const AlsaApi* alsa = Alsa();
-    if (!alsa) return false;
-    const TMaster m = OpenMaster(*alsa);
-    if (!m.Master || !alsa->mixer_selem_has_playback_switch(m.Master)) return false;
-    return alsa->mixer_selem_set_playback_switch_all(m.Master, Mute ? 0 : 1) >= 0;
+  TMixerControl* Control(const std::string& Name) override {
+    auto found = controls_.find(Name);
+    if (found != controls_.end()) return found->second.get();
+    snd_mixer_selem_id_t* id = nullptr;
+    if (alsa_.mixer_selem_id_malloc(&id) < 0) return nullptr;
+    alsa_.mixer_selem_id_set_index(id, 0);
+    alsa_.mixer_selem_id_set_name(id, Name.c_str());
+    snd_mixer_elem_t* elem = alsa_.mixer_find_selem(mixer_, id);
+    alsa_.mixer_selem_id_free(id);
+    if (!elem) return nullptr;
+    return (controls_[Name] = std::make_unique<TAlsaControl>(alsa_, elem)).get();
   }
 
  private:
-  static bool VolumeRange(const AlsaApi& alsa, const TMaster& m, long& low, long& high) {
-    return m.Master && alsa.mixer_selem_has_playback_volume(m.Master) &&
-           alsa.mixer_selem_get_playback_volume_range(m.Master, &low, &high) >= 0 && high > low;
-  }
+  const AlsaApi& alsa_;
+  snd_mixer_t* mixer_;
+  std::map<std::string, std::unique_ptr<TAlsaControl>> controls_;
 };
 
-TMixerDevice*& Installed() {
-  static TMixerDevice* mixer = nullptr;
-  return mixer;
+int OpenAlsaMixer(std::unique_ptr<TMixer>& Mixer) {
+  Mixer.reset();
+  const AlsaApi* alsa = Alsa();
+  if (!alsa) return kNoMixer;
+  alsa->lib_error_set_handler(QuietErrors);
+  int card = -1;
+  if (alsa->card_next(&card) < 0 || card < 0) return kNoMixer;
+  snd_mixer_t* raw = nullptr;
+  int error = alsa->mixer_open(&raw, 0);
+  if (error < 0) return -error;
+  auto mixer = std::make_unique<TAlsaMixer>(*alsa, raw);
+  if ((error = alsa->mixer_attach(raw, "default")) < 0 || (error = alsa->mixer_selem_register(raw, nullptr, nullptr)) < 0 ||
+      (error = alsa->mixer_load(raw)) < 0)
+    return -error;
+  Mixer = std::move(mixer);
+  return 0;
 }
 
-TMixerDevice& Device() {
-  static TAlsaMixer alsa;
-  return Installed() ? *Installed() : alsa;
+TMixerOpener& Installed() {
+  static TMixerOpener opener;
+  return opener;
 }
 
 }  // namespace
 
-void InstallMixer(TMixerDevice* Mixer) { Installed() = Mixer; }
+void InstallMixerOpener(TMixerOpener Opener) { Installed() = std::move(Opener); }
 
-uint16_t MasterPlaybackVolume() { return Device().Volume(); }
-bool SetMasterPlaybackVolume(uint16_t Value) { return Device().SetVolume(Value); }
-bool SetMasterPlaybackMute(bool Mute) { return Device().SetMute(Mute); }
+int OpenMixer(std::unique_ptr<TMixer>& Mixer) {
+  return Installed() ? Installed()(Mixer) : OpenAlsaMixer(Mixer);
+}
 
 }  // namespace win

@@ -13,10 +13,11 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Timer.h"
-#include "platform/win/Mixer.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Shell.h"
+#include "tests/FakeMixer.h"
 #include "tests/panels/PanelTestSupport.h"
+#include "wkUnits/funVolume.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
@@ -47,25 +48,6 @@ class TRecordingServices : public TAppServices {
     return 1;
   }
   std::vector<std::string> Played, Boxes;
-};
-
-// A mixer of Levels steps (0: exact) that records what it is set to.
-class TFakeMixer : public win::TMixerDevice {
- public:
-  uint16_t Volume() override { return Value; }
-  bool SetVolume(uint16_t V) override {
-    Sets.push_back(V);
-    Value = Levels ? static_cast<uint16_t>(V * Levels / 65535 * 65535 / Levels) : V;
-    return true;
-  }
-  bool SetMute(bool Mute) override {
-    Mutes.push_back(Mute);
-    return true;
-  }
-  uint16_t Value = 0;
-  int Levels = 0;
-  std::vector<uint16_t> Sets;
-  std::vector<bool> Mutes;
 };
 
 struct TStarted {
@@ -101,7 +83,6 @@ class CommandsTest : public testing::Test {
       return true;
     });
     InstallAppServices(&services);
-    win::InstallMixer(&mixer);
     InstallClock(&clock);
     g_CurDate = EncodeDate(2024, 1, 31);
     g_Volume = 0;
@@ -115,7 +96,6 @@ class CommandsTest : public testing::Test {
     win::InstallShellOpener(nullptr);
     win::InstallProgramStarter(nullptr);
     InstallAppServices(nullptr);
-    win::InstallMixer(nullptr);
     InstallClock(nullptr);
   }
 
@@ -142,6 +122,7 @@ class CommandsTest : public testing::Test {
   TFakeClock clock{EncodeDate(2026, 6, 15) + EncodeTime(9, 30, 0, 0)};
   TRecordingServices services;
   TFakeMixer mixer;
+  TFakeMixerControl& master = mixer.Controls["Master"];
   std::vector<std::string> opened;
   std::vector<TStarted> started;
 };
@@ -442,48 +423,63 @@ TEST_F(CommandsTest, TheScriptCommandParsesItsRoutineAndArgument) {
   }
 }
 
-TEST_F(CommandsTest, VolumeStepsRoundBothWaysAndGoOnFromTheLastSet) {
-  const auto raw = [](int Percent) { return static_cast<uint16_t>(std::lround(Percent * 65535.0 / 100)); };
+TEST_F(CommandsTest, VolumeStepsGoOnePercentFromTheMixersReading) {
   struct Case {
-    uint16_t mixer;
+    int percent;
     const char* command;
-    std::vector<uint16_t> sets;
+    std::vector<long> sets;
     int volume;
   } cases[] = {
-      {raw(99), "<!Voice_Addvolume>", {65535}, 100},  {65535, "<!Voice_Addvolume>", {}, 100},
-      {raw(1), "<!Voice_Decvolume>", {}, 1},          {raw(2), "<!Voice_Decvolume>", {raw(1)}, 1},
-      {raw(50), "<!Voice_Decvolume>", {raw(49)}, 49}, {raw(50), "<!Voice_addvolume>", {}, 50},
-      {64880, "<!Voice_Addvolume>", {65535}, 100},  // 98.999 % counts as 99
+      {99, "<!Voice_Addvolume>", {65535}, 100},
+      {100, "<!Voice_Addvolume>", {}, 100},
+      {1, "<!Voice_Decvolume>", {}, 1},
+      {2, "<!Voice_Decvolume>", {VolumeOfPercent(1)}, 1},
+      {50, "<!Voice_Decvolume>", {VolumeOfPercent(49)}, 49},
+      {50, "<!Voice_addvolume>", {}, 50},
+      {6, "<!Voice_Addvolume>", {VolumeOfPercent(7)}, 7},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " at " + std::to_string(c.mixer));
+    SCOPED_TRACE(std::string(c.command) + " at " + std::to_string(c.percent));
     TFrmSkin* panel = OpenButton(c.command);
-    mixer.Value = c.mixer;
-    mixer.Sets.clear();
+    master.Raw = VolumeOfPercent(c.percent);
+    master.Sets.clear();
     Click(panel);
-    EXPECT_EQ(mixer.Sets, c.sets);
+    EXPECT_EQ(master.Sets, c.sets);
     EXPECT_EQ(g_Volume, c.volume);
+    EXPECT_EQ(PercentOfVolume(*GetMixerVolume(0)), c.volume) << "the mixer reads what the command counted";
   }
 
-  // A mixer of 32 steps reads back less than was set; each press still moves.
+  // A card of 32 steps: each press moves a step, and the count follows it.
   TFrmSkin* panel = OpenButton("<!Voice_Addvolume>");
-  mixer.Levels = 32;
-  mixer.Value = raw(40);
-  mixer.Sets.clear();
-  for (int press = 1; press <= 4; ++press) Click(panel);
-  EXPECT_EQ(g_Volume, 44);
-  EXPECT_EQ(mixer.Sets.back(), raw(44));
+  master.High = 31;
+  master.Raw = 12;
+  for (long step = 13; step <= 16; ++step) {
+    Click(panel);
+    EXPECT_EQ(master.Raw, step);
+  }
+  EXPECT_EQ(g_Volume, PercentOfVolume(15 * 65535 / 31) + 1) << "counted from the reading before the press";
   // A change from outside is read again.
-  mixer.Value = raw(10);
+  master.Raw = 3;
   Click(panel);
-  EXPECT_EQ(g_Volume, 11);
+  EXPECT_EQ(master.Raw, 4);
+  EXPECT_EQ(g_Volume, PercentOfVolume(3 * 65535 / 31) + 1);
+}
+
+TEST_F(CommandsTest, VolumeStepsWithoutAMixerDoNothing) {
+  mixer.OpenResult = win::kNoMixer;
+  g_Volume = 40;
+  TFrmSkin* panel = OpenButton("<!Voice_Addvolume>");
+  Click(panel);
+  EXPECT_EQ(g_Volume, 40);
+  EXPECT_TRUE(master.Sets.empty());
+  EXPECT_TRUE(services.Boxes.empty());
 }
 
 TEST_F(CommandsTest, MuteFlipsTheSwitchAndTheButton) {
   TFrmSkin* panel = OpenButton("<!Voice_mute>");
   for (const bool muted : {true, false, true}) {
     panel->ButtonCommand({5, 5}, 1);
-    EXPECT_EQ(mixer.Mutes.back(), muted);
+    EXPECT_EQ(master.Switches.back(), !muted);
     EXPECT_EQ(ButtonOf(panel)->State, muted ? 0 : 3);
     panel->ButtonCommand({5, 5}, 2);
     EXPECT_EQ(ButtonOf(panel)->State, muted ? 2 : 3);

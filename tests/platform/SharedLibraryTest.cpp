@@ -69,7 +69,10 @@ TEST(SharedLibrary, FacilitiesLoadTheirLibraryWhenFirstUsed) {
          database.Connect();
        }},
       {"libxlsxwriter.so.4", [&] { xlsx::WriteTextWorkbook(dir / "book.xlsx", {{"cell"}}); }},
-      {"libasound.so.2", [] { win::MasterPlaybackVolume(); }},
+      {"libasound.so.2", [] {
+         std::unique_ptr<win::TMixer> mixer;
+         win::OpenMixer(mixer);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.soname);

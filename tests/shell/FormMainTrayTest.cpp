@@ -120,10 +120,8 @@ TEST_F(TrayTest, TheMenuHoldsEveryEntryInItsOrder) {
             (std::vector<std::string>{"actHelp_Help", "actHelp_Mail", "actHelp_Homepage", "actHelp_About"}));
   for (const char* hidden : {"actView_TaskList", "actView_RemindList", "actView_HolidayList", "actLotekoni"})
     EXPECT_FALSE(Find(form.pmTray, hidden)->isVisible()) << hidden;
-  for (const char* later : {"actQuickShowVellora"})
-    EXPECT_FALSE(Find(form.pmTray, later)->isEnabled()) << later << " waits for its dialog or page";
-  for (const char* panels :
-       {"miUseSkins", "miSkins", "actTempCloseSkinForm", "actCloseAllSkinform", "actTools_Preference"})
+  for (const char* panels : {"miUseSkins", "miSkins", "actQuickShowVellora", "actTempCloseSkinForm",
+                             "actCloseAllSkinform", "actTools_Preference"})
     EXPECT_TRUE(Find(form.pmTray, panels)->isEnabled()) << panels;
 }
 

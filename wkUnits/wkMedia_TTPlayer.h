@@ -1,0 +1,33 @@
+#pragma once
+// The TTPlayer-like outside player, over MPRIS: found by its bus name,
+// started from its program, sent the six panel commands.
+#include <string>
+
+#include "platform/win/Players.h"
+
+// Bus name "org.mpris.MediaPlayer2.qmmp", program "qmmp", 3000 ms for a
+// launch; the dispatch replaces the program and the bus name from the
+// settings.
+extern win::TPlayerPlace g_TTPlayerPlayer;
+
+// TTPlayerGetState's answers.
+enum : int { kTTPlayerNoAnswer = 0, kTTPlayerStopped = 1, kTTPlayerPlaying = 2, kTTPlayerPaused = 3 };
+
+// Starts ExeFile; true when it started.
+bool TTPlayerLaunch(const std::string& ExeFile);
+// True when the player runs; else true only when Launch and its program
+// starts (the launch then waits for the player to appear).
+bool TTPlayerStart(bool Launch);
+// Sends Method to a running player. A missing one is started, and then
+// Method goes only to a player that plays by then and never when it is
+// Play. True when the player answered.
+bool TTPlayerSend(win::TPlayerMethod Method);
+int TTPlayerGetState();
+void TTPlayerPrev();
+void TTPlayerPlay();
+// Pause while the player plays, else play; like Play, nothing after a
+// launch.
+void TTPlayerPlayPause();
+void TTPlayerPause();
+void TTPlayerStop();
+void TTPlayerNext();
