@@ -234,6 +234,17 @@ void TFrmSkinSetting::SetScriptVariables(TFrmSkin* Panel, bool Add) {
 void TFrmSkinSetting::SetupScript() {
   TFrmSkin* panel = Panel();
   if (!panel || !FileExists(panel->SkinFileName)) return;
+  const std::string onSetting = win::TIniFile(panel->SkinFileName).ReadString("system", "OnSetting", "");
+  const std::string file = SkinScriptFile(panel->SkinPath, onSetting, "Settings script");
+  if (file.empty()) return;
+  std::string text;
+  try {
+    text = ReadFileBytes(file);
+  } catch (const Exception& e) {
+    LogMessage("Settings script unreadable: " + e.Message, kLogError);
+    return;
+  }
+
   script::RegisterStandardLibrary();
   fs = std::make_unique<script::Engine>();
   fs->SetStepBudget(PanelScriptSteps);
@@ -254,24 +265,12 @@ void TFrmSkinSetting::SetupScript() {
   AddScriptControl(*fs, "self", this, *DialogLibrary().Class);
   AddScriptControl(*fs, "pgc", pgc, ScriptControlClass("TPageControl"));
   SetScriptVariables(panel, true);
-
-  const std::string onSetting = win::TIniFile(panel->SkinFileName).ReadString("system", "OnSetting", "");
-  const std::string file = SkinScriptFile(panel->SkinPath, onSetting, "Settings script");
-  if (file.empty()) return;
-  std::string text;
-  try {
-    text = ReadFileBytes(file);
-  } catch (const Exception& e) {
-    LogMessage("Settings script unreadable: " + e.Message, kLogError);
-    return;
-  }
-  ScriptHasText = !Trim(text).empty();
   if (!fs->Compile(text)) {
     const script::Error& error = fs->LastError();
     AppServices().MessageBox(error.Message + " Pos:" + error.Position(), GetLangString("rsWarning"), false);
-    ScriptHasText = false;
     return;
   }
+  ScriptHasText = !Trim(text).empty();
   fs->Execute();  // an error of the main block stays in the script
 }
 

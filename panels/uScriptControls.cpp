@@ -54,15 +54,17 @@ std::unordered_map<const script::Engine*, std::vector<std::shared_ptr<TStringLis
   return lists;
 }
 
-// A page of a page control.
+// A page that a script makes for a page control.
 class TScriptTabSheet : public QWidget {
  public:
   using QWidget::QWidget;
-  QTabWidget* PageControl() const {
-    auto* tabs = parentWidget() ? qobject_cast<QTabWidget*>(parentWidget()->parentWidget()) : nullptr;
-    return tabs && tabs->indexOf(const_cast<TScriptTabSheet*>(this)) >= 0 ? tabs : nullptr;
-  }
 };
+
+// The page control that shows w as a page; nullptr for none.
+QTabWidget* PageControlOf(QWidget* w) {
+  auto* tabs = w->parentWidget() ? qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()) : nullptr;
+  return tabs && tabs->indexOf(w) >= 0 ? tabs : nullptr;
+}
 
 // An image: a picture drawn into a control.
 class TScriptImage : public QLabel {
@@ -99,7 +101,8 @@ const ClassDef& ClassNamed(const std::string& Name) { return ScriptControlClass(
 // The library's class for an object the host made.
 const ClassDef& ClassFor(QObject* o) {
   if (qobject_cast<QTabWidget*>(o)) return ClassNamed("TPageControl");
-  if (dynamic_cast<TScriptTabSheet*>(o)) return ClassNamed("TTabSheet");
+  if (auto* page = qobject_cast<QWidget*>(o); page && (dynamic_cast<TScriptTabSheet*>(o) || PageControlOf(page)))
+    return ClassNamed("TTabSheet");
   if (dynamic_cast<TScriptImage*>(o)) return ClassNamed("TImage");
   if (qobject_cast<QLabel*>(o)) return ClassNamed("TLabel");
   if (qobject_cast<QSpinBox*>(o)) return ClassNamed("TSpinEdit");
@@ -161,6 +164,7 @@ QString CaptionOf(QWidget* w, const TEntry& e) {
   if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
   if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+  if (QTabWidget* tabs = PageControlOf(w)) return tabs->tabText(tabs->indexOf(w));
   if (dynamic_cast<TScriptTabSheet*>(w)) return e.Caption;
   return w->isWindow() ? w->windowTitle() : QString();
 }
@@ -173,17 +177,19 @@ void SetCaption(QWidget* w, TEntry& e, const QString& text) {
     b->setText(text);
   } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
     g->setTitle(text);
-  } else if (auto* sheet = dynamic_cast<TScriptTabSheet*>(w)) {
+  } else if (QTabWidget* tabs = PageControlOf(w)) {
     e.Caption = text;
-    if (QTabWidget* tabs = sheet->PageControl()) tabs->setTabText(tabs->indexOf(sheet), text);
+    tabs->setTabText(tabs->indexOf(w), text);
+  } else if (dynamic_cast<TScriptTabSheet*>(w)) {
+    e.Caption = text;
   } else if (w->isWindow()) {
     w->setWindowTitle(text);
   }
 }
 
 // A tab sheet becomes the last page of Tabs.
-void PutOnPageControl(TScriptTabSheet* Sheet, const TEntry& e, QTabWidget* Tabs) {
-  if (QTabWidget* old = Sheet->PageControl()) old->removeTab(old->indexOf(Sheet));
+void PutOnPageControl(QWidget* Sheet, const TEntry& e, QTabWidget* Tabs) {
+  if (QTabWidget* old = PageControlOf(Sheet)) old->removeTab(old->indexOf(Sheet));
   Tabs->addTab(Sheet, e.Caption);
   Sheet->setVisible(e.Visible);
 }
@@ -194,7 +200,7 @@ void SetParentOf(QWidget* w, TEntry& e, QWidget* parent) {
     if (p == w) throw Exception("A control cannot be its own parent");
   auto* sheet = dynamic_cast<TScriptTabSheet*>(w);
   if (auto* tabs = qobject_cast<QTabWidget*>(parent); sheet && tabs) return PutOnPageControl(sheet, e, tabs);
-  if (sheet && sheet->PageControl()) sheet->PageControl()->removeTab(sheet->PageControl()->indexOf(sheet));
+  if (QTabWidget* old = sheet ? PageControlOf(sheet) : nullptr) old->removeTab(old->indexOf(sheet));
   w->setParent(parent);
   w->setVisible(parent && e.Visible);
 }
@@ -277,17 +283,17 @@ void PageControlMember(Call& c) {
 }
 
 void TabSheetMember(Call& c) {
-  auto* sheet = ScriptObjectAs<TScriptTabSheet>(c);
+  QWidget* sheet = WidgetOf(c);
   if (c.Name != "PAGECONTROL") return;
   if (Getting(c)) {
-    c.Result = ScriptObjectValue(sheet->PageControl());
+    c.Result = ScriptObjectValue(PageControlOf(sheet));
     return;
   }
   QWidget* target = WidgetArg(NewValue(c));
   auto* tabs = qobject_cast<QTabWidget*>(target);
   if (target && !tabs) throw Exception("Invalid class typecast");
   if (tabs) PutOnPageControl(sheet, EntryOf(c), tabs);
-  else if (QTabWidget* old = sheet->PageControl()) old->removeTab(old->indexOf(sheet));
+  else if (QTabWidget* old = PageControlOf(sheet)) old->removeTab(old->indexOf(sheet));
 }
 
 // TCustomEdit's members, of an edit line or a spin edit.
