@@ -170,7 +170,7 @@ TFrmSkin::~TFrmSkin() {
   if (SettingsDialog) QMetaObject::invokeMethod(SettingsDialog, &QDialog::reject, Qt::QueuedConnection);
   // The script hears of the end while the items are still there.
   CallScriptFunction("SkinOnClose", {});
-  if (fs) ReleaseScriptControlLists(*fs);
+  if (fs) ReleaseScriptControls(*fs);
   fs.reset();
   if (!SkinName.empty()) SavePanelPosition();
   ClearItems();

@@ -101,7 +101,7 @@ bool TFrmSkin::ScriptFormMember(script::Call& c) {
 
 void TFrmSkin::SetupPanelScript() {
   if (ScriptReady || ScriptMainRunning) return;
-  if (fs) ReleaseScriptControlLists(*fs);
+  if (fs) ReleaseScriptControls(*fs);
   fs.reset();
   const std::string onLoad = win::TIniFile(SkinFileName).ReadString("system", "OnLoad", "");
   // Two messenger programs' paths; nothing on this system writes these

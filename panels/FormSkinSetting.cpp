@@ -172,7 +172,7 @@ TFrmSkinSetting::TFrmSkinSetting(const std::string& SkinName_, QWidget* Parent)
 TFrmSkinSetting::~TFrmSkinSetting() {
   if (TFrmSkin* panel = Panel(); panel && panel->SettingsDialog == this) panel->SettingsDialog = nullptr;
   // What the script made goes before the dialog's own controls.
-  if (fs) ReleaseScriptControlLists(*fs);
+  if (fs) ReleaseScriptControls(*fs);
   fs.reset();
 }
 

@@ -38,7 +38,12 @@ struct TEntry {
   bool Visible = true;  // as the script set it
   bool Made = false;    // made by a script: shown once it has a Parent
   int64_t Tag = 0;
-  std::map<std::string, std::pair<Value, script::Event>> Events;
+  struct THandler {
+    Value Proc;
+    script::Event Run;
+    const script::Engine* Engine;
+  };
+  std::map<std::string, THandler> Events;
   std::shared_ptr<TStringList> Items;  // a combo box's lines
   QString Caption;                     // a tab sheet's caption
 };
@@ -574,7 +579,11 @@ void AddScriptControl(script::Engine& Engine, const std::string& Name, QObject* 
   Engine.AddObject(Name, Object, Class);
 }
 
-void ReleaseScriptControlLists(const script::Engine& Engine) { ReachedLists().erase(&Engine); }
+void ReleaseScriptControls(const script::Engine& Engine) {
+  ReachedLists().erase(&Engine);
+  for (auto& [object, entry] : Live())
+    std::erase_if(entry.Events, [&](const auto& handler) { return handler.second.Engine == &Engine; });
+}
 
 QObject* ScriptObject(const Call& Call) {
   auto it = Live().find(static_cast<const QObject*>(Call.Self));
@@ -623,9 +632,9 @@ void FireScriptEvent(QObject* Object, const std::string& Event) {
   auto it = Live().find(Object);
   if (it == Live().end()) return;
   auto handler = it->second.Events.find(Event);
-  if (handler == it->second.Events.end() || !handler->second.second) return;
+  if (handler == it->second.Events.end() || !handler->second.Run) return;
   // The handler may free the object, its entry with it.
-  const script::Event run = handler->second.second;
+  const script::Event run = handler->second.Run;
   Value sender[] = {Value::Object(Object, it->second.Class)};
   try {
     run(sender);
@@ -638,9 +647,9 @@ void ScriptEventProperty(Call& Call, const std::string& Event) {
   TEntry& e = EntryOf(Call);
   if (Call.Kind == CallKind::GetProperty) {
     auto it = e.Events.find(Event);
-    Call.Result = it == e.Events.end() ? Value() : it->second.first;
+    Call.Result = it == e.Events.end() ? Value() : it->second.Proc;
   } else {
-    e.Events[Event] = {Call.Args.back(), Call.Args.back().AsEvent()};
+    e.Events[Event] = {Call.Args.back(), Call.Args.back().AsEvent(), &Call.Engine};
   }
 }
 

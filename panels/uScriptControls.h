@@ -33,9 +33,10 @@ const script::ClassDef& ScriptControlClass(const std::string& Name);
 // Object under Name in Engine, of class Class (of the library or derived
 // from one of its classes).
 void AddScriptControl(script::Engine& Engine, const std::string& Name, QObject* Object, const script::ClassDef& Class);
-// The control lists (a combo box's Items) that Engine's script reached live
-// until this is called, before the engine goes.
-void ReleaseScriptControlLists(const script::Engine& Engine);
+// Lets go of what Engine's script holds of the controls (a combo box's
+// Items, which live until then, and the event handlers, which no longer
+// run): before the engine goes, whose freeing may make controls fire.
+void ReleaseScriptControls(const script::Engine& Engine);
 
 // What the user picks in a script's dialogs. Kind: "open", "save", "folder"
 // or "color"; Value holds the start (a file, a folder, a colour as text) and

@@ -270,7 +270,8 @@ TEST_F(FormSkinSettingTest, TheScriptAddsItsTabFirstSeesThePathsAndSaveSettingDe
 
 TEST_F(FormSkinSettingTest, ScriptEventsRunAndFreedControlsAreRefusedNotReached) {
   WriteSkin("s/s.ini",
-            "var B: TButton; L: TLabel; Clicks: Integer; Err: string;\r\n"
+            "var B: TButton; L: TLabel; Clicks, Changes: Integer; Err: string; Sheet: TTabSheet;\r\n"
+            "procedure Changed(Sender: TObject); begin Changes := Changes + 1; end;\r\n"
             "procedure Click(Sender: TObject);\r\n"
             "begin\r\n"
             "  Clicks := Clicks + 1;\r\n"
@@ -283,6 +284,7 @@ TEST_F(FormSkinSettingTest, ScriptEventsRunAndFreedControlsAreRefusedNotReached)
             "begin\r\n"
             "  B := TButton.Create(self); B.Parent := self; B.OnClick := Click;\r\n"
             "  L := TLabel.Create(self); L.Parent := B;\r\n"
+            "  Sheet := TTabSheet.Create(self); Sheet.PageControl := pgc; pgc.OnChange := Changed;\r\n"
             "end.\r\n");
   TFrmSkin* panel = Open();
   auto dialog = Dialog(panel);
@@ -300,6 +302,13 @@ TEST_F(FormSkinSettingTest, ScriptEventsRunAndFreedControlsAreRefusedNotReached)
   delete button;
   dialog->fs->CallFunction("Touch");
   EXPECT_EQ(dialog->fs->GetVariable("Err").AsString(), "Access violation: the object is nil or freed");
+  // The page control tells of a new page; the script's page going with the
+  // dialog calls nothing.
+  dialog->pgc->setCurrentIndex(1);
+  dialog->pgc->setCurrentIndex(0);
+  EXPECT_EQ(dialog->fs->GetVariable("Changes").AsInteger(), 2);
+  dialog->pgc->setCurrentIndex(1);
+  dialog.reset();
 }
 
 TEST_F(FormSkinSettingTest, ACompileErrorIsShownAndTheDialogKeepsItsOwnTab) {
