@@ -2,9 +2,9 @@
 // clock of RESFOLDER/skins opened as a panel with its settings dialog in the
 // language folder LANGUAGE of RESFOLDER/Lang; the dialog's "Form Setting"
 // tab and its script's tab saved as form.png and script.png in OUTFOLDER.
-// With SECONDS the panel and the dialog (on the script's tab) stay on the
-// screen that long (for a desktop shot). The skin is a copy in a temporary
-// program folder.
+// With SECONDS the panel and the dialog stay on the screen that long on each
+// tab, the "Form Setting" tab first (for desktop shots). The skin and the
+// clock hands are copies in a temporary program folder.
 #include <QApplication>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -37,13 +37,18 @@ int main(int argc, char** argv) {
   g_AppPath = IncludeTrailingPathDelimiter(FromQ(folder.path()));
   g_SkinsPath = g_AppPath + "skins/";
   g_DataPath = g_AppPath + "Data/";
-  g_ResPath = res + "Res/";
+  g_ResPath = g_AppPath + "Res/";
   g_IniFile = g_AppPath + "Tandrel.ini";
   g_SkinIniFile = g_AppPath + "SkinList.ini";
   ForceDirectories(g_DataPath);
+  ForceDirectories(g_SkinsPath);
+  ForceDirectories(g_ResPath);
   std::error_code error;
   std::filesystem::copy(GbkToUtf8(res + "skins/指针时钟"), GbkToUtf8(g_SkinsPath + "指针时钟"),
                         std::filesystem::copy_options::recursive, error);
+  if (!error)
+    std::filesystem::copy(GbkToUtf8(res + "Res/ClockHand"), GbkToUtf8(g_ResPath + "ClockHand"),
+                          std::filesystem::copy_options::recursive, error);
   if (error) {
     std::fprintf(stderr, "skinsettingpreview: cannot copy the clock skin: %s\n", error.message().c_str());
     return 1;
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     dialog.pgc->setCurrentIndex(0);
     ok = dialog.grab().save(QDir(out).filePath(QStringLiteral("form.png")));
+    if (argc == 5) HoldOnScreen(std::atoi(argv[4]));
     dialog.pgc->setCurrentIndex(dialog.pgc->count() - 1);
     ok = dialog.grab().save(QDir(out).filePath(QStringLiteral("script.png"))) && ok;
     if (argc == 5) HoldOnScreen(std::atoi(argv[4]));
