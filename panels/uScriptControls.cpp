@@ -3,9 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QComboBox>
-#include <QDialog>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,27 +98,23 @@ std::unordered_map<std::string, const ClassDef*>& ClassesByName() {
   return classes;
 }
 
-const std::shared_ptr<script::Library>& Lib();
-
-const ClassDef& ClassNamed(const std::string& Name) { return ScriptControlClass(Name); }
-
 // The library's class for an object the host made.
 const ClassDef& ClassFor(QObject* o) {
-  if (qobject_cast<QTabWidget*>(o)) return ClassNamed("TPageControl");
+  if (qobject_cast<QTabWidget*>(o)) return ScriptControlClass("TPageControl");
   if (auto* page = qobject_cast<QWidget*>(o); page && (dynamic_cast<TScriptTabSheet*>(o) || PageControlOf(page)))
-    return ClassNamed("TTabSheet");
-  if (dynamic_cast<TScriptImage*>(o)) return ClassNamed("TImage");
-  if (qobject_cast<QLabel*>(o)) return ClassNamed("TLabel");
-  if (qobject_cast<QSpinBox*>(o)) return ClassNamed("TSpinEdit");
-  if (qobject_cast<QLineEdit*>(o)) return ClassNamed("TEdit");
-  if (qobject_cast<QCheckBox*>(o)) return ClassNamed("TCheckBox");
-  if (qobject_cast<QRadioButton*>(o)) return ClassNamed("TRadioButton");
-  if (qobject_cast<QPushButton*>(o)) return ClassNamed("TButton");
-  if (qobject_cast<QComboBox*>(o)) return ClassNamed("TComboBox");
-  if (qobject_cast<QGroupBox*>(o)) return ClassNamed("TGroupBox");
+    return ScriptControlClass("TTabSheet");
+  if (dynamic_cast<TScriptImage*>(o)) return ScriptControlClass("TImage");
+  if (qobject_cast<QLabel*>(o)) return ScriptControlClass("TLabel");
+  if (qobject_cast<QSpinBox*>(o)) return ScriptControlClass("TSpinEdit");
+  if (qobject_cast<QLineEdit*>(o)) return ScriptControlClass("TEdit");
+  if (qobject_cast<QCheckBox*>(o)) return ScriptControlClass("TCheckBox");
+  if (qobject_cast<QRadioButton*>(o)) return ScriptControlClass("TRadioButton");
+  if (qobject_cast<QPushButton*>(o)) return ScriptControlClass("TButton");
+  if (qobject_cast<QComboBox*>(o)) return ScriptControlClass("TComboBox");
+  if (qobject_cast<QGroupBox*>(o)) return ScriptControlClass("TGroupBox");
   auto* w = qobject_cast<QWidget*>(o);
-  if (w && w->isWindow()) return ClassNamed("TForm");
-  return ClassNamed(w ? "TWinControl" : "TComponent");
+  if (w && w->isWindow()) return ScriptControlClass("TForm");
+  return ScriptControlClass(w ? "TWinControl" : "TComponent");
 }
 
 void ConnectEvents(QObject* o) {
@@ -413,7 +408,7 @@ const TMaker kMakers[] = {
 
 void CreateControl(Call& c) {
   for (const TMaker& m : kMakers)
-    if (UpperCase(m.Name) == c.ClassName) return ScriptConstructed(c, m.Make(), ClassNamed(m.Name));
+    if (UpperCase(m.Name) == c.ClassName) return ScriptConstructed(c, m.Make(), ScriptControlClass(m.Name));
   throw Exception("Cannot create an object of class " + c.ClassName);
 }
 
