@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -166,8 +167,11 @@ TFrmSkin::TFrmSkin() {
 }
 
 TFrmSkin::~TFrmSkin() {
+  // The settings dialog closes with its panel, once this handler is done.
+  if (SettingsDialog) QMetaObject::invokeMethod(SettingsDialog, &QDialog::reject, Qt::QueuedConnection);
   // The script hears of the end while the items are still there.
   CallScriptFunction("SkinOnClose", {});
+  if (fs) ReleaseScriptControls(*fs);
   fs.reset();
   CloseEditorsOf(SkinFileName);
   if (!SkinName.empty()) SavePanelPosition();
@@ -357,6 +361,13 @@ void SwitchSkinForm(const std::string& OldSkinName, const std::string& NewSkinFi
   for (int i = 0; i < lines.Count(); ++i) ini.WriteString(key, lines.Names(i), lines.ValueFromIndex(i));
   CloseSkin(OldSkinName);
   OpenSkin(key, false, "");
+}
+
+std::string SwitchSkinFormAndOpen(const std::string& OldSkinName, const std::string& NewSkinFile) {
+  SwitchSkinForm(OldSkinName, NewSkinFile);
+  OpenSkin(NewSkinFile, true, "");
+  const std::string file = ResolveSkin(NewSkinFile);
+  return file.empty() ? "" : SkinKeyOf(file);
 }
 
 void CloseSkin(const std::string& SkinName) {

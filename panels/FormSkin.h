@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "panels/uItem.h"
+#include "panels/uScriptControls.h"
 #include "platform/vcl/LayeredWindow.h"
 
 class QAction;
+class QDialog;
 class QMouseEvent;
 class QMoveEvent;
 class QContextMenuEvent;
@@ -32,7 +34,7 @@ struct Call;
 // each call into it may take before the script is stopped.
 constexpr uint64_t PanelScriptSteps = 5'000'000;
 
-class TFrmSkin : public vcl::TLayeredWindow {
+class TFrmSkin : public vcl::TLayeredWindow, public TScriptFormMembers {
   Q_OBJECT
  public:
   TFrmSkin();
@@ -162,6 +164,9 @@ class TFrmSkin : public vcl::TLayeredWindow {
   void SetupPanelScript();
   // The engine's calls of the panel procedures (upper-case Call.Name).
   void ScriptMethodCall(script::Call& Call);
+  // The TForm members of "self" that the panel answers itself: Close,
+  // Width, Height, Hint.
+  bool ScriptFormMember(script::Call& Call) override;
   // Calls the panel script's routine Name with Args (texts); nothing when the
   // script has no such routine. The result is dropped.
   void CallScriptFunction(const std::string& Name, const std::vector<std::string>& Args);
@@ -232,7 +237,7 @@ class TFrmSkin : public vcl::TLayeredWindow {
   int CloseFrame = -1;  // frame of the poof, -1 when none
   bool Refreshing = false;
   bool ScriptReady = false;
-  bool SettingsDialog = false;  // the panel's skin settings dialog is open
+  QDialog* SettingsDialog = nullptr;  // the panel's open skin settings dialog
 
   vcl::TTimer* tmr;         // the item timer
   vcl::TTimer* tmrFadeIn;   // 10 ms
@@ -318,6 +323,20 @@ bool OpenSkin(const std::string& SkinFile, bool Activate, const std::string& Par
 void SwitchSkinForm(const std::string& OldSkinName, const std::string& NewSkinFile);
 // Closes the panel with that key, if open.
 void CloseSkin(const std::string& SkinName);
+// The script file Name (a skin file's key) in the skin's folder; '' for none.
+// A name that leaves the folder, or a link there leading out, is refused
+// and logged as What's.
+std::string SkinScriptFile(const std::string& SkinPath, const std::string& Name, const std::string& What);
+// Whether a script of a skin in SkinPath may touch Path (resolved): it
+// writes only in the skin's folder, the data folder and the panel state
+// file, and reads in the program's folder besides.
+bool SkinScriptMayAccess(const std::string& SkinPath, const std::string& Path, bool Write);
+// Whether a script may switch a panel to NewSkinFile: only to an existing
+// skin of the skins folder (a refusal is logged).
+bool ScriptMaySwitchTo(const std::string& NewSkinFile);
+// A script's SwitchSkinForm: the panel OldSkinName replaced by NewSkinFile,
+// which is then opened and activated; the new panel's key.
+std::string SwitchSkinFormAndOpen(const std::string& OldSkinName, const std::string& NewSkinFile);
 // Runs Action on Panel once the handler that asks for it has returned (from
 // the GUI thread's loop), and only when Panel is still open then: a command
 // or a script that closes or switches its own panel goes through it.

@@ -38,71 +38,6 @@ const char* const kPanelProcedures[] = {
     "procedure SwitchSkinForm(OldSkinFile, NewSkinFile:string)",
 };
 
-TFrmSkin& Form(const script::Call& c) { return *static_cast<TFrmSkin*>(c.Self); }
-
-// "self": the panel as a form.
-void FormMember(script::Call& c) {
-  TFrmSkin& form = Form(c);
-  const bool get = c.Kind == script::CallKind::GetProperty;
-  const script::Value& value = c.Args.empty() ? c.Result : c.Args.back();
-  if (c.Name == "CLOSE") {
-    QueuePanelAction(&form, [](TFrmSkin* Panel) { CloseSkin(Panel->SkinName); });
-  } else if (c.Name == "LEFT") {
-    if (get)
-      c.Result = form.x();
-    else
-      form.move(static_cast<int>(value.AsInteger()), form.y());
-  } else if (c.Name == "TOP") {
-    if (get)
-      c.Result = form.y();
-    else
-      form.move(form.x(), static_cast<int>(value.AsInteger()));
-  } else if (c.Name == "WIDTH") {
-    // The size the panel shows at, also before its window first takes it.
-    c.Result = form.ZoomedWidth();
-  } else if (c.Name == "HEIGHT") {
-    c.Result = form.ZoomedHeight();
-  } else if (c.Name == "VISIBLE") {
-    if (get)
-      c.Result = form.isVisible();
-    else
-      form.setVisible(value.AsBoolean());
-  } else if (c.Name == "CAPTION") {
-    if (get)
-      c.Result = FromQ(form.windowTitle());
-    else
-      form.setWindowTitle(ToQ(value.AsString()));
-  } else if (c.Name == "HINT") {
-    if (get)
-      c.Result = form.ScriptHint;
-    else
-      form.ScriptHint = value.AsString();
-  }
-}
-
-struct TFormLibrary {
-  std::shared_ptr<script::Library> Library = std::make_shared<script::Library>();
-  script::ClassDef* Class = nullptr;
-};
-
-const TFormLibrary& FormLibrary() {
-  static const TFormLibrary lib = [] {
-    TFormLibrary l;
-    l.Class = &l.Library->AddClass("TForm", "TComponent", FormMember)
-                   .AddMethod("procedure Close")
-                   .AddProperty("property Left: Integer")
-                   .AddProperty("property Top: Integer")
-                   .AddProperty("property Width: Integer read")
-                   .AddProperty("property Height: Integer read")
-                   .AddProperty("property Visible: Boolean")
-                   .AddProperty("property Caption: string")
-                   .AddProperty("property Hint: string");
-    l.Library->Freeze();
-    return l;
-  }();
-  return lib;
-}
-
 // A value of HKEY_LOCAL_MACHINE; '' when it is missing.
 std::string MachineValue(const std::string& Key, const std::string& Name) {
   win::TRegistry reg;
@@ -117,32 +52,63 @@ bool LeavesFolder(std::string Name) {
   return ("/" + Name + "/").find("/../") != std::string::npos;
 }
 
-// The script file OnLoad names in the skin's folder; '' for none. A name
-// that leaves the folder, or a link there leading out, is refused and logged.
-std::string PanelScriptFile(const std::string& SkinPath, const std::string& OnLoad) {
-  if (Trim(OnLoad).empty()) return "";
-  const bool leaves = LeavesFolder(OnLoad);
-  const std::string file = leaves ? "" : ConfinedFileName(SkinPath, OnLoad);
-  if (file.empty() && (leaves || FileExists(SkinPath + OnLoad)))
-    LogMessage("Panel script refused, it lies outside the skin's folder: " + OnLoad, kLogError);
-  return !file.empty() && FileExists(file) ? file : "";
-}
-
 bool InsideFolder(const std::string& Folder, const std::string& Path) {
   return !Folder.empty() && !ConfinedFileName(Folder, Path).empty();
 }
 
 }  // namespace
 
+std::string SkinScriptFile(const std::string& SkinPath, const std::string& Name, const std::string& What) {
+  if (Trim(Name).empty()) return "";
+  const bool leaves = LeavesFolder(Name);
+  const std::string file = leaves ? "" : ConfinedFileName(SkinPath, Name);
+  if (file.empty() && (leaves || FileExists(SkinPath + Name)))
+    LogMessage(What + " refused, it lies outside the skin's folder: " + Name, kLogError);
+  return !file.empty() && FileExists(file) ? file : "";
+}
+
+bool SkinScriptMayAccess(const std::string& SkinPath, const std::string& Path, bool Write) {
+  const bool writable = InsideFolder(SkinPath, Path) || InsideFolder(g_DataPath, Path) ||
+                        (!g_SkinIniFile.empty() && Path == ConfinedFileName("/", ExpandFileName(g_SkinIniFile)));
+  return writable || (!Write && InsideFolder(g_AppPath, Path));
+}
+
+bool ScriptMaySwitchTo(const std::string& NewSkinFile) {
+  const std::string file = ConfinedFileName(g_SkinsPath, NewSkinFile);
+  if (!file.empty() && FileExists(file)) return true;
+  LogMessage("A script may not open a skin that is not in the skins folder: " + NewSkinFile, kLogError);
+  return false;
+}
+
+bool TFrmSkin::ScriptFormMember(script::Call& c) {
+  const bool get = c.Kind == script::CallKind::GetProperty;
+  if (c.Name == "CLOSE") {
+    QueuePanelAction(this, [](TFrmSkin* Panel) { CloseSkin(Panel->SkinName); });
+  } else if (c.Name == "WIDTH" || c.Name == "HEIGHT") {
+    // The size the panel shows at, also before its window first takes it;
+    // the skin sets it.
+    if (get) c.Result = c.Name == "WIDTH" ? ZoomedWidth() : ZoomedHeight();
+  } else if (c.Name == "HINT") {
+    if (get)
+      c.Result = ScriptHint;
+    else
+      ScriptHint = c.Args.back().AsString();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void TFrmSkin::SetupPanelScript() {
   if (ScriptReady || ScriptMainRunning) return;
+  if (fs) ReleaseScriptControls(*fs);
   fs.reset();
   const std::string onLoad = win::TIniFile(SkinFileName).ReadString("system", "OnLoad", "");
   // Two messenger programs' paths; nothing on this system writes these
   // keys, so they read as ''.
   SkinQQPathEXE = MachineValue("\\SOFTWARE\\TENCENT\\PLATFORM_TYPE_LIST\\2", "TypePath");
   SkinMSNPathEXE = MachineValue("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\MSNMSGR.EXE", "");
-  const std::string file = PanelScriptFile(SkinPath, onLoad);
+  const std::string file = SkinScriptFile(SkinPath, onLoad, "Panel script");
   if (file.empty()) return;
 
   script::RegisterStandardLibrary();
@@ -151,11 +117,8 @@ void TFrmSkin::SetupPanelScript() {
   // Skins come from strangers: their scripts write only in the skin's
   // folder, the data folder and the panel state file, and read in the
   // program's folder besides.
-  engine->SetFileAccess([this](const std::string& Path, bool Write) {
-    const bool writable = InsideFolder(SkinPath, Path) || InsideFolder(g_DataPath, Path) ||
-                          (!g_SkinIniFile.empty() && Path == ConfinedFileName("/", ExpandFileName(g_SkinIniFile)));
-    return writable || (!Write && InsideFolder(g_AppPath, Path));
-  });
+  engine->SetFileAccess(
+      [this](const std::string& Path, bool Write) { return SkinScriptMayAccess(SkinPath, Path, Write); });
   engine->SetOnStop([this](const script::Error& Reason) {
     AppServices().ShowBalloon(GetLangString("rsAppName"), Reason.Message + " Pos:" + Reason.Position(), 15);
     LogMessage("Panel script stopped: " + Reason.Message + " (" + SkinFileName + ")", kLogError);
@@ -164,11 +127,11 @@ void TFrmSkin::SetupPanelScript() {
       if (Panel->fs) Panel->fs->Clear();
     });
   });
-  engine->AddLibrary(FormLibrary().Library);
+  engine->AddLibrary(ScriptControlsLibrary());
   auto procedures = std::make_shared<script::Library>([this](script::Call& c) { ScriptMethodCall(c); });
   for (const char* declaration : kPanelProcedures) procedures->AddFunction(declaration);
   engine->AddLibrary(procedures);
-  engine->AddObject("self", this, *FormLibrary().Class);
+  AddScriptControl(*engine, "self", this, ScriptControlClass("TForm"));
   const std::pair<const char*, std::string> variables[] = {
       {"SkinFileName", SkinFileName},
       {"DataPath", g_DataPath},
@@ -241,17 +204,9 @@ void TFrmSkin::ScriptMethodCall(script::Call& Call) {
     actTools_RefreshRSSExecute();
   } else if (name == "SWITCHSKINFORM") {
     const std::string oldSkin = args[0].AsString(), newSkin = args[1].AsString();
-    // A script switches only to skins of the skins folder; a missing one
-    // would close the panel and open nothing.
-    const std::string file = ConfinedFileName(g_SkinsPath, newSkin);
-    if (file.empty() || !FileExists(file)) {
-      LogMessage("Panel script may not open a skin that is not in the skins folder: " + newSkin, kLogError);
-      return;
-    }
-    QueuePanelAction(this, [oldSkin, newSkin](TFrmSkin*) {
-      ::SwitchSkinForm(oldSkin, newSkin);
-      OpenSkin(newSkin, true, "");
-    });
+    // A missing skin would close the panel and open nothing.
+    if (!ScriptMaySwitchTo(newSkin)) return;
+    QueuePanelAction(this, [oldSkin, newSkin](TFrmSkin*) { SwitchSkinFormAndOpen(oldSkin, newSkin); });
   }
 }
 

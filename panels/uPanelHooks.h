@@ -35,6 +35,9 @@ struct TPanelHooks {
   // The options dialog on page Page; the skin settings dialog of Panel.
   std::function<void(int Page)> ShowPreferences;
   std::function<void(TFrmSkin* Panel)> ShowSkinSettings;
+  // The weather settings dialog over ConfigFile ('' for the main settings
+  // file); true when it was closed with OK.
+  std::function<bool(const std::string& ConfigFile)> ShowWeatherConfig;
 
   // --- Mouse and hints ---
   // The main window's flat hint window, for panels embedded in the desktop.

@@ -8,6 +8,8 @@
 #include "events/uFormClosePC.h"
 #include "events/uRemindList.h"
 #include "events/uXml.h"
+#include "online/FormWeatherConfig.h"
+#include "panels/FormSkinSetting.h"
 #include "panels/uItem.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uPanelHooks.h"
@@ -37,6 +39,8 @@ void TFrmMain::InstallEditorHooks() {
   };
   g_PanelHooks.EditTaskFromPanel = EditTaskFromPanel;
   g_PanelHooks.ShowPreferences = ShowPreferences;
+  g_PanelHooks.ShowSkinSettings = ShowSkinSettings;
+  g_PanelHooks.ShowWeatherConfig = ShowWeatherConfig;
 }
 
 void TFrmMain::FreeEditorHooks() {
@@ -46,6 +50,8 @@ void TFrmMain::FreeEditorHooks() {
   g_PanelHooks.EditRemindFromPanel = nullptr;
   g_PanelHooks.EditTaskFromPanel = nullptr;
   g_PanelHooks.ShowPreferences = nullptr;
+  g_PanelHooks.ShowSkinSettings = nullptr;
+  g_PanelHooks.ShowWeatherConfig = nullptr;
 }
 
 void TFrmMain::actEdit_NewRemindExecute() {

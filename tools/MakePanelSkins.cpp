@@ -1056,9 +1056,9 @@ const TCardStyle kGraphite = {QColor(48, 54, 66, 205), QColor(24, 27, 34, 215), 
 
 // A clock section with picture hands.
 TSection ClockItem(const std::string& name, int interval, const QRect& rect, const std::string& hands, int radius,
-                   int cap, std::vector<std::pair<std::string, std::string>> keys) {
+                   int cap, std::vector<std::pair<std::string, std::string>> keys, const std::string& face = "face.png") {
   std::vector<std::pair<std::string, std::string>> all = {
-      {"ClockStyle", "Bitmap"}, {"BackgroundBitmapName", "face.png"}, {"CenterX", "0"},  {"CenterY", "0"},
+      {"ClockStyle", "Bitmap"}, {"BackgroundBitmapName", face}, {"CenterX", "0"},  {"CenterY", "0"},
       {"Radius", std::to_string(radius)},  {"CenterPointRadius", std::to_string(cap)}, {"HandStyle", "1"},
       {"HandSkinFile", hands}};
   all.insert(all.end(), keys.begin(), keys.end());
@@ -1082,22 +1082,198 @@ const THandSkin kSlimHands = {"Slim",
                               QColor(240, 244, 250),
                               QColor(255, 140, 60)};
 
-// A dial with numerals, slender dark hands and a red second hand.
+// The analogue clock's settings tab: the hands (with a picture of the hour
+// hand), the date line and its colour, and the size, which switches the
+// panel between the two skins of the folder.
+const char* const kClockSettingScript =
+    "var\r\n"
+    "  Sheet: TTabSheet;\r\n"
+    "  HandBox: TComboBox;\r\n"
+    "  HandImage: TImage;\r\n"
+    "  ShowDate, ShowSecond: TCheckBox;\r\n"
+    "  DateColor: TEdit;\r\n"
+    "  ColorButton: TButton;\r\n"
+    "  SizeNormal, SizeMini: TRadioButton;\r\n"
+    "\r\n"
+    "const\r\n"
+    "  Section = 'Item_Clock';\r\n"
+    "  DateText = '<#Month>月<#Day>日';\r\n"
+    "\r\n"
+    "function NewLabel(Caption: string; Left, Top: Integer): TLabel;\r\n"
+    "begin\r\n"
+    "  Result := TLabel.Create(self);\r\n"
+    "  Result.Parent := Sheet;\r\n"
+    "  Result.Caption := Caption;\r\n"
+    "  Result.Left := Left;\r\n"
+    "  Result.Top := Top;\r\n"
+    "end;\r\n"
+    "\r\n"
+    "// The part of a font spec after its first two fields: colour and the rest.\r\n"
+    "function FontTail(Font: string): string;\r\n"
+    "var P: Integer;\r\n"
+    "begin\r\n"
+    "  Result := Font;\r\n"
+    "  P := Pos('/', Result);\r\n"
+    "  Result := Copy(Result, P + 1, Length(Result));\r\n"
+    "  P := Pos('/', Result);\r\n"
+    "  if P = 0 then Result := '' else Result := Copy(Result, P + 1, Length(Result));\r\n"
+    "end;\r\n"
+    "\r\n"
+    "function FontColor(Font: string): string;\r\n"
+    "var Tail: string;\r\n"
+    "begin\r\n"
+    "  Tail := FontTail(Font);\r\n"
+    "  if Pos('/', Tail) > 0 then Result := Copy(Tail, 1, Pos('/', Tail) - 1) else Result := Tail;\r\n"
+    "end;\r\n"
+    "\r\n"
+    "function WithFontColor(Font, Color: string): string;\r\n"
+    "var Tail: string;\r\n"
+    "begin\r\n"
+    "  Tail := FontTail(Font);\r\n"
+    "  Result := Copy(Font, 1, Length(Font) - Length(Tail)) + Color;\r\n"
+    "  if Pos('/', Tail) > 0 then Result := Result + Copy(Tail, Pos('/', Tail), Length(Tail));\r\n"
+    "end;\r\n"
+    "\r\n"
+    "procedure ShowHand(Sender: TObject);\r\n"
+    "var W, H: Integer;\r\n"
+    "begin\r\n"
+    "  if HandBox.ItemIndex >= 0 then\r\n"
+    "    LoadPngImage(HandImage, ResPath + 'ClockHand/' + HandBox.Text + '_Hour.png', W, H);\r\n"
+    "end;\r\n"
+    "\r\n"
+    "procedure DateClick(Sender: TObject);\r\n"
+    "begin\r\n"
+    "  DateColor.Enabled := ShowDate.Checked;\r\n"
+    "  ColorButton.Enabled := ShowDate.Checked;\r\n"
+    "end;\r\n"
+    "\r\n"
+    "procedure PickColor(Sender: TObject);\r\n"
+    "var Dialog: TColorDialog;\r\n"
+    "begin\r\n"
+    "  Dialog := TColorDialog.Create(self);\r\n"
+    "  Dialog.Color := StrToColor(DateColor.Text, clBlack);\r\n"
+    "  if Dialog.Execute then DateColor.Text := ColorToHtmlStr(Dialog.Color);\r\n"
+    "  Dialog.Free;\r\n"
+    "end;\r\n"
+    "\r\n"
+    "function IsMini: Boolean;\r\n"
+    "begin\r\n"
+    "  Result := Pos('clockmini.ini', LowerCase(SkinFileName)) > 0;\r\n"
+    "end;\r\n"
+    "\r\n"
+    "procedure SizeClick(Sender: TObject);\r\n"
+    "begin\r\n"
+    "  if SizeMini.Checked and not IsMini then SwitchSkinForm(fSec, SkinPath + 'ClockMini.ini');\r\n"
+    "  if SizeNormal.Checked and IsMini then SwitchSkinForm(fSec, SkinPath + 'Clock.ini');\r\n"
+    "end;\r\n"
+    "\r\n"
+    "function SaveSetting: Boolean;\r\n"
+    "var Ini: TIniFile;\r\n"
+    "begin\r\n"
+    "  Ini := TIniFile.Create(SkinFileName);\r\n"
+    "  try\r\n"
+    "    if HandBox.ItemIndex >= 0 then Ini.WriteString(Section, 'HandSkinFile', HandBox.Text);\r\n"
+    "    if ShowDate.Checked then Ini.WriteString(Section, 'Text', DateText)\r\n"
+    "    else Ini.WriteString(Section, 'Text', '');\r\n"
+    "    if StrToColor(DateColor.Text, clNone) <> clNone then\r\n"
+    "      Ini.WriteString(Section, 'TextFont', WithFontColor(Ini.ReadString(Section, 'TextFont', ''), DateColor.Text));\r\n"
+    "    if ShowSecond.Checked then Ini.WriteString(Section, 'SecScale', '0.88')\r\n"
+    "    else Ini.WriteString(Section, 'SecScale', '0');\r\n"
+    "  finally\r\n"
+    "    Ini.Free;\r\n"
+    "  end;\r\n"
+    "  Result := True;\r\n"
+    "end;\r\n"
+    "\r\n"
+    "var Ini: TIniFile;\r\n"
+    "begin\r\n"
+    "  Sheet := TTabSheet.Create(self);\r\n"
+    "  Sheet.PageControl := pgc;\r\n"
+    "  Sheet.Caption := '时钟';\r\n"
+    "  Ini := TIniFile.Create(SkinFileName);\r\n"
+    "\r\n"
+    "  NewLabel('指针样式：', 20, 24);\r\n"
+    "  HandBox := TComboBox.Create(self);\r\n"
+    "  HandBox.Parent := Sheet;\r\n"
+    "  HandBox.Style := csDropDownList;\r\n"
+    "  HandBox.SetBounds(110, 20, 150, 24);\r\n"
+    "  HandBox.Items.Text := ResClockHandIniFileName;\r\n"
+    "  HandBox.ItemIndex := HandBox.Items.IndexOf(Ini.ReadString(Section, 'HandSkinFile', 'Classic'));\r\n"
+    "  HandBox.OnChange := ShowHand;\r\n"
+    "  HandImage := TImage.Create(self);\r\n"
+    "  HandImage.Parent := Sheet;\r\n"
+    "  HandImage.SetBounds(270, 14, 100, 36);\r\n"
+    "  ShowSecond := TCheckBox.Create(self);\r\n"
+    "  ShowSecond.Parent := Sheet;\r\n"
+    "  ShowSecond.Caption := '显示秒针';\r\n"
+    "  ShowSecond.SetBounds(110, 56, 200, 20);\r\n"
+    "  ShowSecond.Checked := Ini.ReadFloat(Section, 'SecScale', 0.88) > 0;\r\n"
+    "\r\n"
+    "  ShowDate := TCheckBox.Create(self);\r\n"
+    "  ShowDate.Parent := Sheet;\r\n"
+    "  ShowDate.Caption := '显示日期';\r\n"
+    "  ShowDate.SetBounds(20, 100, 90, 20);\r\n"
+    "  ShowDate.Checked := Ini.ReadString(Section, 'Text', '') <> '';\r\n"
+    "  ShowDate.OnClick := DateClick;\r\n"
+    "  NewLabel('颜色：', 120, 102);\r\n"
+    "  DateColor := TEdit.Create(self);\r\n"
+    "  DateColor.Parent := Sheet;\r\n"
+    "  DateColor.SetBounds(170, 98, 90, 24);\r\n"
+    "  DateColor.Text := FontColor(Ini.ReadString(Section, 'TextFont', ''));\r\n"
+    "  ColorButton := TButton.Create(self);\r\n"
+    "  ColorButton.Parent := Sheet;\r\n"
+    "  ColorButton.Caption := '选择...';\r\n"
+    "  ColorButton.SetBounds(270, 97, 76, 26);\r\n"
+    "  ColorButton.OnClick := PickColor;\r\n"
+    "  DateClick(nil);\r\n"
+    "\r\n"
+    "  NewLabel('尺寸：', 20, 150);\r\n"
+    "  SizeNormal := TRadioButton.Create(self);\r\n"
+    "  SizeNormal.Parent := Sheet;\r\n"
+    "  SizeNormal.Caption := '标准';\r\n"
+    "  SizeNormal.SetBounds(110, 148, 80, 20);\r\n"
+    "  SizeMini := TRadioButton.Create(self);\r\n"
+    "  SizeMini.Parent := Sheet;\r\n"
+    "  SizeMini.Caption := '小巧';\r\n"
+    "  SizeMini.SetBounds(200, 148, 80, 20);\r\n"
+    "  SizeMini.Checked := IsMini;\r\n"
+    "  SizeNormal.Checked := not IsMini;\r\n"
+    "  SizeNormal.OnClick := SizeClick;\r\n"
+    "  SizeMini.OnClick := SizeClick;\r\n"
+    "  NewLabel('切换尺寸时，面板立即换成另一款皮肤。', 20, 186);\r\n"
+    "  Ini.Free;\r\n"
+    "  ShowHand(nil);\r\n"
+    "end.\r\n";
+
+// A dial with numerals, slender dark hands and a red second hand; its
+// smaller twin; and the settings tab of both.
 bool AnalogueClockSkin(const TFolderWriter& w) {
-  constexpr int kW = 220, kH = 214, kFace = 180;
   const TFaceStyle face{QColor(255, 255, 255), QColor(224, 228, 235), QColor(188, 194, 204),
                         QColor(150, 156, 168), QColor(43, 48, 58), true};
-  const std::vector<TSection> sections = {
-      System(kW, kH, "background.png"),
-      ClockItem("Item_Clock", 1, QRect(20, 14, kFace, kFace), "Classic", 80, 12,
-                {{"HourScale", "0.55"},
-                 {"MinScale", "0.8"},
-                 {"SecScale", "0.88"},
-                 {"Text", "<#Month>月<#Day>日"},
-                 {"TextRect", Rect(50, 110, 80, 16, 4, 1)},
-                 {"TextFont", Font(kHan, 11, "#6B7380", false)}})};
-  return w.Picture("background.png", Card(kW, kH, kGraphite)) && w.Picture("face.png", ClockFace(kFace, face)) &&
-         w.Ini("Clock.ini", sections);
+  const std::pair<std::string, std::string> onSetting{"OnSetting", "ClockSetting.tnp"};
+  const auto clock = [&](int Width, int Height, int Face, int Top, int Radius, int Cap, int TextTop, int TextSize,
+                         const std::string& FaceFile) {
+    return std::vector<TSection>{
+        System(Width, Height, "background.png", {onSetting}),
+        ClockItem("Item_Clock", 1, QRect((Width - Face) / 2, Top, Face, Face), "Classic", Radius, Cap,
+                  {{"HourScale", "0.55"},
+                   {"MinScale", "0.8"},
+                   {"SecScale", "0.88"},
+                   {"Text", "<#Month>月<#Day>日"},
+                   {"TextRect", Rect(Face / 2 - 40, TextTop, 80, 16, 4, 1)},
+                   {"TextFont", Font(kHan, TextSize, "#6B7380", false)}},
+                  FaceFile)};
+  };
+  return w.Picture("background.png", Card(220, 214, kGraphite)) && w.Picture("face.png", ClockFace(180, face)) &&
+         w.Ini("Clock.ini", clock(220, 214, 180, 14, 80, 12, 110, 11, "face.png")) &&
+         w.Picture("background_mini.png", Card(150, 146, kGraphite)) &&
+         w.Picture("face_mini.png", ClockFace(120, face)) &&
+         w.Ini("ClockMini.ini", [&] {
+           std::vector<TSection> mini = clock(150, 146, 120, 12, 52, 8, 74, 9, "face_mini.png");
+           mini[0].keys[2].second = "background_mini.png";
+           return mini;
+         }()) &&
+         w.File("ClockSetting.tnp", kClockSettingScript);
 }
 
 // Four small clocks, each in its own zone, the city and its time below.

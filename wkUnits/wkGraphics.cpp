@@ -116,6 +116,14 @@ std::string ColorToHtmlStr(TColor value) {
   return s;
 }
 
+std::string ColorToString(TColor value) {
+  for (const ColorName& c : kColorNames)
+    if (c.value == value) return c.name;
+  std::string s = "$";
+  for (int shift = 28; shift >= 0; shift -= 4) s += kHex[(static_cast<uint32_t>(value) >> shift) & 0xF];
+  return s;
+}
+
 TColor ColorToRGB(TColor value) {
   if (value >= 0) return value;
   unsigned index = static_cast<uint32_t>(value) & 0xFFu;

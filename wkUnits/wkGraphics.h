@@ -70,6 +70,8 @@ constexpr TColor clMenuBar = clSystemColor | 30;
 TColor StrToColor(const std::string& value, TColor aDefColor = clWindowText);
 // "#RRGGBB" for an RGB colour, "#000000" for any other value.
 std::string ColorToHtmlStr(TColor value);
+// The colour constant's name ("clRed"), or "$" and eight hexadecimal digits.
+std::string ColorToString(TColor value);
 // The RGB of a colour: a system colour takes its value in a fixed light
 // desktop theme (black for an unknown index); other values are unchanged.
 TColor ColorToRGB(TColor value);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
 #include <algorithm>
 
@@ -544,12 +545,13 @@ TEST(FormSkinTest, TheActionsSetAndStoreTheStyles) {
   EXPECT_EQ(stored("MoveFormEnable"), "0");
 
   // While the settings dialog is open nothing is stored; out-of-range is normal.
-  panel->SettingsDialog = true;
+  QDialog dialog;
+  panel->SettingsDialog = &dialog;
   panel->SetShowStyle(7);
   EXPECT_EQ(panel->FormShowStyle, 0);
   EXPECT_EQ(panel->Mode(), vcl::TLayeredMode::Plain);
   EXPECT_EQ(stored("FormShowStyle"), "1");
-  panel->SettingsDialog = false;
+  panel->SettingsDialog = nullptr;
 
   panel->actCloseSkin->trigger();  // no closing effect: at once
   EXPECT_EQ(f.Panel("s\\s.ini"), nullptr);

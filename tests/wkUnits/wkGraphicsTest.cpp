@@ -118,6 +118,19 @@ TEST(wkGraphicsTest, ColorToHtmlStr) {
   for (const Case& c : cases) EXPECT_EQ(ColorToHtmlStr(c.value), c.want) << std::hex << c.value;
 }
 
+TEST(wkGraphicsTest, ColorToStringNamesConstantsAndWritesOthersInHex) {
+  struct Case {
+    TColor value;
+    const char* want;
+  };
+  const Case cases[] = {{clRed, "clRed"},       {clBtnFace, "clBtnFace"},  {clNone, "clNone"},
+                        {0x123456, "$00123456"}, {0x01000000, "$01000000"}, {-2, "$FFFFFFFE"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ColorToString(c.value), c.want) << std::hex << c.value;
+    EXPECT_EQ(StrToColor(ColorToString(c.value), kDef), c.value) << std::hex << c.value;
+  }
+}
+
 TEST(wkGraphicsTest, HtmlTextReadsBackAsTheSameColour) {
   for (TColor c : {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x123456, 0xFEDCBA, 0xFFFFFF}) {
     EXPECT_EQ(StrToColor(ColorToHtmlStr(c), kDef), c) << std::hex << c;
