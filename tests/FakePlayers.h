@@ -38,6 +38,7 @@ class TFakePlayers {
   bool Start(const std::string& Bus, const std::string& Status) {
     Prepare(Bus, Status, 0);
     auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QString::fromStdString(Program()));
     processes_.push_back(std::move(process));
     return vcl::WaitUntil([&] { return win::PlayerRunning(Bus); }, std::chrono::seconds(5));
