@@ -26,8 +26,8 @@ void StartBusAndPlayer() {
   const QByteArray address = g_bus->readLine().trimmed();
   setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
   qputenv("TANDREL_FAKE_PLAYER_BUS", kBus);
-  qputenv("TANDREL_FAKE_PLAYER_LOG", "/dev/null");
   g_player = new QProcess;
+  g_player->setProcessChannelMode(QProcess::ForwardedChannels);
   g_player->start(QStringLiteral(FAKE_MPRIS_PLAYER));
   g_WinampPlayer.BusName = kBus;
   if (!vcl::WaitUntil([] { return win::PlayerRunning(kBus); }, std::chrono::seconds(5))) std::abort();

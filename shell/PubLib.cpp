@@ -379,13 +379,13 @@ void GetCityCoordinates(double& Latitude, double& Longitude, const std::string& 
   TStringList lines;
   try {
     lines.LoadFromFile(file);
+    if (lines.Count() == 0 || lines[0].rfind("{", 0) != 0) {
+      std::string text;
+      DecryptFileToText(file, g_DataPassPhrase, text);
+      lines.SetText(text);
+    }
   } catch (const Exception&) {
-    return;
-  }
-  if (lines.Count() == 0 || lines[0].rfind("{", 0) != 0) {
-    std::string text;
-    DecryptFileToText(file, g_DataPassPhrase, text);
-    lines.SetText(text);
+    return;  // a file that cannot be read keeps the defaults
   }
   const std::string city = City.empty() ? g_WeatherInfo.City.Name : City;
   for (int i = 0; i < lines.Count(); ++i) {

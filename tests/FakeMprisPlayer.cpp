@@ -3,7 +3,7 @@
 // TANDREL_FAKE_PLAYER_DELAY_MS), answers the MPRIS player methods and the
 // PlaybackStatus property (first TANDREL_FAKE_PLAYER_STATUS, "Stopped"
 // when unset) and appends each method it is sent, one a line, to the file
-// TANDREL_FAKE_PLAYER_LOG. It ends at the MPRIS Quit or after a minute.
+// TANDREL_FAKE_PLAYER_LOG (when set). It ends at the MPRIS Quit or after a minute.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -48,7 +48,7 @@ class TFakePlayer : public QDBusVirtualObject {
       return connection.send(message.createErrorReply(QDBusError::UnknownMethod, member));
     }
     QFile log(log_);
-    if (log.open(QIODevice::Append)) log.write((member + u'\n').toUtf8());
+    if (!log_.isEmpty() && log.open(QIODevice::Append)) log.write((member + u'\n').toUtf8());
     return connection.send(message.createReply());
   }
 

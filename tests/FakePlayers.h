@@ -38,13 +38,17 @@ class TFakePlayers {
   bool Start(const std::string& Bus, const std::string& Status) {
     Prepare(Bus, Status, 0);
     auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QString::fromStdString(Program()));
     processes_.push_back(std::move(process));
     return vcl::WaitUntil([&] { return win::PlayerRunning(Bus); }, std::chrono::seconds(5));
   }
-  // The methods sent so far, one a line ("Play\nNext\n"), and forgetting
-  // them.
-  std::string Calls() const { return ReadBytes(log_); }
+  // The methods sent so far, one a line ("Play\nNext\n"), once they are
+  // Expected or after 5 s: a loaded player logs a call late.
+  std::string Calls(const std::string& Expected) const {
+    vcl::WaitUntil([&] { return ReadBytes(log_) == Expected; }, std::chrono::seconds(5));
+    return ReadBytes(log_);
+  }
   void ClearCalls() { WriteBytes(log_, ""); }
   // Ends the player of Bus and waits until its name is gone.
   static void Quit(const std::string& Bus) {

@@ -124,8 +124,8 @@ int OpenAlsaMixer(std::unique_ptr<TMixer>& Mixer) {
   int error = alsa->mixer_open(&raw, 0);
   if (error < 0) return -error;
   auto mixer = std::make_unique<TAlsaMixer>(*alsa, raw);
-  if ((error = alsa->mixer_attach(raw, "default")) < 0 || (error = alsa->mixer_selem_register(raw, nullptr, nullptr)) < 0 ||
-      (error = alsa->mixer_load(raw)) < 0)
+  if ((error = alsa->mixer_attach(raw, "default")) < 0 ||
+      (error = alsa->mixer_selem_register(raw, nullptr, nullptr)) < 0 || (error = alsa->mixer_load(raw)) < 0)
     return -error;
   Mixer = std::move(mixer);
   return 0;

@@ -15,7 +15,7 @@ namespace {
 const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 // As long as a hung player may hold the GUI thread.
-constexpr int kCallTimeoutMs = 500;
+constexpr int kCallTimeoutMs = 1000;
 
 QString MethodName(TPlayerMethod method) {
   switch (method) {

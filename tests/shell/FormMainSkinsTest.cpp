@@ -4,6 +4,7 @@
 // windows on skins written by the tests; the user's answers to the dialogs
 // are given by the tests.
 #include <QMenu>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -16,6 +17,7 @@
 
 #include "online/wkNetWeatherBase.h"
 #include "panels/FormSkin.h"
+#include "panels/UQuickShowVellora.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uReplaceMacros.h"
 #include "panels/uSkinsList.h"
@@ -522,6 +524,24 @@ TEST_F(SkinsTest, CloseAllReopenAllAndTheEmbeddedPanelsAfterTheDesktopCameBack) 
   form->actCloseAllSkinform->trigger();
   EXPECT_TRUE(OpenPanels().empty());
   for (const char* skin : {"a\\one.ini", "a\\two.ini", "a\\three.ini"}) EXPECT_EQ(Ini(skin, "Enable"), "0");
+}
+
+TEST_F(SkinsTest, TheQuickShowLaysItsOverlayBehindThePanelsOpenedAgain) {
+  for (const char* skin : {"a/one.ini", "a/two.ini"}) Skin(skin);
+  PanelStateFile();
+  Start();
+  for (const char* skin : {"a\\one.ini", "a\\two.ini"}) OpenSkin(skin, false);
+  form->show();
+  form->actQuickShowVellora->trigger();
+  QPointer<TFrmQuickShowVellora> overlay = FrmQuickShowVellora;
+  ASSERT_TRUE(overlay);
+  EXPECT_TRUE(overlay->isVisible());
+  EXPECT_TRUE(form->isMinimized()) << "a shown main window gives way";
+  EXPECT_EQ(OpenPanels(), (std::vector<std::string>{"a\\one.ini", "a\\two.ini"}));
+  form->actQuickShowVellora->trigger();
+  EXPECT_EQ(FrmQuickShowVellora, overlay.data()) << "one overlay at a time";
+  overlay->close();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return overlay.isNull(); }));
 }
 
 TEST_F(SkinsTest, ClockHandStylesAreTheIniFilesOfTheirFolder) {

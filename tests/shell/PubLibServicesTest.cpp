@@ -234,14 +234,14 @@ TEST_F(DispatchTest, TheSkinsPlayerComesBeforeTheMainSettings) {
     SCOPED_TRACE(c.command);
     players.ClearCalls();
     MediaPlayerCommand(c.command, Skin("Winamp"));
-    EXPECT_EQ(players.Calls(), c.sent);
+    EXPECT_EQ(players.Calls(c.sent), c.sent);
   }
   EXPECT_FALSE(win::PlayerRunning(kFoobarBus));
 
   players.ClearCalls();
   MediaPlayerCommand("next", dir / "no-such-skin.ini");
   EXPECT_FALSE(win::PlayerRunning(kFoobarBus)) << "the main settings' foobar has no program here";
-  EXPECT_EQ(players.Calls(), "");
+  EXPECT_EQ(players.Calls(""), "");
   EXPECT_TRUE(boxes.Shown.empty());
 }
 
@@ -250,17 +250,17 @@ TEST_F(DispatchTest, APathKeyNamingAFileIsThePlayersProgram) {
   Main("MediaPlayer", "foobar");
   Main("FoobarPath", dir / "missing-player");
   MediaPlayerCommand("next", "");
-  EXPECT_EQ(players.Calls(), "") << "a path to no file keeps the program";
+  EXPECT_EQ(players.Calls(""), "") << "a path to no file keeps the program";
   Main("FoobarPath", TFakePlayers::Program());
   MediaPlayerCommand("next", "");
-  EXPECT_EQ(players.Calls(), "Next\n");
+  EXPECT_EQ(players.Calls("Next\n"), "Next\n");
   EXPECT_EQ(g_FoobarPlayer.Program, TFakePlayers::Program());
 }
 
 TEST_F(DispatchTest, WithoutSettingsTheFoundPlayerIsDetectedAndRemembered) {
   ASSERT_TRUE(players.Start(kTTPlayerBus, "Playing"));
   MediaPlayerCommand("stop", "");
-  EXPECT_EQ(players.Calls(), "Stop\n");
+  EXPECT_EQ(players.Calls("Stop\n"), "Stop\n");
   EXPECT_EQ(win::TIniFile(g_IniFile).ReadString("system", "MediaPlayer", "?"), "ttplayer");
 
   Main("MediaPlayer", "");
@@ -287,7 +287,7 @@ TEST_F(DispatchTest, NoPlayerAtAllWarnsAndLeavesTheSettingEmpty) {
 TEST_F(DispatchTest, TheWindowsMediaPlayerSettingDrivesNothing) {
   ASSERT_TRUE(players.Start(kWinampBus, "Stopped"));
   MediaPlayerCommand("play", Skin("windowsmediaplayer"));
-  EXPECT_EQ(players.Calls(), "");
+  EXPECT_EQ(players.Calls(""), "");
   EXPECT_TRUE(boxes.Shown.empty());
 }
 

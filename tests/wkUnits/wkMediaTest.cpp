@@ -48,10 +48,10 @@ void RunCommands(TFakePlayers& players, const std::string& Bus, const std::vecto
     // The status the case starts from.
     if (std::string(c.status) == "Playing") win::PlayerCall(Bus, win::TPlayerMethod::Play);
     if (std::string(c.status) == "Stopped") win::PlayerCall(Bus, win::TPlayerMethod::Stop);
-    ASSERT_EQ(win::PlayerStatus(Bus), c.status);
+    ASSERT_TRUE(vcl::WaitUntil([&] { return win::PlayerStatus(Bus) == c.status; }, std::chrono::seconds(5)));
     players.ClearCalls();
     c.command();
-    EXPECT_EQ(players.Calls(), c.sent);
+    EXPECT_EQ(players.Calls(c.sent), c.sent);
   }
 }
 
@@ -98,7 +98,7 @@ TEST_F(MediaTest, FoobarCommandsReachARunningPlayer) {
                {"next", FoobarNext, "Stopped", "Next\n"}});
   players.ClearCalls();
   FoobarRun("/quit");
-  EXPECT_EQ(players.Calls(), "");
+  EXPECT_EQ(players.Calls(""), "");
 }
 
 TEST_F(MediaTest, WinampIsLaunchedAndWaitedForExceptForAPause) {
@@ -107,16 +107,16 @@ TEST_F(MediaTest, WinampIsLaunchedAndWaitedForExceptForAPause) {
   WinampPlayPause();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500)) << "no longer than it took";
   EXPECT_TRUE(IsWinampRunning());
-  EXPECT_EQ(players.Calls(), "Play\n");
+  EXPECT_EQ(players.Calls("Play\n"), "Play\n");
 
   TFakePlayers::Quit(kWinampBus);
   players.ClearCalls();
   players.Prepare(kWinampBus, "Playing", 0);
   WinampPause();
   EXPECT_TRUE(IsWinampRunning()) << "the pause starts the player";
-  EXPECT_EQ(players.Calls(), "") << "and is dropped";
+  EXPECT_EQ(players.Calls(""), "") << "and is dropped";
   WinampNext();
-  EXPECT_EQ(players.Calls(), "Next\n");
+  EXPECT_EQ(players.Calls("Next\n"), "Next\n");
 }
 
 TEST_F(MediaTest, TTPlayerAfterALaunchTakesOnlyWhatAPlayingPlayerCanUse) {
@@ -134,14 +134,14 @@ TEST_F(MediaTest, TTPlayerAfterALaunchTakesOnlyWhatAPlayingPlayerCanUse) {
     players.Prepare(kTTPlayerBus, c.status, 100);
     c.command();
     EXPECT_TRUE(win::PlayerRunning(kTTPlayerBus));
-    EXPECT_EQ(players.Calls(), c.sent);
+    EXPECT_EQ(players.Calls(c.sent), c.sent);
   }
 }
 
 TEST_F(MediaTest, FoobarIsLaunchedForItsSwitch) {
   players.Prepare(kFoobarBus, "Stopped", 200);
   FoobarNext();
-  EXPECT_EQ(players.Calls(), "Next\n");
+  EXPECT_EQ(players.Calls("Next\n"), "Next\n");
 }
 
 TEST_F(MediaTest, StartWithoutLaunchOnlyLooks) {
@@ -168,7 +168,7 @@ TEST_F(MediaTest, ALaunchWaitsNoLongerThanItsDeadline) {
     EXPECT_GE(took, std::chrono::milliseconds(300));
     EXPECT_LT(took, std::chrono::milliseconds(2500));
   }
-  EXPECT_EQ(players.Calls(), "");
+  EXPECT_EQ(players.Calls(""), "");
   EXPECT_FALSE(IsWinampRunning());
 }
 
