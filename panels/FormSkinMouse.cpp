@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "panels/FormSkin.h"
+#include "panels/FormSidebar.h"
 #include "panels/uItemButton.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Text.h"
@@ -117,11 +118,10 @@ void TFrmSkin::FormMouseMove(Qt::KeyboardModifiers, int X, int Y) {
     int left = X + x() - DragOrigin.x(), top = Y + y() - DragOrigin.y();
     SnapToWorkArea(left, top);
     if (QPoint(left, top) != pos()) move(left, top);
-    if (TDockBar* bar = g_PanelHooks.SideBar ? g_PanelHooks.SideBar() : nullptr) {
+    if (TDockBar* bar = g_DockedPanels) {
       DockPending =
           (!Docked && bar->Bounds.Left < left + width() - 15) || (Docked && bar->Bounds.Left >= left + width());
-      if (Docked && g_PanelHooks.SideBarShown && g_PanelHooks.SideBarShown())
-        ArrangeDockedPanels(*bar, this, DesktopRect());
+      if (Docked && g_SidebarShown) ArrangeDockedPanels(*bar, this, DesktopRect());
     }
   }
   // The in-place editing of the note and SMS panels joins here with their
@@ -133,8 +133,8 @@ void TFrmSkin::FormMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
   if (Dragging) {
     Dragging = false;
     SetPanelAlpha(AlphaBlendValue);
-    if (TDockBar* bar = g_PanelHooks.SideBar ? g_PanelHooks.SideBar() : nullptr) {
-      const bool shown = g_PanelHooks.SideBarShown && g_PanelHooks.SideBarShown();
+    if (TDockBar* bar = g_DockedPanels) {
+      const bool shown = g_SidebarShown;
       if (DockPending && shown) {
         if (Docked) {
           SetDocked(false);

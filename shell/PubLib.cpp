@@ -81,7 +81,7 @@ bool AutoClearPhyEMS;
 int AutoClearPhyEMSValues;
 bool AutoRefreshAllSkins;
 int AutoRefreshAllSkinsValues;
-bool AutoCheckNewVer, ifClosePause, ifAdjustDateTime, ifShowFrmSidebar;
+bool AutoCheckNewVer, ifClosePause, ifAdjustDateTime;
 
 namespace {
 // The settings variables hold their defaults from the start.

@@ -96,7 +96,7 @@ extern bool AutoClearPhyEMS;
 extern int AutoClearPhyEMSValues;  // seconds (the key holds hours)
 extern bool AutoRefreshAllSkins;
 extern int AutoRefreshAllSkinsValues;  // seconds (the key holds hours)
-extern bool AutoCheckNewVer, ifClosePause, ifAdjustDateTime, ifShowFrmSidebar;
+extern bool AutoCheckNewVer, ifClosePause, ifAdjustDateTime;
 
 // How older settings files hold a password that is not yet protected.
 enum class TOlderPasswordForm { Scrambled, Plain };
