@@ -31,6 +31,7 @@ struct TBusyCursor {
   ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// A package name that is not absolute is the program folder's.
 std::string PackagePath(const std::string& PackageFile) {
   return !PackageFile.empty() && PackageFile[0] == '/' ? PackageFile : g_AppPath + PackageFile;
 }
@@ -119,6 +120,7 @@ const std::vector<std::string> kResourceAreas{"Res", "skins", "Lang"};
 
 struct TPackList {
   fs::path App, Folder, Package;  // canonical; Package may not exist yet
+  std::string GbkFolder;           // the skin folder, system path ending in '/'
   std::vector<std::string> Names;  // relative to the program folder, GBK
   std::set<std::string> Seen;
 
@@ -150,7 +152,6 @@ struct TPackList {
       else Add(e.path());
     }
   }
-  std::string GbkFolder;  // the skin folder, system path ending in '/'
 };
 
 }  // namespace
