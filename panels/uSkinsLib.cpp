@@ -70,7 +70,8 @@ void CheckAreas(const archive::TZipArchive& Archive, const std::vector<std::stri
   std::vector<std::string> refused;
   for (const archive::TZipEntry& entry : Archive.Entries()) {
     if (entry.Kind == archive::TEntryKind::Link || entry.Kind == archive::TEntryKind::Special) continue;
-    if (AreaOf(entry, Areas).empty()) refused.push_back("zip entry \"" + entry.Name + "\": not allowed in this package");
+    if (AreaOf(entry, Areas).empty())
+      refused.push_back("zip entry \"" + entry.Name + "\": not allowed in this package");
   }
   if (!refused.empty()) throw archive::EZipError(archive::RefusalList(refused));
 }
@@ -143,7 +144,8 @@ struct TPackList {
   void AddTree(const fs::path& Native) {
     std::error_code error;
     std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(Native, error), end; !error && it != end; it.increment(error)) entries.push_back(*it);
+    for (fs::directory_iterator it(Native, error), end; !error && it != end; it.increment(error))
+      entries.push_back(*it);
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
     for (const fs::directory_entry& e : entries) {

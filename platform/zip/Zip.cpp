@@ -379,7 +379,8 @@ void TZipWriter::AddFile(const std::string& Name, const std::string& Source) {
     zip_source_free(source);
     Refuse(Name, zip_strerror(archive));
   }
-  zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, (S_IFREG | 0644u) << 16);
+  zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                   (S_IFREG | 0644u) << 16);
   names_.emplace(key, static_cast<uint64_t>(index));
 }
 

@@ -298,7 +298,8 @@ TEST_F(PackagesTest, AnInstalledSkinIsOverwrittenOnlyWhenTheUserAgrees) {
   std::string skin;
   UnzipSkinPackage(package, skin);
   EXPECT_EQ(skin, "skins/Old/old.ini");
-  EXPECT_EQ(Tree(), With(before, {{"app/skins/Old/old.ini", "[system]\r\nWidth=20\r\n"}, {"app/skins/Old/new.png", "png"}}));
+  EXPECT_EQ(Tree(),
+            With(before, {{"app/skins/Old/old.ini", "[system]\r\nWidth=20\r\n"}, {"app/skins/Old/new.png", "png"}}));
 }
 
 TEST_F(PackagesTest, APackageNameIsTakenFromTheProgramFolderUnlessAbsoluteAndAMissingOneInstallsNothing) {

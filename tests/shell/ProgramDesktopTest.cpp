@@ -208,7 +208,8 @@ TEST_F(ProgramDesktopTest, PackagesOnTheCommandLineAndFromASecondStartOpenTheirP
   const auto skin = [](const char* Name) {
     const std::string ini = "[system]\r\nWidth=120\r\nHeight=60\r\nBackgroundBitmapName=bg.png\r\n";
     const std::string folder = std::string("skins\\") + Name + "\\";
-    return std::vector<TRawEntry>{{folder + Name + ".ini", ini}, {folder + "bg.png", ReadText(TANDREL_RESOURCES "skins/Default/background.png")}};
+    return std::vector<TRawEntry>{{folder + Name + ".ini", ini},
+                                  {folder + "bg.png", ReadText(TANDREL_RESOURCES "skins/Default/background.png")}};
   };
   WriteZip((folder_ / "First.tnk").string(), skin("First"), "skins\\First\\First.ini");
   WriteZip((folder_ / "Second.tnk").string(), skin("Second"), "skins\\Second\\Second.ini");
@@ -238,7 +239,8 @@ TEST_F(ProgramDesktopTest, PackagesOnTheCommandLineAndFromASecondStartOpenTheirP
   second.start();
   ASSERT_TRUE(second.waitForFinished(20000));
   EXPECT_EQ(second.exitCode(), 0);
-  EXPECT_TRUE(vcl::WaitUntil([&] { return state().find("[second\\second.ini]\r\nEnable=1") != std::string::npos; }, 20s))
+  EXPECT_TRUE(vcl::WaitUntil(
+      [&] { return state().find("[second\\second.ini]\r\nEnable=1") != std::string::npos; }, 20s))
       << state();
   EXPECT_TRUE(fs::exists(folder_ / "skins/Second/bg.png"));
   Shot("packages-and-side-bar");
