@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "panels/FormSidebar.h"
 #include "panels/uItemEdit.h"
 #include "panels/uItemMemoEdit.h"
 #include "panels/uPanelGlobals.h"
@@ -176,6 +177,7 @@ TFrmSkin::~TFrmSkin() {
   CloseEditorsOf(SkinFileName);
   if (!SkinName.empty()) SavePanelPosition();
   ClearItems();
+  if (g_DockedPanels) std::erase(g_DockedPanels->Panels, this);
 }
 
 void TFrmSkin::ClearItems() {
@@ -241,6 +243,12 @@ void TFrmSkin::InitSkin() {
     }
   }
   SetupPanelScript();
+  // A panel saved docked goes back into the side bar when it is shown.
+  if (Docked && g_SidebarShown && g_DockedPanels) {
+    ZoomForSidebar();
+    auto& list = g_DockedPanels->Panels;
+    if (std::find(list.begin(), list.end(), this) == list.end()) DockPanel(*g_DockedPanels, this);
+  }
 }
 
 void TFrmSkin::ReadSkinString(const std::string& Section, const std::string& Key, std::string& Value,
@@ -376,6 +384,8 @@ void CloseSkin(const std::string& SkinName) {
   if (index < 0) return;
   // SkinName may be the closing panel's own member.
   const std::string name = SkinName;
+  TFrmSkin* panel = g_SkinsList->GetItem(index);
+  if (panel && panel->Docked && g_SidebarShown && g_DockedPanels) UndockPanel(*g_DockedPanels, panel);
   g_SkinsList->Delete(index);
   if (g_PanelHooks.SkinClosed) g_PanelHooks.SkinClosed(name);
 }

@@ -53,6 +53,8 @@ class TFrmSkin : public vcl::TLayeredWindow, public TScriptFormMembers {
   // Applies MousePenetrate and FormShowStyle to the window.
   void ApplyShowStyle();
   void SetDocked(bool Value);
+  // A panel wider than the side bar's 136 pixels is zoomed to about that.
+  void ZoomForSidebar();
 
   // The panel state file (SkinList.ini, section SkinName).
   void LoadPanelState();

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "panels/FormSkin.h"
+#include "panels/FormSidebar.h"
 #include "panels/uEditMemo.h"
 #include "panels/uEditSMS.h"
 #include "panels/uItemButton.h"
@@ -261,11 +262,10 @@ void TFrmSkin::FormMouseMove(Qt::KeyboardModifiers, int X, int Y) {
     int left = X + x() - DragOrigin.x(), top = Y + y() - DragOrigin.y();
     SnapToWorkArea(left, top);
     if (QPoint(left, top) != pos()) move(left, top);
-    if (TDockBar* bar = g_PanelHooks.SideBar ? g_PanelHooks.SideBar() : nullptr) {
+    if (TDockBar* bar = g_DockedPanels) {
       DockPending =
           (!Docked && bar->Bounds.Left < left + width() - 15) || (Docked && bar->Bounds.Left >= left + width());
-      if (Docked && g_PanelHooks.SideBarShown && g_PanelHooks.SideBarShown())
-        ArrangeDockedPanels(*bar, this, DesktopRect());
+      if (Docked && g_SidebarShown) ArrangeDockedPanels(*bar, this, DesktopRect());
     }
   }
   EditOnMove();
@@ -276,8 +276,8 @@ void TFrmSkin::FormMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
   if (Dragging) {
     Dragging = false;
     SetPanelAlpha(AlphaBlendValue);
-    if (TDockBar* bar = g_PanelHooks.SideBar ? g_PanelHooks.SideBar() : nullptr) {
-      const bool shown = g_PanelHooks.SideBarShown && g_PanelHooks.SideBarShown();
+    if (TDockBar* bar = g_DockedPanels) {
+      const bool shown = g_SidebarShown;
       if (DockPending && shown) {
         if (Docked) {
           SetDocked(false);

@@ -266,12 +266,16 @@ void TFrmSkin::ApplyShowStyle() {
                                : vcl::TLayeredMode::Plain);
 }
 
+void TFrmSkin::ZoomForSidebar() {
+  if (width() > kDockedWidth && SkinWidth > 0)
+    ZoomSize = static_cast<uint16_t>(std::nearbyint(13600.0 / SkinWidth));  // a half goes to the even one
+}
+
 void TFrmSkin::SetDocked(bool Value) {
   Docked = Value;
   if (Value) {
     CloseEditorsOf(SkinFileName);
-    if (width() > kDockedWidth && SkinWidth > 0)
-      ZoomSize = static_cast<uint16_t>(std::nearbyint(13600.0 / SkinWidth));  // a half goes to the even one
+    ZoomForSidebar();
   } else {
     ZoomSize = 100;
   }

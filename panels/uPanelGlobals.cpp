@@ -23,6 +23,7 @@ bool MoveFormEnable = true, MousePenetrate = false;
 int FormShowStyle = 0;
 uint16_t AlphaBlendValue = 100, SelAlphaBlendValue = 100, ZoomSize = 100;
 bool ZoomEnable = false, AllowMultiWin = true;
+bool ifShowFrmSidebar = false;
 uint16_t SkinFormAniEffect = 1;
 uint16_t StartWeekdays = 0;
 bool ShowTodoList = true, ShowHolidayList = true, ShowRemindList = true, HideFinishedTodoOrRemind = true;

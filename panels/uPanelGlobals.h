@@ -60,6 +60,8 @@ extern bool MoveFormEnable, MousePenetrate;
 extern int FormShowStyle;
 extern uint16_t AlphaBlendValue, SelAlphaBlendValue, ZoomSize;
 extern bool ZoomEnable, AllowMultiWin;
+// The side bar is shown at start.
+extern bool ifShowFrmSidebar;
 extern uint16_t SkinFormAniEffect;  // closing effect: 1 fade, 2 poof, else none
 // The first day of the week: 0 Sunday, 1 Monday.
 extern uint16_t StartWeekdays;

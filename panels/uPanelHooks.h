@@ -9,7 +9,6 @@
 #include "platform/rtl/DateTime.h"
 
 class TFrmSkin;
-struct TDockBar;
 struct TRemindRec;
 
 struct TPanelHooks {
@@ -43,10 +42,6 @@ struct TPanelHooks {
   // The main window's flat hint window, for panels embedded in the desktop.
   std::function<void(const std::string& Text)> ShowFlatHint;
   std::function<void()> HideFlatHint;
-  // The side bar's docked panels and place while the side bar exists,
-  // nullptr otherwise; and whether it is shown.
-  std::function<TDockBar*()> SideBar;
-  std::function<bool()> SideBarShown;
   // The side windows over a panel (find box, stream picker, media pop-up,
   // Flash window): brought to the top at a press on it; following it when
   // it moves (the contact chooser too).
@@ -108,5 +103,11 @@ struct TPanelHooks {
   std::function<void(TDateUnit Unit, int Delta)> StepDate;
   // The main window's skins menu, read again from the skins folder.
   std::function<void()> RebuildSkinsMenu;
+
+  // --- Side bar ---
+  // The main window shown on its skins page; its side-bar menu entry
+  // unchecked after the side bar's own button hid it.
+  std::function<void()> ShowSkinsPage;
+  std::function<void()> SidebarHidden;
 };
 extern TPanelHooks g_PanelHooks;

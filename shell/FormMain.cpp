@@ -17,7 +17,10 @@
 #include "online/uScriptWeatherThread.h"
 #include "online/uWeatherPluginUpdate.h"
 #include "online/uWebService.h"
+#include "panels/FormSidebar.h"
+#include "panels/FormSkin.h"
 #include "panels/uPanelHooks.h"
+#include "panels/uSkinsLib.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -49,6 +52,8 @@
 TFrmMain* FrmMain = nullptr;
 
 namespace {
+
+constexpr int kPackageBalloonSeconds = 15;
 
 // The proxy account of the settings for the fetches: the user and password
 // of the HTTP proxy chosen in the options.
@@ -264,6 +269,9 @@ void TFrmMain::FormCreate() {
   Step("settings");
   LoadSettings();
   LoadMainGlyphs();
+  Step("side bar");
+  c1->setVisible(ifShowFrmSidebar);
+  ShowSidebar();
   Step("window size");
   resize(FrmManage_Width, FrmManage_Height);
   Step("pending reminders");
@@ -280,7 +288,8 @@ void TFrmMain::FormCreate() {
   Step("command line");
   if (ParamCount() >= 1) {
     std::string skinFile;
-    InstallSkinPackage(ParamStr(1), skinFile);
+    // A relative path is the starting folder's, as a second start hands it over.
+    InstallSkinPackage(ExpandFileName(ParamStr(1)), skinFile);
   }
   Step("language components");
   LangFrm->SetLangFileName(LangRes->LangFileName());
@@ -449,13 +458,40 @@ void TFrmMain::WMQueryEndSession() {
 }
 
 void TFrmMain::InstallSkinPackage(const std::string& FileName, std::string& SkinFile) {
-  // Package installation is not part of this build yet.
-  SkinFile.clear();
-  LogMessage("Skin packages cannot be installed yet: " + FileName, 2);
+  std::string error;
+  try {
+    UnzipSkinPackage(FileName, SkinFile);
+  } catch (const std::exception& e) {
+    SkinFile.clear();
+    error = e.what();
+  }
+  if (SkinFile == "cancel") return;
+  if (SkinFile.empty()) {
+    if (!error.empty()) LogMessage("Skin package " + FileName + " refused: " + error, 2);
+    ShowBalloon(GetLangString("rsAppName"), GetLangString("rsInstallSkinFailed") + (error.empty() ? "" : "\n" + error),
+                kPackageBalloonSeconds);
+    return;
+  }
+  RebuildSkinsMenu();
+  RebuildSkinTree();
+  ShowBalloon(GetLangString("rsAppName"), GetLangString("rsInstallSkinSuccess"), kPackageBalloonSeconds);
+  // The path without its leading "skins/" is the skin's within the skins folder.
+  OpenSkin(SkinFile.substr(6), false);
 }
 
 void TFrmMain::InstallResourcePackage(const std::string& FileName) {
-  LogMessage("Resource packages cannot be installed yet: " + FileName, 2);
+  std::string error;
+  bool installed = false;
+  try {
+    installed = UnzipResourcePackage(FileName);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (!error.empty()) LogMessage("Resource package " + FileName + " refused: " + error, 2);
+  ShowBalloon(GetLangString("rsAppName"),
+              installed ? GetLangString("rsInstallResourceSuccess")
+                        : GetLangString("rsInstallResourceFailed") + (error.empty() ? "" : "\n" + error),
+              kPackageBalloonSeconds);
 }
 
 void TFrmMain::PlaySoundFile(const std::string& FileName) {

@@ -913,11 +913,6 @@ struct TShellHooks {
   std::function<void()> ReopenEmbeddedPanels;
   // The tray hint's macros (the panels' macros, then the weather's).
   std::function<std::string(const std::string& Template)> ExpandTrayHint;
-  // Packs the skin (relative to the skins folder) into PackageFile; the
-  // skins page's package action is disabled while this is empty.
-  std::function<bool(const std::string& SkinFile, const std::string& PackageFile)> BuildSkinPackage;
-  // The side bar shown or hidden.
-  std::function<void(bool Visible)> SetSidebarVisible;
 };
 extern TShellHooks g_ShellHooks;
 

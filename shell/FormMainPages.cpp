@@ -18,6 +18,7 @@
 
 #include "online/Login.h"
 #include "online/uWebService.h"
+#include "panels/FormSidebar.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/WebView.h"
@@ -319,7 +320,7 @@ void TFrmMain::CreateMainMenu() {
 }
 
 void TFrmMain::c1Click() {
-  if (g_ShellHooks.SetSidebarVisible) g_ShellHooks.SetSidebarVisible(c1->isChecked());
+  TFrmSidebar::SetSidebarVisible(c1->isChecked());
 }
 
 void TFrmMain::SetPageContent(int PageNo, QWidget* Content) {

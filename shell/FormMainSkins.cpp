@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "online/uWeatherMacros.h"
+#include "panels/FormSidebar.h"
 #include "panels/FormSkin.h"
 #include "panels/UQuickShowVellora.h"
 #include "panels/uEditSMS.h"
 #include "panels/uReplaceMacros.h"
+#include "panels/uSkinsLib.h"
 #include "panels/uSkinsList.h"
 #include "panels/uXmlRss.h"
 #include "panels/uPanelGlobals.h"
@@ -233,6 +235,11 @@ void TFrmMain::CreateSkinsList() {
   g_PanelHooks.MediaPlayerCommand = MediaPlayerCommand;
   g_PanelHooks.CDDoor = [](bool Open) { CDDoor(Open); };
   g_CityCoordinates = GetCityCoordinates;
+  g_PanelHooks.ShowSkinsPage = [this] {
+    if (!isVisible()) ShowFromTray();
+    SelectPage(1);
+  };
+  g_PanelHooks.SidebarHidden = [this] { c1->setChecked(false); };
   g_ShellHooks.RefreshAllPanels = [this] { RefreshAllPanels(); };
   g_ShellHooks.ReopenEmbeddedPanels = [this] { ReopenEmbeddedPanels(); };
   // Panel texts and the tray hint show the weather of the program's city.
@@ -256,6 +263,8 @@ void TFrmMain::FreeSkinsList() {
   g_PanelHooks.MediaPlayerCommand = nullptr;
   g_PanelHooks.CDDoor = nullptr;
   g_CityCoordinates = [](double&, double&, const std::string&) {};
+  g_PanelHooks.ShowSkinsPage = nullptr;
+  g_PanelHooks.SidebarHidden = nullptr;
   g_ShellHooks.RefreshAllPanels = nullptr;
   g_ShellHooks.ReopenEmbeddedPanels = nullptr;
   g_ShellHooks.ExpandTrayHint = nullptr;
@@ -263,6 +272,7 @@ void TFrmMain::FreeSkinsList() {
   // The panels close with "Enable" kept, so they open again at the next start.
   delete g_SkinsList;
   g_SkinsList = nullptr;
+  FreeSidebar();
 }
 
 void TFrmMain::SkinOpened(TFrmSkin* Panel) {
@@ -363,7 +373,7 @@ void TFrmMain::tvSkinsChange(QTreeWidgetItem* Node) {
   const bool skin = IsSkinNode(Node);
   actSkin_Copy->setEnabled(actSkin_Add->isEnabled());
   actSkin_Del->setEnabled(actSkin_Add->isEnabled());
-  actSkin_GeneratePackage->setEnabled(skin && g_ShellHooks.BuildSkinPackage);
+  actSkin_GeneratePackage->setEnabled(skin);
   actSkin_apply->setEnabled(skin);
   if (skin) PreviewSelectedSkin();
 }
@@ -472,11 +482,18 @@ void TFrmMain::actSkin_DelExecute() {
 
 void TFrmMain::actSkin_GeneratePackageExecute() {
   const QTreeWidgetItem* node = tvSkins->currentItem();
-  if (!IsSkinNode(node) || !g_ShellHooks.BuildSkinPackage) return;
+  if (!IsSkinNode(node)) return;
   std::string package;
   if (!ExecuteSaveDialog(package)) return;
-  const bool built = g_ShellHooks.BuildSkinPackage(Join(NodeParts(node), "\\") + ".ini", package);
-  SkinMessageBox(GetLangString(built ? "rsCreateSkinPackageSucc" : "rsCreateSkinPackageFail"),
+  std::string error;
+  bool built = false;
+  try {
+    built = BuildSkinPackage(Join(NodeParts(node), "\\") + ".ini", package);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  SkinMessageBox(GetLangString(built ? "rsCreateSkinPackageSucc" : "rsCreateSkinPackageFail") +
+                     (error.empty() ? "" : "\n" + error),
                  GetLangString("rsWarning"), false);
 }
 

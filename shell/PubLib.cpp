@@ -88,7 +88,7 @@ bool AutoClearPhyEMS;
 int AutoClearPhyEMSValues;
 bool AutoRefreshAllSkins;
 int AutoRefreshAllSkinsValues;
-bool AutoCheckNewVer, ifClosePause, ifAdjustDateTime, ifShowFrmSidebar;
+bool AutoCheckNewVer, ifClosePause, ifAdjustDateTime;
 std::string MediaPlayer, FoobarPath, WinampPath, TTPlayerPath, windowsmediaplayerPath;
 std::string FoobarBusName, WinampBusName, TTPlayerBusName;
 

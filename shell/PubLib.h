@@ -96,7 +96,7 @@ extern bool AutoClearPhyEMS;
 extern int AutoClearPhyEMSValues;  // seconds (the key holds hours)
 extern bool AutoRefreshAllSkins;
 extern int AutoRefreshAllSkinsValues;  // seconds (the key holds hours)
-extern bool AutoCheckNewVer, ifClosePause, ifAdjustDateTime, ifShowFrmSidebar;
+extern bool AutoCheckNewVer, ifClosePause, ifAdjustDateTime;
 // Keys of [system] that the outside-player dispatch reads at each command:
 // the player chosen ("foobar", "winamp", "ttplayer", "windowsmediaplayer"),
 // the players' programs and their bus names ('' keeps the controller's own).

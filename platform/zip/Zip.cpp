@@ -25,9 +25,11 @@ namespace fs = std::filesystem;
 
 zip_t* Archive(void* archive) { return static_cast<zip_t*>(archive); }
 
-[[noreturn]] void Refuse(const std::string& name, const std::string& cause) {
-  throw EZipError("zip entry \"" + name + "\": " + cause);
+std::string Refusal(const std::string& name, const std::string& cause) {
+  return "zip entry \"" + name + "\": " + cause;
 }
+
+[[noreturn]] void Refuse(const std::string& name, const std::string& cause) { throw EZipError(Refusal(name, cause)); }
 
 bool IsAscii(const std::string& s) {
   for (const unsigned char c : s)
@@ -133,6 +135,7 @@ TZipArchive::TZipArchive(const std::string& FileName, const TZipLimits& Limits) 
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count > limits_.Entries) throw EZipError("the archive " + FileName + " holds too many entries");
     std::map<std::string, TEntryKind> targets;
+    std::vector<std::string> refused;
     uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
       const zip_uint64_t index = static_cast<zip_uint64_t>(i);
@@ -140,27 +143,42 @@ TZipArchive::TZipArchive(const std::string& FileName, const TZipLimits& Limits) 
       bool folder = false;
       std::string cause;
       const std::string name = CleanName(raw, folder, cause);
-      if (!cause.empty()) Refuse(Utf8ToGbk(raw), cause);
+      if (!cause.empty()) {
+        refused.push_back(Refusal(Utf8ToGbk(raw), cause));
+        continue;
+      }
       zip_stat_t st;
       zip_stat_init(&st);
-      if (zip_stat_index(archive, index, 0, &st) != 0) Refuse(Utf8ToGbk(name), zip_strerror(archive));
+      if (zip_stat_index(archive, index, 0, &st) != 0) {
+        refused.push_back(Refusal(Utf8ToGbk(name), zip_strerror(archive)));
+        continue;
+      }
       TItem item{{Utf8ToGbk(name), KindOf(archive, index, folder), st.size, st.comp_size}, index};
       const TZipEntry& entry = item.Entry;
       if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-        Refuse(entry.Name, "encrypted");
-      if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
-        Refuse(entry.Name, "unknown compression method");
-      if (entry.Size > limits_.EntrySize) Refuse(entry.Name, "too large");
+        cause = "encrypted";
+      else if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
+        cause = "unknown compression method";
+      else if (entry.Size > limits_.EntrySize)
+        cause = "too large";
+      else if (entry.Size > limits_.RatioAbove &&
+               entry.Size > limits_.Ratio * std::max<uint64_t>(entry.CompressedSize, 1))
+        cause = "compressed too densely";
       total += entry.Size;
-      if (total > limits_.TotalSize) Refuse(entry.Name, "the archive inflates too large");
-      if (entry.Size > limits_.RatioAbove && entry.Size > limits_.Ratio * std::max<uint64_t>(entry.CompressedSize, 1))
-        Refuse(entry.Name, "compressed too densely");
-      const auto [place, added] = targets.emplace(Folded(name), entry.Kind);
-      if (!added && !(place->second == TEntryKind::Folder && entry.Kind == TEntryKind::Folder))
-        Refuse(entry.Name, "another entry names the same file");
+      if (cause.empty() && total > limits_.TotalSize) cause = "the archive inflates too large";
+      if (cause.empty()) {
+        const auto [place, added] = targets.emplace(Folded(name), entry.Kind);
+        if (!added && !(place->second == TEntryKind::Folder && entry.Kind == TEntryKind::Folder))
+          cause = "another entry names the same file";
+      }
+      if (!cause.empty()) {
+        refused.push_back(Refusal(entry.Name, cause));
+        continue;
+      }
       entries_.push_back(entry);
       items_.push_back(std::move(item));
     }
+    if (!refused.empty()) throw EZipError(RefusalList(refused));
   } catch (...) {
     zip_discard(Archive(archive_));
     throw;
@@ -168,6 +186,12 @@ TZipArchive::TZipArchive(const std::string& FileName, const TZipLimits& Limits) 
 }
 
 TZipArchive::~TZipArchive() { zip_discard(Archive(archive_)); }
+
+std::string TZipArchive::Comment() const {
+  int length = 0;
+  const char* comment = zip_get_archive_comment(Archive(archive_), &length, ZIP_FL_ENC_RAW);
+  return comment && length > 0 ? std::string(comment, static_cast<size_t>(length)) : std::string();
+}
 
 void TZipArchive::Inflate(const TItem& Item, const std::function<void(const char*, size_t)>& Sink) const {
   zip_file_t* file = zip_fopen_index(Archive(archive_), Item.Index, 0);
@@ -200,9 +224,33 @@ std::string TZipArchive::ReadEntry(const std::string& Name) const {
   throw EZipError("the archive has no file " + Name);
 }
 
-void TZipArchive::ExtractTo(const std::string& Folder, const TEntryFilter& Filter) const {
+void TZipArchive::ExtractTo(const std::string& Folder, const TEntryFilter& Filter, const TEntryTarget& Target) const {
+  std::vector<std::string> refused;
   for (const TZipEntry& entry : entries_)
-    if (Filter && !Filter(entry)) Refuse(entry.Name, "not allowed in this archive");
+    if (Filter && !Filter(entry)) refused.push_back(Refusal(entry.Name, "not allowed in this archive"));
+  if (!refused.empty()) throw EZipError(RefusalList(refused));
+  // Each entry's name in the target (UTF-8), one per folded name.
+  std::vector<std::string> names(items_.size());
+  std::map<std::string, TEntryKind> targets;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const TZipEntry& entry = items_[i].Entry;
+    if (entry.Kind == TEntryKind::Link || entry.Kind == TEntryKind::Special) continue;
+    if (!Target) {
+      names[i] = GbkToUtf8(entry.Name);
+      continue;
+    }
+    bool folder = false;
+    std::string cause;
+    const std::string mapped = GbkToUtf8(Target(entry));
+    names[i] = CleanName(mapped, folder, cause);
+    if (cause.empty()) {
+      const auto [place, added] = targets.emplace(Folded(names[i]), entry.Kind);
+      if (!added && !(place->second == TEntryKind::Folder && entry.Kind == TEntryKind::Folder))
+        cause = "another entry names the same file";
+    }
+    if (!cause.empty()) refused.push_back(Refusal(Utf8ToGbk(mapped), cause));
+  }
+  if (!refused.empty()) throw EZipError(RefusalList(refused));
   if (!ForceDirectories(Folder)) throw EZipError("cannot make the folder " + Folder);
   std::error_code error;
   const std::string target = fs::canonical(NativePath(Folder), error).string();
@@ -216,10 +264,11 @@ void TZipArchive::ExtractTo(const std::string& Folder, const TEntryFilter& Filte
   if (!::mkdtemp(pattern.data())) throw EZipError(std::string("cannot make a staging folder: ") + std::strerror(errno));
   staging.Path = pattern;
   std::set<std::string> files, folders;
-  for (const TItem& item : items_) {
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const TItem& item = items_[i];
     const TZipEntry& entry = item.Entry;
     if (entry.Kind == TEntryKind::Link || entry.Kind == TEntryKind::Special) continue;
-    const std::string name = GbkToUtf8(entry.Name);
+    const std::string& name = names[i];
     for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
       folders.insert(name.substr(0, slash));
       MakeFolder(staging.Path + "/" + name.substr(0, slash));
@@ -269,6 +318,78 @@ void TZipArchive::ExtractTo(const std::string& Folder, const TEntryFilter& Filte
   for (const std::string& name : files)
     if (::rename((staging.Path + "/" + name).c_str(), (target + "/" + name).c_str()) != 0)
       Refuse(Utf8ToGbk(name), std::strerror(errno));
+}
+
+std::string RefusalList(const std::vector<std::string>& Refusals, size_t MaxListed) {
+  std::string list;
+  for (size_t i = 0; i < Refusals.size() && i < MaxListed; ++i) list += (i ? "\n" : "") + Refusals[i];
+  if (Refusals.size() > MaxListed) list += "\n" + std::to_string(Refusals.size() - MaxListed) + " more refused";
+  return list;
+}
+
+TZipWriter::TZipWriter(const std::string& FileName) {
+  int error = 0;
+  archive_ = zip_open(NativePath(FileName).c_str(), ZIP_CREATE, &error);
+  if (!archive_) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, error);
+    const std::string message = zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    throw EZipError("cannot open the archive " + FileName + ": " + message);
+  }
+  zip_t* archive = Archive(archive_);
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    bool folder = false;
+    std::string cause;
+    const std::string name = CleanName(DecodedName(archive, static_cast<zip_uint64_t>(i)), folder, cause);
+    if (cause.empty()) names_.emplace(Folded(name), static_cast<uint64_t>(i));
+  }
+}
+
+TZipWriter::~TZipWriter() {
+  if (archive_) zip_discard(Archive(archive_));
+}
+
+void TZipWriter::SetComment(const std::string& Comment) {
+  if (zip_set_archive_comment(Archive(archive_), Comment.data(), static_cast<zip_uint16_t>(Comment.size())) != 0)
+    throw EZipError(std::string("cannot set the archive comment: ") + zip_strerror(Archive(archive_)));
+}
+
+void TZipWriter::AddFile(const std::string& Name, const std::string& Source) {
+  zip_t* archive = Archive(archive_);
+  bool folder = false;
+  std::string cause;
+  const std::string name = CleanName(GbkToUtf8(Name), folder, cause);
+  if (!cause.empty() || folder) Refuse(Name, cause.empty() ? "a folder name" : cause);
+  zip_source_t* source = zip_source_file(archive, NativePath(Source).c_str(), 0, -1);
+  if (!source) Refuse(Name, zip_strerror(archive));
+  const std::string key = Folded(name);
+  const auto found = names_.find(key);
+  if (found != names_.end()) {
+    if (zip_file_replace(archive, found->second, source, 0) != 0 ||
+        zip_file_rename(archive, found->second, name.c_str(), ZIP_FL_ENC_UTF_8) != 0) {
+      zip_source_free(source);
+      Refuse(Name, zip_strerror(archive));
+    }
+    return;
+  }
+  const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    Refuse(Name, zip_strerror(archive));
+  }
+  zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                   (S_IFREG | 0644u) << 16);
+  names_.emplace(key, static_cast<uint64_t>(index));
+}
+
+int64_t TZipWriter::Count() const { return zip_get_num_entries(Archive(archive_), 0); }
+
+void TZipWriter::Save() {
+  zip_t* archive = Archive(archive_);
+  if (zip_close(archive) != 0) throw EZipError(std::string("cannot write the archive: ") + zip_strerror(archive));
+  archive_ = nullptr;
 }
 
 }  // namespace archive

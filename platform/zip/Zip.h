@@ -9,6 +9,7 @@
 // was good, so a refused archive writes nothing.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,16 @@
 
 namespace archive {
 
-// A refused or unreadable archive; the message names the entry and the cause.
+// A refused or unreadable archive; the message names the entry and the cause,
+// one line per refused entry when several are.
 class EZipError : public Exception {
  public:
   using Exception::Exception;
 };
+
+// Refusals (one line each) as one error message: the first MaxListed lines
+// and how many more there are.
+std::string RefusalList(const std::vector<std::string>& Refusals, size_t MaxListed = 20);
 
 enum class TEntryKind { File, Folder, Link, Special };
 
@@ -42,6 +48,9 @@ struct TZipLimits {
 // Decides for every entry, links and folders included, whether the archive
 // may hold it; one refusal refuses the archive.
 using TEntryFilter = std::function<bool(const TZipEntry&)>;
+// Where a file or folder entry goes, relative to the target folder (GBK,
+// '/'); the name is checked again as an entry's name is.
+using TEntryTarget = std::function<std::string(const TZipEntry&)>;
 
 class TZipArchive {
  public:
@@ -53,15 +62,18 @@ class TZipArchive {
   TZipArchive& operator=(const TZipArchive&) = delete;
 
   const std::vector<TZipEntry>& Entries() const { return entries_; }
+  // The archive comment's bytes as stored.
+  std::string Comment() const;
   // The inflated bytes of the file entry Name; raises EZipError when there is
   // none or it is larger than its limit.
   std::string ReadEntry(const std::string& Name) const;
   // Writes every file and folder entry under Folder (created when missing),
-  // files 0644, never through a link; links and special entries are skipped
-  // unless Filter refuses them. Raises EZipError, having written nothing,
-  // when an entry is refused, a target is taken by something of another
-  // kind, or the archive cannot be read.
-  void ExtractTo(const std::string& Folder, const TEntryFilter& Filter = {}) const;
+  // at its own name or where Target puts it, files 0644, never through a
+  // link; links and special entries are skipped unless Filter refuses them.
+  // Raises EZipError, having written nothing, when an entry is refused (all
+  // refused ones listed), a target is taken by something of another kind,
+  // or the archive cannot be read.
+  void ExtractTo(const std::string& Folder, const TEntryFilter& Filter = {}, const TEntryTarget& Target = {}) const;
 
  private:
   struct TItem {
@@ -75,6 +87,33 @@ class TZipArchive {
   TZipLimits limits_;
   std::vector<TItem> items_;
   std::vector<TZipEntry> entries_;
+};
+
+// Writes an archive: an existing one is added to, a missing one created.
+// Names are stored in UTF-8 with '/' between folders; an entry added under
+// a name the archive holds already (after case folding, either separator)
+// replaces it. Nothing is written before Save.
+class TZipWriter {
+ public:
+  // Raises EZipError when FileName exists and is no readable archive.
+  explicit TZipWriter(const std::string& FileName);
+  ~TZipWriter();
+  TZipWriter(const TZipWriter&) = delete;
+  TZipWriter& operator=(const TZipWriter&) = delete;
+
+  // The archive comment (bytes as given).
+  void SetComment(const std::string& Comment);
+  // The file Source (read at Save) as entry Name (GBK); raises EZipError
+  // for a name an archive may not hold.
+  void AddFile(const std::string& Name, const std::string& Source);
+  int64_t Count() const;
+  // Writes the archive whole (a new file renamed over the old); an archive
+  // left without entries is removed. Raises EZipError.
+  void Save();
+
+ private:
+  void* archive_;  // zip_t
+  std::map<std::string, uint64_t> names_;  // folded name -> index
 };
 
 }  // namespace archive

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "panels/FormSidebar.h"
 #include "panels/FormSkin.h"
 #include "panels/uItemButton.h"
 #include "panels/uPanelGlobals.h"
@@ -27,8 +28,7 @@ class TMouseFixture : public TPanelFixture {
     g_PanelHooks.ShowFlatHint = nullptr;
     g_PanelHooks.HideFlatHint = nullptr;
     g_PanelHooks.RunCommand = nullptr;
-    g_PanelHooks.SideBar = nullptr;
-    g_PanelHooks.SideBarShown = nullptr;
+    FreeSidebar();
     g_PanelHooks.RaiseSideWindows = nullptr;
     g_PanelHooks.PanelMoved = nullptr;
     g_HintKey.clear();
@@ -448,10 +448,10 @@ TEST(FormSkinMouseTest, ADragOverTheShownSideBarDocksThePanelAndADragOffItUndock
   TFrmSkin* panel = f.Open("");
   ASSERT_NE(panel, nullptr);
   const TRect area = DesktopRect();
-  TDockBar bar{{}, TRect{area.Right - 140, area.Top, area.Right, area.Bottom}};
-  bool shown = false;
-  g_PanelHooks.SideBar = [&] { return &bar; };
-  g_PanelHooks.SideBarShown = [&] { return shown; };
+  ifShowFrmSidebar = false;
+  ShowSidebar();
+  ASSERT_NE(g_DockedPanels, nullptr);
+  const TDockBar& bar = *g_DockedPanels;
   const QPoint grip(10, 10);
   constexpr int kClick = 1000;  // pressed and released where it is
   struct Step {
@@ -466,7 +466,7 @@ TEST(FormSkinMouseTest, ADragOverTheShownSideBarDocksThePanelAndADragOffItUndock
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.left);
-    shown = s.shown;
+    if (s.shown != g_SidebarShown) TFrmSidebar::SetSidebarVisible(s.shown);
     Press(panel, grip);
     if (s.left != kClick) MoveToScreen(panel, QPoint(bar.Bounds.Left + s.left, area.Top + 200) + grip);
     Release(panel, grip);

@@ -60,7 +60,8 @@ TEST_F(FormCreateTest, StepsRunInTheirOrderAndTheDeferredStepFollows) {
   const std::vector<std::string> expected = {
       "date format",       "caption",           "mutex",        "dates",        "paths",
       "lists",             "web service",       "deferred start-up", "event stores", "pending list", "settings",
-      "window size",       "pending reminders", "shutdown schedule", "flat hint window", "missed reminders",
+      "side bar",          "window size",       "pending reminders", "shutdown schedule", "flat hint window",
+      "missed reminders",
       "command line",      "language components", "titles",     "position",          "page buttons"};
   EXPECT_EQ(form.StartupSteps, expected);
   ASSERT_TRUE(ProcessEventsUntil([&] { return form.StartupSteps.size() > expected.size(); }));

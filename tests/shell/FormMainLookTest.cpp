@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "events/uXml.h"
+#include "panels/FormSidebar.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -36,6 +37,7 @@
 #include "platform/win/Shell.h"
 #include "platform/win/SystemRoots.h"
 #include "shell/MainSettings.h"
+#include "panels/FormSidebar.h"
 #include "shell/PubLib.h"
 #include "tests/HttpPeer.h"
 #include "tests/RecordingBalloons.h"
@@ -410,21 +412,22 @@ TEST_F(LookTest, TheSearchBarSwitchShowsTheBarWhileChecked) {
   }
 }
 
-TEST_F(LookTest, TheSideBarSwitchIsCheckedAndHiddenAndCallsTheSideBar) {
-  const auto saved = g_ShellHooks.SetSidebarVisible;
-  std::vector<bool> calls;
+TEST_F(LookTest, TheSideBarSwitchIsCheckedAndHiddenAndShowsAndHidesTheSideBar) {
   QAction* item = form->c1;
   EXPECT_TRUE(form->menuBar()->findChild<QMenu*>(QStringLiteral("mmTools"))->actions().contains(item));
   EXPECT_TRUE(item->isChecked());
   EXPECT_FALSE(item->isVisible()) << "until the side bar comes";
-  g_ShellHooks.SetSidebarVisible = nullptr;
-  item->trigger();  // no side bar yet: only the check mark changes
+  item->trigger();
   EXPECT_FALSE(item->isChecked());
-  g_ShellHooks.SetSidebarVisible = [&calls](bool Visible) { calls.push_back(Visible); };
+  ASSERT_NE(g_Sidebar, nullptr) << "made by its first use";
+  EXPECT_FALSE(g_Sidebar->isVisible());
   item->trigger();
+  EXPECT_TRUE(g_Sidebar->isVisible());
+  EXPECT_TRUE(g_SidebarShown);
   item->trigger();
-  g_ShellHooks.SetSidebarVisible = saved;
-  EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(g_Sidebar->isVisible());
+  EXPECT_FALSE(g_SidebarShown);
+  FreeSidebar();
 }
 
 TEST_F(LookTest, TheLaunchersOpenTheMakersPagesInTheDesktopsBrowser) {

@@ -28,8 +28,10 @@
 #include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Profile.h"
+#include "platform/zip/Zip.h"
 #include "shell/PubLib.h"
 #include "tests/TestSupport.h"
+#include "tests/panels/PackageCorpus.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
@@ -99,6 +101,21 @@ QAction* Entry(QMenu* menu, const std::vector<std::string>& captions) {
   return found;
 }
 
+// A main window with its own package installers, recording its balloons.
+class InstallingFrmMain : public AnsweredFrmMain {
+ public:
+  void InstallSkinPackage(const std::string& FileName, std::string& SkinFile) override {
+    TFrmMain::InstallSkinPackage(FileName, SkinFile);
+  }
+  void InstallResourcePackage(const std::string& FileName) override { TFrmMain::InstallResourcePackage(FileName); }
+  void ShowBalloon(const std::string&, const std::string& Text, int) override { balloons.push_back(Text); }
+  std::vector<std::string> balloons;  // GBK
+};
+
+win::TCopyDataStruct HandOver(const std::string& path) {
+  return {1, static_cast<uint32_t>(path.size() + 1), path.c_str()};
+}
+
 std::vector<std::string> OpenPanels() {
   std::vector<std::string> names;
   for (int i = 0; g_SkinsList && i < g_SkinsList->Count(); ++i) names.push_back(g_SkinsList->GetKey(i));
@@ -122,12 +139,13 @@ class SkinsTest : public testing::Test {
   }
 
   // A start of the program, through the deferred step.
-  AnsweredFrmMain& Start() {
-    form = std::make_unique<AnsweredFrmMain>();
+  template <typename TForm = AnsweredFrmMain>
+  TForm& Start() {
+    form = std::make_unique<TForm>();
     FrmMain = form.get();
     form->FormCreate();
     EXPECT_TRUE(ProcessEventsUntil([&] { return form->StartupSteps.back() == "deferred: holidays"; }));
-    return *form;
+    return static_cast<TForm&>(*form);
   }
   void Stop() {
     form.reset();
@@ -425,32 +443,76 @@ TEST_F(SkinsTest, AddInstallsTheChosenPackage) {
   EXPECT_EQ(form->skinPackages, std::vector<std::string>{"/tmp/some.tnk"});
 }
 
-TEST_F(SkinsTest, PackagesAreMadeThroughTheirBuilderOnceThereIsOne) {
+TEST_F(SkinsTest, APackageIsMadeOfTheSelectedSkinAndItsFailureIsTold) {
   Skin("a/one.ini");
   PanelStateFile();
   Start();
   form->RebuildSkinTree();
-  Select({"a", "one"});
-  EXPECT_FALSE(form->actSkin_GeneratePackage->isEnabled()) << "no builder yet";
-  std::vector<std::string> built;
-  bool succeeds = true;
-  g_ShellHooks.BuildSkinPackage = [&](const std::string& skin, const std::string& package) {
-    built.push_back(skin + ">" + package);
-    return succeeds;
-  };
   Select({"a"});
   EXPECT_FALSE(form->actSkin_GeneratePackage->isEnabled());
   Select({"a", "one"});
   EXPECT_TRUE(form->actSkin_GeneratePackage->isEnabled());
   BoxAnswerer ok(QMessageBox::AcceptRole);
   form->actSkin_GeneratePackageExecute();  // the save dialog cancelled
+  EXPECT_TRUE(ok.texts.empty());
   form->saveAnswer = dir / "one.tnk";
   form->actSkin_GeneratePackageExecute();
-  succeeds = false;
+  EXPECT_EQ(archive::TZipArchive(dir / "one.tnk").Comment(), "skins\\a\\one.ini");
+  // A file of that name that is no archive is left alone, and the failure
+  // says why.
+  WriteBytes(dir / "other.tnk", "no archive");
+  form->saveAnswer = dir / "other.tnk";
   form->actSkin_GeneratePackageExecute();
-  EXPECT_EQ(built, std::vector<std::string>(2, "a\\one.ini>" + dir / "one.tnk"));
-  EXPECT_EQ(ok.texts, (std::vector<std::string>{GetLangString("rsCreateSkinPackageSucc"),
-                                               GetLangString("rsCreateSkinPackageFail")}));
+  EXPECT_EQ(ReadFileBytes(dir / "other.tnk"), "no archive");
+  ASSERT_EQ(ok.texts.size(), 2u);
+  EXPECT_EQ(ok.texts[0], GetLangString("rsCreateSkinPackageSucc"));
+  EXPECT_EQ(ok.texts[1].rfind(GetLangString("rsCreateSkinPackageFail") + "\n", 0), 0u) << ok.texts[1];
+  EXPECT_GT(ok.texts[1].size(), GetLangString("rsCreateSkinPackageFail").size() + 1);
+}
+
+TEST_F(SkinsTest, PackagesFromTheCommandLineASecondStartAndTheSkinsPageInstallAndOpenTheirPanel) {
+  PanelStateFile();
+  WriteZip(dir / "Blue.tnk", {{"skins/Blue/blue.ini", kSkin}}, "skins\\Blue\\blue.ini");
+  WriteZip(dir / "Red.tnk", {{"skins/Red/red.ini", kSkin}}, "skins\\Red\\red.ini");
+  WriteZip(dir / "Green.tnk", {{"skins/Green/green.ini", kSkin}}, "skins\\Green\\green.ini");
+  const std::string blue = dir / "Blue.tnk";
+  const char* argv[] = {"Tandrel", blue.c_str()};
+  SetCommandLine(2, const_cast<char**>(argv));
+  auto& main = Start<InstallingFrmMain>();
+  EXPECT_EQ(OpenPanels(), std::vector<std::string>{"blue\\blue.ini"});
+  // Written in capitals, as a second start may hand it over.
+  const std::string red = UpperCase(dir / "Red.tnk");
+  main.WMCopyData(HandOver(red));
+  main.openAnswer = dir / "Green.tnk";
+  main.actSkin_AddExecute();
+  EXPECT_EQ(OpenPanels(), (std::vector<std::string>{"blue\\blue.ini", "red\\red.ini", "green\\green.ini"}));
+  EXPECT_EQ(main.balloons, std::vector<std::string>(3, GetLangString("rsInstallSkinSuccess")));
+  EXPECT_EQ(MenuText(main.miSkins), "Blue(blue*) Green(green*) Red(red*)");
+  EXPECT_NE(Node({"Green", "green"}), nullptr) << "the tree shows the new skin";
+}
+
+TEST_F(SkinsTest, ARefusedOrMissingPackageEndsInTheFailureBalloonWithWhatWasRefused) {
+  PanelStateFile();
+  auto& main = Start<InstallingFrmMain>();
+  WriteZip(dir / "bad.tnk", {{"skins/Bad/bad.ini", kSkin}, {"Tandrel", "program"}, {"skins/../../x", "x"}},
+           "skins\\Bad\\bad.ini");
+  WriteZip(dir / "bad.tnr", {{"Res/ok.png", "ok"}, {"Data/SkinList.ini", "x"}});
+  WriteZip(dir / "good.tnr", {{"Res/Extra/a.png", "a"}});
+  for (const char* name : {"bad.tnk", "missing.tnk", "bad.tnr", "missing.tnr", "good.tnr"})
+    main.WMCopyData(HandOver(dir / name));
+  ASSERT_EQ(main.balloons.size(), 5u);
+  const std::string failed = GetLangString("rsInstallSkinFailed");
+  EXPECT_EQ(main.balloons[0].rfind(failed + "\n", 0), 0u) << main.balloons[0];
+  EXPECT_NE(main.balloons[0].find("\"skins/../../x\""), std::string::npos) << main.balloons[0];
+  EXPECT_EQ(main.balloons[1], failed);
+  EXPECT_NE(main.balloons[2].find("\"Data/SkinList.ini\""), std::string::npos) << main.balloons[2];
+  EXPECT_EQ(main.balloons[2].rfind(GetLangString("rsInstallResourceFailed"), 0), 0u);
+  EXPECT_EQ(main.balloons[3], GetLangString("rsInstallResourceFailed"));
+  EXPECT_EQ(main.balloons[4], GetLangString("rsInstallResourceSuccess"));
+  EXPECT_TRUE(OpenPanels().empty());
+  EXPECT_FALSE(DirectoryExists(dir / "skins/Bad"));
+  EXPECT_FALSE(FileExists(dir / "Res/ok.png"));
+  EXPECT_EQ(ReadFileBytes(dir / "Res/Extra/a.png"), "a");
 }
 
 TEST_F(SkinsTest, AFirstStartOpensTheDefaultPanelsAndTheNextStartThoseLeftOpen) {

@@ -23,8 +23,10 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Threads.h"
+#include "platform/win/Profile.h"
 #include "tests/TestDesktop.h"
 #include "tests/TestSupport.h"
+#include "tests/panels/PackageCorpus.h"
 #include "tests/shell/ProgramFolder.h"
 #include "wkUnits/wkEncrypt.h"
 
@@ -199,6 +201,52 @@ TEST_F(ProgramDesktopTest, AReminderAddedInTheEditorFiresAtItsMinuteWithItsNoteA
   ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
   ASSERT_TRUE(vcl::WaitUntil([&] { return program_.state() == QProcess::NotRunning; }, 20s));
   EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program_.exitCode(), 0);
+}
+
+TEST_F(ProgramDesktopTest, PackagesOnTheCommandLineAndFromASecondStartOpenTheirPanelsBesideTheSideBarsDockedOne) {
+  const auto skin = [](const char* Name) {
+    const std::string ini = "[system]\r\nWidth=120\r\nHeight=60\r\nBackgroundBitmapName=bg.png\r\n";
+    const std::string folder = std::string("skins\\") + Name + "\\";
+    return std::vector<TRawEntry>{{folder + Name + ".ini", ini},
+                                  {folder + "bg.png", ReadText(TANDREL_RESOURCES "skins/Default/background.png")}};
+  };
+  WriteZip((folder_ / "First.tnk").string(), skin("First"), "skins\\First\\First.ini");
+  WriteZip((folder_ / "Second.tnk").string(), skin("Second"), "skins\\Second\\Second.ini");
+  // The side bar is shown at start and holds the clock saved docked.
+  std::ofstream(folder_ / "Tandrel.ini", std::ios::app) << "ifShowFrmSidebar=1\r\n";
+  fs::create_directories(folder_ / "Data");
+  std::ofstream(folder_ / "Data/SkinList.ini", std::ios::binary)
+      << "[指针时钟\\clock.ini]\r\nEnable=1\r\nDocked=1\r\nLeft=10\r\nTop=300\r\n";
+  program_.setProgram(QString::fromStdString((folder_ / "Tandrel").string()));
+  program_.setArguments({QStringLiteral("First.tnk")});
+  program_.setWorkingDirectory(QString::fromStdString(folder_.string()));
+  program_.setProcessChannelMode(QProcess::ForwardedChannels);
+  program_.start();
+  ASSERT_TRUE(program_.waitForStarted(5000));
+  const auto state = [&] { return ReadText(folder_ / "Data/SkinList.ini"); };
+  ASSERT_TRUE(vcl::WaitUntil([&] { return state().find("[first\\first.ini]\r\nEnable=1") != std::string::npos; }, 60s))
+      << state();
+  // Laid out in the side bar: below its head, 40 pixels from the top.
+  const std::string stateFile = (folder_ / "Data/SkinList.ini").string();
+  EXPECT_TRUE(vcl::WaitUntil(
+      [&] { return win::GetPrivateProfileString("指针时钟\\clock.ini", "Top", "", stateFile) == "40"; }, 10s))
+      << state();
+
+  QProcess second;
+  second.setProgram(program_.program());
+  second.setArguments({QString::fromStdString((folder_ / "Second.tnk").string())});
+  second.start();
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(vcl::WaitUntil(
+      [&] { return state().find("[second\\second.ini]\r\nEnable=1") != std::string::npos; }, 20s))
+      << state();
+  EXPECT_TRUE(fs::exists(folder_ / "skins/Second/bg.png"));
+  Shot("packages-and-side-bar");
+
+  ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
+  ASSERT_TRUE(vcl::WaitUntil([&] { return program_.state() == QProcess::NotRunning; }, 20s));
   EXPECT_EQ(program_.exitCode(), 0);
 }
 
