@@ -1707,7 +1707,9 @@ QImage NotePaper(int width, int height, const QColor& paper) {
   QColor rule = paper.darker(125);
   rule.setAlpha(90);
   p.setPen(QPen(rule, 1));
-  for (qreal y = sheet.top() + 52; y < sheet.bottom() - 8; y += 19) p.drawLine(QPointF(sheet.left() + 10, y), QPointF(sheet.right() - 10, y));
+  // One rule under each line of the note's text (from y 40, 16 pixels a line).
+  for (qreal y = 56.5; y < sheet.bottom() - 8; y += 16)
+    p.drawLine(QPointF(sheet.left() + 10, y), QPointF(sheet.right() - 10, y));
   p.restore();
   QPainterPath corner;
   corner.moveTo(sheet.right(), sheet.bottom() - fold);

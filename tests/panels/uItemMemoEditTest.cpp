@@ -361,3 +361,25 @@ TEST_F(ShippedNoteTest, ItsButtonsAddDeleteAndTurnPages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditSMSTest, EnterBreaksTheLineOnlyInTheMessageBoxWhileNoFindBoxIsOpen) {
+  struct Case {
+    bool secondBox;
+    const char* findSkinFile;
+    bool breaks;
+  } cases[] = {{false, "", true}, {false, "f/f.ini", false}, {true, "", false}, {true, "f/f.ini", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.secondBox ? "second box" : "message box") + " find " + c.findSkinFile);
+    g_FindSkinFile = c.findSkinFile;
+    TFormEditSMS form(c.secondBox);
+    form.SetStoredText("ab");
+    form.mmo1->moveCursor(QTextCursor::End);
+    PressKey(form.mmo1, Qt::Key_Return);
+    EXPECT_EQ(form.StoredText(), c.breaks ? "ab#$D#$A" : "ab");
+  }
+  g_FindSkinFile.clear();
+}
+
+}  // namespace
