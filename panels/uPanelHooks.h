@@ -114,3 +114,7 @@ struct TPanelHooks {
   std::function<void()> RebuildSkinsMenu;
 };
 extern TPanelHooks g_PanelHooks;
+
+// The hooks of the side windows that the panels' own units hold: the media
+// pop-up, the stream picker, the Flash window and the find browser.
+void InstallSideWindowHooks();

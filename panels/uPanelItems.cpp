@@ -16,6 +16,7 @@
 #include "panels/uItemRemindList.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
+#include "panels/uItemWMPPanel.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -52,6 +53,7 @@ void RegisterPanelItems() {
   RegisterItemClass("news", {ikNews, Creator<TItemNews>()});
   RegisterItemClass("timerorder+", {ikTimer, CreateTimer});
   RegisterItemClass("timerorder-", {ikTimer, CreateTimer});
+  RegisterItemClass("wmpplay", {ikWMPPlay, Creator<TItemWMPPanel>()});
   RegisterItemClass("wmpradio", {ikWMPRadio, nullptr});
   RegisterItemClass("gotoh", {ikGoto, nullptr});
   RegisterItemClass("gotov", {ikGoto, nullptr});

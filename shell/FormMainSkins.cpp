@@ -23,6 +23,7 @@
 #include "panels/uSkinsList.h"
 #include "panels/uXmlRss.h"
 #include "panels/uPanelGlobals.h"
+#include "panels/uPanelHooks.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -222,6 +223,7 @@ void TFrmMain::CreateSkinsList() {
   g_PanelHooks.SkinClosed = [this](const std::string& name) { SkinClosed(name); };
   g_PanelHooks.RebuildSkinsMenu = [this] { RebuildSkinsMenu(); };
   g_PanelHooks.TrimMemory = TrimMemory;
+  InstallSideWindowHooks();
   g_ShellHooks.RefreshAllPanels = [this] { RefreshAllPanels(); };
   g_ShellHooks.ReopenEmbeddedPanels = [this] { ReopenEmbeddedPanels(); };
   // Panel texts and the tray hint show the weather of the program's city.
