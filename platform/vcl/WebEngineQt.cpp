@@ -205,6 +205,11 @@ class TPage : public QWebEnginePage {
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+    // The data address of the page's own text (setHtml), once.
+    if (ownHtml_ && isMainFrame && url.scheme() == QLatin1String("data")) {
+      ownHtml_ = false;
+      return true;
+    }
     const bool own = movies_ && url.toString().startsWith(movies_->Root());
     if (!own && !IsWebUrl(url) && !IsBlank(url)) return false;
     if (type == NavigationTypeLinkClicked && isMainFrame && owner_->OnLinkClicked)
@@ -213,6 +218,10 @@ class TPage : public QWebEnginePage {
   }
   // No pop-up windows.
   QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+ public:
+  // Set just before the page is given its text.
+  bool ownHtml_ = false;
 
  private:
   const TMovieServer* movies_;
@@ -238,6 +247,7 @@ class TQtPage : public TWebPage {
   void SetHtml(const std::string& html, const std::string& baseUrl) override {
     Use(web_, nullptr);
     const QUrl base(QString::fromStdString(baseUrl));
+    page_->ownHtml_ = true;
     view_->page()->setHtml(QString::fromStdString(html), IsWebUrl(base) ? base : QUrl());
   }
   void PlayMovie(const std::string& folder, const std::string& fileName) override {
