@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "panels/FormSkin.h"
 #include "panels/UFormWMPPlay.h"
 #include "panels/USelectWMP.h"
 #include "panels/uPanelGlobals.h"
@@ -140,6 +141,31 @@ TEST_F(MediaPopupPlayTest, ThePanelsCommandsCloseThePopupOfAnotherSkinFileFirst)
   ASSERT_NE(FormWMPPlay, nullptr);
   EXPECT_EQ(FormWMPPlay->pos(), QPoint(50, 60));
   EXPECT_EQ(g_MediaSkinFile, "b/b.ini");
+}
+
+TEST_F(MediaPopupPlayTest, AClosingMediaPanelClosesThePopupTrimmingWhenItPlayedForIt) {
+  InstallSideWindowHooks();
+  int trims = 0;
+  g_PanelHooks.TrimMemory = [&trims] { ++trims; };
+  TFrmSkin panel;
+  panel.SkinFileName = "a/a.ini";
+  struct Case {
+    const char* owner;
+    bool media;
+    bool closed;
+    int trims;
+  } cases[] = {{"a/a.ini", false, false, 0}, {"b/b.ini", true, true, 0}, {"a/a.ini", true, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner);
+    trims = 0;
+    g_PanelHooks.ShowMediaPopup(c.owner, dir / "tone.wav", 0, 0, 100, 80);
+    panel.ItemKinds.Clear();
+    if (c.media) panel.ItemKinds.Include(ikWMPPlay);
+    CloseSideWindows(panel);
+    EXPECT_EQ(FormWMPPlay == nullptr, c.closed);
+    EXPECT_EQ(trims, c.trims);
+    CloseMediaPlayerWindow();
+  }
 }
 
 class StreamPickerTest : public testing::Test {
