@@ -1,12 +1,14 @@
 // The resident memory of the web views before and after the first web
 // window: the program's pages that hold a web view but show no page keep the
 // engine out. Prints the resident set (VmRSS) at three points, in MB:
-//   start      the application object, no view
+//   start      the application object with one plain window of text shown
+//              (what every window costs: fonts, style, backing store)
 //   idle       four views as the main window keeps them: three hidden with
 //              a fetched page, one shown on the blank page
 //   first page one view shown with a page, once the engine has drawn it
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -33,7 +35,10 @@ void Settle(int ms) {
 int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
-  Settle(500);
+  QLabel plain(QStringLiteral("<p>a <b>plain</b> window</p>"));
+  plain.resize(400, 300);
+  plain.show();
+  Settle(1000);
   const double start = ResidentMB();
 
   vcl::TWebView pages[3];

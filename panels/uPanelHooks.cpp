@@ -1,8 +1,10 @@
 #include "panels/uPanelHooks.h"
 
+#include <initializer_list>
+
 #include "panels/FormFind.h"
-#include "panels/FormSkin.h"
 #include "panels/FormFlashswf.h"
+#include "panels/FormSkin.h"
 #include "panels/UFormWMPPlay.h"
 #include "panels/USelectWMP.h"
 #include "panels/uPanelGlobals.h"
@@ -14,6 +16,10 @@ void InstallSideWindowHooks() {
   InstallStreamPickerHooks();
   InstallFlashHooks();
   InstallFindBrowserHooks();
+  g_PanelHooks.RaiseSideWindows = [](TFrmSkin*) {
+    for (QWidget* window : std::initializer_list<QWidget*>{FrmFind, FrmSelectWMP, FormWMPPlay, FrmFlash})
+      if (window) window->raise();
+  };
 }
 
 void CloseSideWindows(const TFrmSkin& Panel) {
