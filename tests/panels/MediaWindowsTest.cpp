@@ -23,6 +23,14 @@
 #include "tests/TestSupport.h"
 #include "wkUnits/wkGlobals.h"
 
+// Full stacks of allocations, so that the leak suppression of Qt
+// Multimedia's video window (tests/lsan.supp) matches: the library has no
+// frame pointers.
+extern "C" __attribute__((visibility("default"), no_sanitize("address", "undefined"))) const char*
+__asan_default_options() {
+  return "fast_unwind_on_malloc=0";
+}
+
 namespace {
 
 using namespace std::chrono_literals;
