@@ -64,4 +64,5 @@ void InstallMediaPlayerHooks();
 
 // The TV channel's stream when netTV.ini has none: the main setting
 // [system] "DefaultTVURL", this when it is not set.
-inline constexpr char kDefaultTVURL[] = "https://download.blender.org/peach/bigbuckbunny_movies/BigBuckBunny_320x180.mp4";
+inline constexpr char kDefaultTVURL[] =
+    "https://download.blender.org/peach/bigbuckbunny_movies/BigBuckBunny_320x180.mp4";

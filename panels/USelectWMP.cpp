@@ -18,7 +18,9 @@ namespace {
 constexpr int kWidth = 160, kHeight = 220;
 }
 
-std::string DefaultRadioURL() { return win::TIniFile(g_IniFile).ReadString("system", "DefaultRadioURL", kDefaultRadioURL); }
+std::string DefaultRadioURL() {
+  return win::TIniFile(g_IniFile).ReadString("system", "DefaultRadioURL", kDefaultRadioURL);
+}
 
 std::vector<TMediaStream> ReadMediaStreams(const std::string& IniFile) {
   std::vector<TMediaStream> streams;
@@ -34,7 +36,9 @@ std::vector<TMediaStream> ReadMediaStreams(const std::string& IniFile) {
 }
 
 TFrmSelectWMP::TFrmSelectWMP(const std::string& SkinFile, const std::string& CurrentName)
-    : QDialog(nullptr, Qt::FramelessWindowHint), ListBox1(new QListWidget(this)), skinFile_(SkinFile),
+    : QDialog(nullptr, Qt::FramelessWindowHint),
+      ListBox1(new QListWidget(this)),
+      skinFile_(SkinFile),
       currentName_(CurrentName) {
   setObjectName(QStringLiteral("FrmSelectWMP"));
   setModal(true);

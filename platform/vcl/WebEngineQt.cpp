@@ -75,9 +75,7 @@ class TMovieServer : public QTcpServer {
   }
 
   // The root of what the server serves, ending in '/'.
-  QString Root() const {
-    return QStringLiteral("http://127.0.0.1:%1/%2/").arg(serverPort()).arg(secret_);
-  }
+  QString Root() const { return QStringLiteral("http://127.0.0.1:%1/%2/").arg(serverPort()).arg(secret_); }
   void SetMovie(const QString& folder, const QString& fileName) {
     folder_ = folder;
     movie_ = fileName;
@@ -123,9 +121,9 @@ class TMovieServer : public QTcpServer {
 
   // The player filling the page, networking off, playing the movie.
   QByteArray Page() const {
-    const QString movie = Root() + QStringLiteral("movie/") +
-                          QString::fromLatin1(QUrl::toPercentEncoding(movie_, "/"));
-    const QByteArray args = QJsonDocument(QJsonArray{Root() + QStringLiteral("player/"), movie}).toJson(QJsonDocument::Compact);
+    const QString movie = Root() + QStringLiteral("movie/") + QString::fromLatin1(QUrl::toPercentEncoding(movie_, "/"));
+    const QByteArray args =
+        QJsonDocument(QJsonArray{Root() + QStringLiteral("player/"), movie}).toJson(QJsonDocument::Compact);
     return R"(<!doctype html><html><head><meta charset="utf-8"><style>
 html,body{margin:0;width:100%;height:100%;overflow:hidden;background:#000}
 ruffle-player{display:block;width:100%;height:100%}</style></head><body><script>
@@ -155,7 +153,8 @@ document.head.appendChild(script);
 // server.
 class TRequestFilter : public QWebEngineUrlRequestInterceptor {
  public:
-  TRequestFilter(QObject* parent, const TMovieServer* movies) : QWebEngineUrlRequestInterceptor(parent), movies_(movies) {}
+  TRequestFilter(QObject* parent, const TMovieServer* movies)
+      : QWebEngineUrlRequestInterceptor(parent), movies_(movies) {}
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
     const QUrl url = info.requestUrl();
     const QString scheme = url.scheme();
@@ -197,17 +196,19 @@ class TPage : public QWebEnginePage {
  public:
   TPage(QWebEngineProfile* profile, QObject* parent, const TMovieServer* movies, TWebPage* owner)
       : QWebEnginePage(profile, parent), movies_(movies), owner_(owner) {
-    connect(this, &QWebEnginePage::featurePermissionRequested, this,
-            [this](const QUrl& origin, Feature feature) {
-              setFeaturePermission(origin, feature, PermissionDeniedByUser);
-            });
+    connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
+      setFeaturePermission(origin, feature, PermissionDeniedByUser);
+    });
   }
+
+ // Set just before the page is given its own text.
+  bool OwnHtml = false;
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
     // The data address of the page's own text (setHtml), once.
-    if (ownHtml_ && isMainFrame && url.scheme() == QLatin1String("data")) {
-      ownHtml_ = false;
+    if (OwnHtml && isMainFrame && url.scheme() == QLatin1String("data")) {
+      OwnHtml = false;
       return true;
     }
     const bool own = movies_ && url.toString().startsWith(movies_->Root());
@@ -219,16 +220,10 @@ class TPage : public QWebEnginePage {
   // No pop-up windows.
   QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
 
- public:
-  // Set just before the page is given its text.
-  bool ownHtml_ = false;
-
  private:
   const TMovieServer* movies_;
   TWebPage* owner_;
 };
-
-class TEngine;
 
 class TQtPage : public TWebPage {
  public:
@@ -247,7 +242,7 @@ class TQtPage : public TWebPage {
   void SetHtml(const std::string& html, const std::string& baseUrl) override {
     Use(web_, nullptr);
     const QUrl base(QString::fromStdString(baseUrl));
-    page_->ownHtml_ = true;
+    page_->OwnHtml = true;
     view_->page()->setHtml(QString::fromStdString(html), IsWebUrl(base) ? base : QUrl());
   }
   void PlayMovie(const std::string& folder, const std::string& fileName) override {

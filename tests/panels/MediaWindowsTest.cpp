@@ -40,8 +40,8 @@ std::string WaveFile(int milliseconds) {
   const uint32_t rate = 16000, samples = rate * milliseconds / 1000, dataSize = samples * 2;
   auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
   auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
-  std::string wave = "RIFF" + u32(36 + dataSize) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
-                     u32(rate * 2) + u16(2) + u16(16) + "data" + u32(dataSize);
+  std::string wave = "RIFF" + u32(36 + dataSize) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2) +
+                     u16(2) + u16(16) + "data" + u32(dataSize);
   for (uint32_t i = 0; i < samples; ++i) wave += u16((i / 18) % 2 ? 8000 : uint16_t(-8000));
   return wave;
 }
@@ -191,7 +191,8 @@ class StreamPickerTest : public testing::Test {
 };
 
 TEST_F(StreamPickerTest, TheListKeepsTheFileOrderAndASectionWithoutAddressPlaysTheDefault) {
-  WriteBytes(g_RadioIniFile, "[中国之声]\r\nURL=http://radio.example/zgzs\r\n[Jazz]\r\n[Blues]\r\nURL=rtsp://r.example/b\r\n");
+  WriteBytes(g_RadioIniFile,
+             "[中国之声]\r\nURL=http://radio.example/zgzs\r\n[Jazz]\r\n[Blues]\r\nURL=rtsp://r.example/b\r\n");
   std::vector<TMediaStream> streams = ReadMediaStreams(g_RadioIniFile);
   ASSERT_EQ(streams.size(), 3u);
   EXPECT_EQ(streams[0].Name, "中国之声");
@@ -230,7 +231,8 @@ TEST_F(StreamPickerTest, ThePickerRunsModallyLeftOfXAndTellsAChangeThroughTheHoo
     bool choose;
     bool changed;
     std::string url;
-  } cases[] = {{true, true, "http://radio.example/rock"}, {true, false, "http://radio.example/rock"},
+  } cases[] = {{true, true, "http://radio.example/rock"},
+               {true, false, "http://radio.example/rock"},
                {false, false, "http://radio.example/rock"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choose);

@@ -107,7 +107,8 @@ TEST_F(WebEngineTest, OnlyWebAddressesAndTheBlankPageAreOpened) {
                               "javascript:document.title='script'", "view-source:http://127.0.0.1/"}) {
     view.Navigate(refused);
     EXPECT_EQ(view.LocationURL(), "about:blank") << refused;
-    EXPECT_TRUE(vcl::WaitUntil([&] { return view.PageUrl() == "about:blank"; }, 30s)) << refused << " " << view.PageUrl();
+    EXPECT_TRUE(vcl::WaitUntil([&] { return view.PageUrl() == "about:blank"; }, 30s))
+        << refused << " " << view.PageUrl();
   }
 }
 
