@@ -15,6 +15,8 @@
 #include "panels/uReplaceMacros.h"
 #include "panels/uShortNote.h"
 #include "panels/uSkinFile.h"
+#include "panels/UFormWMPPlay.h"
+#include "panels/USelectWMP.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
@@ -412,11 +414,11 @@ void SMSCommand(TFrmSkin& Panel, TItemButton* Button, const std::string& Command
 
 // --- Release commands ---
 
-// The stream of Name in the list IniFile, else the main setting Key.
-std::string StreamUrl(const std::string& IniFile, const std::string& Name, const char* Key) {
+// The stream of Name in the list IniFile, else Default.
+std::string StreamUrl(const std::string& IniFile, const std::string& Name, const std::string& Default) {
   std::string url;
   if (!IniFile.empty() && FileExists(IniFile)) url = win::TIniFile(IniFile).ReadString(Name, "URL", "");
-  return url.empty() ? win::TIniFile(g_IniFile).ReadString("system", Key, "") : url;
+  return url.empty() ? Default : url;
 }
 
 void PlayRadio(TFrmSkin& Panel, const std::string& Url) {
@@ -429,7 +431,7 @@ void PlayRadio(TFrmSkin& Panel, const std::string& Url) {
 void RadioCommand(TFrmSkin& Panel, TItemButton* Button, const std::string& Command, const TPoint&) {
   const std::string station = SkinValue(Panel, "Item0", "Text", "中国之声");
   if (Command == "<!wmp_play>") {
-    PlayRadio(Panel, StreamUrl(g_RadioIniFile, station, "DefaultRadioURL"));
+    PlayRadio(Panel, StreamUrl(g_RadioIniFile, station, DefaultRadioURL()));
   } else if (Command == "<!wmp_stop>") {
     if (g_PanelHooks.StopRadio) g_PanelHooks.StopRadio();
     Panel.WriteSkinString("Item4", "Item0", "停止播放", "");
@@ -448,7 +450,7 @@ void RadioCommand(TFrmSkin& Panel, TItemButton* Button, const std::string& Comma
     std::string url;
     const bool changed = g_PanelHooks.PickStream(Panel.x(), Panel.y(), Panel.SkinFileName, station, url);
     if (!alive || !changed) return;
-    PlayRadio(Panel, url.empty() ? StreamUrl("", station, "DefaultRadioURL") : url);
+    PlayRadio(Panel, url.empty() ? DefaultRadioURL() : url);
   } else if (Command == "<!wmp_release>") {
     if (g_PanelHooks.TrimMemory) g_PanelHooks.TrimMemory();
   }
@@ -523,7 +525,8 @@ void FlashCommand(TFrmSkin& Panel, TItemButton*, const std::string& Command, con
 }
 
 void TVCommand(TFrmSkin& Panel, TItemButton*, const std::string& Command, const TPoint&) {
-  const std::string url = StreamUrl(g_NetTVIniFile, SkinValue(Panel, "Item1", "Item0", "CCTV音乐"), "DefaultTVURL");
+  const std::string url = StreamUrl(g_NetTVIniFile, SkinValue(Panel, "Item1", "Item0", "CCTV音乐"),
+                                  win::TIniFile(g_IniFile).ReadString("system", "DefaultTVURL", kDefaultTVURL));
   const TRectRec r = ScreenRect(Panel, "Item0", "Rect", "0/0/0/0/0/1");
   if (Command == "<!wmpplay_show>" && g_PanelHooks.ShowMediaPopup) {
     g_PanelHooks.ShowMediaPopup(Panel.SkinFileName, url, r.Left, r.Top, r.Width, r.Height);

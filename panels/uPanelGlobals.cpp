@@ -17,6 +17,7 @@ std::string g_LastSkinFile = "Default\\default.ini";
 uint16_t g_Volume = 0;
 bool g_Mute = false;
 std::string g_SoundSkinFile;
+std::string g_MediaSkinFile, g_FlashSkinFile, g_FlashMovie;
 
 bool AutoShowHint = true, SnapToScreenEdges = true;
 bool MoveFormEnable = true, MousePenetrate = false;

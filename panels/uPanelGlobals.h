@@ -53,6 +53,9 @@ extern uint16_t g_Volume;
 extern bool g_Mute;
 // The skin file of the panel whose sound plays on the main window's player.
 extern std::string g_SoundSkinFile;
+// The skin files of the panels that own the media pop-up and the Flash
+// window, and the Flash window's movie.
+extern std::string g_MediaSkinFile, g_FlashSkinFile, g_FlashMovie;
 
 // Keys of [system] of the main settings file.
 extern bool AutoShowHint, SnapToScreenEdges;

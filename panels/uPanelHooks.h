@@ -111,3 +111,13 @@ struct TPanelHooks {
   std::function<void()> SidebarHidden;
 };
 extern TPanelHooks g_PanelHooks;
+
+// The hooks of the side windows that the panels' own units hold: the media
+// pop-up, the stream picker, the Flash window and the find browser, and
+// their raising at a press on a panel.
+void InstallSideWindowHooks();
+// Those of them that belong to Panel, closed as the panel closes: the media
+// pop-up of a media panel (stopped first and the memory trimmed when it
+// plays for this panel), the stream picker of a radio panel, and the Flash
+// window of this Flash panel (its movie stopped first).
+void CloseSideWindows(const TFrmSkin& Panel);

@@ -20,6 +20,7 @@
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
 #include "panels/uItemTransMemoEdit.h"
+#include "panels/uItemWMPPanel.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -60,6 +61,7 @@ void RegisterPanelItems() {
   RegisterItemClass("smsedit", {ikSMSEdit, Creator<TItemSMSEdit>()});
   RegisterItemClass("memoedit", {ikMemoEdit, Creator<TItemMemoEdit>()});
   RegisterItemClass("transparentmemoedit", {ikTransparentMemoEdit, Creator<TItemTransMemoEdit>()});
+  RegisterItemClass("wmpplay", {ikWMPPlay, Creator<TItemWMPPanel>()});
   RegisterItemClass("wmpradio", {ikWMPRadio, nullptr});
   RegisterItemClass("gotoh", {ikGoto, nullptr});
   RegisterItemClass("gotov", {ikGoto, nullptr});

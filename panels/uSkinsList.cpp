@@ -2,6 +2,7 @@
 
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
+#include "panels/uPanelHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Threads.h"
 #include "platform/vcl/Timer.h"
@@ -45,6 +46,7 @@ int TSkinsList::IndexOf(const std::string& SkinName) const {
 void TSkinsList::Delete(int Index) {
   TFrmSkin* panel = GetItem(Index);
   if (!panel) return;
+  CloseSideWindows(*panel);
   // Refreshes asked for while the panel goes are dropped, also when its
   // closing raises.
   Busy = true;

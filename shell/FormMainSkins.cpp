@@ -27,6 +27,7 @@
 #include "panels/uSkinsList.h"
 #include "panels/uXmlRss.h"
 #include "panels/uPanelGlobals.h"
+#include "panels/uPanelHooks.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -240,6 +241,7 @@ void TFrmMain::CreateSkinsList() {
     SelectPage(1);
   };
   g_PanelHooks.SidebarHidden = [this] { c1->setChecked(false); };
+  InstallSideWindowHooks();
   g_ShellHooks.RefreshAllPanels = [this] { RefreshAllPanels(); };
   g_ShellHooks.ReopenEmbeddedPanels = [this] { ReopenEmbeddedPanels(); };
   // Panel texts and the tray hint show the weather of the program's city.

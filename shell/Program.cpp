@@ -54,6 +54,8 @@ int RunProgram(int argc, char** argv) {
   // that costs less than shared memory, whose every flush waits for the
   // server's reply.
   qputenv("QT_XCB_NO_MITSHM", "1");
+  // The web engine, loaded with the first web window, shares its contexts.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tandrel"));
   QApplication::setQuitOnLastWindowClosed(false);

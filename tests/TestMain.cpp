@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   TTestDesktop desktop;  // before the application object, which connects to it
   if (!desktop.Started()) return 2;
 #endif
+  // The web engine, loaded with the first web window, shares its contexts.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   // As in the program: a closed last window posts no quit that a later
   // test's event loop or modal box would receive.

@@ -1,9 +1,11 @@
 #include "platform/win/Sound.h"
 
+#include <QUrl>
 #include <atomic>
 
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SharedLibrary.h"
+#include "platform/rtl/Text.h"
 #include "platform/win/SoundQt.h"
 
 namespace win {
@@ -43,6 +45,39 @@ std::string ExistingFile(const std::string& fileName) {
 }
 
 }  // namespace
+
+std::string MediaSource(const std::string& Address) {
+  const QUrl url(ToQ(Address));
+  const QString scheme = url.scheme().toLower();
+  static const QStringList streams = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtsp"),
+                                      QStringLiteral("rtsps"), QStringLiteral("rtspt"), QStringLiteral("rtspu")};
+  if (url.isValid() && !url.host().isEmpty() && streams.contains(scheme))
+    return FromQ(url.toString(QUrl::FullyEncoded));
+  // One letter before ':' is a drive, not a scheme.
+  if (scheme.size() > 1) return "";
+  const std::string file = ExistingFile(Address);
+  return file.empty() ? "" : FromQ(QUrl::fromLocalFile(QString::fromStdString(file)).toString(QUrl::FullyEncoded));
+}
+
+std::string MediaStatusText(const TMediaControl& Control) {
+  switch (Control.State()) {
+    case TMediaControl::TState::Connecting:
+      return "正在连接...";
+    case TMediaControl::TState::Buffering:
+      return "正在缓冲...";
+    case TMediaControl::TState::Playing:
+      return "正在播放: " + Utf8ToGbk(Control.SourceName());
+    case TMediaControl::TState::Paused:
+      return "已暂停";
+    case TMediaControl::TState::Stopped:
+      return "已停止";
+    case TMediaControl::TState::Failed:
+      break;
+  }
+  return "无法播放";
+}
+
+std::unique_ptr<TMediaControl> OpenMediaControl(QWidget* Parent) { return Device().OpenControl(Parent); }
 
 void InstallSoundDevice(TSoundDevice* Device) { installed.store(Device); }
 

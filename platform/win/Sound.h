@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+class QWidget;
+
 namespace win {
 
 // One opened file of a media player, used on the GUI thread.
@@ -23,6 +25,27 @@ class TSoundPlayback {
   std::function<void(bool Successful)> OnEnded;
 };
 
+// The media player control of a window: one address at a time, its picture
+// (if any) in Widget, its sound on the device's output.
+class TMediaControl {
+ public:
+  virtual ~TMediaControl() = default;
+  virtual QWidget* Widget() = 0;
+  // A source as MediaSource gives it.
+  virtual void SetURL(const std::string& Source) = 0;
+  virtual void Play() = 0;
+  virtual void Stop() = 0;
+  enum class TState { Connecting, Buffering, Playing, Paused, Stopped, Failed };
+  virtual TState State() const = 0;
+  // The file name, or the address without query, of the source (UTF-8).
+  virtual std::string SourceName() const = 0;
+};
+
+// What Control does now, as the player's status line (GBK): "正在连接...",
+// "正在缓冲...", "正在播放: " + the source's name, "已暂停", "已停止",
+// "无法播放".
+std::string MediaStatusText(const TMediaControl& Control);
+
 class TSoundDevice {
  public:
   virtual ~TSoundDevice() = default;
@@ -31,6 +54,9 @@ class TSoundDevice {
   virtual bool PlaySync(const std::string& NativeFileName) = 0;
   // The file opened for a media player; nullptr when it cannot be played.
   virtual std::unique_ptr<TSoundPlayback> Open(const std::string& NativeFileName) = 0;
+  // The media player control for a window, inside Parent; nullptr when the
+  // device has none.
+  virtual std::unique_ptr<TMediaControl> OpenControl(QWidget*) { return nullptr; }
 };
 
 // nullptr goes back to the machine's own device.
@@ -40,6 +66,15 @@ void InstallSoundDevice(TSoundDevice* Device);
 // missing, cannot be played or there is no audio output. Never waits much
 // longer than the sound lasts.
 bool PlaySoundSync(const std::string& FileName);
+
+// What the media player control plays of Address: an http, https or RTSP
+// address (as it stands), or an existing file (a file URL of its native
+// path). '' for anything else: other schemes, missing files, folders.
+std::string MediaSource(const std::string& Address);
+
+// The media player control of the machine's device (loading the sound
+// module), nullptr when there is none.
+std::unique_ptr<TMediaControl> OpenMediaControl(QWidget* Parent);
 
 // The media player of a window: one file at a time, opened, played, stopped,
 // rewound. Playing never loops by itself; OnNotify tells the owner how a play

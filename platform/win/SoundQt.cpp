@@ -8,6 +8,7 @@
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
+#include <QVideoWidget>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -86,6 +87,55 @@ class QtPlayback : public TSoundPlayback {
   QMediaPlayer* player_;
 };
 
+// The media player control: Qt's player with its picture in a video widget.
+class QtMediaControl : public TMediaControl {
+ public:
+  explicit QtMediaControl(QWidget* parent) : video_(new QVideoWidget(parent)), player_(new QMediaPlayer(video_)) {
+    player_->setAudioOutput(new QAudioOutput(player_));
+    player_->setVideoOutput(video_);
+    QObject::connect(player_, &QMediaPlayer::errorOccurred, video_, [this] { failed_ = true; });
+  }
+  ~QtMediaControl() override {
+    player_->stop();
+    delete video_;
+  }
+
+  QWidget* Widget() override { return video_; }
+  void SetURL(const std::string& source) override {
+    failed_ = false;
+    const QUrl url(QString::fromStdString(source));
+    name_ = url.isLocalFile() ? url.fileName() : url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+    player_->setSource(url);
+  }
+  void Play() override {
+    failed_ = false;
+    player_->play();
+  }
+  void Stop() override { player_->stop(); }
+
+  TState State() const override {
+    const QMediaPlayer::MediaStatus status = player_->mediaStatus();
+    if (failed_ || status == QMediaPlayer::InvalidMedia) return TState::Failed;
+    if (status == QMediaPlayer::LoadingMedia) return TState::Connecting;
+    if (status == QMediaPlayer::StalledMedia || status == QMediaPlayer::BufferingMedia) return TState::Buffering;
+    switch (player_->playbackState()) {
+      case QMediaPlayer::PlayingState:
+        return TState::Playing;
+      case QMediaPlayer::PausedState:
+        return TState::Paused;
+      default:
+        return TState::Stopped;
+    }
+  }
+  std::string SourceName() const override { return name_.toStdString(); }
+
+ private:
+  QVideoWidget* video_;
+  QMediaPlayer* player_;
+  QString name_;
+  bool failed_ = false;
+};
+
 class QtSoundDevice : public TSoundDevice {
  public:
   // A sound effect played in an event loop of the calling thread, bounded
@@ -120,6 +170,10 @@ class QtSoundDevice : public TSoundDevice {
   std::unique_ptr<TSoundPlayback> Open(const std::string& nativeFileName) override {
     if (!HasAudioOutput()) return nullptr;
     return std::make_unique<QtPlayback>(nativeFileName);
+  }
+
+  std::unique_ptr<TMediaControl> OpenControl(QWidget* parent) override {
+    return std::make_unique<QtMediaControl>(parent);
   }
 };
 

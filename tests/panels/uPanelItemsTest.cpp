@@ -15,6 +15,7 @@
 #include "panels/uItemRemindList.h"
 #include "panels/uItemText.h"
 #include "panels/uItemTimer.h"
+#include "panels/uItemWMPPanel.h"
 #include "panels/uPanelItems.h"
 
 namespace {
@@ -35,7 +36,8 @@ enum class Made {
   NumberClock,
   Label,
   News,
-  RSS
+  RSS,
+  WMPPanel
 };
 
 Made MadeBy(const TItem* Item) {
@@ -53,6 +55,7 @@ Made MadeBy(const TItem* Item) {
   if (dynamic_cast<const TItemClock*>(Item)) return Made::Clock;
   if (dynamic_cast<const TItemNumberClock*>(Item)) return Made::NumberClock;
   if (dynamic_cast<const TItemLabel*>(Item)) return Made::Label;
+  if (dynamic_cast<const TItemWMPPanel*>(Item)) return Made::WMPPanel;
   if (dynamic_cast<const TItemNews*>(Item)) return Made::News;
   if (dynamic_cast<const TItemRSS*>(Item)) return Made::RSS;
   return Made::None;
@@ -68,6 +71,7 @@ TEST(PanelItemsTest, TypesGiveTheirClassAndKind) {
       {"Bitmap", ikBitmap, Made::Bitmap},
       {"timerorder+", ikTimer, Made::Timer},
       {" TimerOrder- ", ikTimer, Made::Timer},
+      {"WMPPlay", ikWMPPlay, Made::WMPPanel},
       {"wmpradio", ikWMPRadio, Made::None},
       {"gotoh", ikGoto, Made::None},
       {"GotoV", ikGoto, Made::None},

@@ -177,3 +177,32 @@ TEST_F(SoundTest, ANotificationMayOpenAnotherFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MediaSourceTest, StreamsAndExistingFilesPlayNothingElseDoes) {
+  TempDir dir;
+  ForceDirectories(dir / "Clips");
+  WriteBytes(dir / "Clips/Song.wav", "");
+  const std::string song = "file://" + NativePath(dir / "Clips/Song.wav");
+  struct Case {
+    std::string address, source;
+  } cases[] = {
+      {"http://radio.example/live", "http://radio.example/live"},
+      {"HTTPS://radio.example/a b?x=1", "https://radio.example/a%20b?x=1"},
+      {"rtsp://tv.example:554/ch1", "rtsp://tv.example:554/ch1"},
+      {"rtsps://tv.example/ch1", "rtsps://tv.example/ch1"},
+      {dir / "clips\\SONG.wav", song},
+      {dir / "Clips/Missing.wav", ""},
+      {dir / "Clips", ""},
+      {"file://" + NativePath(dir / "Clips/Song.wav"), ""},
+      {"mms://radio.example/live", ""},
+      {"ftp://radio.example/a.mp3", ""},
+      {"javascript:alert(1)", ""},
+      {"http:///nohost", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(win::MediaSource(c.address), c.source) << c.address;
+}
+
+}  // namespace

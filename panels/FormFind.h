@@ -1,0 +1,38 @@
+#pragma once
+// The find browser: a borderless window with the web browser, where the
+// panels' find command shows its page. Closing it only hides it; FrmFind
+// holds it until the panel that opened it closes it.
+#include <QWidget>
+#include <string>
+
+namespace vcl {
+class TWebView;
+}
+
+class TFrmFind : public QWidget {
+  Q_OBJECT
+ public:
+  TFrmFind(int Left, int Top, int Width, int Height, const std::string& URL);
+  ~TFrmFind() override;
+
+  vcl::TWebView* WebBrowser1;
+  std::string URL;
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+
+ private:
+  bool shown_ = false;
+};
+
+extern TFrmFind* FrmFind;
+
+// Shows URL in the find browser: an open one is moved to the rectangle and
+// goes to URL; otherwise one is made there. Raised in both cases. Always
+// true.
+bool ShowFindBrowser(int Left, int Top, int Width, int Height, const std::string& URL);
+// Frees the find browser, when there is one.
+void CloseFindBrowser();
+// The panels' find command on this window.
+void InstallFindBrowserHooks();

@@ -1,0 +1,130 @@
+#include "panels/FormFlashswf.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+#include "panels/uPanelGlobals.h"
+#include "panels/uPanelHooks.h"
+#include "platform/net/Http.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/WebView.h"
+#include "wkUnits/wkGlobals.h"
+
+TFrmFlash* FrmFlash = nullptr;
+
+namespace {
+constexpr uint8_t kLogError = 3;
+}
+
+TFrmFlash::TFrmFlash(int Left, int Top, int Width, int Height, const std::string& MovieFile)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
+      ShockwaveFlash1(new vcl::TWebView(this)),
+      Movie(MovieFile) {
+  setObjectName(QStringLiteral("FrmFlash"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(ShockwaveFlash1);
+  setGeometry(Left, Top, Width, Height);
+}
+
+TFrmFlash::~TFrmFlash() {
+  if (FrmFlash == this) FrmFlash = nullptr;
+}
+
+void TFrmFlash::showEvent(QShowEvent*) {
+  if (shown_) return;
+  shown_ = true;
+  Play(Movie);
+}
+
+void TFrmFlash::closeEvent(QCloseEvent* Event) {
+  StopPlay();
+  Event->accept();
+}
+
+void TFrmFlash::Play(const std::string& NewMovie) {
+  Movie = NewMovie;
+  ++ticket_;
+  fetch_ = {};  // a fetch still running is given up
+  if (vcl::IsWebAddress(Movie)) {
+    fetch_ = std::jthread([this, ticket = ticket_, url = Movie](std::stop_token Stop) {
+      std::atomic<bool> cancel{false};
+      const std::stop_callback onStop(Stop, [&cancel] { cancel = true; });
+      net::THttpRequest request;
+      request.Url = url;
+      request.MaxReplyBytes = kMaxMovieBytes;
+      request.TimeoutMs = 60000;
+      request.Cancel = &cancel;
+      net::THttpResult result;
+      try {
+        result = net::HttpGet(request);
+      } catch (...) {
+      }
+      if (Stop.stop_requested()) return;
+      // Dropped unread when the window goes first.
+      QMetaObject::invokeMethod(
+          this, [this, ticket, body = result.Ok ? std::move(result.Body) : std::string()] { Fetched(ticket, body); },
+          Qt::QueuedConnection);
+    });
+  } else if (FileExists(Movie)) {
+    ShockwaveFlash1->PlayMovie(ExtractFilePath(Movie), ExtractFileName(Movie));
+  } else {
+    LogMessage("Flash movie refused, neither a file nor a web address: " + Movie, kLogError);
+    ShockwaveFlash1->Navigate("about:blank");
+  }
+}
+
+void TFrmFlash::Fetched(uint64_t Ticket, const std::string& Body) {
+  if (Ticket != ticket_) return;
+  if (Body.empty()) {
+    LogMessage("Flash movie not fetched: " + Movie, kLogError);
+    return;
+  }
+  fetched_ = std::make_unique<QTemporaryDir>();
+  const std::string folder = fetched_->path().toStdString() + "/";
+  try {
+    WriteFileAtomic(folder + "movie.swf", Body);
+  } catch (const std::exception&) {
+    return;
+  }
+  ShockwaveFlash1->PlayMovie(folder, "movie.swf");
+}
+
+void TFrmFlash::StopPlay() { ShockwaveFlash1->StopMovie(); }
+
+bool ShowFlashWindow(int Left, int Top, int Width, int Height, const std::string& MovieFile) {
+  if (FrmFlash) {
+    FrmFlash->raise();
+    FrmFlash->Play(MovieFile);
+  } else {
+    FrmFlash = new TFrmFlash(Left, Top, Width, Height, MovieFile);
+    FrmFlash->show();
+    FrmFlash->raise();
+  }
+  return true;
+}
+
+void CloseFlashWindow() {
+  if (!FrmFlash) return;
+  TFrmFlash* form = FrmFlash;
+  FrmFlash = nullptr;
+  form->close();
+}
+
+void InstallFlashHooks() {
+  g_PanelHooks.PlayFlash = [](const std::string& SkinFile, const std::string& Movie, int X, int Y, int Width,
+                              int Height) {
+    std::string movie = Movie;
+    if (!vcl::IsWebAddress(movie)) movie = ConfinedFileName(ExtractFilePath(SkinFile), Movie);
+    if (FrmFlash && g_FlashSkinFile != SkinFile) CloseFlashWindow();
+    g_FlashSkinFile = SkinFile;
+    g_FlashMovie = movie;
+    ShowFlashWindow(X, Y, Width, Height, movie);
+  };
+  g_PanelHooks.StopFlash = [] {
+    if (FrmFlash) FrmFlash->StopPlay();
+  };
+}
