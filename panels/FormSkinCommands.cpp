@@ -397,7 +397,8 @@ void SMSCommand(TFrmSkin& Panel, TItemButton* Button, const std::string& Command
                                       {"white", "#E8E8E8"}})
       if (Contains(background, name)) color = value;
     const QPointer<TFrmSkin> alive(&Panel);
-    const bool open = g_PanelHooks.ToggleContactChooser(Panel.x() + Panel.width() - 160, Panel.y(), color);
+    const bool open = g_PanelHooks.ToggleContactChooser(Panel.SkinFileName, Panel.x() + Panel.width() - 160,
+                                                         Panel.y(), color);
     if (!alive) return;
     SetState(Button, open ? 3 : 0);
     Panel.RefreshSkin(false);

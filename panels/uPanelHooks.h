@@ -65,9 +65,9 @@ struct TPanelHooks {
   // filling the panel's lists of numbers sent, failed and interrupted. May
   // run dialogs.
   std::function<void(TFrmSkin* Panel, const std::string& Message, int X, int Y)> SendSMS;
-  // Opens the contact chooser at (X, Y) in Color ("#RRGGBB"), or closes it
-  // when it is open; true when it is open now.
-  std::function<bool(int X, int Y, const std::string& Color)> ToggleContactChooser;
+  // Opens the contact chooser for the panel of SkinFile at (X, Y) in Color
+  // ("#RRGGBB"), or closes it when it is open; true when it is open now.
+  std::function<bool(const std::string& SkinFile, int X, int Y, const std::string& Color)> ToggleContactChooser;
   // The radio: plays the stream Url for the panel of SkinFile, stops it.
   std::function<void(const std::string& SkinFile, const std::string& Url)> PlayRadio;
   std::function<void()> StopRadio;

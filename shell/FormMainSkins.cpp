@@ -235,6 +235,10 @@ void TFrmMain::CreateSkinsList() {
   g_PanelHooks.RunCommand = RunCommand;
   g_PanelHooks.MediaPlayerCommand = MediaPlayerCommand;
   g_PanelHooks.CDDoor = [](bool Open) { CDDoor(Open); };
+  g_PanelHooks.SendSMS = [](TFrmSkin* Panel, const std::string& Message, int X, int Y) {
+    SendSMSFromPanel(*Panel, Message, X, Y);
+  };
+  g_PanelHooks.ToggleContactChooser = ToggleSMSContactChooser;
   g_CityCoordinates = GetCityCoordinates;
   g_PanelHooks.ShowSkinsPage = [this] {
     if (!isVisible()) ShowFromTray();
@@ -264,6 +268,8 @@ void TFrmMain::FreeSkinsList() {
   g_PanelHooks.RunCommand = nullptr;
   g_PanelHooks.MediaPlayerCommand = nullptr;
   g_PanelHooks.CDDoor = nullptr;
+  g_PanelHooks.SendSMS = nullptr;
+  g_PanelHooks.ToggleContactChooser = nullptr;
   g_CityCoordinates = [](double&, double&, const std::string&) {};
   g_PanelHooks.ShowSkinsPage = nullptr;
   g_PanelHooks.SidebarHidden = nullptr;

@@ -3,14 +3,20 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <set>
 
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryFile>
 
 #include "events/uEventTime.h"
 #include "online/DM.h"
+#include "online/Login.h"
+#include "online/uSMS.h"
+#include "online/uSMSSelectContact.h"
+#include "panels/FormSkin.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
@@ -24,11 +30,13 @@
 #include "shell/MainSettings.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkEncrypt.h"
+#include "wkUnits/wkGraphics.h"
 #include "wkUnits/wkMedia_Foobar.h"
 #include "wkUnits/wkMedia_TTPlayer.h"
 #include "wkUnits/wkMedia_Winamp.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkNetInfo.h"
+#include "wkUnits/wkPubLib.h"
 
 std::string g_ClassTableFile, g_ManagePath, g_NavImagePath;
 TDateTime g_TodayDate = 0;
@@ -298,6 +306,68 @@ void RunCommand(const std::string& Cmd) {
 }
 
 int CDDoor(bool Open) { return win::SetCdDoor(Open); }
+
+namespace {
+
+void SMSWarning(const char* Key) { AppServices().MessageBox(GetLangString(Key), GetLangString("rsWarning"), false); }
+
+std::vector<std::string> Entries(const TStringList& List) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < List.Count(); ++i) entries.push_back(List[i]);
+  return entries;
+}
+
+}  // namespace
+
+void SendSMSFromPanel(TFrmSkin& Panel, const std::string& Message, int X, int Y) {
+  const QPointer<TFrmSkin> alive(&Panel);
+  if (!SignInToService(X, Y) || !alive) return;
+  TStringList recipients;
+  const std::string recipientsFile = UserDataPath() + "contact.txt";
+  if (FileExists(recipientsFile)) {
+    try {
+      recipients.LoadFromFile(recipientsFile);
+    } catch (const Exception&) {
+      recipients.Clear();  // an unreadable file names no one
+    }
+  }
+  if (StrToIntDef(g_LeftCoinCount, 1) < StrToIntDef(g_SMSCountText, 1) * recipients.Count()) {
+    SMSWarning("rsSendSMSInfo1");
+    return;
+  }
+  std::string typed;
+  Panel.ReadSkinString("Item0", "SMS1EditText", typed, "", "");
+  if (DbcsCharCount(typed) == 11) recipients.Add(typed);
+  if (recipients.Count() == 0) {
+    SMSWarning("rsSMSMissContact");
+    return;
+  }
+  std::string question = GetLangString("rsSendSMSHint") + "\r\n";
+  for (int i = 0; i < recipients.Count(); ++i) question += "\r\n" + recipients[i];
+  if (AppServices().MessageBox(question, GetLangString("rsWarning"), true) != 1 || !alive) return;
+  TStringList sent, failed;
+  SendSMS(recipients, Message, g_UserID, g_NickName, sent, failed);
+  if (!alive) return;
+  Panel.SMSSent = Entries(sent);
+  Panel.SMSFailed = Entries(failed);
+  // Those whose number the reply names neither way were not reached.
+  std::set<std::string> answered;
+  for (const TStringList* list : {&sent, &failed})
+    for (int i = 0; i < list->Count(); ++i) answered.insert(RecipientNumber((*list)[i]));
+  Panel.SMSInterrupted.clear();
+  for (int i = 0; i < recipients.Count(); ++i)
+    if (!answered.count(RecipientNumber(recipients[i]))) Panel.SMSInterrupted.push_back(recipients[i]);
+  Panel.RefreshSkin(true);
+}
+
+bool ToggleSMSContactChooser(const std::string& SkinFile, int X, int Y, const std::string& Color) {
+  if (SMSContactPicker()) {
+    CloseSMSContactPicker();
+    return false;
+  }
+  ShowSMSContactPicker(StrToColor(Color), X, Y, SkinFile);
+  return SMSContactPicker() != nullptr;
+}
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "wkUnits/wkHolidays.h"
 
 class QWidget;
+class TFrmSkin;
 class TwkFlatHintWindow;
 namespace vcl {
 class TListView;
@@ -157,6 +158,16 @@ void ExportExtListView(vcl::TListView* View);
 void RunCommand(const std::string& Cmd);
 // Opens (ejects) or closes the CD tray: 0, else the drive's error number.
 int CDDoor(bool Open);
+// The SMS panel's send of Message: signs in first (the login dialog at
+// screen X, Y when the stored account fails); the recipients of the user's
+// "contact.txt" and the 11-character number typed in [Item0] "SMS1EditText";
+// warnings for too little credit and for no recipient; the user's OK to the
+// numbers, then the send. The panel's lists take the numbers sent, failed
+// and not reached (the request broke off), and it is refreshed.
+void SendSMSFromPanel(TFrmSkin& Panel, const std::string& Message, int X, int Y);
+// Closes the open SMS contact chooser (false), else opens it for the panel
+// of SkinFile at (X, Y) tinted with Color ("#RRGGBB"); true when it is open.
+bool ToggleSMSContactChooser(const std::string& SkinFile, int X, int Y, const std::string& Color);
 // The first outside player found without starting any (TTPlayer by its
 // running player, Winamp by its player or program, foobar by its program):
 // "ttplayer", "winamp", "foobar" or ''; written to [system] "MediaPlayer".

@@ -1,7 +1,8 @@
 #pragma once
 // Application services that record the warning boxes asked for, as
-// "Title|Text", answer OK and run OnShow meanwhile; no balloon, no sound.
-// They install themselves for their lifetime.
+// "Title|Text", answer Answer (OK unless a test says) and run OnShow
+// meanwhile; no balloon, no sound. They install themselves for their
+// lifetime.
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,8 +19,9 @@ class TRecordedBoxes final : public TAppServices {
   int MessageBox(const std::string& Msg, const std::string& Title, bool) override {
     Shown.push_back(Title + "|" + Msg);
     if (OnShow) OnShow();
-    return 1;
+    return Answer;
   }
   std::vector<std::string> Shown;
+  int Answer = 1;
   std::function<void()> OnShow;
 };

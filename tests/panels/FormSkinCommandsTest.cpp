@@ -701,8 +701,8 @@ TEST_F(CommandsTest, TheContactChooserTakesTheSkinsColourAndMovesTheButton) {
                {"white-red.png", true, "#E8E8E8"}, {"orange.png", true, "#CF8F49"}};
   std::vector<std::string> asked;
   bool open = false;
-  g_PanelHooks.ToggleContactChooser = [&](int X, int Y, const std::string& Color) {
-    asked.push_back(std::to_string(X) + "," + std::to_string(Y) + " " + Color);
+  g_PanelHooks.ToggleContactChooser = [&](const std::string& SkinFile, int X, int Y, const std::string& Color) {
+    asked.push_back(ExtractFileName(SkinFile) + " " + std::to_string(X) + "," + std::to_string(Y) + " " + Color);
     return open;
   };
   for (const Case& c : cases) {
@@ -715,7 +715,7 @@ TEST_F(CommandsTest, TheContactChooserTakesTheSkinsColourAndMovesTheButton) {
     TFrmSkin* panel = f.Panel("c\\c.ini");
     panel->move(100, 50);
     panel->ButtonCommand({5, 5}, 1);
-    EXPECT_EQ(asked, std::vector<std::string>{"240,50 " + std::string(c.color)});
+    EXPECT_EQ(asked, std::vector<std::string>{"c.ini 240,50 " + std::string(c.color)});
     EXPECT_EQ(ButtonOf(panel)->State, c.open ? 3 : 0);
   }
 }

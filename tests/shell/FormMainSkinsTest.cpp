@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "online/uSMSSelectContact.h"
 #include "online/wkNetWeatherBase.h"
 #include "panels/FormSkin.h"
 #include "panels/UQuickShowVellora.h"
 #include "panels/uPanelGlobals.h"
+#include "panels/uPanelHooks.h"
 #include "panels/uReplaceMacros.h"
 #include "panels/uSkinsList.h"
 #include "platform/rtl/Classes.h"
@@ -632,6 +634,23 @@ TEST_F(SkinsTest, TheTrayHintIsExpandedByThePanelMacros) {
   Stop();
   EXPECT_FALSE(g_ShellHooks.ExpandTrayHint) << "the hooks go with the main window";
   InstallClock(nullptr);
+}
+
+TEST_F(SkinsTest, TheMainWindowGivesThePanelsTheSMSSendAndTheContactChooser) {
+  PanelStateFile();
+  Start();
+  ASSERT_TRUE(g_PanelHooks.ToggleContactChooser);
+  ASSERT_TRUE(g_PanelHooks.SendSMS);
+  EXPECT_TRUE(g_PanelHooks.ToggleContactChooser("sms/sms.ini", 10, 20, "#318E27"));
+  ASSERT_NE(SMSContactPicker(), nullptr);
+  EXPECT_EQ(SMSContactPicker()->SkinFile, "sms/sms.ini");
+  EXPECT_EQ(SMSContactPicker()->shp1->palette().color(QPalette::Window), QColor(0x31, 0x8E, 0x27));
+  EXPECT_FALSE(g_PanelHooks.ToggleContactChooser("sms/sms.ini", 10, 20, "#318E27"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(SMSContactPicker(), nullptr);
+  Stop();
+  EXPECT_FALSE(g_PanelHooks.SendSMS) << "the hooks go with the main window";
+  EXPECT_FALSE(g_PanelHooks.ToggleContactChooser);
 }
 
 TEST_F(SkinsTest, TheTrayHintAndPanelTextsShowTheWeatherOfTheProgramsCity) {
