@@ -322,6 +322,7 @@ std::vector<std::string> Entries(const TStringList& List) {
 void SendSMSFromPanel(TFrmSkin& Panel, const std::string& Message, int X, int Y) {
   const QPointer<TFrmSkin> alive(&Panel);
   if (!SignInToService(X, Y) || !alive) return;
+  Panel.RefreshSkin(true);  // the status line shows the credit the sign-in brought
   TStringList recipients;
   const std::string recipientsFile = UserDataPath() + "contact.txt";
   if (FileExists(recipientsFile)) {

@@ -1783,13 +1783,15 @@ bool NoteTemplate(const TFolderWriter& w) {
 }
 
 // The SMS composer: the message box, the recipient's number, the status
-// line with the account's credit and the message count, and the buttons
-// of the SMS commands. The status that the SMS item writes into [Item1]
+// line with the account's credit and the message count, the buttons of the
+// SMS commands, and below them the pane where the result of the last
+// sending shows (its transparent text item draws no background, so it has
+// a box of its own). The status that the SMS item writes into [Item1]
 // "Item0" shows through the text item there; the item's own copy of it is
 // drawn in a clear font.
 bool SMSSkin(const TFolderWriter& w) {
-  constexpr int kW = 240, kH = 286, kButtonW = 48, kButtonH = 24, kButtonTop = 248;
-  const QRect message(16, 40, 208, 124), number(16, 190, 208, 26);
+  constexpr int kW = 240, kH = 416, kButtonW = 48, kButtonH = 24, kButtonTop = 248;
+  const QRect message(16, 40, 208, 124), number(16, 190, 208, 26), result(16, 302, 208, 96);
   QImage bg = Card(kW, kH, kPaperCard);
   Pill(bg, QRectF(message), QColor(43, 52, 69, 10));
   {
@@ -1799,6 +1801,8 @@ bool SMSSkin(const TFolderWriter& w) {
     p.setBrush(QColor(255, 255, 255, 230));
     p.drawRoundedRect(QRectF(message).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     p.drawRoundedRect(QRectF(number).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    p.setBrush(QColor(246, 248, 252));
+    p.drawRoundedRect(QRectF(result).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
   }
   const std::string ink = "#2B3445";
   std::vector<TSection> sections = {
@@ -1817,7 +1821,8 @@ bool SMSSkin(const TFolderWriter& w) {
                {{"账户余额：0 短信条数0", QRect(20, 222, 200, 20), 3, Font("微软雅黑", 12, "#5A6780", false)}}),
       TextItem("Item2", 0, QRect(0, 0, kW, 40),
                {{"发送短信", QRect(22, 12, 120, 24), 3, Font("微软雅黑", 15, ink, true)},
-                {"收信人号码", QRect(20, 168, 200, 20), 3, Font("微软雅黑", 12, "#5A6780", false)}})};
+                {"收信人号码", QRect(20, 168, 200, 20), 3, Font("微软雅黑", 12, "#5A6780", false)},
+                {"发送结果", QRect(20, 280, 200, 20), 3, Font("微软雅黑", 12, "#5A6780", false)}})};
   // The status line of [Item1] is the text item's; the SMS item draws its
   // own copy unseen.
   sections[2].keys.push_back({"Font", "Arial/11/#000000/0/0/0/0/0/0"});
@@ -1833,7 +1838,7 @@ bool SMSSkin(const TFolderWriter& w) {
     button.keys.push_back({"Font", Font("微软雅黑", 12, "#FFFFFF", true)});
     sections.push_back(std::move(button));
   }
-  sections.push_back(Item("Item8", "transparentmemoedit", 0, Rect(message.adjusted(5, 4, -5, -4)),
+  sections.push_back(Item("Item8", "transparentmemoedit", 0, Rect(result.adjusted(6, 4, -6, -4)),
                           {{"Enable", "0"}, {"TransText", ""}, {"TransFont", Font("微软雅黑", 12, ink, false)}}));
   return w.Picture("background.png", bg) &&
          w.Picture("btn_sms.png", ButtonStrip(kButtonW, kButtonH, nullptr, QColor(47, 128, 237, 200), Qt::white)) &&

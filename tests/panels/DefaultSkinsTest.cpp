@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "panels/FormSkin.h"
+#include "panels/uItem.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uReplaceMacros.h"
 #include "panels/uSkinsList.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Skin.h"
@@ -168,6 +170,66 @@ TEST_F(DefaultSkinsTest, EachTickOfTheClocksShowsWhatAFullRepaintShows) {
     }
     CloseSkin(panels_.GetKey(panels_.Count() - 1));
   }
+}
+
+TEST_F(DefaultSkinsTest, TheSMSResultShowsOnAPaneOfItsOwnAndLeavesTheMessageReadable) {
+  // A copy of the SMS skin, its boxes filled.
+  TempDir skins;
+  const std::string folder = skins / "短信/";
+  ASSERT_TRUE(ForceDirectories(folder));
+  for (const char* name : {"SMS.ini", "background.png", "btn_sms.png"})
+    ASSERT_TRUE(CopyFile(ResourceFile("skins/短信/") + name, folder + name, false)) << name;
+  const std::string file = folder + "SMS.ini";
+  std::string message;
+  for (int line = 0; line < 8; ++line) message += (line ? "#$D#$A" : "") + std::string("测试短信的内容 message text");
+  {
+    const win::TIniFile ini(file);
+    ini.WriteString("Item0", "SMS0EditText", message);
+    ini.WriteString("Item0", "SMS1EditText", "13912345678");
+    ASSERT_EQ(ini.ReadString("Item8", "Enable", ""), "0");
+  }
+  g_SkinsPath = skins.Path();
+  ASSERT_TRUE(OpenSkin("短信\\SMS.ini", false));
+  TFrmSkin* panel = panels_.GetItem(panels_.Count() - 1);
+  const QImage hidden = panel->Layer().convertToFormat(QImage::Format_ARGB32);
+  const QImage plain = QImage(QString::fromStdString(GbkToUtf8(folder + "background.png"))).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(plain.size(), hidden.size());
+
+  const win::TIniFile ini(file);
+  const TRectRec pane = ParseRectRec(ini.ReadString("Item8", "Rect", ""));
+  const TRectRec box = ParseRectRec(ini.ReadString("Item0", "SMS0Rect", ""));
+  const auto in = [](const TRectRec& r, int x, int y) {
+    return x >= r.Left && x < r.Left + r.Width && y >= r.Top && y < r.Top + r.Height;
+  };
+  const auto changed = [](const QImage& a, const QImage& b, int x, int y) {
+    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+    return std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 60;
+  };
+  ASSERT_GT(pane.Width, 0);
+  ASSERT_GT(pane.Height, 0);
+  // With the overlay hidden nothing draws where its text will stand, and
+  // the background there is an opaque, even pane.
+  EXPECT_EQ(CountPixels(hidden, [&](int x, int y) { return in(pane, x, y) && changed(hidden, plain, x, y); }), 0);
+  const int paneGray = qGray(plain.pixel(pane.Left, pane.Top));
+  EXPECT_EQ(CountPixels(plain, [&](int x, int y) {
+              const QRgb p = plain.pixel(x, y);
+              return in(pane, x, y) && (qAlpha(p) < 250 || std::abs(qGray(p) - paneGray) > 8);
+            }),
+            0);
+  EXPECT_GT(CountPixels(hidden, [&](int x, int y) { return in(box, x, y) && changed(hidden, plain, x, y); }), 40);
+
+  // The result button shows the overlay's text on its pane, and the
+  // message stays as it was.
+  const TRectRec button = ParseRectRec(ini.ReadString("Item4", "Rect", ""));
+  panel->ButtonCommand({button.Left + button.Width / 2, button.Top + button.Height / 2}, 1);
+  ASSERT_EQ(ini.ReadString("Item8", "Enable", ""), "1");
+  EXPECT_EQ(ini.ReadString("Item8", "TransText", ""), "您尚未发送！");
+  const QImage shown = panel->Layer().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_GT(CountPixels(shown, [&](int x, int y) { return in(pane, x, y) && changed(shown, plain, x, y); }), 40);
+  EXPECT_EQ(CountPixels(shown, [&](int x, int y) { return in(box, x, y) && shown.pixel(x, y) != hidden.pixel(x, y); }),
+            0);
+  CloseSkin(panels_.GetKey(panels_.Count() - 1));
+  g_SkinsPath = ResourceFile("skins/");
 }
 
 TEST_F(DefaultSkinsTest, EachShowsTheSamePixelsUnderEveryWindowSkin) {

@@ -244,6 +244,22 @@ TEST_F(PanelSMSTest, SignedOutTheStoredAccountIsTriedThenTheLoginDialog) {
   }
 }
 
+TEST_F(PanelSMSTest, TheSignInsCreditShowsOnThePanelBeforeTheQuestion) {
+  g_IsLogin = false;
+  g_LeftCoinCount = "";
+  TFrmSkin* panel = Open("hello", "13912345678");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(Skin("Item1", "Item0"), SMSStatusLine("", "1"));
+  std::string statusAsked;
+  boxes.OnShow = [&] { statusAsked = Skin("Item1", "Item0"); };
+  boxes.Answer = 2;
+  panel->ButtonCommand(kSend, 1);
+  ASSERT_EQ(boxes.Shown.size(), 1u);  // the question
+  EXPECT_TRUE(g_IsLogin);
+  EXPECT_EQ(statusAsked, SMSStatusLine("10", "1"));
+  EXPECT_TRUE(book.service.Requests(kSendPath).empty());
+}
+
 TEST_F(PanelSMSTest, TheContactsButtonOpensAndClosesTheChooserInTheSkinsColour) {
   TFrmSkin* panel = Open("", "", "orange_red.png");
   ASSERT_NE(panel, nullptr);
