@@ -135,6 +135,10 @@ TEST_F(ProgramDesktopTest, AReminderAddedInTheEditorFiresAtItsMinuteWithItsNoteA
   program_.setProcessChannelMode(QProcess::ForwardedChannels);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));  // the English texts
+  // No OpenGL: the GL driver behind the web engine's shared context, which
+  // the program makes at start, is unloaded at the end with allocations that
+  // the leak checker can neither name nor suppress.
+  environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
   program_.setProcessEnvironment(environment);
   program_.start();
   ASSERT_TRUE(program_.waitForStarted(5000));
