@@ -103,7 +103,7 @@ void InstallStreamPickerHooks() {
   };
 }
 
-TRadioPlayer::TRadioPlayer(QWidget* Owner) : QWidget(Owner), player_(win::OpenMediaControl(this)) {
+TRadioPlayer::TRadioPlayer(QWidget* Owner) : QWidget(Owner) {
   setObjectName(QStringLiteral("RadioPlayer"));
   hide();
 }
@@ -112,7 +112,10 @@ TRadioPlayer::~TRadioPlayer() = default;
 
 bool TRadioPlayer::Play(const std::string& Url) {
   const std::string source = win::MediaSource(Url);
-  if (!player_ || source.empty()) return false;
+  if (source.empty()) return false;
+  // The media module loads with the first stream.
+  if (!player_) player_ = win::OpenMediaControl(this);
+  if (!player_) return false;
   player_->SetURL(source);
   player_->Play();
   return true;
@@ -122,7 +125,7 @@ void TRadioPlayer::Stop() {
   if (player_) player_->Stop();
 }
 
-std::string TRadioPlayer::Status() const { return player_ ? win::MediaStatusText(*player_) : "无法播放"; }
+std::string TRadioPlayer::Status() const { return player_ ? win::MediaStatusText(*player_) : "已停止"; }
 
 void InstallRadioHooks(QWidget* Owner) {
   TRadioPlayer* held = Owner->findChild<TRadioPlayer*>(QString(), Qt::FindDirectChildrenOnly);

@@ -64,7 +64,8 @@ class TRadioPlayer : public QWidget {
   // Plays Url (an address or a file); false when the player cannot play it.
   bool Play(const std::string& Url);
   void Stop();
-  // What the player does now, as its status line gives it.
+  // What the player does now, as its status line gives it ("已停止" before
+  // the first stream).
   std::string Status() const;
 
  private:

@@ -186,6 +186,8 @@ TEST_F(MediaPopupPlayTest, TheRadioPlaysOnAHiddenPlayerOfItsOwnerAndStopsWhenIts
   ASSERT_EQ(owner.findChildren<TRadioPlayer*>().size(), 1) << "one radio for the owner";
   TRadioPlayer* radio = owner.findChild<TRadioPlayer*>();
   EXPECT_TRUE(radio->isHidden());
+  EXPECT_EQ(radio->Status(), "已停止");
+  EXPECT_FALSE(radio->Play("ftp://radio.example/a"));
   int trims = 0;
   g_PanelHooks.TrimMemory = [&trims] { ++trims; };
   const auto playing = [radio] { return radio->Status().rfind("正在播放", 0) == 0; };
