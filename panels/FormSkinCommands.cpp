@@ -281,6 +281,7 @@ void FindCommand(TFrmSkin& Panel, TItemButton*, const std::string& Command, cons
   const TRectRec r = ScreenRect(Panel, g_FindRectSection, "FindRect", "0/0/0/0/0/0");
   Panel.InitSkin();
   Panel.RefreshSkin(true);
+  g_FindSkinFile = Panel.SkinFileName;
   if (g_PanelHooks.ShowFindBox) g_PanelHooks.ShowFindBox(&Panel, r.Left, r.Top, r.Width, r.Height, address);
 }
 
@@ -424,6 +425,7 @@ std::string StreamUrl(const std::string& IniFile, const std::string& Name, const
 
 void PlayRadio(TFrmSkin& Panel, const std::string& Url) {
   if (g_PanelHooks.PlayRadio && !Url.empty()) g_PanelHooks.PlayRadio(Panel.SkinFileName, Url);
+  g_RadioSkinFile = Panel.SkinFileName;
   Panel.tmrReleaseWMP->SetEnabled(true);
   Panel.WriteSkinString("Item4", "Item0", "正在播放...", "");
   Panel.RefreshSkin(true);

@@ -59,6 +59,12 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
     bool& Flag;
     ~TDone() { Flag = false; }
   } done{Refreshing};
+  // A radio panel that does not play shows no station playing.
+  if (ItemKinds.Contains(ikWMPRadio) && g_RadioSkinFile != SkinFileName) {
+    std::string line;
+    ReadSkinString("Item4", "Item0", line, "", "");
+    if (!line.empty()) WriteSkinString("Item4", "Item0", "", "");
+  }
   // The items and the panel read the skin file many times a refresh.
   const win::TProfileSnapshot skinFiles;
   LogMessage("Begin refresh Skin", kLogInfo);

@@ -1,6 +1,7 @@
 #include "panels/USelectWMP.h"
 
 #include <QListWidget>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "panels/uPanelGlobals.h"
@@ -99,5 +100,40 @@ void InstallStreamPickerHooks() {
     SelectMediaStream(X, Y, SkinFile, Station);
     Url = g_MediaStreamUrl;
     return Url != before;
+  };
+}
+
+TRadioPlayer::TRadioPlayer(QWidget* Owner) : QWidget(Owner) {
+  setObjectName(QStringLiteral("RadioPlayer"));
+  hide();
+}
+
+TRadioPlayer::~TRadioPlayer() = default;
+
+bool TRadioPlayer::Play(const std::string& Url) {
+  const std::string source = win::MediaSource(Url);
+  if (source.empty()) return false;
+  // The media module loads with the first stream.
+  if (!player_) player_ = win::OpenMediaControl(this);
+  if (!player_) return false;
+  player_->SetURL(source);
+  player_->Play();
+  return true;
+}
+
+void TRadioPlayer::Stop() {
+  if (player_) player_->Stop();
+}
+
+std::string TRadioPlayer::Status() const { return player_ ? win::MediaStatusText(*player_) : "已停止"; }
+
+void InstallRadioHooks(QWidget* Owner) {
+  TRadioPlayer* held = Owner->findChild<TRadioPlayer*>(QString(), Qt::FindDirectChildrenOnly);
+  const QPointer<TRadioPlayer> radio(held ? held : new TRadioPlayer(Owner));
+  g_PanelHooks.PlayRadio = [radio](const std::string&, const std::string& Url) {
+    if (radio) radio->Play(Url);
+  };
+  g_PanelHooks.StopRadio = [radio] {
+    if (radio) radio->Stop();
   };
 }

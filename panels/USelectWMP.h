@@ -2,8 +2,11 @@
 // The stream picker: the stations of "radio.ini" in a list, one chosen by a
 // double-click. Modal; FrmSelectWMP holds it while it runs.
 #include <QDialog>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/win/Sound.h"
 
 class QListWidget;
 
@@ -49,3 +52,25 @@ extern TFrmSelectWMP* FrmSelectWMP;
 bool SelectMediaStream(int X, int Y, const std::string& SkinFile, const std::string& CurrentName);
 // The panels' radio picker commands on this picker.
 void InstallStreamPickerHooks();
+
+// The radio: a hidden media player inside its owner window that plays the
+// panels' radio streams.
+class TRadioPlayer : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TRadioPlayer(QWidget* Owner);
+  ~TRadioPlayer() override;
+
+  // Plays Url (an address or a file); false when the player cannot play it.
+  bool Play(const std::string& Url);
+  void Stop();
+  // What the player does now, as its status line gives it ("已停止" before
+  // the first stream).
+  std::string Status() const;
+
+ private:
+  std::unique_ptr<win::TMediaControl> player_;
+};
+// The panels' radio commands on a radio player that Owner (the main window)
+// holds from now on; they do nothing once Owner is gone.
+void InstallRadioHooks(QWidget* Owner);

@@ -18,6 +18,7 @@ uint16_t g_Volume = 0;
 bool g_Mute = false;
 std::string g_SoundSkinFile;
 std::string g_MediaSkinFile, g_FlashSkinFile, g_FlashMovie;
+std::string g_RadioSkinFile;
 
 bool AutoShowHint = true, SnapToScreenEdges = true;
 bool MoveFormEnable = true, MousePenetrate = false;

@@ -56,6 +56,8 @@ extern std::string g_SoundSkinFile;
 // The skin files of the panels that own the media pop-up and the Flash
 // window, and the Flash window's movie.
 extern std::string g_MediaSkinFile, g_FlashSkinFile, g_FlashMovie;
+// The skin file of the panel that started the radio, '' when none did.
+extern std::string g_RadioSkinFile;
 
 // Keys of [system] of the main settings file.
 extern bool AutoShowHint, SnapToScreenEdges;

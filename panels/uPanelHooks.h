@@ -68,6 +68,10 @@ struct TPanelHooks {
   // Opens the contact chooser for the panel of SkinFile at (X, Y) in Color
   // ("#RRGGBB"), or closes it when it is open; true when it is open now.
   std::function<bool(const std::string& SkinFile, int X, int Y, const std::string& Color)> ToggleContactChooser;
+  // The open contact chooser put at (X, Y); closed, when SkinFile is set
+  // only when that panel opened it.
+  std::function<void(int X, int Y)> MoveContactChooser;
+  std::function<void(const std::string& SkinFile)> CloseContactChooser;
   // The radio: plays the stream Url for the panel of SkinFile, stops it.
   std::function<void(const std::string& SkinFile, const std::string& Url)> PlayRadio;
   std::function<void()> StopRadio;
@@ -113,11 +117,19 @@ struct TPanelHooks {
 extern TPanelHooks g_PanelHooks;
 
 // The hooks of the side windows that the panels' own units hold: the media
-// pop-up, the stream picker, the Flash window and the find browser, and
-// their raising at a press on a panel.
+// pop-up, the stream picker, the Flash window and the find browser, their
+// raising at a press on a panel and their following it when it moves.
 void InstallSideWindowHooks();
 // Those of them that belong to Panel, closed as the panel closes: the media
 // pop-up of a media panel (stopped first and the memory trimmed when it
-// plays for this panel), the stream picker of a radio panel, and the Flash
-// window of this Flash panel (its movie stopped first).
+// plays for this panel), the radio of a radio panel when it plays for this
+// panel (stopped, the memory trimmed) and the stream picker, this panel's
+// find box (its section disabled in the skin file), the contact chooser of
+// an SMS panel, and the Flash window of this Flash panel (its movie stopped
+// first).
 void CloseSideWindows(const TFrmSkin& Panel);
+// The side windows put beside Panel where it stands now: the contact
+// chooser at its top right (closed when Panel is no SMS panel), and Panel's
+// own find box, stream picker, media pop-up and Flash window at their
+// places in its skin file.
+void MoveSideWindows(const TFrmSkin& Panel);

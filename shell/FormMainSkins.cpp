@@ -17,10 +17,12 @@
 #include <system_error>
 #include <vector>
 
+#include "online/uSMSSelectContact.h"
 #include "online/uWeatherMacros.h"
 #include "panels/FormSidebar.h"
 #include "panels/FormSkin.h"
 #include "panels/UQuickShowVellora.h"
+#include "panels/USelectWMP.h"
 #include "panels/uEditSMS.h"
 #include "panels/uReplaceMacros.h"
 #include "panels/uSkinsLib.h"
@@ -239,6 +241,10 @@ void TFrmMain::CreateSkinsList() {
     SendSMSFromPanel(*Panel, Message, X, Y);
   };
   g_PanelHooks.ToggleContactChooser = ToggleSMSContactChooser;
+  g_PanelHooks.MoveContactChooser = [](int X, int Y) {
+    if (SMSContactPicker()) SMSContactPicker()->move(X, Y);
+  };
+  g_PanelHooks.CloseContactChooser = [](const std::string& SkinFile) { CloseSMSContactPicker(SkinFile); };
   g_CityCoordinates = GetCityCoordinates;
   g_PanelHooks.ShowSkinsPage = [this] {
     if (!isVisible()) ShowFromTray();
@@ -246,6 +252,7 @@ void TFrmMain::CreateSkinsList() {
   };
   g_PanelHooks.SidebarHidden = [this] { c1->setChecked(false); };
   InstallSideWindowHooks();
+  InstallRadioHooks(this);
   g_ShellHooks.RefreshAllPanels = [this] { RefreshAllPanels(); };
   g_ShellHooks.ReopenEmbeddedPanels = [this] { ReopenEmbeddedPanels(); };
   // Panel texts and the tray hint show the weather of the program's city.
@@ -270,6 +277,8 @@ void TFrmMain::FreeSkinsList() {
   g_PanelHooks.CDDoor = nullptr;
   g_PanelHooks.SendSMS = nullptr;
   g_PanelHooks.ToggleContactChooser = nullptr;
+  g_PanelHooks.MoveContactChooser = nullptr;
+  g_PanelHooks.CloseContactChooser = nullptr;
   g_CityCoordinates = [](double&, double&, const std::string&) {};
   g_PanelHooks.ShowSkinsPage = nullptr;
   g_PanelHooks.SidebarHidden = nullptr;

@@ -13,6 +13,7 @@
 #include "panels/uPanelGlobals.h"
 #include "panels/uPanelHooks.h"
 #include "platform/rtl/Files.h"
+#include "platform/win/Profile.h"
 #include "platform/vcl/Threads.h"
 #include "platform/vcl/WebView.h"
 #include "tests/HttpPeer.h"
@@ -123,6 +124,35 @@ TEST_F(FlashFindTest, TheFindBrowserShowsThePageAndHidesWhenClosed) {
   EXPECT_TRUE(TitleBecomes(*form->WebBrowser1, "found two"));
   CloseFindBrowser();
   EXPECT_EQ(FrmFind, nullptr);
+}
+
+TEST_F(FlashFindTest, TheFindBoxFollowsThePanelThatOpenedItAndClosesWithIt) {
+  const std::string saved = g_FindRectSection;
+  g_FindRectSection = "Item3";
+  const std::string findSkin = dir / "skins/flash/find.ini";
+  WriteBytes(findSkin, "[Item3]\r\nEnable=1\r\nFindRect=5/6/300/200/0/0\r\n");
+  g_FindSkinFile = findSkin;
+  ShowFindBrowser(105, 106, 300, 200, peer.Url("/find?q=one"));
+  ASSERT_NE(FrmFind, nullptr);
+  TFrmSkin other, panel;
+  other.SkinFileName = skinFile;
+  panel.SkinFileName = findSkin;
+  other.move(400, 400);
+  g_PanelHooks.PanelMoved(&other);
+  EXPECT_EQ(FrmFind->pos(), QPoint(105, 106)) << "another panel moved";
+  panel.move(200, 300);
+  g_PanelHooks.PanelMoved(&panel);
+  EXPECT_EQ(FrmFind->pos(), QPoint(205, 306));
+  EXPECT_EQ(FrmFind->size(), QSize(300, 200));
+
+  CloseSideWindows(other);
+  EXPECT_NE(FrmFind, nullptr);
+  CloseSideWindows(panel);
+  EXPECT_EQ(FrmFind, nullptr);
+  EXPECT_EQ(g_FindSkinFile, "");
+  EXPECT_EQ(win::TIniFile(findSkin).ReadString("Item3", "Enable", ""), "0");
+  EXPECT_EQ(win::TIniFile(findSkin).ReadString("Item3", "FindRect", ""), "5/6/300/200/0/0");
+  g_FindRectSection = saved;
 }
 
 }  // namespace

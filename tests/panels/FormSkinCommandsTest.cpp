@@ -90,6 +90,7 @@ class CommandsTest : public testing::Test {
     g_NoteIndex = g_NoteCount = 1;
   }
   void TearDown() override {
+    g_RadioSkinFile.clear();
     g_AutoLog = false;
     g_LogFile.clear();
     g_PanelHooks = TPanelHooks{};
@@ -327,6 +328,8 @@ TEST_F(CommandsTest, TheFindBoxOpensAtItsRectangleWithTheAddress) {
   Click(panel);
   EXPECT_EQ(shown, std::vector<std::string>{"c\\c.ini 4,6 200x100 https://find.example/?q=two%20words"});
   EXPECT_EQ(win::TIniFile(panel->SkinFileName).ReadString("Item9", "Enable", ""), "1");
+  EXPECT_EQ(g_FindSkinFile, panel->SkinFileName);
+  g_FindSkinFile.clear();
 }
 
 TEST_F(CommandsTest, EventListCommandsFlipTheirSettingAndTheButton) {
@@ -559,6 +562,7 @@ TEST_F(CommandsTest, RadioCommandsPlayTheStationOrTheDefault) {
     TFrmSkin* panel = OpenButton("<!wmp_play>", std::string("[Item0]\r\nText=") + c.station + "\r\n");
     Click(panel);
     EXPECT_EQ(played, std::vector<std::string>{c.url});
+    EXPECT_EQ(g_RadioSkinFile, panel->SkinFileName);
     EXPECT_EQ(win::TIniFile(panel->SkinFileName).ReadString("Item4", "Item0", ""), "正在播放...");
     // Half a minute later the memory the stream took is given back, once.
     EXPECT_TRUE(panel->tmrReleaseWMP->Enabled());
@@ -617,6 +621,23 @@ TEST_F(CommandsTest, TheStreamPickerClosesWhenOpenAndPlaysANewChoice) {
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(win::TIniFile(panel->SkinFileName).ReadString("Item4", "Item0", ""), c.status);
   }
+}
+
+TEST_F(CommandsTest, ARadioPanelThatDoesNotPlayShowsNoStationPlaying) {
+  struct Case {
+    const char* owner;  // of the radio; "self" for this panel
+    const char* line;
+  } cases[] = {{"self", "正在播放..."}, {"other/other.ini", ""}, {"", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner);
+    TFrmSkin* panel = OpenButton("<!wmp_stop>", "[Item3]\r\nType=wmpradio\r\n[Item4]\r\nItem0=正在播放...\r\n");
+    ASSERT_TRUE(panel->ItemKinds.Contains(ikWMPRadio));
+    g_RadioSkinFile = std::string(c.owner) == "self" ? panel->SkinFileName : c.owner;
+    win::WritePrivateProfileString("Item4", "Item0", "正在播放...", panel->SkinFileName);
+    panel->RefreshSkin(false);
+    EXPECT_EQ(win::TIniFile(panel->SkinFileName).ReadString("Item4", "Item0", ""), c.line);
+  }
+  g_RadioSkinFile.clear();
 }
 
 TEST_F(CommandsTest, APanelClosedWhileTheStreamPickerRunsIsLeftAlone) {

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "panels/FormSkin.h"
 #include "panels/UFormWMPPlay.h"
@@ -176,6 +178,98 @@ TEST_F(MediaPopupPlayTest, AClosingMediaPanelClosesThePopupTrimmingWhenItPlayedF
   }
 }
 
+TEST_F(MediaPopupPlayTest, TheRadioPlaysOnAHiddenPlayerOfItsOwnerAndStopsWhenItsPanelCloses) {
+  QWidget owner;
+  InstallSideWindowHooks();
+  InstallRadioHooks(&owner);
+  InstallRadioHooks(&owner);
+  ASSERT_EQ(owner.findChildren<TRadioPlayer*>().size(), 1) << "one radio for the owner";
+  TRadioPlayer* radio = owner.findChild<TRadioPlayer*>();
+  EXPECT_TRUE(radio->isHidden());
+  EXPECT_EQ(radio->Status(), "已停止");
+  EXPECT_FALSE(radio->Play("ftp://radio.example/a"));
+  int trims = 0;
+  g_PanelHooks.TrimMemory = [&trims] { ++trims; };
+  const auto playing = [radio] { return radio->Status().rfind("正在播放", 0) == 0; };
+
+  g_PanelHooks.PlayRadio("a/a.ini", dir / "tone.wav");
+  ASSERT_TRUE(vcl::WaitUntil(playing, 20s)) << radio->Status();
+  g_RadioSkinFile = "a/a.ini";
+  TFrmSkin panel;
+  panel.ItemKinds.Include(ikWMPRadio);
+  struct Case {
+    const char* skinFile;
+    bool radioPanel;
+    bool stops;
+  } cases[] = {{"b/b.ini", true, false}, {"a/a.ini", false, false}, {"a/a.ini", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skinFile);
+    panel.SkinFileName = c.skinFile;
+    panel.ItemKinds.Clear();
+    if (c.radioPanel) panel.ItemKinds.Include(ikWMPRadio);
+    CloseSideWindows(panel);
+    EXPECT_EQ(trims, c.stops ? 1 : 0);
+    if (c.stops)
+      EXPECT_TRUE(vcl::WaitUntil([radio] { return radio->Status() == "已停止"; }, 10s)) << radio->Status();
+    else
+      EXPECT_TRUE(playing()) << radio->Status();
+  }
+
+  // A stream again, then the radio's own stop.
+  g_PanelHooks.PlayRadio("a/a.ini", dir / "other.wav");
+  ASSERT_TRUE(vcl::WaitUntil(playing, 20s)) << radio->Status();
+  g_PanelHooks.StopRadio();
+  EXPECT_TRUE(vcl::WaitUntil([radio] { return radio->Status() == "已停止"; }, 10s)) << radio->Status();
+  g_RadioSkinFile.clear();
+}
+
+TEST_F(MediaPopupPlayTest, TheMediaPopupFollowsItsMediaPanel) {
+  InstallSideWindowHooks();
+  const std::string skinFile = dir / "tv.ini";
+  WriteBytes(skinFile, "[Item0]\r\nType=wmpplay\r\nRect=12/34/200/150/0/1\r\n");
+  TFrmSkin panel;
+  panel.SkinFileName = skinFile;
+  panel.ItemKinds.Include(ikWMPPlay);
+  g_PanelHooks.ShowMediaPopup(skinFile, dir / "tone.wav", 112, 234, 200, 150);
+  ASSERT_NE(FormWMPPlay, nullptr);
+  struct Case {
+    const char* skinFile;
+    bool mediaPanel;
+    QPoint popup;  // after the panel moved to (300, 50)
+  } cases[] = {{"other.ini", true, {112, 234}}, {nullptr, false, {112, 234}}, {nullptr, true, {312, 84}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mediaPanel);
+    panel.SkinFileName = c.skinFile ? c.skinFile : skinFile;
+    panel.ItemKinds.Clear();
+    if (c.mediaPanel) panel.ItemKinds.Include(ikWMPPlay);
+    panel.move(300, 50);
+    g_PanelHooks.PanelMoved(&panel);
+    EXPECT_EQ(FormWMPPlay->pos(), c.popup);
+    EXPECT_EQ(FormWMPPlay->size(), QSize(200, 150));
+    panel.move(0, 0);
+  }
+}
+
+TEST(ContactChooserFollowTest, TheChooserFollowsAnSMSPanelAndAnyOtherPanelsMoveClosesIt) {
+  InstallSideWindowHooks();
+  std::vector<std::string> calls;
+  g_PanelHooks.MoveContactChooser = [&](int X, int Y) {
+    calls.push_back("move " + std::to_string(X) + "," + std::to_string(Y));
+  };
+  g_PanelHooks.CloseContactChooser = [&](const std::string& SkinFile) { calls.push_back("close " + SkinFile); };
+  TFrmSkin panel;
+  panel.SkinFileName = "sms/sms.ini";
+  panel.setGeometry(100, 50, 300, 200);
+  panel.ItemKinds.Include(ikSMSEdit);
+  g_PanelHooks.PanelMoved(&panel);
+  CloseSideWindows(panel);
+  panel.ItemKinds.Clear();
+  g_PanelHooks.PanelMoved(&panel);
+  CloseSideWindows(panel);
+  EXPECT_EQ(calls, (std::vector<std::string>{"move 240,50", "close sms/sms.ini", "close "}));
+  g_PanelHooks = {};
+}
+
 class StreamPickerTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -254,6 +348,38 @@ TEST_F(StreamPickerTest, ThePickerRunsModallyLeftOfXAndTellsAChangeThroughTheHoo
     EXPECT_EQ(url, c.url);
     EXPECT_FALSE(g_PanelHooks.StreamPickerOpen());
   }
+}
+
+TEST_F(StreamPickerTest, TheOpenPickerFollowsARadioPanelWhoseRadioItIsOrNobodys) {
+  WriteBytes(g_RadioIniFile, "[Rock]\r\nURL=http://radio.example/rock\r\n");
+  InstallSideWindowHooks();
+  TFrmSkin panel;
+  panel.SkinFileName = skinFile;
+  struct Case {
+    const char* radioOwner;
+    bool radioPanel;
+    bool follows;
+  } cases[] = {{"", true, true}, {"self", true, true}, {"other.ini", true, false}, {"", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.radioOwner) + (c.radioPanel ? " radio" : ""));
+    g_RadioSkinFile = std::string(c.radioOwner) == "self" ? skinFile : c.radioOwner;
+    panel.ItemKinds.Clear();
+    if (c.radioPanel) panel.ItemKinds.Include(ikWMPRadio);
+    QPoint where;
+    QTimer::singleShot(0, [&] {
+      if (!FrmSelectWMP) return;
+      panel.move(500, 70);
+      g_PanelHooks.PanelMoved(&panel);
+      where = FrmSelectWMP->pos();
+      FrmSelectWMP->reject();
+    });
+    panel.move(400, 30);
+    std::string url;
+    g_PanelHooks.PickStream(400, 30, skinFile, "Rock", url);
+    ASSERT_FALSE(where.isNull());
+    EXPECT_EQ(where, c.follows ? QPoint(500 - 160, 70) : QPoint(400 - 160, 30));
+  }
+  g_RadioSkinFile.clear();
 }
 
 TEST_F(StreamPickerTest, WithoutTheListThePickerIsEmptyAndNothingChanges) {

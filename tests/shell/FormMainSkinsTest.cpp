@@ -19,6 +19,7 @@
 #include "online/wkNetWeatherBase.h"
 #include "panels/FormSkin.h"
 #include "panels/UQuickShowVellora.h"
+#include "panels/USelectWMP.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uPanelHooks.h"
 #include "panels/uReplaceMacros.h"
@@ -648,9 +649,30 @@ TEST_F(SkinsTest, TheMainWindowGivesThePanelsTheSMSSendAndTheContactChooser) {
   EXPECT_FALSE(g_PanelHooks.ToggleContactChooser("sms/sms.ini", 10, 20, "#318E27"));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(SMSContactPicker(), nullptr);
+
+  // The chooser follows its panel and goes with it, not with another.
+  ASSERT_TRUE(g_PanelHooks.MoveContactChooser && g_PanelHooks.CloseContactChooser);
+  g_PanelHooks.MoveContactChooser(5, 5);
+  g_PanelHooks.ToggleContactChooser("sms/sms.ini", 10, 20, "#318E27");
+  ASSERT_NE(SMSContactPicker(), nullptr);
+  g_PanelHooks.MoveContactChooser(70, 80);
+  EXPECT_EQ(SMSContactPicker()->pos(), QPoint(70, 80));
+  g_PanelHooks.CloseContactChooser("other/other.ini");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_NE(SMSContactPicker(), nullptr);
+  g_PanelHooks.CloseContactChooser("sms/sms.ini");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(SMSContactPicker(), nullptr);
+
+  // The radio plays on a hidden player of the main window.
+  EXPECT_TRUE(g_PanelHooks.PlayRadio && g_PanelHooks.StopRadio);
+  const auto* radio = form->findChild<TRadioPlayer*>();
+  ASSERT_NE(radio, nullptr);
+  EXPECT_TRUE(radio->isHidden());
   Stop();
   EXPECT_FALSE(g_PanelHooks.SendSMS) << "the hooks go with the main window";
   EXPECT_FALSE(g_PanelHooks.ToggleContactChooser);
+  EXPECT_FALSE(g_PanelHooks.MoveContactChooser || g_PanelHooks.CloseContactChooser);
 }
 
 TEST_F(SkinsTest, TheTrayHintAndPanelTextsShowTheWeatherOfTheProgramsCity) {
