@@ -23,6 +23,9 @@ class TempDir {
 void WriteBytes(const std::string& fileName, const std::string& bytes);
 std::string ReadBytes(const std::string& fileName);
 
+// A mono 16 kHz 16-bit PCM WAVE file of a 440 Hz square tone.
+std::string WaveFile(int Milliseconds);
+
 // A fixture file of tests/data (GBK path).
 std::string TestDataFile(const std::string& name);
 // A file of the program's resources in res/ (GBK path).

@@ -118,18 +118,21 @@ struct TStaging {
   }
 };
 
+zip_t* OpenArchive(const std::string& FileName, int Flags) {
+  int error = 0;
+  zip_t* archive = zip_open(NativePath(FileName).c_str(), Flags, &error);
+  if (archive) return archive;
+  zip_error_t ze;
+  zip_error_init_with_code(&ze, error);
+  const std::string message = zip_error_strerror(&ze);
+  zip_error_fini(&ze);
+  throw EZipError("cannot open the archive " + FileName + ": " + message);
+}
+
 }  // namespace
 
-TZipArchive::TZipArchive(const std::string& FileName, const TZipLimits& Limits) : limits_(Limits) {
-  int error = 0;
-  archive_ = zip_open(NativePath(FileName).c_str(), ZIP_RDONLY, &error);
-  if (!archive_) {
-    zip_error_t ze;
-    zip_error_init_with_code(&ze, error);
-    const std::string message = zip_error_strerror(&ze);
-    zip_error_fini(&ze);
-    throw EZipError("cannot open the archive " + FileName + ": " + message);
-  }
+TZipArchive::TZipArchive(const std::string& FileName, const TZipLimits& Limits)
+    : archive_(OpenArchive(FileName, ZIP_RDONLY)), limits_(Limits) {
   try {
     zip_t* archive = Archive(archive_);
     const zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -327,16 +330,7 @@ std::string RefusalList(const std::vector<std::string>& Refusals, size_t MaxList
   return list;
 }
 
-TZipWriter::TZipWriter(const std::string& FileName) {
-  int error = 0;
-  archive_ = zip_open(NativePath(FileName).c_str(), ZIP_CREATE, &error);
-  if (!archive_) {
-    zip_error_t ze;
-    zip_error_init_with_code(&ze, error);
-    const std::string message = zip_error_strerror(&ze);
-    zip_error_fini(&ze);
-    throw EZipError("cannot open the archive " + FileName + ": " + message);
-  }
+TZipWriter::TZipWriter(const std::string& FileName) : archive_(OpenArchive(FileName, ZIP_CREATE)) {
   zip_t* archive = Archive(archive_);
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {

@@ -18,17 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A mono 16 kHz 16-bit PCM WAVE file of a 440 Hz square tone.
-std::string WaveFile(int milliseconds) {
-  const uint32_t rate = 16000, samples = rate * milliseconds / 1000, dataSize = samples * 2;
-  auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-  auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
-  std::string wave = "RIFF" + u32(36 + dataSize) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
-                     u32(rate * 2) + u16(2) + u16(16) + "data" + u32(dataSize);
-  for (uint32_t i = 0; i < samples; ++i) wave += u16((i / 18) % 2 ? 8000 : uint16_t(-8000));
-  return wave;
-}
-
 std::chrono::milliseconds Elapsed(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since);
 }
