@@ -118,18 +118,9 @@ void TFormEditMemo::FormClose() {
 }
 
 bool EditMemoInPlace(int X, int Y, int Width, int Height, const std::string& Text, bool StayOnTop) {
-  if (FormEditMemo) {
-    FormEditMemo->raise();
-    return false;
-  }
-  auto* form = new TFormEditMemo;
-  FormEditMemo = form;
-  form->ApplyLook(g_NoteFont, g_NoteEditColor);
-  form->SetStoredText(Text);
-  const bool ok = form->RunModal(X, Y, Width, Height, StayOnTop);
-  FormEditMemo = nullptr;
-  delete form;
-  return ok;
+  return EditInPlace(
+      FormEditMemo, [] { return new TFormEditMemo; }, X, Y, Width, Height, Text, g_NoteFont, g_NoteEditColor,
+      StayOnTop);
 }
 
 void CloseEditMemo(bool Ok) {

@@ -12,7 +12,8 @@ class QKeyEvent;
 class QPlainTextEdit;
 
 // What the note and SMS editors share: the memo, the look taken from a font
-// spec and a colour text, the text in its stored form, the modal run.
+// spec and a colour text, the text in its stored form, the modal run (see
+// EditInPlace).
 class TFormEditInPlace : public QWidget {
  public:
   explicit TFormEditInPlace(const char* Name);
@@ -55,6 +56,27 @@ class TFormEditMemo : public TFormEditInPlace {
 };
 
 extern TFormEditMemo* FormEditMemo;
+
+// One in-place editor's run, held in Open while it is open: when Open holds
+// one it is only raised, and the result is false; otherwise the editor New()
+// makes opens on Text (stored form) at (X, Y), Width x Height, in FontSpec
+// and EditColor, and is freed once it closed; true when it closed with OK.
+template <class TForm, class TNew>
+bool EditInPlace(TForm*& Open, TNew New, int X, int Y, int Width, int Height, const std::string& Text,
+                 const std::string& FontSpec, const std::string& EditColor, bool StayOnTop) {
+  if (Open) {
+    Open->raise();
+    return false;
+  }
+  TForm* form = New();
+  Open = form;
+  form->ApplyLook(FontSpec, EditColor);
+  form->SetStoredText(Text);
+  const bool ok = form->RunModal(X, Y, Width, Height, StayOnTop);
+  Open = nullptr;
+  delete form;
+  return ok;
+}
 
 // Opens the note editor on Text (stored form) at (X, Y), Width x Height,
 // with g_NoteFont and g_NoteEditColor; true when it closed with OK. When

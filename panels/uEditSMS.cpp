@@ -19,18 +19,9 @@ bool TFormEditSMS::AcceptKey(const QKeyEvent& Key) {
 
 bool EditSMSInPlace(int X, int Y, int Width, int Height, const std::string& Text, const std::string& FontSpec,
                     const std::string& EditColor, bool SecondBox, bool StayOnTop) {
-  if (FormEditSMS) {
-    FormEditSMS->raise();
-    return false;
-  }
-  auto* form = new TFormEditSMS(SecondBox);
-  FormEditSMS = form;
-  form->ApplyLook(FontSpec, EditColor);
-  form->SetStoredText(Text);
-  const bool ok = form->RunModal(X, Y, Width, Height, StayOnTop);
-  FormEditSMS = nullptr;
-  delete form;
-  return ok;
+  return EditInPlace(
+      FormEditSMS, [SecondBox] { return new TFormEditSMS(SecondBox); }, X, Y, Width, Height, Text, FontSpec,
+      EditColor, StayOnTop);
 }
 
 void CloseEditSMS(bool Ok) {
