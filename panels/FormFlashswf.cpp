@@ -9,6 +9,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/WebView.h"
+#include "wkUnits/uInet.h"
 #include "wkUnits/wkGlobals.h"
 
 TFrmFlash* FrmFlash = nullptr;
@@ -50,25 +51,12 @@ void TFrmFlash::Play(const std::string& NewMovie) {
   ++ticket_;
   fetch_ = {};  // a fetch still running is given up
   if (vcl::IsWebAddress(Movie)) {
-    fetch_ = std::jthread([this, ticket = ticket_, url = Movie](std::stop_token Stop) {
-      std::atomic<bool> cancel{false};
-      const std::stop_callback onStop(Stop, [&cancel] { cancel = true; });
-      net::THttpRequest request;
-      request.Url = url;
-      request.MaxReplyBytes = kMaxMovieBytes;
-      request.TimeoutMs = 60000;
-      request.Cancel = &cancel;
-      net::THttpResult result;
-      try {
-        result = net::HttpGet(request);
-      } catch (...) {
-      }
-      if (Stop.stop_requested()) return;
-      // Dropped unread when the window goes first.
-      QMetaObject::invokeMethod(
-          this, [this, ticket, body = result.Ok ? std::move(result.Body) : std::string()] { Fetched(ticket, body); },
-          Qt::QueuedConnection);
-    });
+    net::THttpRequest request;
+    request.Url = Movie;
+    request.MaxReplyBytes = kMaxMovieBytes;
+    request.TimeoutMs = 60000;
+    fetch_ = StartHTTPGet(std::move(request), this,
+                          [this, ticket = ticket_](const std::string& Body) { Fetched(ticket, Body); });
   } else if (FileExists(Movie)) {
     ShockwaveFlash1->PlayMovie(ExtractFilePath(Movie), ExtractFileName(Movie));
   } else {

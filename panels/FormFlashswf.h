@@ -6,7 +6,7 @@
 // is open.
 #include <QTemporaryDir>
 #include <QWidget>
-#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>

@@ -10,10 +10,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolButton>
-#include <atomic>
 #include <cstdint>
 #include <stdexcept>
-#include <stop_token>
 
 #include "online/uWebService.h"
 #include "platform/net/Http.h"
@@ -219,27 +217,9 @@ void TFrmMain::WebSearch() {
   searchFetches_.remove_if([](const TSearchFetch& fetch) { return fetch.Done.load(); });
   if (!vcl::IsWebAddress(address)) return;
   TSearchFetch& fetch = searchFetches_.emplace_back();
-  fetch.Thread = std::jthread(
-      [this, &done = fetch.Done, ticket, address, request = IDHTTPRequest(address)](std::stop_token Stop) mutable {
-        std::atomic<bool> cancel{false};
-        const std::stop_callback onStop(Stop, [&cancel] { cancel = true; });
-        request.Cancel = &cancel;
-        net::THttpResult result;
-        try {
-          result = net::HttpGet(request);
-        } catch (...) {
-        }
-        if (!Stop.stop_requested()) {
-          // Dropped unread when the window goes first.
-          QMetaObject::invokeMethod(
-              this,
-              [this, ticket, address, page = result.Ok ? std::move(result.Body) : std::string()] {
-                SearchArrived(ticket, address, page);
-              },
-              Qt::QueuedConnection);
-        }
-        done = true;
-      });
+  fetch.Thread = StartHTTPGet(
+      IDHTTPRequest(address), this,
+      [this, ticket, address](const std::string& Page) { SearchArrived(ticket, address, Page); }, &fetch.Done);
 }
 
 void TFrmMain::SearchArrived(uint64_t Ticket, const std::string& Address, const std::string& Page) {
@@ -258,24 +238,12 @@ void TFrmMain::LoadAdvertisement() {
   ReloadAdvertisement();
   // Without a connection there is nothing to ask: the picture stays.
   if (!IsInternetConnected()) return;
-  advertFetch_ = std::jthread([this, request = IDHTTPRequest(AdvertisementAddress())](std::stop_token Stop) mutable {
-    std::atomic<bool> cancel{false};
-    const std::stop_callback onStop(Stop, [&cancel] { cancel = true; });
-    request.Cancel = &cancel;
-    request.OnProgress = [](int64_t Received, int64_t Total) {
-      if (Received > kMaxAdvertBytes || Total > kMaxAdvertBytes) throw std::length_error("advertisement too large");
-    };
-    net::THttpResult result;
-    try {
-      result = net::HttpGet(request);
-    } catch (...) {
-    }
-    if (Stop.stop_requested()) return;
-    // Dropped unread when the window goes first.
-    QMetaObject::invokeMethod(
-        this, [this, page = result.Ok ? std::move(result.Body) : std::string()] { AdvertisementArrived(page); },
-        Qt::QueuedConnection);
-  });
+  net::THttpRequest request = IDHTTPRequest(AdvertisementAddress());
+  request.OnProgress = [](int64_t Received, int64_t Total) {
+    if (Received > kMaxAdvertBytes || Total > kMaxAdvertBytes) throw std::length_error("advertisement too large");
+  };
+  advertFetch_ =
+      StartHTTPGet(std::move(request), this, [this](const std::string& Page) { AdvertisementArrived(Page); });
 }
 
 void TFrmMain::AdvertisementArrived(const std::string& Page) {

@@ -1,5 +1,6 @@
 #include "wkUnits/uInet.h"
 
+#include <QObject>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -160,6 +161,25 @@ net::THttpRequest IDHTTPRequest(const std::string& aUrl, const std::string& aPar
   request.TimeoutMs = static_cast<int>(g_HTTPTimeLimit.count());
   request.ConnectTimeoutMs = request.TimeoutMs;
   return request;
+}
+
+std::jthread StartHTTPGet(net::THttpRequest Request, QObject* Receiver,
+                          std::function<void(const std::string& Body)> Arrived, std::atomic<bool>* Done) {
+  return std::jthread(
+      [request = std::move(Request), Receiver, arrived = std::move(Arrived), Done](std::stop_token Stop) mutable {
+        std::atomic<bool> cancel{false};
+        const std::stop_callback onStop(Stop, [&cancel] { cancel = true; });
+        request.Cancel = &cancel;
+        net::THttpResult result = RequestSafely([&] { return net::HttpGet(request); });
+        if (!Stop.stop_requested())
+          QMetaObject::invokeMethod(
+              Receiver,
+              [arrived = std::move(arrived), body = result.Ok ? std::move(result.Body) : std::string()] {
+                arrived(body);
+              },
+              Qt::QueuedConnection);
+        if (Done) *Done = true;
+      });
 }
 
 std::string GetIDHTTPStr(const std::string& aUrl, const std::string& aParams) {

@@ -1,15 +1,19 @@
 #pragma once
-// The program's blocking HTTP GETs. Their parameter string holds Name=Value
+// The program's HTTP GETs, blocking but for StartHTTPGet's. Their parameter string holds Name=Value
 // entries joined by ";": UseProxySet ("1" goes through the proxy of
 // ProxyServer, ProxyPort, ProxyUserName and ProxyPwd), CustomHeaders (extra
 // header lines separated by CR LF) and SaveFileName (GetIDHTTPFile's file).
 // None of them raises: every failure gives '' or false.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/net/Http.h"
+
+class QObject;
 
 // How long GetIDHTTPStr, GetIDHTTPFile and GetHTTPStrNoThread wait for their
 // worker: until more than 15 whole seconds have passed, so 16 s. Set it
@@ -35,6 +39,15 @@ std::string GetHTTPStrNoThread(const std::string& aUrl);
 // The request GetIDHTTPStr makes of aUrl and aParams, limited as a whole to
 // g_HTTPTimeLimit, for a caller that runs it on a worker thread of its own.
 net::THttpRequest IDHTTPRequest(const std::string& aUrl, const std::string& aParams = "");
+
+// Starts Request's GET on a thread of its own, which hands the body ('' on
+// any failure) to Arrived, queued to Receiver's thread. Receiver outlives the
+// thread (it keeps it); an answer still queued when it goes is dropped
+// unread. Asking the thread to stop cancels the request and drops its
+// answer; the thread is stopped and joined as it is destroyed. Done, when
+// given, turns true once the thread has nothing left to do.
+std::jthread StartHTTPGet(net::THttpRequest Request, QObject* Receiver,
+                          std::function<void(const std::string& Body)> Arrived, std::atomic<bool>* Done = nullptr);
 
 // The proxy account of the program's settings, read by the host when a
 // fetch is made. A fetch through the proxy Server:Port whose parameter

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "platform/rtl/Files.h"
+#include "platform/vcl/Threads.h"
 #include "tests/HttpPeer.h"
 #include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
@@ -359,6 +363,76 @@ TEST_F(InetTest, GetIDHTTPFileThroughALinkInsideTheFolder) {
   EXPECT_TRUE(GetIDHTTPFile(peer.Url("/file"), "SaveFileName=alias.ini"));
   EXPECT_EQ(ReadBytes(app_ / "Data/real.ini"), "new content");
   EXPECT_TRUE(std::filesystem::is_symlink(app_ / "alias.ini"));
+}
+
+TEST_F(InetTest, StartHTTPGetHandsTheBodyOrEmptyTextToTheReceiversThread) {
+  std::string closed;
+  {
+    THttpPeer gone;
+    gone.Start();
+    closed = gone.Url("/page");
+  }
+  THttpPeer peer;
+  peer.Page("/page", "中文 page");
+  peer.Page("/missing", "not found", 404);
+  peer.Start();
+  const std::pair<std::string, std::string> cases[] = {
+      {peer.Url("/page"), "中文 page"}, {peer.Url("/missing"), ""}, {closed, ""}};
+  for (const auto& [url, expected] : cases) {
+    SCOPED_TRACE(url);
+    QObject receiver;
+    std::atomic<bool> done{false};
+    bool arrived = false, onItsThread = false;
+    std::string body = "unset";
+    net::THttpRequest request;
+    request.Url = url;
+    const std::jthread worker = StartHTTPGet(
+        request, &receiver,
+        [&](const std::string& Body) {
+          arrived = true;
+          onItsThread = QThread::currentThread() == receiver.thread();
+          body = Body;
+        },
+        &done);
+    ASSERT_TRUE(vcl::WaitUntil([&] { return arrived; }, 10s));
+    EXPECT_TRUE(onItsThread);
+    EXPECT_EQ(body, expected);
+    EXPECT_TRUE(vcl::WaitUntil([&] { return done.load(); }, 5s));
+  }
+}
+
+TEST_F(InetTest, AStoppedGetOrOneWhoseReceiverWentHandsNothing) {
+  THttpPeer peer;
+  peer.HeldPage("/slow", "late");  // held for 10 s
+  peer.Page("/page", "page");
+  peer.Start();
+  bool arrived = false;
+  const auto arrive = [&](const std::string&) { arrived = true; };
+  net::THttpRequest request;
+
+  // Asked to stop, the request is cancelled: the thread ends well before the
+  // page would come, and posts nothing.
+  QObject receiver;
+  std::atomic<bool> done{false};
+  request.Url = peer.Url("/slow");
+  std::jthread worker = StartHTTPGet(request, &receiver, arrive, &done);
+  ASSERT_TRUE(peer.WaitForRequests(1));
+  const auto start = std::chrono::steady_clock::now();
+  worker.request_stop();
+  EXPECT_TRUE(vcl::WaitUntil([&] { return done.load(); }, 5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  QCoreApplication::processEvents();  // whatever it posted before Done is queued by now
+  EXPECT_FALSE(arrived);
+
+  // An answer queued for a receiver that has gone is dropped.
+  auto* going = new QObject;
+  request.Url = peer.Url("/page");
+  worker = StartHTTPGet(request, going, arrive);
+  worker.join();
+  delete going;
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(arrived);
+  EXPECT_EQ(peer.Requests().size(), 2u);
 }
 
 }  // namespace
