@@ -1,7 +1,6 @@
 #include "panels/FormFind.h"
 
 #include <QCloseEvent>
-#include <QVBoxLayout>
 
 #include "panels/uPanelHooks.h"
 #include "platform/vcl/WebView.h"
@@ -9,24 +8,13 @@
 TFrmFind* FrmFind = nullptr;
 
 TFrmFind::TFrmFind(int Left, int Top, int Width, int Height, const std::string& URL)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), WebBrowser1(new vcl::TWebView(this)), URL(URL) {
-  setObjectName(QStringLiteral("FrmFind"));
-  WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(WebBrowser1);
-  setGeometry(Left, Top, Width, Height);
-}
+    : TFrmWebWindow("FrmFind", "WebBrowser1", {}, Left, Top, Width, Height), WebBrowser1(WebView()), URL(URL) {}
 
 TFrmFind::~TFrmFind() {
   if (FrmFind == this) FrmFind = nullptr;
 }
 
-void TFrmFind::showEvent(QShowEvent*) {
-  if (shown_) return;
-  shown_ = true;
-  WebBrowser1->Navigate(URL);
-}
+void TFrmFind::FirstShown() { WebBrowser1->Navigate(URL); }
 
 void TFrmFind::closeEvent(QCloseEvent* Event) {
   Event->ignore();

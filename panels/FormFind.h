@@ -2,14 +2,11 @@
 // The find browser: a borderless window with the web browser, where the
 // panels' find command shows its page. Closing it only hides it; FrmFind
 // holds it until the panel that opened it closes it.
-#include <QWidget>
 #include <string>
 
-namespace vcl {
-class TWebView;
-}
+#include "panels/FormWebWindow.h"
 
-class TFrmFind : public QWidget {
+class TFrmFind : public TFrmWebWindow {
   Q_OBJECT
  public:
   TFrmFind(int Left, int Top, int Width, int Height, const std::string& URL);
@@ -19,11 +16,9 @@ class TFrmFind : public QWidget {
   std::string URL;
 
  protected:
-  void showEvent(QShowEvent* Event) override;
+  // Goes to URL.
+  void FirstShown() override;
   void closeEvent(QCloseEvent* Event) override;
-
- private:
-  bool shown_ = false;
 };
 
 extern TFrmFind* FrmFind;

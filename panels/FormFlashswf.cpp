@@ -1,7 +1,6 @@
 #include "panels/FormFlashswf.h"
 
 #include <QCloseEvent>
-#include <QVBoxLayout>
 
 #include "panels/uPanelGlobals.h"
 #include "panels/uPanelHooks.h"
@@ -19,27 +18,17 @@ constexpr uint8_t kLogError = 3;
 }
 
 TFrmFlash::TFrmFlash(int Left, int Top, int Width, int Height, const std::string& MovieFile)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
-      ShockwaveFlash1(new vcl::TWebView(this)),
+    : TFrmWebWindow("FrmFlash", "ShockwaveFlash1", Qt::WindowStaysOnTopHint, Left, Top, Width, Height),
+      ShockwaveFlash1(WebView()),
       Movie(MovieFile) {
-  setObjectName(QStringLiteral("FrmFlash"));
   setAttribute(Qt::WA_DeleteOnClose);
-  ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(ShockwaveFlash1);
-  setGeometry(Left, Top, Width, Height);
 }
 
 TFrmFlash::~TFrmFlash() {
   if (FrmFlash == this) FrmFlash = nullptr;
 }
 
-void TFrmFlash::showEvent(QShowEvent*) {
-  if (shown_) return;
-  shown_ = true;
-  Play(Movie);
-}
+void TFrmFlash::FirstShown() { Play(Movie); }
 
 void TFrmFlash::closeEvent(QCloseEvent* Event) {
   StopPlay();

@@ -5,17 +5,14 @@
 // a folder of the window's own). One at a time; FrmFlash holds it while it
 // is open.
 #include <QTemporaryDir>
-#include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
 
-namespace vcl {
-class TWebView;
-}
+#include "panels/FormWebWindow.h"
 
-class TFrmFlash : public QWidget {
+class TFrmFlash : public TFrmWebWindow {
   Q_OBJECT
  public:
   TFrmFlash(int Left, int Top, int Width, int Height, const std::string& MovieFile);
@@ -30,7 +27,8 @@ class TFrmFlash : public QWidget {
   std::string Movie;
 
  protected:
-  void showEvent(QShowEvent* Event) override;
+  // Plays Movie.
+  void FirstShown() override;
   void closeEvent(QCloseEvent* Event) override;
 
  private:
@@ -38,7 +36,6 @@ class TFrmFlash : public QWidget {
   std::unique_ptr<QTemporaryDir> fetched_;
   std::jthread fetch_;
   uint64_t ticket_ = 0;
-  bool shown_ = false;
 };
 
 extern TFrmFlash* FrmFlash;
