@@ -33,6 +33,7 @@
 #include "platform/win/Profile.h"
 #include "platform/zip/Zip.h"
 #include "shell/PubLib.h"
+#include "tests/RecordingSoundDevice.h"
 #include "tests/TestSupport.h"
 #include "tests/panels/PackageCorpus.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -673,6 +674,41 @@ TEST_F(SkinsTest, TheMainWindowGivesThePanelsTheSMSSendAndTheContactChooser) {
   EXPECT_FALSE(g_PanelHooks.SendSMS) << "the hooks go with the main window";
   EXPECT_FALSE(g_PanelHooks.ToggleContactChooser);
   EXPECT_FALSE(g_PanelHooks.MoveContactChooser || g_PanelHooks.CloseContactChooser);
+}
+
+TEST_F(SkinsTest, APanelClosingStopsTheMainPlayerOnlyWhileItPlaysThatPanelsSound) {
+  TRecordingSoundDevice sound;
+  PanelStateFile();
+  Start();
+  const std::string tone = dir / "skins/snd/tone.wav", alarm = dir / "alarm.wav";
+  ForceDirectories(dir / "skins/snd");
+  WriteBytes(tone, WaveFile(3000));
+  WriteBytes(alarm, WaveFile(3000));
+  WriteBytes(dir / "skins/snd/snd.ini", std::string(kSkin) +
+                                            "[Item1]\r\nType=button\r\nRect=0/0/30/10\r\n"
+                                            "Command=<!SoundPlay=tone.wav>\r\n");
+  Skin("a/one.ini");
+  const auto playTone = [&] {
+    ASSERT_TRUE(OpenSkin("snd\\snd.ini", false));
+    TFrmSkin* panel = g_SkinsList->GetItem(g_SkinsList->IndexOf("snd\\snd.ini"));
+    panel->ButtonCommand({5, 5}, 1);
+    panel->ButtonCommand({5, 5}, 2);
+    ASSERT_FALSE(sound.PlayerCalls().empty());
+    ASSERT_EQ(sound.PlayerCalls().back(), "play " + tone);
+  };
+  ASSERT_NO_FATAL_FAILURE(playTone());
+  ASSERT_TRUE(OpenSkin("a\\one.ini", false));
+  CloseSkin("a\\one.ini");
+  EXPECT_EQ(sound.PlayerCalls().back(), "play " + tone) << "another panel's closing";
+  CloseSkin("snd\\snd.ini");
+  EXPECT_EQ(sound.PlayerCalls().back(), "stop " + tone);
+
+  // A reminder's sound took the player over: it plays on.
+  ASSERT_NO_FATAL_FAILURE(playTone());
+  form->PlaySoundFile(alarm);
+  CloseSkin("snd\\snd.ini");
+  EXPECT_EQ(sound.PlayerCalls().back(), "play " + alarm);
+  Stop();  // the player goes before the device
 }
 
 TEST_F(SkinsTest, TheTrayHintAndPanelTextsShowTheWeatherOfTheProgramsCity) {
