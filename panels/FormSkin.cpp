@@ -168,8 +168,7 @@ TFrmSkin::TFrmSkin() {
 }
 
 TFrmSkin::~TFrmSkin() {
-  // The settings dialog closes with its panel, once this handler is done.
-  if (SettingsDialog) QMetaObject::invokeMethod(SettingsDialog, &QDialog::reject, Qt::QueuedConnection);
+  CloseSettingsDialog();
   // The script hears of the end while the items are still there.
   CallScriptFunction("SkinOnClose", {});
   if (fs) ReleaseScriptControls(*fs);
@@ -178,6 +177,10 @@ TFrmSkin::~TFrmSkin() {
   if (!SkinName.empty()) SavePanelPosition();
   ClearItems();
   if (g_DockedPanels) std::erase(g_DockedPanels->Panels, this);
+}
+
+void TFrmSkin::CloseSettingsDialog() const {
+  if (SettingsDialog) QMetaObject::invokeMethod(SettingsDialog, &QDialog::reject, Qt::QueuedConnection);
 }
 
 void TFrmSkin::ClearItems() {

@@ -240,6 +240,9 @@ class TFrmSkin : public vcl::TLayeredWindow, public TScriptFormMembers {
   bool Refreshing = false;
   bool ScriptReady = false;
   QDialog* SettingsDialog = nullptr;  // the panel's open skin settings dialog
+  // The open settings dialog closes as with Cancel, once the running
+  // handler is done.
+  void CloseSettingsDialog() const;
 
   vcl::TTimer* tmr;         // the item timer
   vcl::TTimer* tmrFadeIn;   // 10 ms
@@ -308,7 +311,8 @@ struct TDockBar {
   std::vector<TFrmSkin*> Panels;
   TRect Bounds;
 };
-// Where an undocked-then-docked panel P goes in Bar.
+// Where an undocked-then-docked panel P goes in Bar; its side windows and
+// its settings dialog close.
 void DockPanel(TDockBar& Bar, TFrmSkin* P);
 void UndockPanel(TDockBar& Bar, TFrmSkin* P);
 // Reorders Bar for the dragged panel P (nullptr: none) and lays it out;

@@ -9,6 +9,7 @@
 
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
+#include "panels/uPanelHooks.h"
 #include "panels/uSkinsList.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/Threads.h"
@@ -293,17 +294,16 @@ void TFrmSkin::SetDocked(bool Value) {
 
 void DockPanel(TDockBar& Bar, TFrmSkin* P) {
   auto& list = Bar.Panels;
-  if (list.empty()) {
+  const TFrmSkin* last = list.empty() ? nullptr : list.back();
+  if (!last || P->y() >= last->y() + last->height() || P->x() + P->width() < Bar.Bounds.Left) {
     list.push_back(P);
-    return;
+  } else {
+    const auto before =
+        std::find_if(list.begin(), list.end(), [P](const TFrmSkin* D) { return P->y() < D->y() + D->height(); });
+    list.insert(before, P);
   }
-  const TFrmSkin* last = list.back();
-  if (P->y() >= last->y() + last->height() || P->x() + P->width() < Bar.Bounds.Left) {
-    list.push_back(P);
-    return;
-  }
-  const auto before = std::find_if(list.begin(), list.end(), [P](const TFrmSkin* D) { return P->y() < D->y() + D->height(); });
-  list.insert(before, P);
+  CloseSideWindows(*P);
+  P->CloseSettingsDialog();
 }
 
 void UndockPanel(TDockBar& Bar, TFrmSkin* P) {

@@ -65,9 +65,10 @@ void CloseSideWindows(const TFrmSkin& Panel) {
 void MoveSideWindows(const TFrmSkin& Panel) {
   const std::string& skinFile = Panel.SkinFileName;
   if (Panel.ItemKinds.Contains(ikSMSEdit)) {
-    if (g_PanelHooks.MoveContactChooser) g_PanelHooks.MoveContactChooser(Panel.x() + Panel.width() - 160, Panel.y());
+    if (g_PanelHooks.MoveContactChooser)
+      g_PanelHooks.MoveContactChooser(skinFile, Panel.x() + Panel.width() - 160, Panel.y());
   } else if (g_PanelHooks.CloseContactChooser) {
-    g_PanelHooks.CloseContactChooser("");
+    g_PanelHooks.CloseContactChooser(skinFile);
   }
   if (FrmFind && g_FindSkinFile == skinFile && !g_FindRectSection.empty())
     PutAtSkinRect(FrmFind, Panel, g_FindRectSection, "FindRect", "0/0/0/0/0/0");

@@ -68,9 +68,9 @@ struct TPanelHooks {
   // Opens the contact chooser for the panel of SkinFile at (X, Y) in Color
   // ("#RRGGBB"), or closes it when it is open; true when it is open now.
   std::function<bool(const std::string& SkinFile, int X, int Y, const std::string& Color)> ToggleContactChooser;
-  // The open contact chooser put at (X, Y); closed, when SkinFile is set
-  // only when that panel opened it.
-  std::function<void(int X, int Y)> MoveContactChooser;
+  // The contact chooser put at (X, Y) when the panel of SkinFile opened it;
+  // closed, when SkinFile is set only when that panel opened it.
+  std::function<void(const std::string& SkinFile, int X, int Y)> MoveContactChooser;
   std::function<void(const std::string& SkinFile)> CloseContactChooser;
   // The radio: plays the stream Url for the panel of SkinFile, stops it.
   std::function<void(const std::string& SkinFile, const std::string& Url)> PlayRadio;
@@ -129,7 +129,7 @@ void InstallSideWindowHooks();
 // first).
 void CloseSideWindows(const TFrmSkin& Panel);
 // The side windows put beside Panel where it stands now: the contact
-// chooser at its top right (closed when Panel is no SMS panel), and Panel's
-// own find box, stream picker, media pop-up and Flash window at their
-// places in its skin file.
+// chooser that Panel opened at its top right (closed when Panel is no SMS
+// panel), and Panel's own find box, stream picker, media pop-up and Flash
+// window at their places in its skin file.
 void MoveSideWindows(const TFrmSkin& Panel);

@@ -7,6 +7,7 @@
 #include "platform/vcl/Threads.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
+#include "wkUnits/wkAppServices.h"
 
 TSkinsList* g_SkinsList = nullptr;
 
@@ -47,6 +48,7 @@ void TSkinsList::Delete(int Index) {
   TFrmSkin* panel = GetItem(Index);
   if (!panel) return;
   CloseSideWindows(*panel);
+  if (!g_SoundSkinFile.empty() && g_SoundSkinFile == panel->SkinFileName) AppServices().StopSound();
   // Refreshes asked for while the panel goes are dropped, also when its
   // closing raises.
   Busy = true;

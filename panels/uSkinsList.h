@@ -28,8 +28,9 @@ class TSkinsList {
   int Add(const std::string& SkinName);
   // -1 when SkinName (lower-cased) has no panel.
   int IndexOf(const std::string& SkinName) const;
-  // Closes the panel at Index: its side windows, "Enable" := 0, the
-  // script's "SkinOnClose", destruction.
+  // Closes the panel at Index: its side windows and the main window's
+  // sound when it plays the panel's, "Enable" := 0, the script's
+  // "SkinOnClose", destruction.
   void Delete(int Index);
   // Full refresh of the panel at Index (every panel when Index < 0) that
   // holds Kind.

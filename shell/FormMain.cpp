@@ -19,6 +19,7 @@
 #include "online/uWebService.h"
 #include "panels/FormSidebar.h"
 #include "panels/FormSkin.h"
+#include "panels/uPanelGlobals.h"
 #include "panels/uPanelHooks.h"
 #include "panels/uSkinsLib.h"
 #include "platform/gdiplus/GdiPlus.h"
@@ -495,6 +496,9 @@ void TFrmMain::InstallResourcePackage(const std::string& FileName) {
 }
 
 void TFrmMain::PlaySoundFile(const std::string& FileName) {
+  // The player no longer plays a panel's sound (a panel's sound command
+  // names its panel after this).
+  g_SoundSkinFile.clear();
   mp->SetFileName(FileName);
   if (mp->Open()) mp->Play();
 }

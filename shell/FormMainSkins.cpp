@@ -241,8 +241,8 @@ void TFrmMain::CreateSkinsList() {
     SendSMSFromPanel(*Panel, Message, X, Y);
   };
   g_PanelHooks.ToggleContactChooser = ToggleSMSContactChooser;
-  g_PanelHooks.MoveContactChooser = [](int X, int Y) {
-    if (SMSContactPicker()) SMSContactPicker()->move(X, Y);
+  g_PanelHooks.MoveContactChooser = [](const std::string& SkinFile, int X, int Y) {
+    if (SMSContactPicker() && SMSContactPicker()->SkinFile == SkinFile) SMSContactPicker()->move(X, Y);
   };
   g_PanelHooks.CloseContactChooser = [](const std::string& SkinFile) { CloseSMSContactPicker(SkinFile); };
   g_CityCoordinates = GetCityCoordinates;

@@ -8,6 +8,7 @@
 
 #include "panels/FormSidebar.h"
 #include "panels/FormSkin.h"
+#include "panels/FormSkinSetting.h"
 #include "panels/uItemButton.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/win/Profile.h"
@@ -476,6 +477,40 @@ TEST(FormSkinMouseTest, ADragOverTheShownSideBarDocksThePanelAndADragOffItUndock
     if (s.docked) EXPECT_EQ(panel->pos(), QPoint(bar.Bounds.Right - 100, bar.Bounds.Top + 40));
     EXPECT_EQ(win::TIniFile(f.StateFile()).ReadBool("m\\m.ini", "Docked", !s.docked), s.docked);
   }
+}
+
+TEST(FormSkinMouseTest, DockingClosesThePanelsSideWindowsAndCancelsItsSettingsDialog) {
+  TMouseFixture f;
+  TFrmSkin* panel = f.Open("[Item1]\r\nType=smsedit\r\nRect=0/0/100/80\r\n[Item2]\r\nType=wmpradio\r\n");
+  ASSERT_NE(panel, nullptr);
+  std::vector<std::string> closed;
+  g_PanelHooks.StopRadio = [&] { closed.push_back("radio"); };
+  g_PanelHooks.CloseContactChooser = [&](const std::string& SkinFile) { closed.push_back("chooser " + SkinFile); };
+  g_RadioSkinFile = panel->SkinFileName;
+  TFrmSkinSetting dialog(panel->SkinName);
+  panel->SettingsDialog = &dialog;
+  dialog.FillFromPanel();
+  dialog.open();
+  ifShowFrmSidebar = false;
+  ShowSidebar();
+  TFrmSidebar::SetSidebarVisible(true);
+  const TDockBar& bar = *g_DockedPanels;
+  const QPoint grip(10, 10);
+  Press(panel, grip);
+  MoveToScreen(panel, QPoint(bar.Bounds.Left - 70, DesktopRect().Top + 200) + grip);
+  EXPECT_TRUE(closed.empty()) << "a drag alone closes nothing";
+  Release(panel, grip);
+  ASSERT_TRUE(panel->Docked);
+  EXPECT_EQ(closed, (std::vector<std::string>{"radio", "chooser " + panel->SkinFileName}));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.isVisible(); }));
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  // What Cancel read back is the docked panel.
+  EXPECT_TRUE(panel->Docked);
+  EXPECT_EQ(bar.Panels, std::vector<TFrmSkin*>{panel});
+  EXPECT_EQ(panel->pos(), QPoint(bar.Bounds.Right - 100, bar.Bounds.Top + 40));
+  g_RadioSkinFile.clear();
+  g_PanelHooks.StopRadio = nullptr;
+  g_PanelHooks.CloseContactChooser = nullptr;
 }
 
 TEST(FormSkinMouseTest, AReleaseActsOnlyOnTheButtonThePressWentDownOnAndNeverAfterADrag) {

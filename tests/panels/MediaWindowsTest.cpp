@@ -239,11 +239,11 @@ TEST_F(MediaPopupPlayTest, TheMediaPopupFollowsItsMediaPanel) {
   }
 }
 
-TEST(ContactChooserFollowTest, TheChooserFollowsAnSMSPanelAndAnyOtherPanelsMoveClosesIt) {
+TEST(ContactChooserFollowTest, AMovingSMSPanelHasItsChooserFollowAndAnyOtherPanelItsChooserClose) {
   InstallSideWindowHooks();
   std::vector<std::string> calls;
-  g_PanelHooks.MoveContactChooser = [&](int X, int Y) {
-    calls.push_back("move " + std::to_string(X) + "," + std::to_string(Y));
+  g_PanelHooks.MoveContactChooser = [&](const std::string& SkinFile, int X, int Y) {
+    calls.push_back("move " + SkinFile + " " + std::to_string(X) + "," + std::to_string(Y));
   };
   g_PanelHooks.CloseContactChooser = [&](const std::string& SkinFile) { calls.push_back("close " + SkinFile); };
   TFrmSkin panel;
@@ -255,7 +255,7 @@ TEST(ContactChooserFollowTest, TheChooserFollowsAnSMSPanelAndAnyOtherPanelsMoveC
   panel.ItemKinds.Clear();
   g_PanelHooks.PanelMoved(&panel);
   CloseSideWindows(panel);
-  EXPECT_EQ(calls, (std::vector<std::string>{"move 240,50", "close sms/sms.ini", "close "}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"move sms/sms.ini 240,50", "close sms/sms.ini", "close sms/sms.ini"}));
   g_PanelHooks = {};
 }
 

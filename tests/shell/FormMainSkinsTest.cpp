@@ -5,11 +5,13 @@
 // are given by the tests.
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -33,6 +35,7 @@
 #include "platform/win/Profile.h"
 #include "platform/zip/Zip.h"
 #include "shell/PubLib.h"
+#include "tests/RecordingSoundDevice.h"
 #include "tests/TestSupport.h"
 #include "tests/panels/PackageCorpus.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -652,10 +655,12 @@ TEST_F(SkinsTest, TheMainWindowGivesThePanelsTheSMSSendAndTheContactChooser) {
 
   // The chooser follows its panel and goes with it, not with another.
   ASSERT_TRUE(g_PanelHooks.MoveContactChooser && g_PanelHooks.CloseContactChooser);
-  g_PanelHooks.MoveContactChooser(5, 5);
+  g_PanelHooks.MoveContactChooser("sms/sms.ini", 5, 5);
   g_PanelHooks.ToggleContactChooser("sms/sms.ini", 10, 20, "#318E27");
   ASSERT_NE(SMSContactPicker(), nullptr);
-  g_PanelHooks.MoveContactChooser(70, 80);
+  g_PanelHooks.MoveContactChooser("other/other.ini", 40, 50);
+  EXPECT_EQ(SMSContactPicker()->pos(), QPoint(10, 20));
+  g_PanelHooks.MoveContactChooser("sms/sms.ini", 70, 80);
   EXPECT_EQ(SMSContactPicker()->pos(), QPoint(70, 80));
   g_PanelHooks.CloseContactChooser("other/other.ini");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -673,6 +678,87 @@ TEST_F(SkinsTest, TheMainWindowGivesThePanelsTheSMSSendAndTheContactChooser) {
   EXPECT_FALSE(g_PanelHooks.SendSMS) << "the hooks go with the main window";
   EXPECT_FALSE(g_PanelHooks.ToggleContactChooser);
   EXPECT_FALSE(g_PanelHooks.MoveContactChooser || g_PanelHooks.CloseContactChooser);
+}
+
+TEST_F(SkinsTest, TheContactChooserFollowsTheSMSPanelThatOpenedItAndNoOther) {
+  PanelStateFile();
+  Start();
+  for (const char* path : {"sms/sms.ini", "sms/two.ini"}) {
+    ForceDirectories(dir / "skins/sms");
+    WriteBytes(dir / "skins/" + path,
+               "[system]\r\nWidth=240\r\nHeight=120\r\n[Item0]\r\nType=smsedit\r\nRect=0/0/240/120\r\n");
+  }
+  Skin("a/one.ini");
+  const auto panel = [](const char* Key) { return g_SkinsList->GetItem(g_SkinsList->IndexOf(Key)); };
+  ASSERT_TRUE(OpenSkin("sms\\sms.ini", false) && OpenSkin("sms\\two.ini", false));
+  TFrmSkin *own = panel("sms\\sms.ini"), *other = panel("sms\\two.ini");
+  // Each panel's move, once its side windows have followed it.
+  std::vector<TFrmSkin*> moved;
+  const auto follow = g_PanelHooks.PanelMoved;
+  ASSERT_TRUE(follow);
+  g_PanelHooks.PanelMoved = [&](TFrmSkin* P) {
+    follow(P);
+    moved.push_back(P);
+  };
+  const auto restore = qScopeGuard([&] { g_PanelHooks.PanelMoved = follow; });
+  const auto moveTo = [&](TFrmSkin* P, QPoint At) {
+    moved.clear();
+    P->move(At);
+    return ProcessEventsUntil([&] { return std::find(moved.begin(), moved.end(), P) != moved.end(); });
+  };
+  ASSERT_TRUE(g_PanelHooks.ToggleContactChooser(own->SkinFileName, 0, 0, "#318E27"));
+  const QPointer<TFormSMSSelectContact> picker(SMSContactPicker());
+
+  ASSERT_TRUE(moveTo(own, {300, 200}));
+  const QPoint beside(300 + own->width() - 160, 200);
+  EXPECT_EQ(picker->pos(), beside);
+  ASSERT_TRUE(moveTo(other, {50, 400}));
+  EXPECT_EQ(picker->pos(), beside) << "another SMS panel moved";
+  ASSERT_TRUE(OpenSkin("a\\one.ini", false));
+  ASSERT_TRUE(moveTo(panel("a\\one.ini"), {10, 10}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(picker) << "a panel without SMS opened and moved";
+  EXPECT_TRUE(picker->isVisible());
+  EXPECT_EQ(picker->pos(), beside);
+
+  CloseSkin("sms\\sms.ini");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(picker);
+}
+
+TEST_F(SkinsTest, APanelClosingStopsTheMainPlayerOnlyWhileItPlaysThatPanelsSound) {
+  TRecordingSoundDevice sound;
+  PanelStateFile();
+  Start();
+  const std::string tone = dir / "skins/snd/tone.wav", alarm = dir / "alarm.wav";
+  ForceDirectories(dir / "skins/snd");
+  WriteBytes(tone, WaveFile(3000));
+  WriteBytes(alarm, WaveFile(3000));
+  WriteBytes(dir / "skins/snd/snd.ini", std::string(kSkin) +
+                                            "[Item1]\r\nType=button\r\nRect=0/0/30/10\r\n"
+                                            "Command=<!SoundPlay=tone.wav>\r\n");
+  Skin("a/one.ini");
+  const auto playTone = [&] {
+    ASSERT_TRUE(OpenSkin("snd\\snd.ini", false));
+    TFrmSkin* panel = g_SkinsList->GetItem(g_SkinsList->IndexOf("snd\\snd.ini"));
+    panel->ButtonCommand({5, 5}, 1);
+    panel->ButtonCommand({5, 5}, 2);
+    ASSERT_FALSE(sound.PlayerCalls().empty());
+    ASSERT_EQ(sound.PlayerCalls().back(), "play " + tone);
+  };
+  ASSERT_NO_FATAL_FAILURE(playTone());
+  ASSERT_TRUE(OpenSkin("a\\one.ini", false));
+  CloseSkin("a\\one.ini");
+  EXPECT_EQ(sound.PlayerCalls().back(), "play " + tone) << "another panel's closing";
+  CloseSkin("snd\\snd.ini");
+  EXPECT_EQ(sound.PlayerCalls().back(), "stop " + tone);
+
+  // A reminder's sound took the player over: it plays on.
+  ASSERT_NO_FATAL_FAILURE(playTone());
+  form->PlaySoundFile(alarm);
+  CloseSkin("snd\\snd.ini");
+  EXPECT_EQ(sound.PlayerCalls().back(), "play " + alarm);
+  Stop();  // the player goes before the device
 }
 
 TEST_F(SkinsTest, TheTrayHintAndPanelTextsShowTheWeatherOfTheProgramsCity) {
