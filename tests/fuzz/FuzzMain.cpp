@@ -3,7 +3,8 @@
 // fed: the tests replay the saved corpora so. Built by afl-g++-fast and
 // started without arguments, it takes afl-fuzz's inputs in persistent mode.
 // Every target runs with the Qt application object on the offscreen
-// platform, in private runtime, config and data folders.
+// platform, in private runtime, config and data folders (in TMPDIR, /tmp
+// without it).
 #include <QApplication>
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -58,15 +60,24 @@ int Replay(int argc, char** argv) {
   return 0;
 }
 
+// The private folders under base (made again when they are gone).
+void MakeFolders(const std::string& base) {
+  mkdir(base.c_str(), 0700);
+  for (const char* name : {"run", "config", "data", "scratch"}) mkdir((base + "/" + name).c_str(), 0700);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  char tmpl[] = "/tmp/tandrel-fuzz-XXXXXX";
-  const char* root = mkdtemp(tmpl);
+  // TMPDIR may name a memory file system: the targets that write files
+  // would wait on the disk at every write.
+  const char* tmp = getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tandrel-fuzz-XXXXXX";
+  const char* root = mkdtemp(tmpl.data());
   if (!root) return 2;
   const std::string base = root;
-  for (const char* name : {"run", "config", "data", "scratch"}) mkdir((base + "/" + name).c_str(), 0700);
+  MakeFolders(base);
   setenv("XDG_RUNTIME_DIR", (base + "/run").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
@@ -82,6 +93,8 @@ int main(int argc, char** argv) {
   } else {
 #ifdef __AFL_FUZZ_TESTCASE_LEN
     __AFL_INIT();
+    // Each process afl-fuzz forks from here removes the folders at its end.
+    MakeFolders(base);
     const unsigned char* buffer = __AFL_FUZZ_TESTCASE_BUF;
     while (__AFL_LOOP(10000)) LLVMFuzzerTestOneInput(buffer, __AFL_FUZZ_TESTCASE_LEN);
 #else
