@@ -7,15 +7,21 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 64 * 1024) return 0;  // far beyond any settings or skin file
   const std::string file = fuzz::WriteScratchFile("profile.ini", data, size);
   const win::TIniFile ini(file);
-  const std::vector<std::string> sections = win::GetPrivateProfileSectionNames(file);
-  for (size_t s = 0; s < sections.size() && s < 64; ++s) {
-    for (const auto& [key, value] : win::GetPrivateProfileSection(sections[s], file)) {
-      if (value.size() > win::MaxProfileValue) std::abort();
-      ini.ReadInteger(sections[s], key, 0);
-      ini.ReadFloat(sections[s], key, 0);
-      ini.ReadBool(sections[s], key, false);
+  std::vector<std::string> sections;
+  {
+    // One parse for all the reads, as a paint reads a skin.
+    const win::TProfileSnapshot snapshot;
+    sections = win::GetPrivateProfileSectionNames(file);
+    for (size_t s = 0; s < sections.size() && s < 64; ++s) {
+      for (const auto& [key, value] : win::GetPrivateProfileSection(sections[s], file)) {
+        if (value.size() > win::MaxProfileValue) std::abort();
+        ini.ReadInteger(sections[s], key, 0);
+        ini.ReadFloat(sections[s], key, 0);
+        ini.ReadBool(sections[s], key, false);
+      }
     }
   }
   if (sections.empty()) return 0;
