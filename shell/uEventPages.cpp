@@ -400,9 +400,10 @@ bool SaveHolidayFlags(TStringList& Lines, TStringList& Enabled, const std::vecto
     if ((Enabled.ValueFromIndex(mark.Line) == "1") == mark.Checked) continue;
     Enabled.SetString(mark.Line, Enabled.Names(mark.Line) + (mark.Checked ? "=1" : "=0"));
     TDefinition d = SplitDefinition(Lines[mark.Line]);
-    const int item = d.Items.IndexOfName("Enabled");
+    int item = d.Items.IndexOfName("Enabled");
+    // Every Enabled item goes: a later "Enabled=0" would be read next.
     if (item >= 0 && mark.Checked)
-      d.Items.Delete(item);
+      for (; item >= 0; item = d.Items.IndexOfName("Enabled")) d.Items.Delete(item);
     else if (item >= 0)
       d.Items.SetString(item, "Enabled=0");
     else if (!mark.Checked)
