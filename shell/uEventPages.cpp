@@ -397,8 +397,11 @@ bool SaveHolidayFlags(TStringList& Lines, TStringList& Enabled, const std::vecto
                       const std::string& FileName) {
   for (const THolidayMark& mark : Marks) {
     if (mark.Line < 0 || mark.Line >= Lines.Count() || mark.Line >= Enabled.Count()) continue;
-    if ((Enabled.ValueFromIndex(mark.Line) == "1") == mark.Checked) continue;
-    Enabled.SetString(mark.Line, Enabled.Names(mark.Line) + (mark.Checked ? "=1" : "=0"));
+    // The flag follows the last '=': a caption of a hand-edited file may hold one.
+    const std::string& flagLine = Enabled[mark.Line];
+    const size_t eq = flagLine.rfind('=');
+    if ((eq != std::string::npos && flagLine.compare(eq + 1, std::string::npos, "1") == 0) == mark.Checked) continue;
+    Enabled.SetString(mark.Line, flagLine.substr(0, eq) + (mark.Checked ? "=1" : "=0"));
     TDefinition d = SplitDefinition(Lines[mark.Line]);
     int item = d.Items.IndexOfName("Enabled");
     // Every Enabled item goes: a later "Enabled=0" would be read next.

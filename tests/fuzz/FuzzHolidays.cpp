@@ -40,6 +40,12 @@ void FlagLines(const TStringList& lines, TStringList& enabled) {
   }
 }
 
+// The flag of a flag line: the text after its last '='.
+std::string Flag(const std::string& flagLine) {
+  const size_t eq = flagLine.rfind('=');
+  return eq == std::string::npos ? "" : flagLine.substr(eq + 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,11 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HolidayRows(lines, 2);
   MarkHolidayRows(marks, std::vector<bool>(marks.size()), true);
   std::vector<std::string> flagsBefore;
-  for (int i = 0; i < enabled.Count(); ++i) flagsBefore.push_back(enabled.ValueFromIndex(i));
+  for (int i = 0; i < enabled.Count(); ++i) flagsBefore.push_back(Flag(enabled[i]));
   if (!SaveHolidayFlags(lines, enabled, marks, file)) return 0;
   for (const THolidayMark& mark : marks) {
     const std::string flag = mark.Checked ? "1" : "0";
-    if (enabled.ValueFromIndex(mark.Line) != flag) std::abort();
+    if (Flag(enabled[mark.Line]) != flag) std::abort();
     // A line whose flag changed carries the mark.
     if (flagsBefore[size_t(mark.Line)] != flag && HolidayRowOfLine(lines[mark.Line]).Checked != mark.Checked)
       std::abort();

@@ -473,6 +473,19 @@ TEST_F(HolidayFlagsTest, SettingAMarkRemovesEveryEnabledItem) {
   EXPECT_GE(SolarHolidayList.IndexOf(lines[2]), 0);
 }
 
+TEST_F(HolidayFlagsTest, AFlagFollowsTheLastEqualsSignOfItsLine) {
+  // A hand-edited caption with '=' in it: its flag line reads "a=b=1".
+  lines.SetString(0, "1.1=Caption=a=b");
+  enabled.SetString(0, "a=b=1");
+  ASSERT_TRUE(SaveHolidayFlags(lines, enabled, {{0, false}}, file));
+  EXPECT_EQ(lines[0], "1.1=Caption=a=b,Enabled=0");
+  EXPECT_EQ(enabled[0], "a=b=0");
+  EXPECT_FALSE(HolidayRowOfLine(lines[0]).Checked);
+  ASSERT_TRUE(SaveHolidayFlags(lines, enabled, {{0, true}}, file));
+  EXPECT_EQ(lines[0], "1.1=Caption=a=b");
+  EXPECT_EQ(enabled[0], "a=b=1");
+}
+
 TEST_F(HolidayFlagsTest, HolidaysAreFoundByTheirLineNotByTheirCaption) {
   // Both "Twin" lines: the second one's mark is cleared, the first one's set.
   ASSERT_TRUE(SaveHolidayFlags(lines, enabled, {{3, false}, {2, true}}, file));
