@@ -38,9 +38,17 @@ void CheckHit(const std::string& s, const std::string& sub, int hit, int start, 
     std::abort();
 }
 
+// The character start at or after the 1-based position at.
+int CharacterStart(const std::string& s, size_t at) {
+  size_t i = 0;
+  while (i + 1 < at) i += static_cast<unsigned char>(s[i]) >= 0x80 ? 2 : 1;
+  return int(i + 1);
+}
+
 void Searches(const std::string& s, const std::string& sub) {
   const int len = int(s.size()), lenSub = int(sub.size());
-  for (int start : {1, 2, len / 2}) {
+  // The program starts a search at a character start only.
+  for (int start : {1, CharacterStart(s, 2), CharacterStart(s, s.size() / 2)}) {
     CheckHit(s, sub, MbcsPos(s, sub, len, lenSub, start), std::max(start, 1), true);
     CheckHit(s, sub, MbcsPosNoCase(s, sub, len, lenSub, start), std::max(start, 1), false);
   }
