@@ -397,12 +397,16 @@ bool SaveHolidayFlags(TStringList& Lines, TStringList& Enabled, const std::vecto
                       const std::string& FileName) {
   for (const THolidayMark& mark : Marks) {
     if (mark.Line < 0 || mark.Line >= Lines.Count() || mark.Line >= Enabled.Count()) continue;
-    if ((Enabled.ValueFromIndex(mark.Line) == "1") == mark.Checked) continue;
-    Enabled.SetString(mark.Line, Enabled.Names(mark.Line) + (mark.Checked ? "=1" : "=0"));
+    // The flag follows the last '=': a caption of a hand-edited file may hold one.
+    const std::string& flagLine = Enabled[mark.Line];
+    const size_t eq = flagLine.rfind('=');
+    if ((eq != std::string::npos && flagLine.compare(eq + 1, std::string::npos, "1") == 0) == mark.Checked) continue;
+    Enabled.SetString(mark.Line, flagLine.substr(0, eq) + (mark.Checked ? "=1" : "=0"));
     TDefinition d = SplitDefinition(Lines[mark.Line]);
-    const int item = d.Items.IndexOfName("Enabled");
+    int item = d.Items.IndexOfName("Enabled");
+    // Every Enabled item goes: a later "Enabled=0" would be read next.
     if (item >= 0 && mark.Checked)
-      d.Items.Delete(item);
+      for (; item >= 0; item = d.Items.IndexOfName("Enabled")) d.Items.Delete(item);
     else if (item >= 0)
       d.Items.SetString(item, "Enabled=0");
     else if (!mark.Checked)

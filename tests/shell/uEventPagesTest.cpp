@@ -464,6 +464,28 @@ TEST_F(HolidayFlagsTest, ClearingAMarkWritesEnabled0AndSettingItAgainRemovesTheI
   EXPECT_GE(SolarHolidayList.IndexOf(lines[0]), 0);
 }
 
+TEST_F(HolidayFlagsTest, SettingAMarkRemovesEveryEnabledItem) {
+  // A hand-edited line that says it twice.
+  lines.SetString(2, "5.1=Caption=Twin,Enabled=0,Icon=29,Enabled=0");
+  ASSERT_TRUE(SaveHolidayFlags(lines, enabled, {{2, true}}, file));
+  EXPECT_EQ(lines[2], "5.1=Caption=Twin,Icon=29");
+  EXPECT_TRUE(HolidayRowOfLine(lines[2]).Checked);
+  EXPECT_GE(SolarHolidayList.IndexOf(lines[2]), 0);
+}
+
+TEST_F(HolidayFlagsTest, AFlagFollowsTheLastEqualsSignOfItsLine) {
+  // A hand-edited caption with '=' in it: its flag line reads "a=b=1".
+  lines.SetString(0, "1.1=Caption=a=b");
+  enabled.SetString(0, "a=b=1");
+  ASSERT_TRUE(SaveHolidayFlags(lines, enabled, {{0, false}}, file));
+  EXPECT_EQ(lines[0], "1.1=Caption=a=b,Enabled=0");
+  EXPECT_EQ(enabled[0], "a=b=0");
+  EXPECT_FALSE(HolidayRowOfLine(lines[0]).Checked);
+  ASSERT_TRUE(SaveHolidayFlags(lines, enabled, {{0, true}}, file));
+  EXPECT_EQ(lines[0], "1.1=Caption=a=b");
+  EXPECT_EQ(enabled[0], "a=b=1");
+}
+
 TEST_F(HolidayFlagsTest, HolidaysAreFoundByTheirLineNotByTheirCaption) {
   // Both "Twin" lines: the second one's mark is cleared, the first one's set.
   ASSERT_TRUE(SaveHolidayFlags(lines, enabled, {{3, false}, {2, true}}, file));
