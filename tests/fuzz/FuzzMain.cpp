@@ -3,7 +3,8 @@
 // fed: the tests replay the saved corpora so. Built by afl-g++-fast and
 // started without arguments, it takes afl-fuzz's inputs in persistent mode.
 // Every target runs with the Qt application object on the offscreen
-// platform, in private runtime, config and data folders.
+// platform, in private runtime, config and data folders (in TMPDIR, /tmp
+// without it).
 #include <QApplication>
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -62,8 +64,11 @@ int Replay(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  char tmpl[] = "/tmp/tandrel-fuzz-XXXXXX";
-  const char* root = mkdtemp(tmpl);
+  // TMPDIR may name a memory file system: the targets that write files
+  // would wait on the disk at every write.
+  const char* tmp = getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tandrel-fuzz-XXXXXX";
+  const char* root = mkdtemp(tmpl.data());
   if (!root) return 2;
   const std::string base = root;
   for (const char* name : {"run", "config", "data", "scratch"}) mkdir((base + "/" + name).c_str(), 0700);
