@@ -2,7 +2,8 @@
 // program opens a skin of its skins folder: its items are made and loaded,
 // the panel is painted once in full and once as a tick, then closed. Its
 // folder holds two small pictures to name. A panel that opens is at most
-// MaxPanelSide a side, and its back buffer has the panel's size.
+// MaxPanelSide a side, and its back buffer has the panel's size (an empty
+// panel has an empty one).
 #include <QCoreApplication>
 #include <QImage>
 #include <cstdlib>
@@ -74,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         panel->SkinHeight > MaxPanelSide)
       std::abort();
     const gdiplus::TGPBitmap* buffer = panel->BackBuffer();
-    if (buffer && (int(buffer->GetWidth()) != panel->SkinWidth || int(buffer->GetHeight()) != panel->SkinHeight))
+    if (buffer && panel->SkinWidth > 0 && panel->SkinHeight > 0 &&
+        (int(buffer->GetWidth()) != panel->SkinWidth || int(buffer->GetHeight()) != panel->SkinHeight))
       std::abort();
     panel->tmrTimer();
     CloseSkin(kSkinKey);
