@@ -58,6 +58,12 @@ int Replay(int argc, char** argv) {
   return 0;
 }
 
+// The private folders under base (made again when they are gone).
+void MakeFolders(const std::string& base) {
+  mkdir(base.c_str(), 0700);
+  for (const char* name : {"run", "config", "data", "scratch"}) mkdir((base + "/" + name).c_str(), 0700);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,7 +72,7 @@ int main(int argc, char** argv) {
   const char* root = mkdtemp(tmpl);
   if (!root) return 2;
   const std::string base = root;
-  for (const char* name : {"run", "config", "data", "scratch"}) mkdir((base + "/" + name).c_str(), 0700);
+  MakeFolders(base);
   setenv("XDG_RUNTIME_DIR", (base + "/run").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
@@ -82,6 +88,8 @@ int main(int argc, char** argv) {
   } else {
 #ifdef __AFL_FUZZ_TESTCASE_LEN
     __AFL_INIT();
+    // Each process afl-fuzz forks from here removes the folders at its end.
+    MakeFolders(base);
     const unsigned char* buffer = __AFL_FUZZ_TESTCASE_BUF;
     while (__AFL_LOOP(10000)) LLVMFuzzerTestOneInput(buffer, __AFL_FUZZ_TESTCASE_LEN);
 #else
