@@ -34,6 +34,21 @@ struct Call;
 // each call into it may take before the script is stopped.
 constexpr uint64_t PanelScriptSteps = 5'000'000;
 
+// The procedures a panel script sees; the panel answers them by name.
+inline constexpr const char* PanelScriptProcedures[] = {
+    "procedure RefreshSkin(bNeedRePaint:Boolean=False)",
+    "procedure InitSkin",
+    "procedure ShowFormSetting",
+    "procedure RefreshNetWeather",
+    "procedure RefreshRSS",
+    "procedure MoveSkinFormHV(hvType: string; counts: Integer)",
+    "procedure SetProperty(aIndex:integer; aName:string; aValue:string)",
+    "procedure SetPropertyInt(aIndex:integer; aName:string; aValue:integer)",
+    "function GetProperty(aIndex:integer; aName:string):string",
+    "function GetPropertyInt(aIndex:integer; aName:string):integer",
+    "procedure SwitchSkinForm(OldSkinFile, NewSkinFile:string)",
+};
+
 class TFrmSkin : public vcl::TLayeredWindow, public TScriptFormMembers {
   Q_OBJECT
  public:

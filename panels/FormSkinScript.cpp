@@ -23,21 +23,6 @@ namespace {
 
 constexpr uint8_t kLogError = 3;
 
-// The procedures a panel script sees; ScriptMethodCall runs them.
-const char* const kPanelProcedures[] = {
-    "procedure RefreshSkin(bNeedRePaint:Boolean=False)",
-    "procedure InitSkin",
-    "procedure ShowFormSetting",
-    "procedure RefreshNetWeather",
-    "procedure RefreshRSS",
-    "procedure MoveSkinFormHV(hvType: string; counts: Integer)",
-    "procedure SetProperty(aIndex:integer; aName:string; aValue:string)",
-    "procedure SetPropertyInt(aIndex:integer; aName:string; aValue:integer)",
-    "function GetProperty(aIndex:integer; aName:string):string",
-    "function GetPropertyInt(aIndex:integer; aName:string):integer",
-    "procedure SwitchSkinForm(OldSkinFile, NewSkinFile:string)",
-};
-
 // A value of HKEY_LOCAL_MACHINE; '' when it is missing.
 std::string MachineValue(const std::string& Key, const std::string& Name) {
   win::TRegistry reg;
@@ -129,7 +114,7 @@ void TFrmSkin::SetupPanelScript() {
   });
   engine->AddLibrary(ScriptControlsLibrary());
   auto procedures = std::make_shared<script::Library>([this](script::Call& c) { ScriptMethodCall(c); });
-  for (const char* declaration : kPanelProcedures) procedures->AddFunction(declaration);
+  for (const char* declaration : PanelScriptProcedures) procedures->AddFunction(declaration);
   engine->AddLibrary(procedures);
   AddScriptControl(*engine, "self", this, ScriptControlClass("TForm"));
   const std::pair<const char*, std::string> variables[] = {

@@ -15,20 +15,6 @@
 
 namespace {
 
-const char* const kPanelProcedures[] = {
-    "procedure RefreshSkin(bNeedRePaint:Boolean=False)",
-    "procedure InitSkin",
-    "procedure ShowFormSetting",
-    "procedure RefreshNetWeather",
-    "procedure RefreshRSS",
-    "procedure MoveSkinFormHV(hvType: string; counts: Integer)",
-    "procedure SetProperty(aIndex:integer; aName:string; aValue:string)",
-    "procedure SetPropertyInt(aIndex:integer; aName:string; aValue:integer)",
-    "function GetProperty(aIndex:integer; aName:string):string",
-    "function GetPropertyInt(aIndex:integer; aName:string):integer",
-    "procedure SwitchSkinForm(OldSkinFile, NewSkinFile:string)",
-};
-
 // The panel's procedures: a panel without items reads '' and 0 for them.
 std::shared_ptr<const script::Library> PanelProcedures() {
   static const std::shared_ptr<const script::Library> library = [] {
@@ -36,7 +22,7 @@ std::shared_ptr<const script::Library> PanelProcedures() {
       if (c.Name == "GETPROPERTY") c.Result = std::string();
       if (c.Name == "GETPROPERTYINT") c.Result = 0;
     });
-    for (const char* declaration : kPanelProcedures) procedures->AddFunction(declaration);
+    for (const char* declaration : PanelScriptProcedures) procedures->AddFunction(declaration);
     procedures->Freeze();
     return procedures;
   }();
