@@ -1,7 +1,8 @@
 // The skins' text macros over a hostile panel text, on a stopped clock with
 // fixed system figures; the first byte picks the moment and the language.
 // A text without "<#" stays as it is. After a NUL, the rest is a search
-// text for the double-byte searches: a hit is the search text and starts a
+// text for the double-byte searches, cut to the length of the program's own
+// (a marker or a typed word): a hit is the search text and starts a
 // character.
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,10 @@
 #include "wkUnits/wkGlobals.h"
 
 namespace {
+
+// The searches compare the search text at every start: a long one only
+// measures that.
+constexpr size_t kMaxSearchText = 64;
 
 bool StartsCharacter(const std::string& s, int hit) {
   size_t i = 0;
@@ -98,6 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string expanded = ReplaceMacros(text, data[0] & 16 ? clock.Now() : 0);
   if (text.find("<#") == std::string::npos && expanded != text) std::abort();
   g_CountdownReached = false;
-  if (nul != std::string::npos) Searches(text, input.substr(nul + 1));
+  if (nul != std::string::npos) Searches(text, input.substr(nul + 1, kMaxSearchText));
   return 0;
 }
