@@ -3,6 +3,7 @@
 // stopped clock: a line that reads is written and reads back as the same
 // record, and a reminder read gets its next alarm, lead time and state.
 #include <cstdlib>
+#include <optional>
 
 #include "events/uRemindList.h"
 #include "events/uRemindTime.h"
@@ -13,15 +14,21 @@
 
 namespace {
 
-void Remind(const TEventDB& db, const std::string& line, TDateTime now) {
-  TRemindRec r;
+// The record a line reads as; nothing for a line that is no such record.
+template <class Read>
+auto ReadLine(Read read) -> std::optional<decltype(read())> {
   try {
-    r = db.TextToRemind(line);
+    return read();
   } catch (const EConvertError&) {
-    return;
   } catch (const EListError&) {
-    return;
   }
+  return std::nullopt;
+}
+
+void Remind(const TEventDB& db, const std::string& line, TDateTime now) {
+  const auto read = ReadLine([&] { return db.TextToRemind(line); });
+  if (!read) return;
+  TRemindRec r = *read;
   if (!Same(db.TextToRemind(db.RemindToText(r)), r)) std::abort();
   NextRemindTime(r, false, now);
   NextRemindTime(r, true, now);
@@ -33,15 +40,8 @@ void Remind(const TEventDB& db, const std::string& line, TDateTime now) {
 }
 
 void Todo(const TEventDB& db, const std::string& line) {
-  TTodoRec t;
-  try {
-    t = db.TextToTodo(line);
-  } catch (const EConvertError&) {
-    return;
-  } catch (const EListError&) {
-    return;
-  }
-  if (!Same(db.TextToTodo(db.TodoToText(t)), t)) std::abort();
+  const auto t = ReadLine([&] { return db.TextToTodo(line); });
+  if (t && !Same(db.TextToTodo(db.TodoToText(*t)), *t)) std::abort();
 }
 
 }  // namespace
