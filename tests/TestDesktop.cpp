@@ -91,6 +91,10 @@ TTestDesktop::TTestDesktop() {
   }
   setenv("DISPLAY", (":" + display).c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // No OpenGL, for the test program and every program it starts: the GL
+  // driver is unloaded at exit with allocations that the leak checker can
+  // neither name nor suppress, and no test draws with GL.
+  setenv("QT_XCB_GL_INTEGRATION", "none", 1);
   // One bus stands for both: tests own the system's names on it too.
   setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
   setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);

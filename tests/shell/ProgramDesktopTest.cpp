@@ -135,10 +135,7 @@ TEST_F(ProgramDesktopTest, AReminderAddedInTheEditorFiresAtItsMinuteWithItsNoteA
   program_.setProcessChannelMode(QProcess::ForwardedChannels);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));  // the English texts
-  // No OpenGL: the GL driver behind the web engine's shared context, which
-  // the program makes at start, is unloaded at the end with allocations that
-  // the leak checker can neither name nor suppress.
-  environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+  // No OpenGL (QT_XCB_GL_INTEGRATION), as in the test program itself.
   program_.setProcessEnvironment(environment);
   program_.start();
   ASSERT_TRUE(program_.waitForStarted(5000));
