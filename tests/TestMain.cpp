@@ -1,12 +1,13 @@
 // Runs the tests with the Qt application object, in a private folder that
-// stands for the user's runtime, config and data folders, so that no test touches
-// the real ones. Built with TANDREL_TEST_DESKTOP, on a private X server and
+// stands for the user's runtime, config and data folders and is the working
+// folder, so that no test touches the real ones. Built with TANDREL_TEST_DESKTOP, on a private X server and
 // message bus instead of the offscreen platform.
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef TANDREL_TEST_DESKTOP
 #include "tests/TestDesktop.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
   setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   setenv("XDG_DATA_HOME", data.c_str(), 1);
+  // A file named without a folder lands here too, never beside the build.
+  if (chdir(root) != 0) return 2;
 
 #ifdef TANDREL_TEST_DESKTOP
   TTestDesktop desktop;  // before the application object, which connects to it

@@ -50,7 +50,7 @@ class MainLoopTest : public testing::Test {
   void SetUp() override {
     ResetPubLibVariables();
     ResetSettingVariables();
-    g_AppPath = dir.Path();
+    g_AppPath = g_DataPath = dir.Path();
     g_ResPath = dir / "Res/";
     g_WinRemindPath = g_ResPath + "WinRemind/";
     InstallClock(&clock);
@@ -271,7 +271,9 @@ TEST_F(MainLoopTest, ChimesAtTheirSecondsInsideTheWindow) {
     SCOPED_TRACE(FormatDateTime("hh:nn:ss", c.at));
     const size_t before = sound.SyncPlayed().size();
     TickAt(c.at);
-    if (!c.played.empty()) ASSERT_TRUE(sound.WaitForSyncPlays(before + c.played.size()));
+    if (!c.played.empty()) {
+      ASSERT_TRUE(sound.WaitForSyncPlays(before + c.played.size()));
+    }
     ProcessEventsUntil([] { return false; }, 50);  // room for a wrong announcement
     const std::vector<std::string> names = sound.SyncPlayedNames();
     EXPECT_EQ(std::vector<std::string>(names.begin() + before, names.end()), c.played);

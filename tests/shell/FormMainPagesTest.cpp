@@ -73,7 +73,7 @@ class PagesTest : public testing::Test {
     ResetPubLibVariables();
     ResetSettingVariables();
     g_PageHooks = {};
-    g_AppPath = dir.Path();
+    g_AppPath = g_DataPath = dir.Path();
     g_ResPath = dir / "Res/";
     WritePictures(g_ResPath + "manage/", 0, {"RW2.png"});
     g_NavImagePath = NavImageFolder("");
@@ -352,7 +352,9 @@ TEST_F(PagesTest, TheSmsPasswordNeverReachesTheLogTheStatusBarOrTheDesktopsBrows
     EXPECT_EQ(panel->text().indexOf(QStringLiteral("Secret-7")), -1);
   EXPECT_EQ(form.WBSMS->DocumentText().find("Secret-7"), std::string::npos);
   EXPECT_TRUE(opened.empty());
-  if (FileExists(g_LogFile)) EXPECT_EQ(ReadBytes(g_LogFile).find("Secret-7"), std::string::npos);
+  if (FileExists(g_LogFile)) {
+    EXPECT_EQ(ReadBytes(g_LogFile).find("Secret-7"), std::string::npos);
+  }
 }
 
 TEST_F(PagesTest, OpeningTheWindowFromTheTrayBringsItsTopOnTheScreenAndKeepsItsPage) {
@@ -399,8 +401,9 @@ TEST_F(PagesTest, TheMenuBarCarriesTheTrayMenuAndThePagesEntries) {
   std::vector<QAction*> tray;
   TrayEntries(form.pmTray, tray);
   for (QAction* entry : tray)
-    if (entry != form.actOpenMainForm)
+    if (entry != form.actOpenMainForm) {
       EXPECT_TRUE(InMenuBar(form.menuBar(), entry)) << entry->objectName().toStdString();
+    }
   EXPECT_FALSE(InMenuBar(form.menuBar(), form.actOpenMainForm)) << "the window it opens is open";
   for (QAction* entry : {form.N22, form.N21, form.N23, form.N24, form.N18, form.a1}) {
     EXPECT_TRUE(InMenuBar(form.menuBar(), entry)) << entry->objectName().toStdString();

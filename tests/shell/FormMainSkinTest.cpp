@@ -57,7 +57,7 @@ class FormMainSkinTest : public testing::Test {
   void SetUp() override {
     ResetPubLibVariables();
     ResetSettingVariables();
-    g_AppPath = dir.Path();
+    g_AppPath = g_DataPath = dir.Path();
     g_ResPath = dir / "Res/";
     g_IniFile = dir / "Tandrel.ini";
     WriteNavPictures(g_ResPath + "manage/", 0);
