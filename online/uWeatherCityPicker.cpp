@@ -235,7 +235,10 @@ void TWeatherCityPicker::cbbNetWeatherServerSelect() {
   // The record always stands for the chosen plug-in: one without a
   // description has only its name, and no kind of code.
   TWeatherPlugin plugin;
-  if (!ReadWeatherPlugin(name, plugin)) plugin = TWeatherPlugin{.Name = name};
+  if (!ReadWeatherPlugin(name, plugin)) {
+    plugin = TWeatherPlugin();
+    plugin.Name = name;
+  }
   WeatherPlugin = plugin;
   WeatherPlugin.Desc = ReplaceMacros(WeatherPlugin.Desc, 0);
   lblInfo->setText(WeatherPlugin.Desc.empty() ? QStringLiteral("天气说明") : ToQ(WeatherPlugin.Desc));

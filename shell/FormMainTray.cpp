@@ -64,8 +64,8 @@ void TFrmMain::CreateTrayMenu() {
   actHelp_CheckNewVersion =
       action("actHelp_CheckNewVersion", "Check &New Version", 0, &TFrmMain::actHelp_CheckNewVersionExecute);
   actAction_VoiceTime =
-      action("actAction_VoiceTime", "&Voice Time", Qt::CTRL | Qt::Key_F1, &TFrmMain::actAction_VoiceTimeExecute);
-  actAction_NetTimeAdjust = action("actAction_NetTimeAdjust", "&Internet Time Adjust", Qt::CTRL | Qt::Key_F2,
+      action("actAction_VoiceTime", "&Voice Time", (Qt::CTRL | Qt::Key_F1).toCombined(), &TFrmMain::actAction_VoiceTimeExecute);
+  actAction_NetTimeAdjust = action("actAction_NetTimeAdjust", "&Internet Time Adjust", (Qt::CTRL | Qt::Key_F2).toCombined(),
                                    &TFrmMain::actAction_NetTimeAdjustExecute);
   actHelp_Help = action("actHelp_Help", "&Help", 0, &TFrmMain::actHelp_HelpExecute);
   actHelp_Mail = action("actHelp_Mail", "Idea or &Advice", 0, &TFrmMain::actHelp_MailExecute);
@@ -82,13 +82,13 @@ void TFrmMain::CreateTrayMenu() {
   miGoto->addAction(action("actGoto_Date", "&Date...", 0, &TFrmMain::actCmd_GotoDateExecute));
   miGoto->addSeparator();
   miGoto->addAction(
-      action("actGoto_PrevYear", "Previous &Year", Qt::CTRL | Qt::Key_Home, &TFrmMain::actCmd_PrevYearExecute));
+      action("actGoto_PrevYear", "Previous &Year", (Qt::CTRL | Qt::Key_Home).toCombined(), &TFrmMain::actCmd_PrevYearExecute));
   miGoto->addAction(action("actGoto_PrevMonth", "Previous &Month", 0, &TFrmMain::actCmd_PrevMonthExecute));
   miGoto->addAction(action("actGoto_PrevWeek", "Previous &Week", 0, &TFrmMain::actCmd_PrevWeekExecute));
   miGoto->addAction(action("actGoto_NextWeek", "Next W&eek", 0, &TFrmMain::actCmd_NextWeekExecute));
   miGoto->addAction(action("actGoto_NextMonth", "Next M&onth", 0, &TFrmMain::actCmd_NextMonthExecute));
   miGoto->addAction(
-      action("actGoto_NextYear", "Next Y&ear", Qt::CTRL | Qt::Key_End, &TFrmMain::actCmd_NextYearExecute));
+      action("actGoto_NextYear", "Next Y&ear", (Qt::CTRL | Qt::Key_End).toCombined(), &TFrmMain::actCmd_NextYearExecute));
   pmTray->addSeparator();
   miUseSkins = SubMenu(pmTray, "miUseSkins", "&Current Skins");
   miSkins = SubMenu(pmTray, "miSkins", "&Skins");

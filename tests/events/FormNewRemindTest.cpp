@@ -624,7 +624,9 @@ TEST(RemindEditorLanguage, TheEditorTakesTheMainWindowsLanguageFile) {
     before.SetText(text);
     after.SetText(ReadBytes(language.FileName()));
     for (int i = 0; i < after.Count(); ++i)
-      if (before.IndexOf(after[i]) < 0) EXPECT_EQ(after[i].rfind("FrmNewRemind_Font", 0), 0u) << after[i];
+      if (before.IndexOf(after[i]) < 0) {
+        EXPECT_EQ(after[i].rfind("FrmNewRemind_Font", 0), 0u) << after[i];
+      }
   }
 }
 

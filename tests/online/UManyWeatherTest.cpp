@@ -45,12 +45,6 @@ const TRows kWorldRows = {
     {"新加坡", "雷阵雨", "25℃", "31℃", ""}, {"柏林", "阴", "1℃", "5℃", ""},
 };
 
-std::vector<std::string> Cities(const TRows& Rows) {
-  std::vector<std::string> cities;
-  for (const auto& row : Rows) cities.push_back(row.City);
-  return cities;
-}
-
 std::vector<std::string> Defaults(bool IsChina) {
   const std::string text = IsChina ? DefaultManyWeatherChinaCitys : DefaultManyWeatherWorldCitys;
   std::vector<std::string> cities;
@@ -181,7 +175,9 @@ TEST(ParseManyCityRowsTest, EveryPrefixOfAPageReadsOnlyWhatItHolds) {
       const TRows rows = ParseManyCityRows(page.substr(0, n), isChina, Defaults(isChina));
       ASSERT_LE(rows.size(), full.size()) << n;
       // The table's line is whole once the page goes on after it.
-      if (n == page.size()) EXPECT_EQ(rows, full);
+      if (n == page.size()) {
+        EXPECT_EQ(rows, full);
+      }
     }
   }
 }

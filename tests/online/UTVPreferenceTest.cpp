@@ -163,8 +163,12 @@ TEST(TVCells, NumbersComeFirstByValueThenTextsWithoutCase) {
       EXPECT_FALSE(less(x, y) && less(y, x)) << x << " " << y;
       EXPECT_EQ(CompareListCells(x, y) == 0, same(x, y)) << x << " " << y;
       for (const std::string& z : cells) {
-        if (less(x, y) && less(y, z)) EXPECT_TRUE(less(x, z)) << x << " " << y << " " << z;
-        if (same(x, y) && same(y, z)) EXPECT_TRUE(same(x, z)) << x << " " << y << " " << z;
+        if (less(x, y) && less(y, z)) {
+          EXPECT_TRUE(less(x, z)) << x << " " << y << " " << z;
+        }
+        if (same(x, y) && same(y, z)) {
+          EXPECT_TRUE(same(x, z)) << x << " " << y << " " << z;
+        }
       }
     }
   }

@@ -228,7 +228,9 @@ TEST_F(PubLibRttiTest, GetIDHTTPFileSavesOnlyWhereTheFilePolicyAllows) {
                   policy),
               c.saved ? "TRUE\n" : "FALSE\n");
     EXPECT_EQ(FileExists(dir_ / c.file), c.saved);
-    if (c.saved) EXPECT_EQ(ReadBytes(dir_ / c.file), "body");
+    if (c.saved) {
+      EXPECT_EQ(ReadBytes(dir_ / c.file), "body");
+    }
     // A refused file is not even fetched.
     EXPECT_EQ(server.Requests().size(), before + (c.saved ? 1 : 0));
   }

@@ -210,7 +210,7 @@ TEST_F(WeatherOnlineTest, OneForecastPageIsEnoughAndNoneWritesNothing) {
 TEST_F(WeatherOnlineTest, OnlyHttpAddressesBecomeTheWeatherServer) {
   Serve(WeatherPage("region.html"), "", "");
   ASSERT_TRUE(SetWeatherOnlineServer(peer_.Url("")));
-  for (const std::string& bad : {"file:///etc", "ftp://host.example", "http://", "127.0.0.1:80", "http://a b.example",
+  for (const char* bad : {"file:///etc", "ftp://host.example", "http://", "127.0.0.1:80", "http://a b.example",
                                  "javascript:alert(1)"}) {
     EXPECT_FALSE(SetWeatherOnlineServer(bad)) << bad;
     EXPECT_FALSE(GetWeatherOnlinePlugins("WeatherInfoFile=" + Cache() + ";CityCode=1;WeatherServer=" + bad)) << bad;
@@ -253,7 +253,9 @@ TEST(WeatherOnlinePrefixTest, EveryPrefixOfEachPageWritesNothingOrWhatItHolds) {
   const std::string region = WeatherPage("region.html");
   for (size_t n = 0; n < region.size(); ++n) {
     const std::string link = ExtractCityPageLink(region.substr(0, n), "http://s.example");
-    if (!link.empty()) EXPECT_EQ(link, "http://s.example" + kCityLink) << n;
+    if (!link.empty()) {
+      EXPECT_EQ(link, "http://s.example" + kCityLink) << n;
+    }
   }
 }
 

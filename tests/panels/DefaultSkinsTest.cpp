@@ -119,7 +119,9 @@ TEST_F(DefaultSkinsTest, EachOpensAndPaintsItsItemsOverItsBackground) {
     TFrmSkin* panel = panels_.GetItem(index);
     EXPECT_EQ(panel->Items.size(), itemSections);
     // A skin's script compiles and its main block runs.
-    if (!ini.ReadString("system", "OnLoad", "").empty()) EXPECT_TRUE(panel->ScriptReady);
+    if (!ini.ReadString("system", "OnLoad", "").empty()) {
+      EXPECT_TRUE(panel->ScriptReady);
+    }
     const QImage layer = panel->Layer().convertToFormat(QImage::Format_ARGB32);
     ASSERT_GT(panel->SkinWidth, 0);
     ASSERT_EQ(layer.size(), QSize(panel->SkinWidth, panel->SkinHeight));

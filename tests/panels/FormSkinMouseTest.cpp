@@ -474,7 +474,9 @@ TEST(FormSkinMouseTest, ADragOverTheShownSideBarDocksThePanelAndADragOffItUndock
     EXPECT_EQ(panel->Docked, s.docked);
     EXPECT_EQ(bar.Panels, s.docked ? std::vector<TFrmSkin*>{panel} : std::vector<TFrmSkin*>{});
     // A docked panel is laid out at the bar's right edge, below its top.
-    if (s.docked) EXPECT_EQ(panel->pos(), QPoint(bar.Bounds.Right - 100, bar.Bounds.Top + 40));
+    if (s.docked) {
+      EXPECT_EQ(panel->pos(), QPoint(bar.Bounds.Right - 100, bar.Bounds.Top + 40));
+    }
     EXPECT_EQ(win::TIniFile(f.StateFile()).ReadBool("m\\m.ini", "Docked", !s.docked), s.docked);
   }
 }
@@ -550,7 +552,9 @@ TEST(FormSkinMouseTest, AReleaseActsOnlyOnTheButtonThePressWentDownOnAndNeverAft
     for (const QPoint& p : c.moves) Move(panel, p);
     Release(panel, c.release, button);
     EXPECT_EQ(deletedPages(), c.deleted);
-    if (!c.moves.empty() && c.movable && c.deleted == 0) EXPECT_EQ(panel->x(), area.Left);  // it did snap
+    if (!c.moves.empty() && c.movable && c.deleted == 0) {
+      EXPECT_EQ(panel->x(), area.Left);  // it did snap
+    }
   }
 }
 

@@ -96,13 +96,16 @@ TEST_F(FormSkinScriptTest, ASkinWithoutAUsableOnLoadHasNoScriptAndNoMessage) {
     EXPECT_NE(FromQ(panel->windowTitle()), "ran");
     CloseSkin("s\\s.ini");
     const std::string line = "Panel script refused, it lies outside the skin's folder: " + c.onLoad + "\r\n";
-    if (c.refused)
+    if (c.refused) {
       EXPECT_TRUE(vcl::WaitUntil(
           [&] { return FileExists(g_LogFile) && ReadBytes(g_LogFile).find(line) != std::string::npos; }, 5s));
+    }
   }
   RunQueued();
   for (const Case& c : cases)
-    if (!c.refused) EXPECT_EQ(ReadBytes(g_LogFile).find("folder: " + c.onLoad + "\r\n"), std::string::npos) << c.onLoad;
+    if (!c.refused) {
+      EXPECT_EQ(ReadBytes(g_LogFile).find("folder: " + c.onLoad + "\r\n"), std::string::npos) << c.onLoad;
+    }
   EXPECT_TRUE(balloons.Shown.empty());
 }
 

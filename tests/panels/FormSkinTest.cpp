@@ -67,7 +67,9 @@ TEST(FormSkinTest, TheZoomSizesTheWindowAndAZoomOutOfRangeCountsAs100) {
     panel->SetZoom(c.zoom);
     EXPECT_EQ(panel->Layer().size(), QSize(c.wantWidth, c.wantHeight));
     EXPECT_EQ(panel->size(), QSize(c.wantWidth, c.wantHeight));
-    if (c.wantHeight > 0) EXPECT_EQ(LayerPixel(*panel, c.wantWidth - 1, c.wantHeight - 1), QColor(Qt::blue));
+    if (c.wantHeight > 0) {
+      EXPECT_EQ(LayerPixel(*panel, c.wantWidth - 1, c.wantHeight - 1), QColor(Qt::blue));
+    }
   }
 }
 

@@ -74,7 +74,9 @@ TEST_F(ItemRSSTest, MaxRowsBoundsTheRowsAndAtLeastOneIsDrawn) {
     WriteFeed(Numbered(c.items));
     auto item = Painted(c.keys);
     ASSERT_EQ(int(item->RssRows.size()), c.rows);
-    if (c.rows > 0) EXPECT_EQ(item->RssRows.back().Title, "t" + IntToStr(c.rows - 1));
+    if (c.rows > 0) {
+      EXPECT_EQ(item->RssRows.back().Title, "t" + IntToStr(c.rows - 1));
+    }
     EXPECT_EQ(item->Bounds.Bottom, 10 + 20 + 18 * c.rows + 22);
     const TRect area = item->RssArea;
     EXPECT_EQ(std::vector<int>({area.Left, area.Top, area.Right, area.Bottom}),

@@ -24,7 +24,9 @@ TEST(DataProtectionTest, RoundTripsUnderAKeyOnlyTheUserCanRead) {
     const std::string stored = win::ProtectData(plain);
     ASSERT_EQ(stored.rfind("DP1:", 0), 0u);
     EXPECT_EQ(stored.find_first_not_of("0123456789ABCDEF", 4), std::string::npos);
-    if (!plain.empty()) EXPECT_EQ(stored.find(plain), std::string::npos);
+    if (!plain.empty()) {
+      EXPECT_EQ(stored.find(plain), std::string::npos);
+    }
     std::string back = "unchanged";
     ASSERT_TRUE(win::UnprotectData(stored, back));
     EXPECT_EQ(back, plain);

@@ -220,7 +220,9 @@ TEST(HttpTest, AReplyOverTheCapFailsWithNothingHandedOn) {
     const net::THttpResult result = c.post ? HttpPost(request, "x") : HttpGet(request);
     EXPECT_EQ(result.Ok, c.ok) << result.Error;
     EXPECT_EQ(result.Body, c.ok ? body : "");
-    if (!c.ok) EXPECT_NE(result.Error.find("longer than 999 bytes"), std::string::npos) << result.Error;
+    if (!c.ok) {
+      EXPECT_NE(result.Error.find("longer than 999 bytes"), std::string::npos) << result.Error;
+    }
   }
   THttpRequest toFile = RequestFor(peer.Url("/chunked"));
   toFile.MaxReplyBytes = 999;

@@ -26,12 +26,6 @@ struct TRows : vcl::TListRows {
   std::optional<QColor> RowColour(int Row) const override { return rows[size_t(Row)].colour; }
 };
 
-QImage Solid(const QColor& colour) {
-  QImage image(8, 8, QImage::Format_ARGB32);
-  image.fill(colour);
-  return image;
-}
-
 QColor Centre(const QIcon& icon) { return icon.pixmap(8, 8).toImage().pixelColor(4, 4); }
 
 class RowListViewTest : public ::testing::Test {

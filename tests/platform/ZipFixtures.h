@@ -29,7 +29,9 @@ inline void MakeArchive(const std::string& FileName, const std::vector<TZipSpec>
                                            ZIP_FL_OVERWRITE | (e.Utf8 ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437));
     ASSERT_GE(index, 0) << zip_strerror(archive);
     if (e.Mode) zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, e.Mode << 16);
-    if (e.Encrypted) ASSERT_EQ(zip_file_set_encryption(archive, index, ZIP_EM_AES_256, "secret"), 0);
+    if (e.Encrypted) {
+      ASSERT_EQ(zip_file_set_encryption(archive, index, ZIP_EM_AES_256, "secret"), 0);
+    }
   }
   ASSERT_EQ(zip_close(archive), 0);
 }

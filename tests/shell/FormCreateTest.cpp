@@ -166,8 +166,9 @@ TEST_F(FormCreateTest, TheStartSetsTheClockFromTheTimeServerWhenItsSettingIsOn) 
     RecordingFrmMain form;
     form.FormCreate();
     ASSERT_EQ(machine.Clock.Moments.size(), c.sets);
-    if (c.sets)
+    if (c.sets) {
       EXPECT_LT(std::chrono::abs(machine.Clock.Moments[0] - std::chrono::system_clock::now()), std::chrono::minutes(1));
+    }
   }
 }
 

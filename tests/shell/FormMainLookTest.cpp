@@ -396,7 +396,9 @@ TEST_F(LookTest, EnteringTheSearchBoxRefillsTheReminderOrTaskPageShown) {
     counted->setText(QStringLiteral("stale"));
     Send(form->bsSkinURLEdit1, QEvent::FocusIn);
     EXPECT_EQ(FromQ(counted->text()), c.count);
-    if (c.sheet == 1) EXPECT_EQ(form->lvRemind->RowCount(), 1);
+    if (c.sheet == 1) {
+      EXPECT_EQ(form->lvRemind->RowCount(), 1);
+    }
   }
 }
 

@@ -250,7 +250,9 @@ TEST_F(ManyWeatherPageTest, ACustomCityIsAddedUnlessFiveAreListedItIsListedOrCan
     form.spbAddManyCityDIY->click();
     EXPECT_EQ(Lines(form.litManyCityDIY), c.after);
     ASSERT_EQ(boxes.count - shown, c.warned ? 1 : 0);
-    if (c.warned) EXPECT_NE(boxes.texts.back().find(GbkToUtf8(c.typed)), std::string::npos) << boxes.texts.back();
+    if (c.warned) {
+      EXPECT_NE(boxes.texts.back().find(GbkToUtf8(c.typed)), std::string::npos) << boxes.texts.back();
+    }
   }
   // Enter in the edit adds too.
   form.litManyCityDIY->clear();

@@ -159,7 +159,9 @@ TEST_F(RatesPageTest, EachTabLoadsItsPagesIntoItsLists) {
     form.RzPRate->setCurrentIndex(t.tab);
     EXPECT_EQ(TargetsFrom(from), t.targets);
     EXPECT_EQ(t.first->topLevelItemCount(), t.rows);
-    if (t.second) EXPECT_EQ(t.second->topLevelItemCount(), 3);
+    if (t.second) {
+      EXPECT_EQ(t.second->topLevelItemCount(), 3);
+    }
   }
   EXPECT_EQ(Captions(form.LVbest),
             (std::vector<std::string>{"排名", "行业名称", "公司家数", "领涨股票", "平均涨幅", "领涨股价"}));

@@ -243,10 +243,11 @@ TEST_F(TravelPagesTest, AColumnIsAtLeastAsWideAsItsCaption) {
         const int width = list->columnWidth(static_cast<int>(column));
         const QString caption = list->headerItem()->text(static_cast<int>(column));
         EXPECT_GE(width, designs[column]) << column;
-        if (caption.isEmpty())
+        if (caption.isEmpty()) {
           EXPECT_EQ(width, designs[column]) << column;
-        else if (column > 0)
+        } else if (column > 0) {
           EXPECT_GT(width, list->header()->fontMetrics().horizontalAdvance(caption)) << column;
+        }
       }
     EXPECT_EQ(FromQ(window.lvLieche->headerItem()->text(1)), c.trainCaption);
     EXPECT_EQ(window.lvLieche->columnWidth(1) > 50, c.trainColumnGrows);

@@ -634,7 +634,9 @@ TEST_F(PreferenceTest, TheChineseFileTranslatesTheDialog) {
   TStringList after;
   win::TIniFile(file).ReadSectionValues("TFrmPreference", after);
   for (int i = 0; i < after.Count(); ++i)
-    if (before.IndexOf(after[i]) < 0) EXPECT_EQ(after[i].rfind("FrmPreference_Font", 0), 0u) << after[i];
+    if (before.IndexOf(after[i]) < 0) {
+      EXPECT_EQ(after[i].rfind("FrmPreference_Font", 0), 0u) << after[i];
+    }
 }
 
 TEST_F(PreferenceTest, HandlersFollowTheBoxes) {
@@ -767,8 +769,9 @@ TEST_F(PreferenceTest, EveryButtonShowsItsWholeCaptionInEachWindowSkin) {
       dialog.ShowPage(page);
       QApplication::processEvents();
       for (QPushButton* button : dialog.findChildren<QPushButton*>())
-        if (button->isVisible())
+        if (button->isVisible()) {
           EXPECT_GE(button->width(), button->sizeHint().width()) << page << " " << button->text().toStdString();
+        }
     }
   }
   skin.LoadBuiltIn(vcl::SkinVista2);

@@ -237,7 +237,9 @@ TEST_F(PanelSMSTest, SignedOutTheStoredAccountIsTriedThenTheLoginDialog) {
     panel->ButtonCommand({5, 7}, 1);
     EXPECT_EQ(book.service.Requests(kLoginPath).size(), c.logins);
     EXPECT_EQ(step.Runs, c.dialog ? 1 : 0);
-    if (c.dialog) EXPECT_EQ(dialogAt, QPoint(300, 207));
+    if (c.dialog) {
+      EXPECT_EQ(dialogAt, QPoint(300, 207));
+    }
     EXPECT_EQ(g_IsLogin, c.sent);
     EXPECT_EQ(book.service.Requests(kSendPath).size(), c.sent ? 1u : 0u);
     EXPECT_EQ(boxes.Shown.size(), c.sent ? 1u : 0u);  // only the question

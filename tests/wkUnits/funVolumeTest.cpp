@@ -20,7 +20,9 @@ TEST_F(VolumeTest, PercentsAndVolumesMeetAtEveryPercent) {
     SCOPED_TRACE(percent);
     const uint16_t volume = VolumeOfPercent(percent);
     EXPECT_EQ(PercentOfVolume(volume), percent);
-    if (volume > 0) EXPECT_EQ(PercentOfVolume(volume - 1), percent - 1) << "the smallest that reads so";
+    if (volume > 0) {
+      EXPECT_EQ(PercentOfVolume(volume - 1), percent - 1) << "the smallest that reads so";
+    }
   }
   EXPECT_EQ(VolumeOfPercent(100), 65535);
   EXPECT_EQ(VolumeOfPercent(120), 65535);
@@ -124,10 +126,14 @@ TEST_F(VolumeTest, OnePercentStepsMoveOnEveryRange) {
         const long raw = Master().Raw;
         if (step > 0) {
           EXPECT_GE(percentAt(raw), wanted);
-          if (raw - 1 > start) EXPECT_LT(percentAt(raw - 1), wanted) << "no further than needed";
+          if (raw - 1 > start) {
+            EXPECT_LT(percentAt(raw - 1), wanted) << "no further than needed";
+          }
         } else {
           EXPECT_LE(percentAt(raw), wanted);
-          if (raw + 1 < start) EXPECT_GE(percentAt(raw + 1), wanted) << "no further than needed";
+          if (raw + 1 < start) {
+            EXPECT_GE(percentAt(raw + 1), wanted) << "no further than needed";
+          }
         }
       }
       if (start == r.high) break;
