@@ -1,0 +1,1 @@
+// The unit beside which the headers of Precompiled.h are precompiled.
