@@ -1,7 +1,8 @@
 // Runs the tests with the Qt application object, in a private folder that
 // stands for the user's runtime, config and data folders and is the working
-// folder, so that no test touches the real ones. Built with TANDREL_TEST_DESKTOP, on a private X server and
-// message bus instead of the offscreen platform.
+// folder, so that no test touches the real ones. Built with
+// TANDREL_TEST_DESKTOP, on a private X server and message bus instead of the
+// offscreen platform.
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>

@@ -135,7 +135,6 @@ TEST_F(ProgramDesktopTest, AReminderAddedInTheEditorFiresAtItsMinuteWithItsNoteA
   program_.setProcessChannelMode(QProcess::ForwardedChannels);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));  // the English texts
-  // No OpenGL (QT_XCB_GL_INTEGRATION), as in the test program itself.
   program_.setProcessEnvironment(environment);
   program_.start();
   ASSERT_TRUE(program_.waitForStarted(5000));
