@@ -1,0 +1,151 @@
+#pragma once
+// The built program, run from a program folder of its own on the test's X
+// server with a window manager (openbox), driven through the server's input as
+// a user drives it (xdotool). The folder's sound module records what it is
+// asked to play. With TANDREL_DESKTOP_SHOTS set to a folder, a test also
+// leaves pictures of the desktop there (desktop-shot must be on PATH).
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "events/uEventTime.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Threads.h"
+#include "platform/win/Profile.h"
+#include "tests/TestDesktop.h"
+#include "tests/TestSupport.h"
+#include "tests/panels/PackageCorpus.h"
+#include "tests/shell/ProgramFolder.h"
+#include "wkUnits/wkEncrypt.h"
+
+namespace program_desktop {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+inline QString N(int Value) { return QString::number(Value); }
+
+// The first shown window whose title matches Pattern; 0 when none is.
+inline unsigned long FindWindow(const QString& Pattern) {
+  std::string out;
+  if (!RunTool(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), Pattern}, &out))
+    return 0;
+  return std::strtoul(out.c_str(), nullptr, 10);
+}
+
+inline unsigned long WaitForWindow(const QString& Pattern, std::chrono::milliseconds Limit) {
+  unsigned long id = 0;
+  vcl::WaitUntil([&] { return (id = FindWindow(Pattern)) != 0; }, Limit);
+  return id;
+}
+
+// A click at a point of a window's client area.
+inline bool ClickAt(unsigned long Window, int X, int Y) {
+  return Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), N(int(Window)), N(X),
+              N(Y), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+inline std::string ReadText(const fs::path& File) {
+  std::ifstream in(File, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The id of the stored reminder with Caption: the name of the nearest record
+// ("<32767>") before it.
+inline std::string StoredId(const std::string& Store, const std::string& Caption) {
+  for (size_t at = Store.find(">" + Caption + "<"); at != std::string::npos && at > 0;) {
+    const size_t open = Store.rfind('<', at - 1);
+    if (open == std::string::npos) break;
+    const std::string name = Store.substr(open + 1, Store.find('>', open) - open - 1);
+    if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return name;
+    at = open;
+  }
+  return "";
+}
+
+inline void Shot(const char* Name) {
+  if (const char* folder = std::getenv("TANDREL_DESKTOP_SHOTS"))
+    RunTool(QStringLiteral("desktop-shot"), {QString::fromLocal8Bit(folder) + "/" + Name + ".png"});
+}
+
+class ProgramDesktopTest : public testing::Test {
+ protected:
+  // The program folder: the resources, the executable (linked, or copied
+  // across file systems), the recording sound module where the executable
+  // looks for its module, and settings that keep the run off the network.
+  void SetUp() override {
+    windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    ASSERT_TRUE(WaitForWindowManager()) << "the window manager did not start";
+    folder_ = fs::path(dir_.Path());
+    fs::copy(TANDREL_RESOURCES, folder_, fs::copy_options::recursive);
+    MakeProgramFolder(folder_, TANDREL_EXE);
+    fs::create_directories(folder_ / "lib");
+    fs::copy_file(TANDREL_RECORDING_SOUND, folder_ / "lib/libtandrel-sound.so");
+  }
+  void TearDown() override {
+    if (program_.state() != QProcess::NotRunning) {
+      program_.kill();
+      program_.waitForFinished();
+    }
+    windowManager_.terminate();
+    windowManager_.waitForFinished();
+  }
+
+  // Starts the program from its folder with Args, its output on the test's.
+  void Start(const QStringList& Args = {}, const QProcessEnvironment& Environment =
+                                               QProcessEnvironment::systemEnvironment()) {
+    program_.setProgram(QString::fromStdString((folder_ / "Tandrel").string()));
+    program_.setArguments(Args);
+    program_.setWorkingDirectory(QString::fromStdString(folder_.string()));
+    program_.setProcessEnvironment(Environment);
+    program_.setProcessChannelMode(QProcess::ForwardedChannels);
+    program_.start();
+    ASSERT_TRUE(program_.waitForStarted(5000));
+  }
+  // Ends the program as the session does, and expects a clean exit.
+  void Stop() {
+    ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
+    ASSERT_TRUE(vcl::WaitUntil([&] { return program_.state() == QProcess::NotRunning; }, 20s));
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+  }
+
+  std::string Store() {
+    std::string text;
+    try {
+      DecryptFileToText((folder_ / "Data/data.dat").string(), g_DataPassPhrase, text);
+    } catch (const std::exception&) {
+      text.clear();
+    }
+    return text;
+  }
+
+  TempDir dir_;
+  fs::path folder_;
+  QProcess windowManager_, program_;
+};
+
+// Seconds since the epoch, and the local time of a moment.
+inline std::time_t Seconds() { return std::time(nullptr); }
+inline std::tm Local(std::time_t At) {
+  std::tm t{};
+  localtime_r(&At, &t);
+  return t;
+}
+
+}  // namespace program_desktop
