@@ -120,14 +120,14 @@ bool TLoginForm::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TLoginForm::btnOKClick() {
   const std::string name = FromQ(edtUserName->text()), password = FromQ(edtPassword->text());
-  bool signedIn = false;
+  TLoginOutcome outcome = TLoginOutcome::Refused;
   try {
-    signedIn = ServiceLogin(name, password);
+    outcome = ServiceLoginOutcome(name, password);
   } catch (const std::exception&) {
-    signedIn = false;
+    outcome = TLoginOutcome::Refused;
   }
-  if (!signedIn) {
-    Warn(GetLangString("rsSendSMSInfo2"));
+  if (outcome != TLoginOutcome::SignedIn) {
+    Warn(GetLangString(outcome == TLoginOutcome::NoAnswer ? "rsServiceNoAnswer" : "rsSendSMSInfo2"));
     return;
   }
   g_NickName = name;
@@ -143,11 +143,12 @@ void TLoginForm::btnOKClick() {
 bool TLoginForm::SaveLoginInfo() const {
   const win::TIniFile ini(g_IniFile);
   const bool keep = chkKeepNP->isChecked();
+  if (!ini.WriteBool("login", "IsAutoLogin", keep)) return false;
+  if (!keep) return true;
   // A password that cannot be protected is not stored, and the save fails.
-  const std::string password = keep && !g_Password.empty() ? win::ProtectData(g_Password) : "";
-  bool saved = !(keep && !g_Password.empty() && password.empty());
-  saved = ini.WriteBool("login", "IsAutoLogin", keep) && saved;
-  saved = ini.WriteString("login", "nickname", keep ? ScrambleString(g_NickName) : "") && saved;
+  const std::string password = g_Password.empty() ? "" : win::ProtectData(g_Password);
+  bool saved = g_Password.empty() || !password.empty();
+  saved = ini.WriteString("login", "nickname", ScrambleString(g_NickName)) && saved;
   return ini.WriteString("login", "password", password) && saved;
 }
 

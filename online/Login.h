@@ -13,8 +13,8 @@ class TwkFormLangRes;
 
 // Signs in with the typed account; after a successful login the account is
 // kept in the main settings file's [login] section when "storage Login info"
-// is checked (the name scrambled, the password protected for the user), and
-// the stored name and password are cleared when it is not.
+// is checked (the name scrambled, the password protected for the user); when
+// it is not, the stored name and password stay as they are.
 class TLoginForm : public QDialog {
   Q_OBJECT
  public:
@@ -39,8 +39,9 @@ class TLoginForm : public QDialog {
   TwkFormLangRes* LangFrm;
 
   // The login with the typed name and password: on success the account is
-  // signed in, saved and the dialog closes; on failure a warning says so and
-  // the dialog stays as it is.
+  // signed in, saved and the dialog closes; on failure a warning says whether
+  // the service refused the account or did not answer, and the dialog stays
+  // as it is.
   void btnOKClick();
   // The service's registration page and the maker's lost-password page in
   // the desktop's browser.

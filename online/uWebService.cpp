@@ -235,11 +235,13 @@ std::string NullToDefault(const std::string& Value, const std::string& Default) 
   return Value.empty() || SameText(Value, "null") ? Default : Value;
 }
 
-bool ServiceLogin(const std::string& NickName, const std::string& Password) {
+TLoginOutcome ServiceLoginOutcome(const std::string& NickName, const std::string& Password) {
   const std::string body = "nickName=" + ServiceEscape(NickName) + "&Password=" + ServiceEscape(Password);
+  net::THttpResult answer = Send(TMethod::Post, ServiceUrl("login.action"), kFormType, body);
+  if (!answer.Ok) return TLoginOutcome::NoAnswer;
   xml::TReply reply;
-  if (!reply.Parse(ServicePost("login.action", body), xml::TReplyCharset::Declared)) return false;
-  if (std::string_view(reply.Root().name()) != "success") return false;
+  if (!reply.Parse(answer.Body, xml::TReplyCharset::Declared) || std::string_view(reply.Root().name()) != "success")
+    return TLoginOutcome::Refused;
   if (NickName != g_NickName) {
     // Nothing of the previous account stays with this one.
     g_UserID.clear();
@@ -256,7 +258,11 @@ bool ServiceLogin(const std::string& NickName, const std::string& Password) {
     if (++index == 3) break;
   }
   if (!FileExists(UserDataPath() + "contact.xml")) DownloadContactTree();
-  return true;
+  return TLoginOutcome::SignedIn;
+}
+
+bool ServiceLogin(const std::string& NickName, const std::string& Password) {
+  return ServiceLoginOutcome(NickName, Password) == TLoginOutcome::SignedIn;
 }
 
 void ReportAdapterAddress(const std::string& Address, std::string& SentDay) {

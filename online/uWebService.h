@@ -54,11 +54,18 @@ std::string SendURL22(const std::string& Value);
 // Default when Value is empty or "null" (the service's attribute values).
 std::string NullToDefault(const std::string& Value, const std::string& Default);
 
+// How a login ended: Refused by the service's reply (a wrong name or
+// password, or a reply that is no login reply), or NoAnswer when the request
+// failed (no connection, an error status, no answer within the limit).
+enum class TLoginOutcome { SignedIn, Refused, NoAnswer };
+
 // Signs in with the account; on success g_NickName and g_Password take the
 // arguments and g_IsVIP, g_UserID and g_LeftCoinCount the reply's values
 // (those of another account than the last one are cleared first), and the
 // contact tree is downloaded when the user has none. Setting g_IsLogin is the
-// caller's step. False, changing nothing, for any reply but "success".
+// caller's step. Any other outcome changes nothing.
+TLoginOutcome ServiceLoginOutcome(const std::string& NickName, const std::string& Password);
+// ServiceLoginOutcome is SignedIn.
 bool ServiceLogin(const std::string& NickName, const std::string& Password);
 
 // Reports the adapter address when the service is reachable, the address is

@@ -187,6 +187,7 @@ constexpr Message kMessages[] = {
     {"rsLoginCheckSuccess", "Login succeeded!"},
     {"rsLoginCheckFailure", "Login failed!#13#10Please check the user name and password."},
     {"rsSaveLoginInfoFailed", "You are signed in, but the login information could not be saved to %s!"},
+    {"rsServiceNoAnswer", "The service did not answer. Please check the network connection and try again later."},
     {"rsSendSMSHint", "Send the message to these numbers?"},
     {"rsSendSMSInfo1", "Your remaining credit is not enough to send the message to all recipients!"},
     {"rsSendSMSInfo2", "The input user name or the password are not correct, please reinputs!"},

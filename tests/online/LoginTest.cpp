@@ -179,7 +179,7 @@ TEST_F(LoginTest, ASuccessfulLoginKeepsTheAccountScrambledAndProtected) {
   EXPECT_EQ(plain, "p&ss=1 中");
 }
 
-TEST_F(LoginTest, ASuccessfulLoginNotToBeKeptClearsTheStoredAccount) {
+TEST_F(LoginTest, ASuccessfulLoginNotToBeKeptLeavesTheStoredAccount) {
   WriteBytes(g_IniFile, "[login]\r\nIsAutoLogin=1\r\nnickname=" + ScrambleString("old") + "\r\npassword=" +
                             win::ProtectData("old-pass") + "\r\n[system]\r\nTrayIconIndex=3\r\n");
   TLoginForm form;
@@ -193,26 +193,41 @@ TEST_F(LoginTest, ASuccessfulLoginNotToBeKeptClearsTheStoredAccount) {
   EXPECT_TRUE(g_IsLogin);
   EXPECT_EQ(g_NickName, "张三");
   EXPECT_EQ(Stored("IsAutoLogin"), "0");
-  EXPECT_EQ(Stored("nickname"), "");
-  EXPECT_EQ(Stored("password"), "");
+  EXPECT_EQ(UnscrambleString(Stored("nickname")), "old");
+  std::string password;
+  ASSERT_TRUE(win::UnprotectData(Stored("password"), password));
+  EXPECT_EQ(password, "old-pass");
   EXPECT_EQ(win::TIniFile(g_IniFile).ReadString("system", "TrayIconIndex", ""), "3");
 }
 
+// A refused account is told as the wrong name or password; a service that
+// does not answer as such.
 TEST_F(LoginTest, AFailedLoginWarnsAndKeepsTheDialogAsTyped) {
   g_ServiceTimeLimit = 300ms;
+  fake::TFakeService gone(dir_.Path());  // nothing listens at its address
+  gone.Start();
+  const std::string unreachable = gone.Address();
+  gone.Stop();
+  const std::string address = g_WebURL;
   const struct {
     const char* name;
     std::function<void(fake::TFakeService&)> fault;
     const char* password;
+    const char* message;
   } cases[] = {
-      {"wrong password", [](fake::TFakeService&) {}, "wrong"},
-      {"no answer in time", [](fake::TFakeService& s) { s.Hold("login.action"); }, "p&ss=1 中"},
-      {"connection closed", [](fake::TFakeService& s) { s.Close("login.action"); }, "p&ss=1 中"},
-      {"not XML", [](fake::TFakeService& s) { s.Answer("login.action", "Service busy <success>"); }, "p&ss=1 中"},
-      {"server error", [](fake::TFakeService& s) { s.FailWith("login.action", 500); }, "p&ss=1 中"},
+      {"wrong password", [](fake::TFakeService&) {}, "wrong", "rsSendSMSInfo2"},
+      {"not XML", [](fake::TFakeService& s) { s.Answer("login.action", "Service busy <success>"); }, "p&ss=1 中",
+       "rsSendSMSInfo2"},
+      {"no answer in time", [](fake::TFakeService& s) { s.Hold("login.action"); }, "p&ss=1 中", "rsServiceNoAnswer"},
+      {"connection closed", [](fake::TFakeService& s) { s.Close("login.action"); }, "p&ss=1 中",
+       "rsServiceNoAnswer"},
+      {"server error", [](fake::TFakeService& s) { s.FailWith("login.action", 500); }, "p&ss=1 中",
+       "rsServiceNoAnswer"},
+      {"nothing listens", [&](fake::TFakeService&) { g_WebURL = unreachable; }, "p&ss=1 中", "rsServiceNoAnswer"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    g_WebURL = address;
     c.fault(service_);
     boxes_.Shown.clear();
     TLoginForm form;
@@ -223,7 +238,7 @@ TEST_F(LoginTest, AFailedLoginWarnsAndKeepsTheDialogAsTyped) {
     service_.Release();
     service_.ClearFaults();
 
-    EXPECT_EQ(boxes_.Shown, std::vector<std::string>{Warning(GetLangString("rsSendSMSInfo2"))});
+    EXPECT_EQ(boxes_.Shown, std::vector<std::string>{Warning(GetLangString(c.message))});
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.result(), 0);
     EXPECT_EQ(FromQ(form.edtUserName->text()), "张三");
@@ -233,6 +248,8 @@ TEST_F(LoginTest, AFailedLoginWarnsAndKeepsTheDialogAsTyped) {
     EXPECT_FALSE(FileExists(g_IniFile));
   }
   EXPECT_EQ(GetLangString("rsSendSMSInfo2"), "The input user name or the password are not correct, please reinputs!");
+  EXPECT_EQ(GetLangString("rsServiceNoAnswer"),
+            "The service did not answer. Please check the network connection and try again later.");
 }
 
 TEST_F(LoginTest, ASaveThatFailsSaysSoAfterTheLoginTookEffect) {
@@ -348,7 +365,8 @@ TEST(LoginLanguageTest, EachLanguageTranslatesTheDialogAndShowsEveryCaptionWhole
     SCOPED_TRACE(language);
     TLanguageFixture fixture(ShippedLanguage(language));
     fixture.ReadMessages();
-    for (const char* name : {"rsSendSMSInfo2", "rsSaveLoginInfoFailed", "rsIsTekoniVIPmessage", "rsWarning"})
+    for (const char* name :
+         {"rsSendSMSInfo2", "rsServiceNoAnswer", "rsSaveLoginInfoFailed", "rsIsTekoniVIPmessage", "rsWarning"})
       EXPECT_FALSE(fixture.Table().GetMsg(name).empty()) << name;
     for (const char* name : {"rsSaveLoginInfoFailed", "rsIsTekoniVIPmessage"})
       EXPECT_NE(fixture.Table().GetMsg(name).find("%s"), std::string::npos) << name;
