@@ -33,10 +33,9 @@ bool PeriodDue(bool on, int period) {
 }  // namespace
 
 void TFrmMain::tmrTimeTimer() {
-  if (g_IsLogin) {
-    setWindowTitle(ToQ(std::string("Tandrel ") + VersionText + "(" + g_NickName + ")"));
-    actLotekoni->setText(ToQ(GetLangString("rsCancelscutuser")));
-  }
+  // The caption names the account only while it is signed in.
+  setWindowTitle(ToQ(std::string("Tandrel ") + VersionText + (g_IsLogin ? "(" + g_NickName + ")" : "")));
+  if (g_IsLogin) actLotekoni->setText(ToQ(GetLangString("rsCancelscutuser")));
   if (!g_EventDB) {
     tmrTime->SetEnabled(false);
     return;

@@ -401,7 +401,6 @@ void TFrmPreference::LoadPreferences() {
   for (const TBoxSetting& box : kTaskBoxes) Check(this->*box.Box, key(box.Key, box.Default));
   seShowHolidayDays->setValue(number("ShowHolidayDays", 7));
   seShowRemindDays->setValue(number("ShowRemindDays", 3));
-  defaultRemindFormParams_ = ini.ReadString(kSystem, "DefaultRemindFormParams", "");
 
   // Voice.
   Check(chkPlayVoiceTime, PlayVoiceTime);
@@ -569,7 +568,6 @@ bool TFrmPreference::SavePreferences() {
   for (const TBoxSetting& box : kTaskBoxes) Store(ini, box.Key, *box.Variable, this->*box.Box);
   Store(ini, "ShowHolidayDays", ShowHolidayDays, seShowHolidayDays->value());
   Store(ini, "ShowRemindDays", ShowRemindDays, seShowRemindDays->value());
-  ini.Str("DefaultRemindFormParams", defaultRemindFormParams_);
 
   Store(ini, "PlayVoiceTime", PlayVoiceTime, chkPlayVoiceTime);
   Store(ini, "PlayVoiceTimeHalf", PlayVoiceTimeHalf, chkPlayVoiceTimeHalf);
@@ -628,7 +626,14 @@ bool TFrmPreference::SavePreferences() {
   TPrefWriter login("login");
   login.Bool("IsAutoLogin", chkKeepNP->isChecked());
   if (chkKeepNP->isChecked()) {
-    g_NickName = FromQ(edtNickname->text());
+    const std::string name = FromQ(edtNickname->text());
+    if (name != g_NickName) {
+      // Another account: the next account operation signs it in.
+      g_UserID.clear();
+      g_LeftCoinCount.clear();
+      g_IsVIP = g_IsLogin = false;
+    }
+    g_NickName = name;
     g_Password = FromQ(edtPassword->text());
     login.Str("nickname", ScrambleString(g_NickName));
     login.Str("password", g_Password.empty() ? "" : win::ProtectData(g_Password));
@@ -791,7 +796,7 @@ void TFrmPreference::ResetGeneralPage() {
            chkClosePause, chkAdjustDateTime})
     Check(on, true);
   Check(chkAutoOpenMainform, false);
-  Check(ChkFrmSidebar, false);
+  Check(ChkFrmSidebar, true);
   cbbStartWeekDays->setCurrentIndex(0);
   const auto chinese = std::find_if(langFolders_.begin(), langFolders_.end(),
                                     [](const std::string& folder) { return SameText(folder, "Chinese"); });
@@ -813,6 +818,8 @@ void TFrmPreference::ResetNetWeatherPage() {
   Check(chkNetWeatherAutoRefresh, false);
   seRefreshAfter->setValue(15);
   seNetWeatherRefresh->setValue(6);
+  NetWeatherEnable = true;
+  AutoRefreshNetWeatherTimes = 6 * 3600;
 }
 
 void TFrmPreference::ResetTaskRemindPage() {
@@ -830,12 +837,15 @@ void TFrmPreference::ResetVoicePage() {
 }
 
 void TFrmPreference::ResetOthersPage() {
-  for (QAbstractButton* on :
-       std::initializer_list<QAbstractButton*>{chkSnapToScreenEdges, chkHttpBill, chkHintHidePause, chkHintPause,
-                                               chkFreeMemory, chkAllowMultiWin, chkAutoHideManage, chkRefreshAllSkins})
+  for (QAbstractButton* on : std::initializer_list<QAbstractButton*>{
+           chkSnapToScreenEdges, chkHttpBill, chkHintHidePause, chkHintPause, chkFreeMemory, chkAutoHideManage,
+           chkRefreshAllSkins})
     Check(on, true);
+  Check(chkAllowMultiWin, false);
   seFreeMemory->setValue(1);
   cbbSkinFormAniEffect->setCurrentIndex(1);
+  AutoClearPhyEMSValues = 3600;
+  AutoRefreshAllSkinsValues = seRefreshAllSkins->value() * 3600;
 }
 
 void TFrmPreference::ResetFormSettingPage() {
@@ -862,28 +872,36 @@ void TFrmPreference::mmoHintChange() {
 }
 
 void TFrmPreference::btnTestLoginClick() {
-  // Only a test: the running program keeps its account.
-  const auto account = std::tuple{g_NickName, g_Password, g_UserID, g_LeftCoinCount, g_IsVIP, g_IsLogin};
-  bool ok = false;
+  // A successful test signs the program in with the tested account.
+  TLoginOutcome outcome = TLoginOutcome::Refused;
   try {
-    ok = ServiceLogin(FromQ(edtNickname->text()), FromQ(edtPassword->text()));
+    outcome = ServiceLoginOutcome(FromQ(edtNickname->text()), FromQ(edtPassword->text()));
   } catch (const std::exception&) {
-    ok = false;
+    outcome = TLoginOutcome::Refused;
   }
-  std::tie(g_NickName, g_Password, g_UserID, g_LeftCoinCount, g_IsVIP, g_IsLogin) = account;
-  lblTestResult->setText(ToQ(GetLangString(ok ? "rsLoginCheckSuccess" : "rsLoginCheckFailure")));
+  const char* result = outcome == TLoginOutcome::SignedIn ? "rsLoginCheckSuccess"
+                       : outcome == TLoginOutcome::NoAnswer ? "rsServiceNoAnswer"
+                                                            : "rsLoginCheckFailure";
+  lblTestResult->setText(ToQ(GetLangString(result)));
 }
 
 void TFrmPreference::btnDefaultRemindFormClick() {
-  std::string params = defaultRemindFormParams_;
-  if (EditNoteWindowParams(params)) defaultRemindFormParams_ = params;
+  const win::TIniFile ini(g_IniFile);
+  std::string params = ini.ReadString(kSystem, "DefaultRemindFormParams", "");
+  if (EditNoteWindowParams(params) && !ini.WriteString(kSystem, "DefaultRemindFormParams", params) && FrmMain)
+    FrmMain->SkinMessageBox(Format(GetLangString("rsSaveSettingsFailed"), {g_IniFile}), GetLangString("rsWarning"),
+                            false);
 }
 
-void TFrmPreference::lblDefaultVoiceFileClick() { edtPlayVoiceTimePath->setText(ToQ(g_ResPath + "Sounds/VoiceTime/")); }
+void TFrmPreference::lblDefaultVoiceFileClick() {
+  edtPlayVoiceTimePath->setText(ToQ(g_ResPath + "Sounds/VoiceTime/"));
+  PlayVoiceTimePath = FromQ(edtPlayVoiceTimePath->text());
+}
 
 void TFrmPreference::btn1Click() {
   const std::string folder = SelectDirectory ? SelectDirectory() : "";
   if (!folder.empty()) edtPlayVoiceTimePath->setText(ToQ(IncludeTrailingPathDelimiter(folder)));
+  PlayVoiceTimePath = FromQ(edtPlayVoiceTimePath->text());
 }
 
 void TFrmPreference::btnApplyAllSkinClick() {

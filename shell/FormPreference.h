@@ -2,7 +2,10 @@
 // The options dialog: a list of pages on the left, the chosen page under its
 // bold title, OK, Cancel, Apply and Reset Default below. It shows the main
 // settings file's preferences, stores them and applies them to the running
-// program at Apply or OK; until then nothing takes effect.
+// program at Apply or OK. Taken at once, and kept by Cancel: the tray picture
+// (until Cancel), the voice folder of "Default" and "...", the default note
+// window of new reminders, a successful test login and the periods a reset
+// sets.
 #include <QDialog>
 #include <array>
 #include <cstdint>
@@ -75,7 +78,8 @@ class TFrmPreference : public QDialog {
   bool SaveNetWeatherPage(TCityFieldCheck& Refusal);
   // cbbLang: one entry per language folder, named by its [GENERAL] Name.
   void ListLanguages();
-  // One page's controls to their defaults; nothing is stored.
+  // One page's controls to their defaults; nothing is stored. The weather
+  // and others pages also set their periods (and the weather switch) at once.
   void ResetGeneralPage();
   void ResetNetPage();
   void ResetNetWeatherPage();
@@ -201,7 +205,6 @@ class TFrmPreference : public QDialog {
 
   std::vector<std::string> langFolders_;
   std::map<QAbstractButton*, std::function<void()>> clickHandlers_;
-  std::string defaultRemindFormParams_;  // written at Apply
 };
 
 // The options dialog while it is open; nullptr otherwise.

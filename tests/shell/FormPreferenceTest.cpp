@@ -22,6 +22,7 @@
 #include <string>
 #include <tuple>
 
+#include "online/DM.h"
 #include "online/uWeatherCityPicker.h"
 #include "online/wkNetWeatherBase.h"
 #include "platform/rtl/Classes.h"
@@ -378,13 +379,21 @@ TEST_F(PreferenceTest, ResettingEveryPageShowsTheDefaultsAndStoresNothing) {
   }
   WriteBytes(g_IniFile, kChangedSettings);
   ChangeVariables();
+  NetWeatherEnable = false;
+  AutoRefreshNetWeatherTimes = 12 * 3600;
   const std::string before = ReadBytes(g_IniFile);
   TFrmPreference dialog;
   EXPECT_FALSE(dialog.cbbTrayIcon->isEnabled());
+  dialog.seRefreshAllSkins->setValue(4);
   dialog.ResetPages(true);
   EXPECT_EQ(ReadBytes(g_IniFile), before);
-  EXPECT_FALSE(AllowMultiWin) << "a reset changes no variable";
-  EXPECT_EQ(AutoClearPhyEMSValues, 5 * 3600);
+  EXPECT_FALSE(AllowMultiWin) << "only the periods and the weather switch change at once";
+  EXPECT_EQ(FormShowStyle, 1);
+  EXPECT_EQ(AutoClearPhyEMSValues, 3600);
+  EXPECT_EQ(AutoRefreshAllSkinsValues, 4 * 3600) << "the full refresh keeps its hours";
+  EXPECT_EQ(dialog.seRefreshAllSkins->value(), 4);
+  EXPECT_TRUE(NetWeatherEnable);
+  EXPECT_EQ(AutoRefreshNetWeatherTimes, 6 * 3600);
 
   for (QAbstractButton* on : std::initializer_list<QAbstractButton*>{dialog.chkAutoStartup,
                                                                      dialog.chkShowTrayIcon,
@@ -394,6 +403,7 @@ TEST_F(PreferenceTest, ResettingEveryPageShowsTheDefaultsAndStoresNothing) {
                                                                      dialog.chkCheckNewVer,
                                                                      dialog.chkClosePause,
                                                                      dialog.chkAdjustDateTime,
+                                                                     dialog.ChkFrmSidebar,
                                                                      dialog.rbUseIEProxy,
                                                                      dialog.chkDetectOnlineStatus,
                                                                      dialog.chkAutoRefreshNetWeatherOnStartup,
@@ -412,14 +422,13 @@ TEST_F(PreferenceTest, ResettingEveryPageShowsTheDefaultsAndStoresNothing) {
                                                                      dialog.chkHintHidePause,
                                                                      dialog.chkHintPause,
                                                                      dialog.chkFreeMemory,
-                                                                     dialog.chkAllowMultiWin,
                                                                      dialog.chkAutoHideManage,
                                                                      dialog.chkRefreshAllSkins,
                                                                      dialog.rbFormStyleNormal,
                                                                      dialog.chkAllowMove})
     EXPECT_TRUE(on->isChecked()) << on->objectName().toStdString();
   for (QAbstractButton* off : std::initializer_list<QAbstractButton*>{
-           dialog.chkAutoOpenMainform, dialog.ChkFrmSidebar, dialog.chkNetWeatherAutoRefresh,
+           dialog.chkAutoOpenMainform, dialog.chkAllowMultiWin, dialog.chkNetWeatherAutoRefresh,
            dialog.chkPlayVoiceTimeHalf, dialog.chkPlayVoiceTimeF9, dialog.chkMousePenetrate, dialog.chkZoomEnabled})
     EXPECT_FALSE(off->isChecked()) << off->objectName().toStdString();
   EXPECT_EQ(dialog.LanguageFolders()[dialog.cbbLang->currentIndex()], "Chinese");
@@ -441,9 +450,11 @@ TEST_F(PreferenceTest, ResettingEveryPageShowsTheDefaultsAndStoresNothing) {
   EXPECT_EQ(dialog.lblAlphaValueDef->text().toStdString(), "100%");
 
   ASSERT_TRUE(dialog.SavePreferences());
-  EXPECT_EQ(AutoClearPhyEMSValues, 3600) << "the defaults take effect at Apply";
-  EXPECT_TRUE(AllowMultiWin);
-  EXPECT_EQ(ReadIni(g_IniFile).at("system/ifShowFrmSidebar"), "0");
+  EXPECT_FALSE(AllowMultiWin);
+  EXPECT_EQ(AutoRefreshNetWeatherTimes, 0) << "Apply stores the box that the reset turned off";
+  const TIniMap ini = ReadIni(g_IniFile);
+  EXPECT_EQ(ini.at("system/ifShowFrmSidebar"), "1");
+  EXPECT_EQ(ini.at("system/AllowMultiWin"), "0");
 }
 
 TEST_F(PreferenceTest, ResetDefaultAsksAndCancelResetsOnlyTheShownPage) {
@@ -485,9 +496,11 @@ TEST_F(PreferenceTest, ResetDefaultAsksAndCancelResetsOnlyTheShownPage) {
   }
 }
 
-TEST_F(PreferenceTest, CancelLeavesTheFileAndTheProgramAsTheyWere) {
+TEST_F(PreferenceTest, CancelLeavesTheFileAsItWasAndKeepsWhatTookEffectAtOnce) {
   WriteBytes(g_IniFile, kChangedSettings);
   ChangeVariables();
+  NetWeatherEnable = false;
+  PlayVoiceTimePath = dir / "mine/";
   const std::string file = ReadBytes(g_IniFile);
   TFrmPreference dialog;
   dialog.chkNetWeather->click();
@@ -505,9 +518,9 @@ TEST_F(PreferenceTest, CancelLeavesTheFileAndTheProgramAsTheyWere) {
   EXPECT_EQ(ReadBytes(g_IniFile), file);
   EXPECT_FALSE(AllowMultiWin);
   EXPECT_EQ(FormShowStyle, 1);
-  EXPECT_EQ(PlayVoiceTimePath, g_ResPath + "Sounds/VoiceTime/");
-  EXPECT_EQ(AutoClearPhyEMSValues, 5 * 3600);
-  EXPECT_TRUE(NetWeatherEnable) << "the variable keeps its value";
+  EXPECT_EQ(PlayVoiceTimePath, g_ResPath + "Sounds/VoiceTime/") << "\"Default\" took effect at once";
+  EXPECT_EQ(AutoClearPhyEMSValues, 3600) << "and so did the reset's periods";
+  EXPECT_TRUE(NetWeatherEnable);
 }
 
 TEST_F(PreferenceTest, ApplyKeepsTheTrayPictureThatCancelThenKeeps) {
@@ -670,20 +683,23 @@ TEST_F(PreferenceTest, HandlersFollowTheBoxes) {
   dialog.SelectDirectory = [this] { return dir / "voices"; };
   dialog.btn1Click();
   EXPECT_EQ(FromQ(dialog.edtPlayVoiceTimePath->text()), dir / "voices/");
+  EXPECT_EQ(PlayVoiceTimePath, dir / "voices/") << "the folder takes effect at once";
   dialog.SelectDirectory = [] { return std::string(); };
   dialog.btn1Click();
   EXPECT_EQ(FromQ(dialog.edtPlayVoiceTimePath->text()), dir / "voices/") << "a cancelled dialog changes nothing";
-  EXPECT_EQ(PlayVoiceTimePath, g_ResPath + "Sounds/VoiceTime/") << "the variable waits for Apply";
+  EXPECT_EQ(PlayVoiceTimePath, dir / "voices/");
+  dialog.lblDefaultVoiceFileClick();
+  EXPECT_EQ(PlayVoiceTimePath, g_ResPath + "Sounds/VoiceTime/");
+  EXPECT_FALSE(FileExists(g_IniFile)) << "the folder is stored at Apply";
 
   g_ShellHooks.ExpandTrayHint = [](const std::string& text) { return "expanded " + text; };
   dialog.mmoHint->setPlainText(QStringLiteral("<#Day>"));
   EXPECT_EQ(dialog.mmoHint->toolTip().toStdString(), "expanded <#Day>");
 }
 
-TEST_F(PreferenceTest, TheDefaultNoteWindowOfNewRemindersIsStoredAtApply) {
+TEST_F(PreferenceTest, TheDefaultNoteWindowOfNewRemindersIsStoredAtOnce) {
   TFrmPreference dialog;
-  for (const bool accept : {false, true}) {
-    SCOPED_TRACE(accept);
+  const auto edit = [&dialog](bool accept) {
     QTimer::singleShot(0, [accept] {
       auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(editor, nullptr);
@@ -693,49 +709,131 @@ TEST_F(PreferenceTest, TheDefaultNoteWindowOfNewRemindersIsStoredAtApply) {
         editor->reject();
     });
     dialog.btnDefaultRemindFormClick();
-    EXPECT_FALSE(FileExists(g_IniFile)) << "nothing is written before Apply";
-    ASSERT_TRUE(dialog.SavePreferences());
-    const std::string stored = ReadIni(g_IniFile).at("system/DefaultRemindFormParams");
-    EXPECT_EQ(stored.empty(), !accept) << stored;
-    DeleteFile(g_IniFile);
-  }
+  };
+  edit(false);
+  EXPECT_FALSE(FileExists(g_IniFile)) << "a cancelled editor stores nothing";
+  edit(true);
+  const std::string stored = ReadIni(g_IniFile)["system/DefaultRemindFormParams"];
+  EXPECT_FALSE(stored.empty()) << "stored before Apply";
+  dialog.btnCancelClick();
+  EXPECT_EQ(ReadIni(g_IniFile)["system/DefaultRemindFormParams"], stored) << "and kept by Cancel";
+
+  // Apply leaves the key to the editor, which starts from what is stored.
+  TFrmPreference again;
+  win::TIniFile(g_IniFile).WriteString("system", "DefaultRemindFormParams", "stored meanwhile");
+  ASSERT_TRUE(again.SavePreferences());
+  EXPECT_EQ(ReadIni(g_IniFile)["system/DefaultRemindFormParams"], "stored meanwhile");
 }
 
-TEST_F(PreferenceTest, TheTestLoginShowsItsResultAndKeepsTheAccount) {
+// A failed test says whether the service refused the account or did not
+// answer, and changes nothing; a successful one signs the program in with the
+// tested account.
+TEST_F(PreferenceTest, TheTestLoginShowsItsResultAndASuccessTakesTheTestedAccount) {
   fake::TFakeService service(dir.Path());
   service.AddUser("ann", "right", "9", "2", "30");
   service.Start();
+  fake::TFakeService gone(dir.Path());  // nothing listens at its address
+  gone.Start();
+  const std::string unreachable = gone.Address();
+  gone.Stop();
   const std::string savedWebURL = g_WebURL;
-  g_WebURL = service.Address();
   g_NickName = "kept";
   g_Password = "kept-pass";
   g_UserID = "1";
   g_LeftCoinCount = "5";
+  g_IsLogin = true;
   const auto account = [] { return std::tuple{g_NickName, g_Password, g_UserID, g_LeftCoinCount, g_IsVIP, g_IsLogin}; };
   const auto before = account();
   TFrmPreference dialog;
   dialog.edtNickname->setText(QStringLiteral("ann"));
   const struct {
+    const char* name;
+    std::string address;
     const char* password;
-    bool closed;  // the service drops the connection
+    std::function<void()> fault;
     const char* message;
-  } cases[] = {{"right", false, "rsLoginCheckSuccess"}, {"wrong", false, "rsLoginCheckFailure"},
-               {"right", true, "rsLoginCheckFailure"}};
+  } cases[] = {
+      {"wrong password", service.Address(), "wrong", [] {}, "rsLoginCheckFailure"},
+      {"not a login reply", service.Address(), "right", [&] { service.Answer("login.action", "busy"); },
+       "rsLoginCheckFailure"},
+      {"connection closed", service.Address(), "right", [&] { service.Close("login.action"); }, "rsServiceNoAnswer"},
+      {"server error", service.Address(), "right", [&] { service.FailWith("login.action", 500); },
+       "rsServiceNoAnswer"},
+      {"nothing listens", unreachable, "right", [] {}, "rsServiceNoAnswer"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.password) + (c.closed ? " closed" : ""));
-    if (c.closed) service.Close("login.action");
+    SCOPED_TRACE(c.name);
+    g_WebURL = c.address;
+    c.fault();
     dialog.edtPassword->setText(QString::fromLatin1(c.password));
     dialog.btnTestLoginClick();
+    service.ClearFaults();
     EXPECT_EQ(FromQ(dialog.lblTestResult->text()), GetLangString(c.message));
-    EXPECT_EQ(account(), before) << "only a test";
-    const auto logins = service.Requests("login.action");
-    ASSERT_FALSE(logins.empty());
-    EXPECT_EQ(logins.back().Param("nickName"), "ann");
-    EXPECT_EQ(logins.back().Param("Password"), c.password);
+    EXPECT_EQ(account(), before);
   }
-  EXPECT_EQ(service.Requests("login.action").size(), 3u);
+  EXPECT_NE(GetLangString("rsServiceNoAnswer"), GetLangString("rsLoginCheckFailure"));
+  EXPECT_EQ(service.Requests("login.action").size(), 4u);
+
+  g_WebURL = service.Address();
+  dialog.edtPassword->setText(QStringLiteral("right"));
+  dialog.btnTestLoginClick();
+  EXPECT_EQ(FromQ(dialog.lblTestResult->text()), GetLangString("rsLoginCheckSuccess"));
+  EXPECT_EQ(account(), std::tuple(std::string("ann"), std::string("right"), std::string("9"), std::string("30"),
+                                  true, true));
+  const auto logins = service.Requests("login.action");
+  EXPECT_EQ(logins.back().Param("nickName"), "ann");
+  EXPECT_EQ(logins.back().Param("Password"), "right");
   dialog.ShowPage(ppLogin);
   EXPECT_TRUE(dialog.lblTestResult->text().isEmpty());
+  g_WebURL = savedWebURL;
+}
+
+// Signed in as "tester", the user enters "stranger" on the login page, tests
+// it or not, and applies: the contacts page then downloads stranger's groups.
+TEST_F(PreferenceTest, AnAccountSwitchedInTheOptionsIsTheOneTheNextRequestCarries) {
+  fake::TFakeService service(dir.Path());
+  service.LoadFixture(TestDataFile("service/contacts.sql"));
+  service.Start();
+  const std::string savedWebURL = g_WebURL;
+  g_WebURL = service.Address();
+  DataM = new TDataM;
+  const std::string title = std::string("Tandrel ") + VersionText;
+  for (const bool tested : {true, false}) {
+    SCOPED_TRACE(tested ? "tested" : "not tested");
+    // The stored account, as the start reads it, signs in at the first request.
+    g_NickName = "tester";
+    g_Password = "tester-pass";
+    g_IsLogin = false;
+    main.btnRefContactClick();
+    ASSERT_TRUE(g_IsLogin);
+    ASSERT_GT(main.cbbSContactGroup->count(), 0);
+    EXPECT_EQ(FromQ(main.cbbSContactGroup->itemText(0)), "同事");
+    service.ClearLog();
+
+    TFrmPreference dialog;
+    dialog.edtNickname->setText(QStringLiteral("stranger"));
+    dialog.edtPassword->setText(QStringLiteral("stranger-pass"));
+    dialog.chkKeepNP->setChecked(true);
+    if (tested) dialog.btnTestLoginClick();
+    dialog.btnApplyClick();
+    main.tmrTimeTimer();
+    EXPECT_EQ(FromQ(main.windowTitle()), tested ? title + "(stranger)" : title) << "no name while not signed in";
+
+    main.btnRefContactClick();
+    EXPECT_TRUE(g_IsLogin);
+    EXPECT_EQ(g_UserID, "2002");
+    const auto groups = service.Requests("VELLORA.pr.PluginContactGroup.do");
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].Param("T_USER/USERID"), "2002");
+    ASSERT_GT(main.cbbSContactGroup->count(), 0);
+    EXPECT_EQ(FromQ(main.cbbSContactGroup->itemText(0)), "客户");
+    EXPECT_TRUE(FileExists(g_DataPath + "stranger/contact.xml")) << "its contact tree came with its login";
+    main.tmrTimeTimer();
+    EXPECT_EQ(FromQ(main.windowTitle()), title + "(stranger)");
+    DeleteFile(g_DataPath + "stranger/contact.xml");
+  }
+  delete DataM;
+  DataM = nullptr;
   g_WebURL = savedWebURL;
 }
 
