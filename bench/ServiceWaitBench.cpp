@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "bench/BenchMain.h"
+#include "events/FormAct_Win_Note.h"
 #include "events/uEventTime.h"
 #include "events/uRemindList.h"
 #include "events/uXml.h"
@@ -26,11 +27,7 @@ namespace {
 
 using Clock = std::chrono::system_clock;
 
-bool NoteOpen(const std::string& ID) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->inherits("TFrmAct_Win_Note") && w->isVisible() && FromQ(w->windowTitle()) == ID) return true;
-  return false;
-}
+bool NoteOpen(const std::string& ID) { return FindNoteWindow(ID) != nullptr; }
 
 void CloseNotes() {
   for (QWidget* w : QApplication::topLevelWidgets())

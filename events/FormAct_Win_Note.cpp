@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTextOption>
 #include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 
 #include "events/uExecuteAction.h"
@@ -30,6 +31,9 @@ namespace {
 constexpr int SnapDistance = 20;
 constexpr int ScreenMargin = 20;
 const std::string DefaultFont = "宋体/11/clWindowText/0/0/0/0/";
+// The skin of a note whose parameters name none: the skin defaults alone
+// squeeze the text into the top left corner of the picture.
+const std::string DefaultSkin = "default";
 
 // Shared by every note: each blink flips it.
 bool blinkLow = false;
@@ -112,7 +116,7 @@ TFrmAct_Win_Note::TFrmAct_Win_Note(int FormState)
   tmrCountDown->OnTimer = [this] { CountDownStep(); };
   shakeTimer_->setSingleShot(true);
   connect(shakeTimer_, &QTimer::timeout, this, &TFrmAct_Win_Note::ShakeStep);
-  // The caption is the reminder's name, not a text to translate.
+  // The caption is the reminder's title, not a text to translate.
   LangFrm->IgnoreFormCaption = true;
   LangFrm->StringProperties.Add("Hint");
   if (const TwkMsgLangRes* table = MessageTable()) {
@@ -235,11 +239,30 @@ void TFrmAct_Win_Note::changeEvent(QEvent* event) {
   TLayeredWindow::changeEvent(event);
 }
 
+bool TFrmAct_Win_Note::event(QEvent* event) {
+  // A modal dialog blocks the mouse of every window but its own; the note
+  // still takes its drag and double click. After the toolkit's own step, so
+  // that a note shown over a dialog is mapped first.
+  if (event->type() == QEvent::WindowBlocked)
+    QMetaObject::invokeMethod(this, &TFrmAct_Win_Note::FollowModalDialog, Qt::QueuedConnection);
+  return TLayeredWindow::event(event);
+}
+
+void TFrmAct_Win_Note::FollowModalDialog() {
+  QWindow* window = windowHandle();
+  QWindow* modal = QGuiApplication::modalWindow();
+  if (!window || window->transientParent() == modal) return;
+  window->setTransientParent(modal);
+  // When that dialog goes, the next one down (or none) is followed.
+  if (modal)
+    connect(modal, &QWindow::visibleChanged, this, &TFrmAct_Win_Note::FollowModalDialog,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+}
+
 TFrmAct_Win_Note* FindNoteWindow(const std::string& Caption) {
-  const QString caption = ToQ(Caption);
   for (QWidget* window : QApplication::topLevelWidgets()) {
     auto* note = qobject_cast<TFrmAct_Win_Note*>(window);
-    if (note && note->isVisible() && note->windowTitle() == caption) return note;
+    if (note && note->isVisible() && note->Caption == Caption) return note;
   }
   return nullptr;
 }
@@ -264,12 +287,14 @@ void ShowNoteWindow(const std::string& Caption, const std::string& Title, const 
     if (FileExists(sound)) PlaySoundFile(sound);
   }
   note->IsTest = params.Values("isTestAction") == "1";
-  note->setWindowTitle(ToQ(Caption));
+  note->Caption = Caption;
+  note->setWindowTitle(ToQ(Title));
   note->Title = note->TitleShown = Title;
   note->Text = Text;
   note->Alpha = StrToIntDef(params.Values("WinBlendValue"), 255);
   note->AutoCloseSec = params.Values("isAutoClose") == "0" ? 0 : StrToIntDef(params.Values("AutoCloseSec"), 15);
-  note->SkinIni = ConfinedFileName(note->SkinFolder, Trim(params.Values("SkinFile")) + ".ini");
+  const std::string skin = Trim(params.Values("SkinFile"));
+  note->SkinIni = ConfinedFileName(note->SkinFolder, (skin.empty() ? DefaultSkin : skin) + ".ini");
   note->ShowPos = params.Values("ShowPos");
   if (note->ShowPos.empty()) note->ShowPos = "Center";
   if (note->ShowPos == "Custom") {

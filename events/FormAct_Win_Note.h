@@ -43,6 +43,9 @@ class TFrmAct_Win_Note : public vcl::TLayeredWindow {
   std::string SkinIni;  // '' when the name leads out of SkinFolder
   std::string ShowPos;
   int ShowPosX = 0, ShowPosY = 0;
+  // The name the note was shown with (its reminder's id), by which an open
+  // note is found; the window's title is Title.
+  std::string Caption;
   std::string Title, TitleShown, Text;
   int AutoCloseSec = 0;  // 0 stays open
   bool IsTest = false;
@@ -63,10 +66,14 @@ class TFrmAct_Win_Note : public vcl::TLayeredWindow {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void CountDownStep();
   void ShakeStep();
+  // Keeps the note a transient of the topmost modal dialog, which then
+  // leaves its mouse input alone.
+  void FollowModalDialog();
 
   bool dragging_ = false;
   QPoint grabPoint_;
@@ -77,9 +84,10 @@ class TFrmAct_Win_Note : public vcl::TLayeredWindow {
 // The open note named Caption; nullptr when there is none.
 TFrmAct_Win_Note* FindNoteWindow(const std::string& Caption);
 
-// Shows the note of a reminder: Caption names the window (the reminder's id),
-// Title is the reminder's list line, Text its description and Params its
-// action-parameter string. A note of that Caption that is open already is
+// Shows the note of a reminder: Caption names the note (the reminder's id),
+// Title is the reminder's list line and the window's title, Text its
+// description and Params its action-parameter string; Params without a skin
+// take the skin "default". A note of that Caption that is open already is
 // only brought to the top.
 void ShowNoteWindow(const std::string& Caption, const std::string& Title, const std::string& Text,
                     const std::string& Params);

@@ -188,7 +188,7 @@ TFrmSelContact::TFrmSelContact(QWidget* parent)
   for (const char* column : kCardColumns) Memo1->appendPlainText(QString::fromLatin1(column));
   Memo1->hide();
   LangFrm->IgnoreControls.Add("Memo1");  // column names
-  LangFrm->IgnoreFormCaption = true;     // the contact's id
+  LangFrm->IgnoreFormCaption = true;     // none: the window bears the program's name
 
   for (QLabel* link : {lblWorkEmail, lblHomeEmail, lblWorkWWW, lblHomeWWW}) {
     link->setCursor(Qt::PointingHandCursor);
@@ -213,7 +213,6 @@ TFrmSelContact::~TFrmSelContact() = default;
 
 void TFrmSelContact::SetContactID(int ContactID) {
   contactID_ = ContactID;
-  setWindowTitle(ToQ(IntToStr(ContactID)));
   setProperty("Tag", ContactID);
 }
 

@@ -205,7 +205,8 @@ TEST_F(NoteSettingsTest, TestShowsASilentNoteWithTheCurrentSettingsOnce) {
   const std::vector<TFrmAct_Win_Note*> notes = OpenNotes();
   ASSERT_EQ(notes.size(), 1u) << "a second press only brings the open note up";
   const TFrmAct_Win_Note& note = *notes[0];
-  EXPECT_EQ(FromQ(note.windowTitle()), "FrmActCfg_Win_Note");
+  EXPECT_EQ(note.Caption, "FrmActCfg_Win_Note");
+  EXPECT_EQ(FromQ(note.windowTitle()), "Remind Test") << "the title it shows, not the dialog's name";
   EXPECT_EQ(note.Title, "Remind Test");
   EXPECT_EQ(note.Text, "This is a Test Remind Dialog!");
   EXPECT_TRUE(note.IsTest);

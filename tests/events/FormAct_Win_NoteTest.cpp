@@ -237,6 +237,9 @@ TEST_F(NoteWindowTest, RunsTheActionBeforeTheNoteAndOnlyOnce) {
   EXPECT_EQ(OpenNotes(), 1);
   EXPECT_EQ(FindNoteWindow("42"), first);
   EXPECT_EQ(first->Title, "first");
+  // Found by its name, the window bears its title.
+  EXPECT_EQ(FromQ(first->windowTitle()), "first");
+  EXPECT_EQ(FindNoteWindow("first"), nullptr);
   EXPECT_TRUE(services.calls.empty());
   // Another caption is another note.
   ASSERT_NE(Show("43", "SkinFile=card"), nullptr);
@@ -321,6 +324,18 @@ TEST_F(NoteWindowTest, SkinDefaultsAndMissingPictures) {
   EXPECT_TRUE(FindNoteWindow("lost")->Layer().isNull());
   EXPECT_EQ(FindNoteWindow("../outside")->SkinIni, "");
   EXPECT_EQ(FindNoteWindow("../outside")->Layer().size(), QSize(80, 60));
+
+  // Parameters that name no skin take the skin "default" when there is one.
+  WriteBytes(g_ResPath + "WinRemind/default.ini",
+             "[skin]\r\nFileName=default\r\nText=5/20/70/35\r\nTitle=5/2/70/16\r\n");
+  for (const std::string params : {"", "SkinFile= "}) {
+    SCOPED_TRACE(params);
+    TFrmAct_Win_Note* named = Show("none" + params, params);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->SkinIni, g_ResPath + "WinRemind/default.ini");
+    EXPECT_EQ(named->TextRect, QRect(5, 20, 70, 35));
+    EXPECT_EQ(named->TitleRect, QRect(5, 2, 70, 16));
+  }
 }
 
 TEST_F(NoteWindowTest, BlinksBetweenTwoAlphasSharedByAllNotes) {
@@ -403,7 +418,6 @@ TEST_F(NoteWindowTest, TakesItsHintFromTheLanguageFileAndStaysEnabled) {
   }
   ASSERT_NE(note, nullptr);
   EXPECT_EQ(FromQ(note->toolTip()), "点击关闭");
-  EXPECT_EQ(FromQ(note->windowTitle()), "hint");
 
   TFrmAct_Win_Note untranslated(2);
   EXPECT_EQ(untranslated.toolTip(), QStringLiteral("Click mouse for close window"));
@@ -414,9 +428,11 @@ TEST_F(NoteWindowTest, TakesItsHintFromTheLanguageFileAndStaysEnabled) {
 TEST_F(NoteWindowTest, TheShippedSkinsOpenWithTheirPictures) {
   g_ResPath = ResourceFile("Res/");
   EXPECT_EQ(NoteWindowSkins().Text(), "Blue\\Note\r\ndefault\r\n");
-  for (const std::string skin : {"default", "Blue\\Note"}) {
+  // No skin named is the skin "default": title and text apart, as it lays them out.
+  for (const std::string skin : {"default", "Blue\\Note", ""}) {
     SCOPED_TRACE(skin);
-    TFrmAct_Win_Note* note = Show(skin, "SkinFile=" + skin, "Title 标题", "Text 正文");
+    TFrmAct_Win_Note* note =
+        Show("note " + skin, skin.empty() ? "" : "SkinFile=" + skin, "Title 标题", "Text 正文");
     ASSERT_NE(note, nullptr);
     const QImage layer = note->Layer();
     ASSERT_FALSE(layer.isNull());

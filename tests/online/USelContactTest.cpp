@@ -56,7 +56,8 @@ TEST_F(ContactCardTest, TheCardShowsItsContactsValues) {
   TFrmSelContact* card = Card(12);
   EXPECT_TRUE(card->isVisible());
   EXPECT_EQ(card->property("Tag").toInt(), 12);
-  EXPECT_EQ(FromQ(card->windowTitle()), "12");
+  // No caption: the window bears the program's name, never the contact's id.
+  EXPECT_EQ(FromQ(card->windowTitle()), "");
   const std::vector<std::pair<QLabel*, std::string>> shown = {
       {card->lblWorkName, "张三"},
       {card->lblWorkCompany, "远山贸易"},
@@ -208,7 +209,7 @@ TEST_F(ContactCardTest, TheLanguageFilesHoldItsTexts) {
   EXPECT_EQ(FromQ(card->lalCard1->title()), "工作名片");
   EXPECT_EQ(FromQ(card->findChild<QLabel*>(QStringLiteral("lblWorkPostTitle"))->text()), "邮编：");
   EXPECT_EQ(FromQ(card->lblSendCards->text()), "发送电子贺卡");
-  EXPECT_EQ(FromQ(card->windowTitle()), "12");
+  EXPECT_EQ(FromQ(card->windowTitle()), "");
   EXPECT_EQ(FromQ(card->lblWorkName->text()), "张三");
 }
 

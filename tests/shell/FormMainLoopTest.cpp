@@ -35,7 +35,7 @@ namespace {
 std::vector<std::string> OpenNotes() {
   std::vector<std::string> captions;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->inherits("TFrmAct_Win_Note") && w->isVisible()) captions.push_back(FromQ(w->windowTitle()));
+    if (auto* note = qobject_cast<TFrmAct_Win_Note*>(w); note && note->isVisible()) captions.push_back(note->Caption);
   std::sort(captions.begin(), captions.end());
   return captions;
 }

@@ -64,20 +64,6 @@ inline std::string ReadText(const fs::path& File) {
   return text.str();
 }
 
-// The id of the stored reminder with Caption: the name of the nearest record
-// ("<32767>") before it.
-inline std::string StoredId(const std::string& Store, const std::string& Caption) {
-  for (size_t at = Store.find(">" + Caption + "<"); at != std::string::npos && at > 0;) {
-    const size_t open = Store.rfind('<', at - 1);
-    if (open == std::string::npos) break;
-    const std::string name = Store.substr(open + 1, Store.find('>', open) - open - 1);
-    if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return name;
-    at = open;
-  }
-  return "";
-}
-
 inline void Shot(const char* Name) {
   if (const char* folder = std::getenv("TANDREL_DESKTOP_SHOTS"))
     RunTool(QStringLiteral("desktop-shot"), {QString::fromLocal8Bit(folder) + "/" + Name + ".png"});

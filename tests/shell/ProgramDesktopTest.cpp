@@ -56,11 +56,9 @@ TEST_F(ProgramDesktopTest, AReminderAddedInTheEditorFiresAtItsMinuteWithItsNoteA
       << "the reminder is not in the store";
   EXPECT_NE(Store().find(start), std::string::npos) << Store();
 
-  // A note's title is its reminder's id.
-  const std::string id = StoredId(Store(), caption);
-  ASSERT_FALSE(id.empty());
-  const unsigned long note =
-      WaitForWindow(QString::fromStdString("^" + id + "$"), std::chrono::seconds(due - Seconds() + 30));
+  // A note bears its reminder's line of the list ("[hh:mm] " and the caption).
+  const unsigned long note = WaitForWindow(QString::fromStdString("^\\[[0-9:]+\\] " + caption + "$"),
+                                           std::chrono::seconds(due - Seconds() + 30));
   ASSERT_NE(note, 0u) << "no note window";
   EXPECT_GE(Seconds(), due) << "the note came before its minute";
   EXPECT_LE(Seconds(), due + 20);
