@@ -241,8 +241,9 @@ void TFrmAct_Win_Note::changeEvent(QEvent* event) {
 
 bool TFrmAct_Win_Note::event(QEvent* event) {
   // A modal dialog blocks the mouse of every window but its own; the note
-  // still takes its drag and double click. After the toolkit's own step, so
-  // that a note shown over a dialog is mapped first.
+  // still takes its drag and double click. Queued: a note shown over a
+  // dialog is mapped first, so the window manager never takes it for one
+  // of the dialog's own windows.
   if (event->type() == QEvent::WindowBlocked)
     QMetaObject::invokeMethod(this, &TFrmAct_Win_Note::FollowModalDialog, Qt::QueuedConnection);
   return TLayeredWindow::event(event);
