@@ -8,10 +8,13 @@
 #include "online/uWeatherMacros.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Profile.h"
 #include "wkUnits/FReplace.h"
+#include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkMsgLangRes.h"
 
 using namespace gdiplus;
 
@@ -19,6 +22,8 @@ namespace {
 
 constexpr int kMaxTexts = 31;
 const char* const kNoRect = "0/0/0/0/0/0";
+const char* const kNoticeFont = "Arial/12/#FFFFFF/1/0/0/0/0/255";
+constexpr float kNoticeHeight = 22;
 
 // A name that stays one component of a path inside its folder.
 bool PlainName(const std::string& Name) {
@@ -204,7 +209,24 @@ void TItemWeather::Paint(TGPGraphics* Graphics) {
       DayRects[n] = IconRect(n, n == 0 ? part : 0);
       DrawDay(g, n, n == 0 ? part : 0, x, y);
     }
+    if (const std::string notice = Notice(); !notice.empty()) DrawNotice(g, notice, x, y);
   });
+}
+
+std::string TItemWeather::Notice() const {
+  if (g_WeatherRunState >= 1 && g_WeatherRunState <= 99) return "";
+  if (Weather.LastUpdate == 0) return GetLangString("rsWeatherNoData");
+  if (Now() <= Weather.LastUpdate + WeatherFreshDays) return "";
+  return Format(GetLangString("rsWeatherOutOfDate"), {FormatDateTime("m-d hh:nn", Weather.LastUpdate)});
+}
+
+// A dark band across the middle of the item with Text in it.
+void TItemWeather::DrawNotice(TGPGraphics& G, const std::string& Text, double X, double Y) const {
+  const float left = float(X), right = float(X + Width), top = float(Y + (Height - kNoticeHeight) / 2),
+              bottom = top + kNoticeHeight;
+  const TGPPointF band[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  G.FillPolygon(MakeARGB(0xB0, 0x20, 0x20, 0x20), band, 4);
+  DrawItemText(&G, Text, {left, top, right - left, kNoticeHeight}, kNoticeFont, 4, false);
 }
 
 // Day's icon and texts, the item's top-left at (X, Y) of G. The X layout's
@@ -257,7 +279,10 @@ std::string WeatherRunParams(const TItemWeather& Item) {
 }
 
 void RefreshPanelWeather(TItemWeather& Item) {
-  if (!IsInternetConnected()) return;
+  if (!IsInternetConnected()) {
+    AppServices().ShowBalloon(GetLangString("rsWarning"), GetLangString("rsGetNetWeatherFailed"), 15);
+    return;
+  }
   LoadWeatherCache(g_DataPath + "WeatherInfo.ini", g_WeatherInfo);
   Item.LoadWeatherSettings();
   if (!Item.PanelCity && !Item.ItemCity) {

@@ -26,6 +26,9 @@ class TItemWeather : public TItem {
   // icon with that day's summary as Hint.
   void GetHint(const TPoint& Pt, std::string& Key, std::string& Hint) override;
   void RefreshFromNet() override;
+  // What the item tells over its days when its weather is missing or out of
+  // date; '' while the weather is fresh or a run is fetching it.
+  std::string Notice() const;
 
   // Reads ShowDays, the layout of the days, the city of the panel or of the
   // item and its cache file, and computes DayRects.
@@ -72,6 +75,7 @@ class TItemWeather : public TItem {
   std::string IconFile(int Day, int Part) const;
   TRect IconRect(int Day, int Part) const;
   void DrawDay(gdiplus::TGPGraphics& G, int Day, int Part, double X, double Y) const;
+  void DrawNotice(gdiplus::TGPGraphics& G, const std::string& Text, double X, double Y) const;
 
   bool enable_ = true;
   bool dayXEnable_ = false;
@@ -85,7 +89,8 @@ class TItemWeather : public TItem {
 };
 
 // Starts the weather run that Item needs: the panel's city, the item's own
-// city, or the program's city. Nothing while the machine is offline.
+// city, or the program's city. While the machine is offline, the failure
+// balloon of a run instead.
 void RefreshPanelWeather(TItemWeather& Item);
 
 // The parameter string of the run of Item's own city.

@@ -39,13 +39,6 @@ namespace {
 
 constexpr int kInfoTop = 135;
 
-// The city list and the lookup kind of a plug-in's kind of code.
-struct TCityTable {
-  const TStringList* List;
-  const char* LookupKind;
-  bool Com;
-};
-
 // The hourglass while it lives.
 class TBusyCursor {
  public:
@@ -212,7 +205,10 @@ void TWeatherCityPicker::LoadSettings() {
   cbbNetWeatherServer->setCurrentIndex(entry);
   if (entry >= 0) cbbNetWeatherServerSelect();
   edtNetWeatherCity->setText(ToQ(ReadIniString(Section, "NetWeatherCityName", fallback(city.Name, "北京"), file)));
-  edtCityCode->setText(ToQ(ReadIniString(Section, "NetWeatherCityCode", fallback(city.Code, "54511"), file)));
+  // A stored code that the plug-in cannot use gives way to the one the city
+  // change filled in.
+  const std::string code = ReadIniString(Section, "NetWeatherCityCode", fallback(city.Code, "54511"), file);
+  if (CityCodeFits(code, WeatherPlugin.CodeType)) edtCityCode->setText(ToQ(code));
 }
 
 void TWeatherCityPicker::Fill() {
@@ -251,20 +247,13 @@ void TWeatherCityPicker::edtNetWeatherCityChange() {
   edtCityCode->clear();
   if (SelectedPlugin().empty()) return;
   const TBusyCursor busy;
-  const std::string& kind = WeatherPlugin.CodeType;
-  TCityTable table{nullptr, "", false};
-  if (kind == "WeatherOnline" || kind == "weathercomcn" || kind == "weathertekoni")
-    table = {&StationCityList, "WeatherOnline", false};
-  else if (kind == "OpenMeteo")
-    table = {&StationCityList, "OpenMeteo", false};
-  else if (kind == "WeatherCom")
-    table = {&ComCityList, "WeatherCom", true};
-  else if (kind == "QQ")
-    table = {&QQCityList, "QQ", false};
-  if (!table.List || table.List->Count() == 0) return;
+  const std::string kind = CityLookupKind(WeatherPlugin.CodeType);
+  const bool com = kind == "WeatherCom";
+  const TStringList* list = kind.empty() ? nullptr : com ? &ComCityList : kind == "QQ" ? &QQCityList : &StationCityList;
+  if (!list || list->Count() == 0) return;
 
   const std::string city = FromQ(edtNetWeatherCity->text());
-  const QStringList names = FilterCityLines(*table.List, city);
+  const QStringList names = FilterCityLines(*list, city);
   {
     // One reset of the entries, not one change per city.
     const QSignalBlocker blocker(cbbNetWeatherCity);
@@ -272,7 +261,7 @@ void TWeatherCityPicker::edtNetWeatherCityChange() {
     cbbNetWeatherCity->setCurrentIndex(-1);
   }
   const int count = static_cast<int>(names.size());
-  if (rule_ == cdrDialog && table.Com) {
+  if (rule_ == cdrDialog && com) {
     if (count > 1)
       SetDroppedDown(true);
     else if (count == 0 || !Loading)
@@ -280,7 +269,7 @@ void TWeatherCityPicker::edtNetWeatherCityChange() {
   } else {
     SetDroppedDown(count > 1 && !Loading);
   }
-  edtCityCode->setText(ToQ(CityCodeLookup(city, table.LookupKind)));
+  edtCityCode->setText(ToQ(CityCodeLookup(city, kind)));
 }
 
 void TWeatherCityPicker::cbbNetWeatherCitySelect(const QString& City) {

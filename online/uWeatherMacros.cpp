@@ -12,6 +12,7 @@
 
 #include "online/uWeatherGlobals.h"
 #include "panels/uReplaceMacros.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -19,6 +20,7 @@
 #include "platform/win/Profile.h"
 #include "wkUnits/MOON.h"
 #include "wkUnits/wkEncrypt.h"
+#include "wkUnits/wkFileUtils.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
 #include "wkUnits/wkMsgLangRes.h"
@@ -310,19 +312,67 @@ bool EncipheredCodeTable(const std::string& CodeType) {
   return SameText(CodeType, "QQ") || SameText(CodeType, "WeatherCom");
 }
 
+std::string CodeTableName(const std::string& CodeType) {
+  return SameText(CodeType, "QQ")         ? "QQCityCode.dat"
+         : EncipheredCodeTable(CodeType) ? "WeatherCOMCityCode.dat"
+                                         : "WeatherCityCode.ini";
+}
+
+std::string CodeInTable(const std::string& City, const std::string& CodeType, const std::string& Table) {
+  return EncipheredCodeTable(CodeType) ? ReadEncryptedValue(City, Table) : ReadStationCode(City, Table);
+}
+
+// The city's code in the table of the language folder, else in that of the
+// first other language folder that names it.
+std::string CodeInAnyLanguage(const std::string& City, const std::string& CodeType) {
+  std::string code = CityCodeLookup(City, CodeType);
+  const std::string folder = g_AppPath + "Lang/";
+  TStringList languages;
+  if (code.empty() && !Trim(City).empty()) languages.SetText(GetPathList(folder));
+  for (int i = 0; code.empty() && i < languages.Count(); ++i) {
+    const std::string table = folder + languages[i] + "/" + CodeTableName(CodeType);
+    if (FileExists(table)) code = CodeInTable(City, CodeType, table);
+  }
+  return code;
+}
+
+// "latitude,longitude" in decimal degrees, as the plug-ins of that kind read it.
+bool IsCoordinatePair(const std::string& Code) {
+  const size_t comma = Code.find(',');
+  if (comma == std::string::npos || Code.find_first_not_of("0123456789.-,") != std::string::npos) return false;
+  double latitude = 0, longitude = 0;
+  return TryStrToFloat(Code.substr(0, comma), latitude) && TryStrToFloat(Code.substr(comma + 1), longitude) &&
+         std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
+}
+
 }  // namespace
 
-std::string CityCodeTable(const std::string& CodeType) {
-  return LanguageFile(SameText(CodeType, "QQ")           ? "QQCityCode.dat"
-                      : EncipheredCodeTable(CodeType) ? "WeatherCOMCityCode.dat"
-                                                      : "WeatherCityCode.ini");
-}
+std::string CityCodeTable(const std::string& CodeType) { return LanguageFile(CodeTableName(CodeType)); }
 
 std::string CityCodeLookup(const std::string& City, const std::string& CodeType) {
   if (Trim(City).empty()) return "";
   const std::string file = CityCodeTable(CodeType);
-  if (file.empty()) return "";
-  return EncipheredCodeTable(CodeType) ? ReadEncryptedValue(City, file) : ReadStationCode(City, file);
+  return file.empty() ? "" : CodeInTable(City, CodeType, file);
+}
+
+std::string CityLookupKind(const std::string& CodeType) {
+  if (CodeType == "WeatherOnline" || CodeType == "weathercomcn" || CodeType == "weathertekoni") return "WeatherOnline";
+  if (CodeType == "OpenMeteo" || CodeType == "WeatherCom" || CodeType == "QQ") return CodeType;
+  return "";
+}
+
+bool CityCodeFits(const std::string& Code, const std::string& CodeType) {
+  if (Trim(Code).empty()) return false;
+  return CodeType != "OpenMeteo" || IsCoordinatePair(Code);
+}
+
+std::string PluginCityCode(const std::string& City, const std::string& Code, const std::string& Plugin) {
+  TWeatherPlugin plugin;
+  const std::string codeType = ReadWeatherPlugin(Plugin, plugin) ? plugin.CodeType : "WeatherOnline";
+  const std::string kind = CityLookupKind(codeType);
+  if (CityCodeFits(Code, codeType) || kind.empty()) return Code;
+  const std::string found = CodeInAnyLanguage(City, kind);
+  return found.empty() ? Code : found;
 }
 
 std::string WeatherSummaryText(int Day, const TWeatherInfo& Info, TDateTime Date) {

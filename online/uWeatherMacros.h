@@ -36,6 +36,17 @@ std::string CityCodeLookup(const std::string& City, const std::string& CodeType)
 // The city-code table of a kind of source, of the language folder or else
 // the English one; '' when neither has it.
 std::string CityCodeTable(const std::string& CodeType);
+// The kind of code passed to CityCodeLookup for a plug-in's CodeType; ''
+// for kinds without a table ("CustomCity" and unknown ones).
+std::string CityLookupKind(const std::string& CodeType);
+// Whether Code can be a city code of the kind CodeType: any text but a blank
+// one, and for "OpenMeteo" only "latitude,longitude".
+bool CityCodeFits(const std::string& Code, const std::string& CodeType);
+// The code of City for the plug-in Plugin: Code when it fits the plug-in's
+// kind, else the one its kind's table gives (in the table of another
+// language folder when the language's own lacks the city: the first start
+// and the address lookup name cities in Chinese); Code when none does.
+std::string PluginCityCode(const std::string& City, const std::string& Code, const std::string& Plugin);
 
 // The multi-line summary of day Day of Info (for hints), the moon phase
 // taken for Date.

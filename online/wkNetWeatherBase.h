@@ -20,6 +20,9 @@ inline constexpr TWeatherCondition wcNA = 38;
 inline constexpr int MaxWeatherDays = 10;
 // The plug-in of a settings file that names none.
 inline constexpr const char* DefaultWeatherPlugin = "OpenMeteo";
+// How long (in days) downloaded weather stays fresh: older weather is
+// refreshed at start and shown as out of date.
+inline constexpr double WeatherFreshDays = 3.0 / 24;
 
 struct TWind {
   std::string Direction, Level;

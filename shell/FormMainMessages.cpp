@@ -27,6 +27,8 @@ constexpr Message kMessages[] = {
     {"rsNotFindCheckFile", "Not find software-CheckUpdate.exe. Please check it!"},
     {"rsGetNetWeatherFailed", "Getting the network weather failed!"},
     {"rsSearchWeather", "Searching the weather..."},
+    {"rsWeatherNoData", "No weather data"},
+    {"rsWeatherOutOfDate", "Out of date: weather of %s"},
     {"rswE", "E"},
     {"rswS", "S"},
     {"rswW", "W"},

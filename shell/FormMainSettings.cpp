@@ -153,12 +153,12 @@ void TFrmMain::LoadSettings() {
   ReadSettingKeys(ini, {"DefWeatherIcon", "DetectOnlineStatus"});
   g_DefWeatherIcon = DefWeatherIcon;
   // The city of the machine's address, at every start; it is the weather's
-  // city while none is set, with the code the city table gives it.
+  // city while none is set, with a code that the plug-in can use.
   std::string foundCity;
   DetectCityByIP(foundCity);
   ReadSettingKeys(ini, {"NetWeatherCityName", "NetWeatherCityCode", "NetWeatherCodeType", "NetWeatherPlugins"});
   if (NetWeatherCityName.empty()) NetWeatherCityName = foundCity;
-  if (NetWeatherCityCode.empty()) NetWeatherCityCode = CityCodeLookup(NetWeatherCityName, "WeatherOnline");
+  NetWeatherCityCode = PluginCityCode(NetWeatherCityName, NetWeatherCityCode, NetWeatherPlugins);
   if (NetWeatherCodeType != "WeatherCom") NetWeatherCodeType = "weathertekoni";
   g_WeatherInfo.City = {NetWeatherCityName, NetWeatherCityCode, NetWeatherCodeType, NetWeatherPlugins};
 
@@ -166,7 +166,7 @@ void TFrmMain::LoadSettings() {
   if (NetWeatherEnable) {
     ReadSettingKeys(ini, {"AutoRefreshNetWeatherOnStartup"});
     // Stored weather more than three hours old is refreshed soon after the start.
-    if (AutoRefreshNetWeatherOnStartup && Now() > g_WeatherInfo.LastUpdate + 3.0 / 24) {
+    if (AutoRefreshNetWeatherOnStartup && Now() > g_WeatherInfo.LastUpdate + WeatherFreshDays) {
       ReadSettingKeys(ini, {"RefreshAfterStart"});
       tmrWeatherStartDelay->SetInterval(std::clamp(RefreshAfterStart, 0, INT_MAX / 1000) * 1000);
       tmrWeatherStartDelay->SetEnabled(true);

@@ -240,6 +240,23 @@ TEST_F(WeatherConfigTest, TheDefaultSourceGetsTheShippedCityTable) {
   EXPECT_TRUE(p.DroppedDown());
 }
 
+// A station number stored for the coordinates source, or none at all (the
+// default 54511), gives way to the coordinates of the city.
+TEST_F(WeatherConfigTest, ACodeTheDefaultSourceCannotUseGivesWayToTheCitysCoordinates) {
+  CopyFile(ResourceFile("Plugins/Weather/OpenMeteo.ini"), dir / "Plugins/Weather/OpenMeteo.ini", false);
+  CopyFile(ResourceFile("Plugins/Weather/OpenMeteo.tnp"), dir / "Plugins/Weather/OpenMeteo.tnp", false);
+  CopyFile(ResourceFile("Lang/English/WeatherCityCode.ini"), g_LangPath + "WeatherCityCode.ini", false);
+  g_WeatherInfo.City = {};
+  for (const char* stored : {"NetWeatherCityCode=54511\r\n", ""}) {
+    SCOPED_TRACE(stored);
+    const auto dialog = Open("[system]\r\nNetWeatherPlugins=OpenMeteo\r\nNetWeatherCityName=Beijing\r\n" +
+                             std::string(stored));
+    EXPECT_EQ(FromQ(dialog->Picker->edtCityCode->text()), "39.9075,116.3972");
+  }
+  const auto dialog = Open("[system]\r\nNetWeatherPlugins=OpenMeteo\r\nNetWeatherCityCode=30.5,-97.25\r\n");
+  EXPECT_EQ(FromQ(dialog->Picker->edtCityCode->text()), "30.5,-97.25") << "coordinates of its own stay";
+}
+
 TEST_F(WeatherConfigTest, ACustomCityPluginEmptiesTheCodeAtEveryChange) {
   const auto dialog = Open("[system]\r\nNetWeatherPlugins=Custom\r\nNetWeatherCityCode=x1\r\n");
   TWeatherCityPicker& p = *dialog->Picker;

@@ -10,8 +10,10 @@
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/SystemRoots.h"
+#include "tests/RecordingBalloons.h"
 #include "tests/panels/ItemsTestSupport.h"
 #include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkMsgLangRes.h"
 
 using namespace gdiplus;
 
@@ -362,7 +364,8 @@ TEST_F(ItemNetWeatherTest, TheRunParametersNameTheItemsCityAndAddNoEntries) {
 }
 
 // The refresh reloads the program's weather and the panel's city, online
-// only; the plug-ins named here do not exist, so no run starts.
+// only (offline it shows the failure balloon); the plug-ins named here do not
+// exist, so no run starts.
 TEST_F(ItemNetWeatherTest, TheRefreshReloadsTheWeatherAndTheCityWhileOnline) {
   TempDir program;
   const std::string savedAppPath = g_AppPath, savedDataPath = g_DataPath;
@@ -380,9 +383,12 @@ TEST_F(ItemNetWeatherTest, TheRefreshReloadsTheWeatherAndTheCityWhileOnline) {
 
   WriteBytes(program / "proc/net/route",
              "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n");
-  item->RefreshFromNet();  // offline: nothing
+  TRecordingBalloons balloons;
+  item->RefreshFromNet();
   EXPECT_EQ(g_WeatherInfo.Days[0].hi, 20);
   EXPECT_FALSE(item->PanelCity);
+  ASSERT_EQ(balloons.Shown.size(), 1u);
+  EXPECT_EQ(balloons.Shown[0].Text, GetLangString("rsGetNetWeatherFailed"));
 
   WriteBytes(program / "proc/net/route",
              "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
@@ -392,6 +398,7 @@ TEST_F(ItemNetWeatherTest, TheRefreshReloadsTheWeatherAndTheCityWhileOnline) {
   EXPECT_TRUE(item->PanelCity);
   EXPECT_EQ(item->Weather.CacheFile, skin / "skin.nwi");
   EXPECT_TRUE(WeatherRunsIdle());
+  EXPECT_EQ(balloons.Shown.size(), 1u) << "online, the run tells";
 
   win::SetProcRoot("");
   g_AppPath = savedAppPath;
