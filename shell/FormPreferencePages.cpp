@@ -150,10 +150,14 @@ void TFrmPreference::BuildLoginPage(QWidget* Sheet) {
   chkKeepNP = CheckBox("chkKeepNP", QStringLiteral("storage Login info"));
   btnTestLogin = Named(new QPushButton(QStringLiteral("Test Login")), "btnTestLogin");
   lblTestResult = Label("lblTestResult", QStringLiteral("Test Result"));
+  // A long result wraps beside the button rather than widening the dialog.
+  lblTestResult->setWordWrap(true);
+  QHBoxLayout* test = Row({btnTestLogin, lblTestResult});
+  test->setStretchFactor(lblTestResult, 1);
   QGridLayout* grid = Grid({{Label("lblNickname", QStringLiteral("User name:")), edtNickname},
                             {Label("lblPassword", QStringLiteral("Password:")), edtPassword},
                             {nullptr, chkKeepNP},
-                            {nullptr, Row({btnTestLogin, lblTestResult})}});
+                            {nullptr, test}});
   grid->setColumnStretch(1, 1);
   account->setLayout(grid);
   column->addWidget(account);
