@@ -1415,8 +1415,12 @@ bool FeedSkin(const TFolderWriter& w) {
   std::vector<std::pair<std::string, std::string>> keys = BoardKeys("board.png", kBoard, kBoardTitle, kBoardRow);
   keys.push_back({"MaxRows", std::to_string(kRows)});
   const std::vector<TSection> sections = {
+      // Its cached feed is named by no key: a package takes the whole folder.
       System(kW, kH, "background.png",
-             {{"RSSTitle", "订阅示例"}, {"ClassTable", "0"}, {"RssLink", "https://example.com/feed.xml"}}),
+             {{"RSSTitle", "订阅示例"},
+              {"ClassTable", "0"},
+              {"RssLink", "https://example.com/feed.xml"},
+              {"AllFilesInPath", "1"}}),
       Item("Item_Feed", "rss", 0, Rect(16, 12, kBoard, kBoardTitle + kBoardRow + kBoardEnd), keys)};
   // Headlines (at most 19 characters, to fit a row) and what they tell.
   const std::pair<const char*, const char*> news[] = {
@@ -1583,7 +1587,8 @@ bool PictureFrameSkin(const TFolderWriter& w) {
                Q("把照片放进这个皮肤文件夹里的 Photos 文件夹"));
   }
   const std::vector<TSection> sections = {
-      System(kSize, kSize, ""),
+      // Its photos are named by no key: a package takes the whole folder.
+      System(kSize, kSize, "", {{"AllFilesInPath", "1"}}),
       Item("Item_Frame", "pictureframe", 30, Rect(0, 0, kSize, kSize),
            {{"MaxSize", std::to_string(kSize)}, {"FramePath", "default"}, {"BitmapPath", "Photos"}})};
   return w.Picture("PicFrame_bg.png", empty) && w.Picture("Photos/海上日出.jpg", SunriseOverSea(kPhotoW, kPhotoH)) &&

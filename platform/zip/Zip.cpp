@@ -129,6 +129,31 @@ zip_t* OpenArchive(const std::string& FileName, int Flags) {
   throw EZipError("cannot open the archive " + FileName + ": " + message);
 }
 
+// Puts Comment into the end record of the archive File, which has none: the
+// library takes only a UTF-8 comment. The bytes go first and their length
+// last, so a failure leaves the archive as it was.
+void WriteRawComment(const std::string& File, const std::string& Comment) {
+  constexpr off_t kEndRecord = 22;
+  const int fd = ::open(NativePath(File).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) throw EZipError("cannot write the archive comment: " + std::string(std::strerror(errno)));
+  struct stat st;
+  unsigned char record[kEndRecord];
+  const bool found = ::fstat(fd, &st) == 0 && st.st_size >= kEndRecord &&
+                     ::pread(fd, record, kEndRecord, st.st_size - kEndRecord) == kEndRecord &&
+                     std::memcmp(record, "PK\x05\x06", 4) == 0 && record[20] == 0 && record[21] == 0;
+  const unsigned char length[2] = {static_cast<unsigned char>(Comment.size() & 0xFF),
+                                   static_cast<unsigned char>(Comment.size() >> 8)};
+  bool written = found &&
+                 ::pwrite(fd, Comment.data(), Comment.size(), st.st_size) == static_cast<ssize_t>(Comment.size()) &&
+                 ::pwrite(fd, length, 2, st.st_size - 2) == 2;
+  if (found && !written) {
+    const int truncated = ::ftruncate(fd, st.st_size);  // back to the archive as the library wrote it
+    static_cast<void>(truncated);
+  }
+  if (::close(fd) != 0) written = false;
+  if (!written) throw EZipError("cannot write the archive comment of " + File);
+}
+
 }  // namespace
 
 TZipArchive::TZipArchive(const std::string& FileName, const TZipLimits& Limits)
@@ -330,7 +355,8 @@ std::string RefusalList(const std::vector<std::string>& Refusals, size_t MaxList
   return list;
 }
 
-TZipWriter::TZipWriter(const std::string& FileName) : archive_(OpenArchive(FileName, ZIP_CREATE)) {
+TZipWriter::TZipWriter(const std::string& FileName)
+    : archive_(OpenArchive(FileName, ZIP_CREATE)), file_(FileName) {
   zip_t* archive = Archive(archive_);
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -346,8 +372,12 @@ TZipWriter::~TZipWriter() {
 }
 
 void TZipWriter::SetComment(const std::string& Comment) {
-  if (zip_set_archive_comment(Archive(archive_), Comment.data(), static_cast<zip_uint16_t>(Comment.size())) != 0)
+  if (Comment.size() > 0xFFFF) throw EZipError("the archive comment is longer than 65535 bytes");
+  // The library writes the archive without one; Save puts the bytes in.
+  if (zip_set_archive_comment(Archive(archive_), nullptr, 0) != 0)
     throw EZipError(std::string("cannot set the archive comment: ") + zip_strerror(Archive(archive_)));
+  commentSet_ = true;
+  comment_ = Comment;
 }
 
 void TZipWriter::AddFile(const std::string& Name, const std::string& Source) {
@@ -382,8 +412,10 @@ int64_t TZipWriter::Count() const { return zip_get_num_entries(Archive(archive_)
 
 void TZipWriter::Save() {
   zip_t* archive = Archive(archive_);
+  const bool kept = Count() > 0;
   if (zip_close(archive) != 0) throw EZipError(std::string("cannot write the archive: ") + zip_strerror(archive));
   archive_ = nullptr;
+  if (kept && commentSet_ && !comment_.empty()) WriteRawComment(file_, comment_);
 }
 
 }  // namespace archive

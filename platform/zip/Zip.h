@@ -101,7 +101,8 @@ class TZipWriter {
   TZipWriter(const TZipWriter&) = delete;
   TZipWriter& operator=(const TZipWriter&) = delete;
 
-  // The archive comment (bytes as given).
+  // The archive comment, stored as the bytes given (GBK, UTF-8 or any other)
+  // and read back so by any reader; raises EZipError above 65,535 bytes.
   void SetComment(const std::string& Comment);
   // The file Source (read at Save) as entry Name (GBK); raises EZipError
   // for a name an archive may not hold.
@@ -113,7 +114,10 @@ class TZipWriter {
 
  private:
   void* archive_;  // zip_t
+  std::string file_;
   std::map<std::string, uint64_t> names_;  // folded name -> index
+  bool commentSet_ = false;
+  std::string comment_;
 };
 
 }  // namespace archive

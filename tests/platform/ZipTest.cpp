@@ -196,4 +196,54 @@ TEST_F(ZipTest, ALinkedFolderInTheTargetIsNotFollowed) {
   EXPECT_TRUE(fs::is_empty(outside));
 }
 
+// The comment of the archive's end record as any reader finds it: the bytes
+// after the record, as many as its length field gives, ending the file.
+std::string StoredComment(const std::string& File) {
+  const std::string bytes = ReadBytes(File);
+  const size_t end = bytes.rfind("PK\x05\x06");
+  if (end == std::string::npos || end + 22 > bytes.size()) return "<no end record>";
+  const size_t length = static_cast<unsigned char>(bytes[end + 20]) | static_cast<unsigned char>(bytes[end + 21]) << 8;
+  if (end + 22 + length != bytes.size()) return "<a length that does not match>";
+  return bytes.substr(end + 22);
+}
+
+const std::string kGbkComment = "skins\\\xD6\xB8\xD5\xEB\xCA\xB1\xD6\xD3\\Clock.ini";  // skins\指针时钟\Clock.ini
+
+TEST_F(ZipTest, TheCommentIsStoredAsTheBytesGivenAndReadBackSo) {
+  WriteBytes(dir / "file.txt", "text");
+  for (const std::string& comment : {std::string("skins\\Default\\default.ini"), kGbkComment,
+                                     U8(u8"skins\\时钟\\a.ini"), std::string(65535, 'c'), std::string()}) {
+    fs::remove(zipFile);
+    archive::TZipWriter writer(zipFile);
+    writer.AddFile("skins/a.txt", dir / "file.txt");
+    writer.SetComment(comment);
+    writer.Save();
+    EXPECT_EQ(StoredComment(zipFile), comment);
+    const archive::TZipArchive archive(zipFile);
+    EXPECT_EQ(archive.Comment(), comment);
+    EXPECT_EQ(archive.ReadEntry("skins/a.txt"), "text");
+  }
+}
+
+TEST_F(ZipTest, AnArchiveAddedToTakesANewCommentOrKeepsItsOwn) {
+  WriteBytes(dir / "file.txt", "text");
+  for (const char* step : {"first", "second", "third"}) {
+    archive::TZipWriter writer(zipFile);
+    writer.AddFile(std::string("skins/") + step + ".txt", dir / "file.txt");
+    if (std::string(step) != "third") writer.SetComment(step == std::string("first") ? kGbkComment : "second");
+    writer.Save();
+  }
+  EXPECT_EQ(StoredComment(zipFile), "second");
+  EXPECT_EQ(archive::TZipArchive(zipFile).Entries().size(), 3u);
+
+  archive::TZipWriter writer(zipFile);
+  EXPECT_THROW(writer.SetComment(std::string(65536, 'c')), archive::EZipError);
+  // An archive left without entries is no file, comment or not.
+  const std::string empty = dir / "empty.zip";
+  archive::TZipWriter nothing(empty);
+  nothing.SetComment(kGbkComment);
+  nothing.Save();
+  EXPECT_FALSE(fs::exists(empty));
+}
+
 }  // namespace
