@@ -298,6 +298,7 @@ void TFrmMain::FormCreate() {
   langMainMenu_->SetLangFileName(LangRes->LangFileName());
   Step("titles");
   try {
+    RebuildSkinTree();
     vcl::Application().Title = GetLangString("rsAppName");
     WriteLog("begin log info");
     firstShow_ = true;

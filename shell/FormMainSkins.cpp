@@ -225,7 +225,11 @@ void TFrmMain::CreateSkinsList() {
   ownsSkinsList_ = true;
   g_PanelHooks.SkinOpened = [this](TFrmSkin* panel) { SkinOpened(panel); };
   g_PanelHooks.SkinClosed = [this](const std::string& name) { SkinClosed(name); };
-  g_PanelHooks.RebuildSkinsMenu = [this] { RebuildSkinsMenu(); };
+  // A panel that added a skin (a new note) has it shown in both.
+  g_PanelHooks.RebuildSkinsMenu = [this] {
+    RebuildSkinsMenu();
+    RebuildSkinTree();
+  };
   g_PanelHooks.TrimMemory = TrimMemory;
   g_PanelHooks.TakeSMSEditorText = [](const std::string& Section, const std::string& Key, std::string& Text) {
     if (!FormEditSMS) return false;

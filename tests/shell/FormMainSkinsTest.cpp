@@ -3,6 +3,8 @@
 // temporarily closing panels, across restarts. The panels are real panel
 // windows on skins written by the tests; the user's answers to the dialogs
 // are given by the tests.
+#include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +44,7 @@
 #include "tests/shell/ShellTestSupport.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wkPubLib.h"
 
 namespace {
 
@@ -222,7 +226,6 @@ TEST_F(SkinsTest, TheMenuAndTheTreeMirrorTheSkinsFolderSortedByName) {
     ForceDirectories(appDir / "Data");
     WriteBytes(appDir / "Data/SkinList.ini", "");
     Start();
-    form->RebuildSkinTree();
     EXPECT_EQ(MenuText(form->miSkins), c.menu);
     EXPECT_EQ(TreeText(form->tvSkins), c.tree);
     Stop();
@@ -291,7 +294,6 @@ TEST_F(SkinsTest, CopyingASkinTwiceGivesItsNameWithOneThenTwo) {
   Skin("b/one3.ini");  // after it: counts
   PanelStateFile();
   Start();
-  form->RebuildSkinTree();
   for (const char* expected : {"one1", "one2", "one4"}) {
     Select({"a", "one"});
     form->actSkin_CopyExecute();
@@ -313,7 +315,6 @@ TEST_F(SkinsTest, ACopyThatFailsIsToldAndLeavesTheTreeAlone) {
   Skin("a/sub/two.ini");  // a folder with a sub-folder cannot be copied
   PanelStateFile();
   Start();
-  form->RebuildSkinTree();
   const std::string before = TreeText(form->tvSkins);
   BoxAnswerer answerer(QMessageBox::AcceptRole);
   Select({"a"});
@@ -332,7 +333,6 @@ TEST_F(SkinsTest, DeletingAFolderClosesThePanelsInsideItLastFirstThenTheFolder) 
   PanelStateFile();
   Start();
   for (const char* skin : {"a\\sub\\two.ini", "xa\\three.ini", "a\\one.ini"}) ASSERT_TRUE(OpenSkin(skin, false));
-  form->RebuildSkinTree();
   std::vector<std::string> closed;
   const auto menuHook = g_PanelHooks.SkinClosed;
   g_PanelHooks.SkinClosed = [&](const std::string& name) {
@@ -365,7 +365,6 @@ TEST_F(SkinsTest, DeletingASkinClosesItsPreviewAndRemovesTheFile) {
   Skin("a/two.ini");
   PanelStateFile();
   Start();
-  form->RebuildSkinTree();
   Select({"a", "one"});  // previewed
   ASSERT_EQ(OpenPanels(), std::vector<std::string>{"a\\one.ini"});
   BoxAnswerer ok(QMessageBox::AcceptRole);
@@ -382,7 +381,6 @@ TEST_F(SkinsTest, PreviewsReuseOnePanelUntilApplied) {
   for (const char* skin : {"a/one.ini", "a/two.ini", "a/three.ini", "b/four.ini"}) Skin(skin);
   PanelStateFile();
   Start();
-  form->RebuildSkinTree();
   Select({"a"});  // a folder previews nothing
   EXPECT_TRUE(OpenPanels().empty());
   EXPECT_FALSE(form->actSkin_apply->isEnabled());
@@ -408,7 +406,6 @@ TEST_F(SkinsTest, ARightPressSelectsTheNodeUnderTheMouse) {
   Skin("a/one.ini");
   PanelStateFile();
   Start();
-  form->RebuildSkinTree();
   form->tvSkins->resize(200, 200);
   form->tvSkins->expandAll();
   const QPoint at = form->tvSkins->visualItemRect(Node({"a", "one"})).center();
@@ -423,7 +420,6 @@ TEST_F(SkinsTest, FindSelectsEveryMatchInTurnAndKeepsTheLast) {
   for (const char* skin : {"a/red.ini", "b/Red2.ini", "b/redder.ini", "c/blue.ini"}) Skin(skin);
   PanelStateFile();
   Start();
-  form->RebuildSkinTree();
   std::vector<std::string> selected;
   QObject::connect(form->tvSkins, &QTreeWidget::currentItemChanged,
                    [&](QTreeWidgetItem* node) { selected.push_back(FromQ(node->text(0))); });
@@ -453,7 +449,6 @@ TEST_F(SkinsTest, APackageIsMadeOfTheSelectedSkinAndItsFailureIsTold) {
   Skin("a/one.ini");
   PanelStateFile();
   Start();
-  form->RebuildSkinTree();
   Select({"a"});
   EXPECT_FALSE(form->actSkin_GeneratePackage->isEnabled());
   Select({"a", "one"});
@@ -474,6 +469,90 @@ TEST_F(SkinsTest, APackageIsMadeOfTheSelectedSkinAndItsFailureIsTold) {
   EXPECT_EQ(ok.texts[0], GetLangString("rsCreateSkinPackageSucc"));
   EXPECT_EQ(ok.texts[1].rfind(GetLangString("rsCreateSkinPackageFail") + "\n", 0), 0u) << ok.texts[1];
   EXPECT_GT(ok.texts[1].size(), GetLangString("rsCreateSkinPackageFail").size() + 1);
+}
+
+TEST_F(SkinsTest, ANoteCopiedFromAPanelShowsInTheMenuAndTheTree) {
+  ForceDirectories(dir / "Res/Note/default");
+  WriteBytes(dir / "Res/Note/default/default.ini", "[copy]\r\nFile1=note.ini\r\n");
+  WriteBytes(dir / "Res/Note/default/note.ini", kSkin);
+  Skin("a/one.ini");
+  PanelStateFile();
+  Start();
+  ASSERT_TRUE(OpenSkin("a\\one.ini", false));
+  InstallInputNoteAnswerer([](QDialog& dialog) {
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("edtText"))) name->setText(QStringLiteral("Memo"));
+    dialog.accept();
+  });
+  const auto answered = qScopeGuard([] { InstallInputNoteAnswerer(nullptr); });
+  g_SkinsList->GetItem(0)->MiCopySkinFile->trigger();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Node({"便签", "Memo", "Memo"}) != nullptr; }))
+      << TreeText(form->tvSkins);
+  EXPECT_NE(Entry(form->miSkins, {"便签", "Memo", "Memo"}), nullptr);
+}
+
+// Every shipped skin (all but one in a folder with a Chinese name), packaged
+// from the skins page as it is at start and installed from the page of a
+// program in a folder of its own, comes out file for file as it went in.
+TEST_F(SkinsTest, EveryShippedSkinPackagedFromThePageInstallsTheSameFilesInAFreshProgramFolder) {
+  namespace fs = std::filesystem;
+  fs::copy(NativePath(ResourceFile("skins")), NativePath(dir / "skins"), fs::copy_options::recursive);
+  const auto shipped = TreeContents(NativePath(dir / "skins"));
+  size_t shippedSkins = 0;
+  for (const auto& [name, bytes] : shipped) shippedSkins += fs::path(name).extension() == ".ini";
+  PanelStateFile();
+  Start();
+  std::vector<std::vector<std::string>> skins;  // the skin nodes' parts, GBK
+  for (QTreeWidgetItemIterator it(form->tvSkins); *it; ++it)
+    if ((*it)->data(0, SkinImageRole).toInt() != 0) {
+      std::vector<std::string> parts;
+      for (const QTreeWidgetItem* node = *it; node; node = node->parent())
+        parts.insert(parts.begin(), FromQ(node->text(0)));
+      skins.push_back(parts);
+    }
+  ASSERT_EQ(skins.size(), shippedSkins) << "the tree at start shows every shipped skin";
+  ForceDirectories(dir / "packages");
+  std::vector<std::string> packages;
+  {
+    BoxAnswerer ok(QMessageBox::AcceptRole);
+    for (const std::vector<std::string>& skin : skins) {
+      Select(skin);
+      packages.push_back(dir / "packages/" + IntToStr(int(packages.size())) + ".tnk");
+      form->saveAnswer = packages.back();
+      form->actSkin_GeneratePackageExecute();
+      // The comment is the skin file's path in the program folder, as GBK.
+      std::string comment = "skins";
+      for (const std::string& part : skin) comment += "\\" + part;
+      EXPECT_EQ(archive::TZipArchive(packages.back()).Comment(), comment + ".ini");
+    }
+    EXPECT_EQ(ok.texts, std::vector<std::string>(skins.size(), GetLangString("rsCreateSkinPackageSucc")));
+  }
+  Stop();
+
+  const TempDir fresh;
+  g_AppPath = fresh.Path();
+  g_IniFile = fresh / "Tandrel.ini";
+  ForceDirectories(fresh / "skins");
+  ForceDirectories(fresh / "Data");
+  WriteBytes(fresh / "Data/SkinList.ini", "");
+  auto& main = Start<InstallingFrmMain>();
+  // What the start itself made there (the notes' folder) stays.
+  auto expected = shipped;
+  const auto started = TreeContents(NativePath(fresh / "skins"));
+  expected.insert(started.begin(), started.end());
+  for (const std::string& package : packages) {
+    main.openAnswer = package;
+    main.actSkin_AddExecute();
+  }
+  EXPECT_EQ(main.balloons, std::vector<std::string>(skins.size(), GetLangString("rsInstallSkinSuccess")));
+  EXPECT_EQ(OpenPanels().size(), skins.size());
+  // The files and folders that differ, by name.
+  auto installed = TreeContents(NativePath(fresh / "skins"));
+  std::vector<std::string> differing;
+  for (const auto& [name, bytes] : expected)
+    if (installed.count(name) == 0 || installed[name] != bytes) differing.push_back(name);
+  for (const auto& [name, bytes] : installed)
+    if (expected.count(name) == 0) differing.push_back(name);
+  EXPECT_EQ(differing, std::vector<std::string>{});
 }
 
 TEST_F(SkinsTest, PackagesFromTheCommandLineASecondStartAndTheSkinsPageInstallAndOpenTheirPanel) {
