@@ -34,6 +34,8 @@ bool Meets(const TRect& Item, const TRect& R) {
   return across && down;
 }
 
+bool IsEmpty(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
+
 // The second of this wake-up: every panel of one wake-up reads the same.
 int CurrentSecond() {
   int hour = 0, minute = 0, second = 0, msec = 0;
@@ -96,8 +98,11 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
     // Nothing changed: the panel, its buffer and its timer stay as they are.
     if (!any) return;
   }
+  // What an item drew beyond its bounds goes back to the background with
+  // the dirty rectangle too: it is drawn again.
   for (const auto& [section, item] : Items)
-    if (!item->Dirty && Meets(item->Bounds, dirty)) item->Dirty = true;
+    if (!item->Dirty && (Meets(item->Bounds, dirty) || (!IsEmpty(item->Reach) && Meets(item->Reach, dirty))))
+      item->Dirty = true;
 
   // The back buffer of the same size is reused: the window already shows
   // it, so only the dirty rectangle goes back to the bare background and is
@@ -124,7 +129,12 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
     graphics.SetSmoothingMode(gdiplus::TSmoothingMode::AntiAlias);
     for (const auto& [section, item] : Items) {
       if (bNeedRePaint && enabled) item->LoadFromSkin();
-      if (!reuse || item->Dirty) item->Paint(&graphics);
+      if (!reuse || item->Dirty) {
+        graphics.ResetReach();
+        item->Paint(&graphics);
+        const QRect reach = graphics.Reach();
+        item->Reach = TRect{reach.left(), reach.top(), reach.left() + reach.width(), reach.top() + reach.height()};
+      }
       if (item->Interval > 0) {
         timerInterval_ = item->Interval;
         if (++timedItemCount_ == 1) firstTimedItem_ = item.get();
@@ -271,6 +281,7 @@ void TFrmSkin::ApplyShowStyle() {
   SetMode(FormShowStyle == 1   ? vcl::TLayeredMode::Desktop
           : FormShowStyle == 2 ? vcl::TLayeredMode::StayOnTop
                                : vcl::TLayeredMode::Plain);
+  if (FormShowStyle == 2) RaiseSideWindowsOnTop(*this);
 }
 
 void TFrmSkin::ZoomForSidebar() {

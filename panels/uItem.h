@@ -118,6 +118,9 @@ class TItem {
   bool NeedReload = true;
   std::string DBClick;
   TRect Bounds;
+  // The panel pixels its last paint may have touched, beyond Bounds too;
+  // empty before its first paint.
+  TRect Reach;
 };
 
 // The smallest rectangle holding A and B.

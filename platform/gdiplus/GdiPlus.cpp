@@ -390,7 +390,16 @@ bool TGPGraphics::IsVisible(const TGPRectF& Rect) const {
   return world.mapRect(ToQRect(Rect)).intersects(visible);
 }
 
+QRect TGPGraphics::Reach() const {
+  if (reach_.isEmpty()) return {};
+  // Smoothed edges reach into the pixel beyond.
+  return reach_.toAlignedRect().adjusted(-1, -1, 1, 1) & target_.Image().rect();
+}
+
+void TGPGraphics::Touch(const QRectF& Rect) { reach_ |= painter_.transform().mapRect(Rect); }
+
 void TGPGraphics::Clear(TARGB Color) {
+  reach_ = QRectF(target_.Image().rect());
   painter_.save();
   painter_.resetTransform();
   painter_.setCompositionMode(QPainter::CompositionMode_Source);
@@ -402,6 +411,7 @@ void TGPGraphics::DrawImage(const TGPBitmap& Image, const TGPRectF& Dest, const 
                             const TGPImageAttributes* Attributes) {
   const QImage source = Attributes ? Attributes->Apply(Image.Image()) : Image.Image();
   const QRectF dest = ToQRect(Dest), src = ToQRect(Src);
+  Touch(dest);
   const bool scaled = dest.size() != src.size();
   // High quality: the piece is resampled with filtering over the whole source
   // area first, then placed without further scaling.
@@ -432,6 +442,7 @@ void TGPGraphics::DrawImage(const TGPBitmap& Image, const TGPPointF Dest[3]) {
   const QTransform toDest((Dest[1].X - Dest[0].X) / w, (Dest[1].Y - Dest[0].Y) / w, (Dest[2].X - Dest[0].X) / h,
                           (Dest[2].Y - Dest[0].Y) / h, Dest[0].X, Dest[0].Y);
   if (!toDest.isInvertible()) return;
+  Touch(toDest.mapRect(QRectF(0, 0, w, h)));
   QImage& target = target_.Image();
   if (painter_.testRenderHint(QPainter::Antialiasing) && painter_.transform().isIdentity() &&
       painter_.opacity() == 1 && painter_.compositionMode() == QPainter::CompositionMode_SourceOver &&
@@ -451,6 +462,8 @@ void TGPGraphics::DrawImage(const TGPBitmap& Image, const TGPPointF Dest[3]) {
 void TGPGraphics::DrawLine(const TGPPen& Pen, float X1, float Y1, float X2, float Y2) {
   const TGPPointF ends[2] = {{X1, Y1}, {X2, Y2}};
   if (!Placeable(ends, 2) || !Placeable(Pen.Width)) return;
+  const float half = std::max(0.0f, Pen.Width) / 2;
+  Touch(QRectF(QPointF(X1, Y1), QPointF(X2, Y2)).normalized().adjusted(-half, -half, half, half));
   painter_.save();
   painter_.setPen(QPen(ToQColor(Pen.Color), std::max(0.0f, Pen.Width), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
   painter_.drawLine(QPointF(X1, Y1), QPointF(X2, Y2));
@@ -462,6 +475,7 @@ void TGPGraphics::FillPolygon(TARGB Color, const TGPPointF* Points, int Count) {
   QPolygonF polygon;
   polygon.reserve(Count);
   for (int i = 0; i < Count; ++i) polygon << QPointF(Points[i].X, Points[i].Y);
+  Touch(polygon.boundingRect());
   painter_.save();
   painter_.setPen(Qt::NoPen);
   painter_.setBrush(ToQColor(Color));
@@ -472,6 +486,7 @@ void TGPGraphics::FillPolygon(TARGB Color, const TGPPointF* Points, int Count) {
 void TGPGraphics::FillEllipse(TARGB Color, float X, float Y, float Width, float Height) {
   const TGPPointF corners[2] = {{X, Y}, {X + Width, Y + Height}};
   if (!Placeable(corners, 2)) return;
+  Touch(QRectF(X, Y, Width, Height).normalized());
   painter_.save();
   painter_.setPen(Qt::NoPen);
   painter_.setBrush(ToQColor(Color));
@@ -491,6 +506,7 @@ QFont TGPGraphics::HintedFont(const TGPFont& Font) const {
 void TGPGraphics::DrawString(const std::string& Text, const TGPFont& Font, const TGPRectF& Layout,
                              const TStringFormat& Format, TARGB Color) {
   const QRectF layout = ToQRect(Layout);
+  Touch(layout);
   // The text is clipped to its layout: none of it would show outside the clip.
   if (painter_.hasClipping() && !painter_.clipBoundingRect().intersects(layout)) return;
   painter_.save();
@@ -515,6 +531,7 @@ void TGPGraphics::DrawString(const std::string& Text, const TGPFont& Font, float
   // Nothing of it would show outside the clip: no glyph reaches an em
   // beyond the text's box.
   const qreal em = font.pixelSize();
+  Touch(box.adjusted(-em, -em, em, em));
   if (painter_.hasClipping() && !painter_.clipBoundingRect().intersects(box.adjusted(-em, -em, em, em))) return;
   painter_.save();
   painter_.setFont(font);

@@ -178,11 +178,19 @@ class TGPGraphics {
   void DrawString(const std::string& Text, const TGPFont& Font, float X, float Y, const TStringFormat& Format,
                   TARGB Color);
 
+  // The target's pixels that the drawing since the last ResetReach may
+  // have touched, whatever the clip (empty when nothing was drawn).
+  QRect Reach() const;
+  void ResetReach() { reach_ = {}; }
+
  private:
   QFont HintedFont(const TGPFont& Font) const;
+  // Rect, in the current world coordinates, is drawn on.
+  void Touch(const QRectF& Rect);
 
   TGPBitmap& target_;
   QPainter painter_;
+  QRectF reach_;
   TTextRenderingHint textHint_ = TTextRenderingHint::SystemDefault;
   TInterpolationMode interpolation_ = TInterpolationMode::Default;
 };

@@ -1,8 +1,10 @@
 #include "platform/vcl/LayeredWindow.h"
 
 #include <xcb/shape.h>
+#include <xcb/xfixes.h>
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QShowEvent>
 #include <QSysInfo>
@@ -104,6 +106,37 @@ QRect ChangedPixels(const QImage& a, const QImage& b, const QRect& rect) {
   return QRect(QPoint(rect.left() + left, top), QPoint(rect.left() + right, bottom));
 }
 
+// The XFixes event that tells that the compositor's selection changed hands
+// (a compositor came or went), asked for once; event 0 without X11 or XFixes.
+struct TCompositorWatch {
+  uint8_t event = 0;
+  xcb_atom_t selection = XCB_ATOM_NONE;
+};
+
+const TCompositorWatch& CompositorWatch() {
+  static const TCompositorWatch watch = [] {
+    TCompositorWatch w;
+    xcb_connection_t* connection = XcbConnection();
+    if (!connection) return w;
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present) return w;
+    // XFixes answers only a client that has told it its version.
+    std::free(xcb_xfixes_query_version_reply(
+        connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+        nullptr));
+    w.selection = XcbAtom(connection, "_NET_WM_CM_S0");
+    if (w.selection == XCB_ATOM_NONE) return w;
+    w.event = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+    xcb_xfixes_select_selection_input(connection, XcbRootWindow(connection), w.selection,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(connection);
+    return w;
+  }();
+  return watch;
+}
+
 }  // namespace
 
 QRegion OpaqueRegion(const QImage& Image, const QRect& Rect) {
@@ -143,6 +176,8 @@ QRegion OpaqueRegion(const QImage& Image, const QRect& Rect) {
 TLayeredWindow::TLayeredWindow(TLayeredMode mode) : QWidget(nullptr, FlagsOf(mode, false, false)), mode_(mode) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
+  CompositorWatch();
+  QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 void TLayeredWindow::SetMode(TLayeredMode mode) {
@@ -207,6 +242,7 @@ void TLayeredWindow::UpdateLayeredRect(const QImage& Image, const QRect& Dirty, 
 }
 
 TLayeredWindow::~TLayeredWindow() {
+  QCoreApplication::instance()->removeNativeEventFilter(this);
   if (gc_ != 0)
     if (xcb_connection_t* connection = XcbConnection()) xcb_free_gc(connection, gc_);
 }
@@ -293,6 +329,24 @@ void TLayeredWindow::ApplyInputShape() {
                        static_cast<xcb_window_t>(internalWinId()), 0, 0, static_cast<uint32_t>(rects.size()),
                        rects.data());
   xcb_flush(connection);
+}
+
+// The layer's pixels go straight to the window (PutLayer), past the
+// toolkit's copy of them; what the server asks to have redrawn, the toolkit
+// takes from that copy. So the copy is made whole from the layer before.
+bool TLayeredWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (eventType != kXcbEventType || !internalWinId()) return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  const uint8_t type = event->response_type & 0x7f;
+  const auto window = static_cast<xcb_window_t>(internalWinId());
+  const TCompositorWatch& compositor = CompositorWatch();
+  const bool lost =
+      (type == XCB_EXPOSE && reinterpret_cast<const xcb_expose_event_t*>(event)->window == window) ||
+      (type == XCB_REPARENT_NOTIFY && reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == window) ||
+      (compositor.event != 0 && type == compositor.event &&
+       reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event)->selection == compositor.selection);
+  if (lost) update();
+  return false;
 }
 
 void TLayeredWindow::paintEvent(QPaintEvent*) {

@@ -5,7 +5,10 @@
 // Subclasses receive the mouse through the usual widget events. The mouse
 // reaches the pixels whose alpha is above 0 and the child controls (on X11,
 // through an input shape made from them), and nothing when the window has no
-// picture or passes the mouse through.
+// picture or passes the mouse through. Whatever the X server loses of the
+// window's pixels (an expose, a new parent, a compositor that comes or goes)
+// is painted again from the whole picture.
+#include <QAbstractNativeEventFilter>
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
@@ -19,7 +22,7 @@ enum class TLayeredMode {
   StayOnTop,
 };
 
-class TLayeredWindow : public QWidget {
+class TLayeredWindow : public QWidget, public QAbstractNativeEventFilter {
   Q_OBJECT
  public:
   explicit TLayeredWindow(TLayeredMode mode = TLayeredMode::Plain);
@@ -49,6 +52,8 @@ class TLayeredWindow : public QWidget {
   // Where the mouse reaches the window: the layer's pixels with alpha above 0
   // and the child controls that are not hidden; nowhere with pass-through.
   QRegion InputRegion() const;
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -121,6 +121,29 @@ TEST(FormSkinTest, APartialRefreshRepaintsTheDirtyItemsAndShowsOnlyTheirRectangl
   EXPECT_FALSE(panel->Refreshing);
 }
 
+// Item2 draws over the right half of Item1 and beyond its own bounds, which
+// stay clear of Item1's.
+TEST(FormSkinTest, WhatAnItemDrewBeyondItsBoundsStaysWhenANeighbourRepaints) {
+  TPanelFixture f;
+  f.WritePicture("o/bg.png", 40, 30, Qt::red);
+  f.WriteSkin("o/o.ini", "[system]\r\nBackgroundBitmapName=bg.png\r\n"
+                         "[Item1]\r\nType=fill\r\nRect=0/0/10/10\r\nColor=#0000ff\r\n"
+                         "[Item2]\r\nType=fill\r\nRect=5/0/20/10\r\nColor=#00ff00\r\n");
+  ASSERT_TRUE(OpenSkin("o/o.ini", false));
+  TFrmSkin* panel = f.Panel("o\\o.ini");
+  ASSERT_NE(panel, nullptr);
+  panel->Items[1].second->Bounds = TRect{15, 0, 25, 10};
+  ASSERT_EQ(LayerPixel(*panel, 7, 5), QColor(Qt::green));
+
+  g_FillCalls.clear();
+  panel->Items[0].second->Dirty = true;
+  panel->RefreshSkin(false);
+  EXPECT_EQ(g_FillCalls, (std::vector<std::string>{"Paint Item1 dirty", "Paint Item2 dirty"}));
+  EXPECT_EQ(LayerPixel(*panel, 2, 5), QColor(Qt::blue));
+  EXPECT_EQ(LayerPixel(*panel, 7, 5), QColor(Qt::green));
+  EXPECT_EQ(BufferPixel(*panel, 7, 5), QColor(Qt::green));
+}
+
 TEST(FormSkinTest, TheItemTimerFollowsTheTimedItems) {
   // (Interval of Item1, of Item2; 0 = untimed): the timer's interval, then
   // for (tick count, second of the clock) the items that tick.

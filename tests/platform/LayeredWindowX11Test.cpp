@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -276,6 +277,64 @@ TEST(LayeredWindowX11Test, AWindowKnowsItsPlaceWhenOnlyItsFrameMoves) {
   EXPECT_TRUE(at(QPoint(50, 60))) << "the frame moved to 50,60; believed at " << window.geometry().x() << ","
                                   << window.geometry().y();
   EXPECT_EQ(window.size(), QSize(40, 30));
+}
+
+// Another client (a window manager, a compositor) makes the server lose the
+// window's pixels, which it first spoils: an expose, a compositor coming, a
+// new parent. The window shows its whole last picture again, the part that
+// went straight to the server included.
+TEST(LayeredWindowX11Test, WhatTheServerLosesOfTheWindowIsPaintedAgainFromItsLastPicture) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X server";
+  QImage first(40, 30, QImage::Format_ARGB32_Premultiplied), last = first;
+  first.fill(Qt::blue);
+  last.fill(QColor(0, 200, 0));
+  vcl::TLayeredWindow window;
+  window.UpdateLayered(first, 255, QPoint(60, 40));
+  ShowAndWait(window);
+  window.UpdateLayeredRect(last, last.rect(), QPoint(60, 40));
+  const QRect all(0, 0, 40, 30);
+  ASSERT_EQ(WindowPixels(window, all), last);
+
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> other(xcb_connect(nullptr, nullptr), &xcb_disconnect);
+  ASSERT_EQ(xcb_connection_has_error(other.get()), 0);
+  xcb_connection_t* c = other.get();
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const xcb_window_t helper = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, helper, screen->root, 0, 0, 40, 30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen->root_visual, 0, nullptr);
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  const uint32_t red = 0xFFFF0000;
+  xcb_create_gc(c, gc, id, XCB_GC_FOREGROUND, &red);
+  QImage spoilt(40, 30, QImage::Format_ARGB32_Premultiplied);
+  spoilt.fill(Qt::red);
+  const struct {
+    const char* how;
+    std::function<void()> lose;
+  } cases[] = {
+      {"an expose", [&] { xcb_clear_area(c, 1, id, 0, 0, 0, 0); }},
+      {"a compositor",
+       [&] {
+         const xcb_atom_t selection = Atom("_NET_WM_CM_S0");
+         xcb_set_selection_owner(c, helper, selection, XCB_CURRENT_TIME);
+       }},
+      {"a new parent",
+       [&] {
+         xcb_map_window(c, helper);
+         xcb_reparent_window(c, id, helper, 0, 0);
+       }},
+  };
+  for (const auto& lost : cases) {
+    SCOPED_TRACE(lost.how);
+    const xcb_rectangle_t whole{0, 0, 40, 30};
+    xcb_poly_fill_rectangle(c, id, gc, 1, &whole);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // spoilt before it is lost
+    ASSERT_EQ(WindowPixels(window, all), spoilt);
+    lost.lose();
+    xcb_flush(c);
+    // Its last picture: neither the spoilt one nor the first, which the toolkit painted.
+    EXPECT_TRUE(vcl::WaitUntil([&] { return WindowPixels(window, all) == last; }, std::chrono::seconds(5)));
+  }
 }
 
 }  // namespace
