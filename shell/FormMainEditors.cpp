@@ -41,6 +41,15 @@ void TFrmMain::InstallEditorHooks() {
   g_PanelHooks.ShowPreferences = ShowPreferences;
   g_PanelHooks.ShowSkinSettings = ShowSkinSettings;
   g_PanelHooks.ShowWeatherConfig = ShowWeatherConfig;
+  // The panel menu's new-reminder and new-task entries and its Date submenu.
+  g_PanelHooks.NewRemind = [this] { actEdit_NewRemindExecute(); };
+  g_PanelHooks.NewTask = [this] { actEdit_NewTaskExecute(); };
+  g_PanelHooks.GotoToday = [this] { actCmd_GotoTodayExecute(); };
+  g_PanelHooks.GotoDate = [this] { actCmd_GotoDateExecute(); };
+  g_PanelHooks.StepDate = [this](TPanelHooks::TDateUnit Unit, int Delta) {
+    using enum TPanelHooks::TDateUnit;
+    ShiftPanelDate(Unit == Year ? 1 : Unit == Month ? 2 : 3, Delta);
+  };
 }
 
 void TFrmMain::FreeEditorHooks() {
@@ -52,6 +61,8 @@ void TFrmMain::FreeEditorHooks() {
   g_PanelHooks.ShowPreferences = nullptr;
   g_PanelHooks.ShowSkinSettings = nullptr;
   g_PanelHooks.ShowWeatherConfig = nullptr;
+  g_PanelHooks.NewRemind = g_PanelHooks.NewTask = g_PanelHooks.GotoToday = g_PanelHooks.GotoDate = nullptr;
+  g_PanelHooks.StepDate = nullptr;
 }
 
 void TFrmMain::actEdit_NewRemindExecute() {

@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <filesystem>
-#include <map>
 
 #include "panels/FormSkin.h"
 #include "panels/uItemTimer.h"
@@ -349,51 +348,35 @@ TEST(FormSkinMenuTest, TheSkinFileAndTheDaysPageOpenThroughTheDesktop) {
   g_WebURL = webURL;
 }
 
-TEST(FormSkinMenuTest, EntriesOfTheMainWindowCallTheirHooksAndAreDisabledWithout) {
+// The main window installs these hooks (its own tests run the entries);
+// without it they stay disabled.
+TEST(FormSkinMenuTest, EntriesOfTheMainWindowAreDisabledWithoutItsHooks) {
+  TPanelFixture f;
+  TFrmSkin* panel = OpenPanel(f, kSmallSkin);
+  ASSERT_NE(panel, nullptr);
+  RightClick(panel);
+  for (const char* entry : {"miNewRemind", "miNewTask", "miGoto_Today", "miGoto_Date", "miGoto_PrevWeek",
+                            "miGoto_NextWeek", "miGoto_PrevMonth", "miGoto_NextMonth", "miGoto_PrevYear",
+                            "miGoto_NextYear", "miToolsPreference", "actTools_FormSetting"})
+    EXPECT_FALSE(Entry(panel->pm, entry)->isEnabled()) << entry;
+}
+
+TEST(FormSkinMenuTest, OptionsAndFormSettingCallTheirHooksWithThePanel) {
   TPanelFixture f;
   TFrmSkin* panel = OpenPanel(f, kSmallSkin);
   ASSERT_NE(panel, nullptr);
   std::vector<std::string> calls;
-  const auto record = [&calls](std::string call) { return [&calls, call] { calls.push_back(call); }; };
-  using Unit = TPanelHooks::TDateUnit;
-  const std::map<Unit, std::string> units = {{Unit::Week, "week"}, {Unit::Month, "month"}, {Unit::Year, "year"}};
-  const auto installAll = [&] {
-    g_PanelHooks.NewRemind = record("remind");
-    g_PanelHooks.NewTask = record("task");
-    g_PanelHooks.GotoToday = record("today");
-    g_PanelHooks.GotoDate = record("date");
-    g_PanelHooks.StepDate = [&](Unit unit, int delta) { calls.push_back(units.at(unit) + std::to_string(delta)); };
-    g_PanelHooks.ShowPreferences = [&](int page) { calls.push_back("options" + std::to_string(page)); };
-    g_PanelHooks.ShowSkinSettings = [&](TFrmSkin* p) { calls.push_back(p == panel ? "settings" : "other"); };
-  };
-  struct Case {
-    const char* entry;
-    const char* call;
-  } cases[] = {{"miNewRemind", "remind"},         {"miNewTask", "task"},
-               {"miGoto_Today", "today"},         {"miGoto_Date", "date"},
-               {"miGoto_PrevWeek", "week-1"},     {"miGoto_NextWeek", "week1"},
-               {"miGoto_PrevMonth", "month-1"},   {"miGoto_NextMonth", "month1"},
-               {"miGoto_PrevYear", "year-1"},     {"miGoto_NextYear", "year1"},
-               {"miToolsPreference", "options0"}, {"actTools_FormSetting", "settings"}};
-
+  g_PanelHooks.ShowPreferences = [&](int page) { calls.push_back("options" + std::to_string(page)); };
+  g_PanelHooks.ShowSkinSettings = [&](TFrmSkin* p) { calls.push_back(p == panel ? "settings" : "other"); };
   RightClick(panel);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.entry);
-    EXPECT_FALSE(Entry(panel->pm, c.entry)->isEnabled());
-  }
-  installAll();
-  RightClick(panel);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.entry);
-    QAction* entry = Entry(panel->pm, c.entry);
-    EXPECT_TRUE(entry->isEnabled());
+  for (const auto& [entry, call] : {std::pair{"miToolsPreference", "options0"}, {"actTools_FormSetting", "settings"}}) {
+    SCOPED_TRACE(entry);
+    ASSERT_TRUE(Entry(panel->pm, entry)->isEnabled());
     calls.clear();
-    entry->trigger();
-    EXPECT_EQ(calls, std::vector<std::string>{c.call});
+    Entry(panel->pm, entry)->trigger();
+    EXPECT_EQ(calls, std::vector<std::string>{call});
   }
   g_PanelHooks = {};
-  RightClick(panel);
-  for (const Case& c : cases) EXPECT_FALSE(Entry(panel->pm, c.entry)->isEnabled()) << c.entry;
 }
 
 TEST(FormSkinMenuTest, DockingHidesTheLookAndTheMainWindowsEntriesUntilUndocked) {

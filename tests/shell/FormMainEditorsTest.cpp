@@ -4,15 +4,21 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <cmath>
 #include <memory>
 
+#include "events/FormNewRemind.h"
 #include "events/FormNewTask.h"
 #include "events/uFormClosePC.h"
 #include "events/uXml.h"
+#include "panels/FormSkin.h"
 #include "panels/uPanelHooks.h"
+#include "panels/uSkinsList.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
@@ -20,8 +26,10 @@
 #include "tests/TestSupport.h"
 #include "tests/events/EventsTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "wkUnits/FormSelDate.h"
 #include "wkUnits/wkDatePicker.h"
 #include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkMonthCalendar.h"
 
 namespace {
 
@@ -104,6 +112,84 @@ TEST_F(EditorsTest, TheTraysNewTaskSavesTheTask) {
   TTodoRec task;
   g_EventDB->GetTodoByIndex(before, task);
   EXPECT_EQ(task.Caption, "Water the plants");
+}
+
+// The entry of the menu or its submenus with that object name.
+QAction* MenuEntry(const QMenu* Menu, const char* Name) {
+  for (QAction* entry : Menu->actions()) {
+    if (entry->objectName() == QLatin1String(Name)) return entry;
+    if (entry->menu())
+      if (QAction* found = MenuEntry(entry->menu(), Name)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(EditorsTest, ThePanelMenusNewRemindNewTaskAndDateEntriesRunTheMainWindowsCommands) {
+  ForceDirectories(dir / "skins/m");
+  WriteBytes(dir / "skins/m/m.ini", "[system]\r\nWidth=40\r\nHeight=20\r\n");
+  ASSERT_TRUE(OpenSkin("m\\m.ini", false));
+  TFrmSkin* panel = nullptr;
+  for (int i = 0; i < g_SkinsList->Count(); ++i)
+    if (g_SkinsList->GetKey(i) == "m\\m.ini") panel = g_SkinsList->GetItem(i);
+  ASSERT_NE(panel, nullptr);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), panel->mapToGlobal(QPoint(2, 2)));
+  QCoreApplication::sendEvent(panel, &click);
+  ASSERT_TRUE(panel->pm->isVisible());
+  panel->pm->hide();
+  const auto entry = [&](const char* name) {
+    QAction* found = MenuEntry(panel->pm, name);
+    EXPECT_NE(found, nullptr) << name;
+    EXPECT_TRUE(found && found->isEnabled()) << name;
+    return found;
+  };
+
+  const int reminders = g_EventDB->RemindCount();
+  EXPECT_TRUE(AnswerDialog<TFrmNewRemind>(
+      [&] {
+        entry("miNewRemind")->trigger();
+        return true;
+      },
+      [](TFrmNewRemind& editor) {
+        editor.edtCaption->setText(QStringLiteral("Dentist"));
+        editor.btnOK->click();
+      }));
+  ASSERT_EQ(g_EventDB->RemindCount(), reminders + 1);
+  const int tasks = g_EventDB->TodoCount();
+  AnswerDialog<TFrmNewTask>(
+      [&] {
+        entry("miNewTask")->trigger();
+        return true;
+      },
+      [](TFrmNewTask& editor) {
+        editor.edtCaption->setText(QStringLiteral("Water the plants"));
+        editor.btnOK->click();
+      });
+  EXPECT_EQ(g_EventDB->TodoCount(), tasks + 1);
+
+  // The panel date, from 2024-05-20 on.
+  const struct {
+    const char* entry;
+    TDateTime day;
+  } steps[] = {{"miGoto_NextWeek", EncodeDate(2024, 5, 27)},  {"miGoto_NextMonth", EncodeDate(2024, 6, 27)},
+               {"miGoto_NextYear", EncodeDate(2025, 6, 27)},  {"miGoto_PrevWeek", EncodeDate(2025, 6, 20)},
+               {"miGoto_PrevMonth", EncodeDate(2025, 5, 20)}, {"miGoto_PrevYear", EncodeDate(2024, 5, 20)}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.entry);
+    entry(step.entry)->trigger();
+    EXPECT_EQ(std::floor(g_CurDate), step.day);
+  }
+  AnswerDialog<TFrmSelDate>(
+      [&] {
+        entry("miGoto_Date")->trigger();
+        return true;
+      },
+      [](TFrmSelDate& dialog) {
+        dialog.wkMonthCal->SetDate(EncodeDate(2024, 9, 3));
+        dialog.btnOK->click();
+      });
+  EXPECT_EQ(std::floor(g_CurDate), EncodeDate(2024, 9, 3));
+  entry("miGoto_Today")->trigger();
+  EXPECT_EQ(std::floor(g_CurDate), EncodeDate(2024, 5, 20));
 }
 
 }  // namespace
