@@ -346,8 +346,9 @@ void TFrmMain::HideFlatHint() {
 }
 
 void TFrmMain::PlaceWindow() {
+  // The stored place is the window's own, as saved, not its frame's.
   if (FrmManage_Left != 0 || FrmManage_Top != 0) {
-    move(FrmManage_Left, FrmManage_Top);
+    setGeometry(FrmManage_Left, FrmManage_Top, width(), height());
     return;
   }
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -429,7 +430,10 @@ void TFrmMain::WMCopyData(const win::TCopyDataStruct& Msg) {
   if (Msg.lpData) text.assign(Msg.lpData, strnlen(Msg.lpData, Msg.cbData));
   if (Msg.dwData == 0) {
     if (text == "Active Tandrel") {
-      if (isVisible()) {
+      // Without a tray on the desktop the window is the only way in.
+      if (!vcl::TTrayIcon::TrayAvailable()) {
+        ShowFromTray();
+      } else if (isVisible()) {
         raise();
         activateWindow();
       }

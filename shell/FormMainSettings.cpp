@@ -24,6 +24,7 @@
 #include "wkUnits/wkMenuLangRes.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkNetInfo.h"
+#include "wkUnits/wk_Calendar.h"
 
 namespace {
 
@@ -106,6 +107,8 @@ void TFrmMain::LoadSettings() {
   g_NoteSkinsPath = g_SkinsPath + "便签";
   if (!FileExists(g_SkinsPath + "便签/我的便签.ini")) InstallDefaultNotes();
   ReadSettingKeys(ini, {"StartWeekdays", "ShowTrayHint"});
+  // The calendar page starts its weeks where the options say, as the panels do.
+  wkCal->SetCalStartOfWeek(StartWeekdays);
   LoadTrayHintTemplate();
   ReadSettingKeys(ini, {"languageFile"});
   SelectLanguage(languageFile);

@@ -545,7 +545,10 @@ void TFrmMain::ReopenAllSkins() {
 // The desktop's icons have no portable hiding on X11: the veil covers them.
 void TFrmMain::actQuickShowVelloraExecute() {
   try {
-    if (isVisible()) showMinimized();
+    // Minimised is hidden here, and hidden at once: a minimising that the
+    // window manager finished after the hide would map the window again,
+    // unpainted.
+    if (isVisible()) hide();
     if (!FrmQuickShowVellora) new TFrmQuickShowVellora;
     ReopenAllSkins();
     FrmQuickShowVellora->show();

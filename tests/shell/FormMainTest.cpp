@@ -47,14 +47,15 @@ TEST(FrmMainCopyData, PackagePathsAreLowerCasedAndRoutedByExtension) {
   }
 }
 
-TEST(FrmMainCopyData, ActiveShowsTheTrayIconButNotTheWindow) {
+TEST(FrmMainCopyData, ActiveShowsTheTrayIconAndWithoutATrayTheWindow) {
+  ASSERT_FALSE(vcl::TTrayIcon::TrayAvailable()) << "the offscreen desktop has no tray";
   RecordingFrmMain form;
   form.CoolTrayIcon->SetVisible(false);
   form.CoolTrayIcon->SetEnabled(false);
   form.WMCopyData(Message(0, "Active Tandrel"));
   EXPECT_TRUE(form.CoolTrayIcon->Visible());
   EXPECT_TRUE(form.CoolTrayIcon->Enabled());
-  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(form.isVisible());
 }
 
 TEST(FrmMainCopyData, CommandTextsAreComparedExactly) {
