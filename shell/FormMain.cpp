@@ -258,6 +258,8 @@ void TFrmMain::FormCreate() {
     else
       DeferredStartup();
   });
+  Step("file types");
+  RegisterPackageFileTypes();
   Step("event stores");
   try {
     CreateEventStores();
@@ -362,6 +364,7 @@ void TFrmMain::DeferredStartup() {
   ApplyStoredFormSkin();
   StartupSteps.emplace_back("deferred: temporary-close caption");
   UpdateTempCloseCaption();
+  CheckBrisvaneTool();
   StartupSteps.emplace_back("deferred: holidays");
   delete g_HolidayLines;
   delete g_HolidayEnabled;
@@ -432,7 +435,7 @@ void TFrmMain::WMCopyData(const win::TCopyDataStruct& Msg) {
     if (text == "Active Tandrel") {
       // Without a tray on the desktop the window is the only way in.
       if (!vcl::TTrayIcon::TrayAvailable()) {
-        ShowFromTray();
+        actTray_ShowMainFormExecute();
       } else if (isVisible()) {
         raise();
         activateWindow();
@@ -518,12 +521,12 @@ void TFrmMain::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && isMinimized())
     QTimer::singleShot(0, this, [this] {
       setWindowState(windowState() & ~Qt::WindowMinimized);
-      hide();
+      actTray_HideMainFormExecute();
     });
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
-  hide();
+  actTray_HideMainFormExecute();
   if (endSession_) {
     event->accept();
     QApplication::quit();

@@ -344,6 +344,9 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void OpenMainFormHotKey();
   void JvApplicationHotKey1HotKey();
   void actOpenMainFormExecute();
+  // The tray's show and hide operations: each shows the other's action.
+  void actTray_ShowMainFormExecute();
+  void actTray_HideMainFormExecute();
   void actAction_VoiceTimeExecute();
   void actAction_NetTimeAdjustExecute();
   void actHelp_HelpExecute();
@@ -791,7 +794,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   QAction* actFile_Exit;
   QAction *actOpenMainForm, *actToosShowDesktop2, *actTools_RefreshWeather, *actTools_Refresh, *actLotekoni,
       *actHelp_CheckNewVersion, *actAction_VoiceTime, *actAction_NetTimeAdjust, *actHelp_Help, *actHelp_Mail,
-      *actHelp_Homepage;
+      *actHelp_Homepage, *actTray_ShowMainForm, *actTray_HideMainForm;
   vcl::TTimer* tmrTime;
   vcl::TTimer* tmrWeather;
   vcl::TTimer* tmrWeatherStartDelay;
@@ -849,7 +852,6 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void RefreshAllPanels();
   void ReopenEmbeddedPanels();
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void ShowFromTray();
   void BringToFront();
   void GuardedRebuildAfterShellRestart();
   // The reminder sound starts again whenever it has played to its end.

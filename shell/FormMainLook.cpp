@@ -147,6 +147,7 @@ void TFrmMain::CreateFrameLook(QBoxLayout* Frame, QBoxLayout* Pages) {
   WebAdvertisement = new vcl::TWebView(pnlAdvertisement);
   WebAdvertisement->setObjectName(QStringLiteral("WebAdvertisement"));
   WebAdvertisement->OpenWebLinks = true;
+  WebAdvertisement->SetContextMenu(false);
   pnlAdvertisement->addWidget(ImgAdvertisement);
   pnlAdvertisement->addWidget(WebAdvertisement);
   Pages->addWidget(rule());

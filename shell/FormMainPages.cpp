@@ -173,9 +173,11 @@ void TFrmMain::CreatePages() {
   // Pages 9 and 12 share one browser; page 14 has its own.
   WBSMS = new vcl::TWebView;
   WBSMS->setObjectName(QStringLiteral("WBSMS"));
+  WBSMS->SetContextMenu(false);
   SetPageContent(9, WBSMS);
   WebBNetwork = new vcl::TWebView;
   WebBNetwork->setObjectName(QStringLiteral("WebBNetwork"));
+  WebBNetwork->SetContextMenu(false);
   SetPageContent(14, WebBNetwork);
 
   CreateStatusBar();

@@ -251,7 +251,7 @@ void TFrmMain::CreateSkinsList() {
   g_PanelHooks.CloseContactChooser = [](const std::string& SkinFile) { CloseSMSContactPicker(SkinFile); };
   g_CityCoordinates = GetCityCoordinates;
   g_PanelHooks.ShowSkinsPage = [this] {
-    if (!isVisible()) ShowFromTray();
+    if (!isVisible()) actTray_ShowMainFormExecute();
     SelectPage(1);
   };
   g_PanelHooks.SidebarHidden = [this] { c1->setChecked(false); };

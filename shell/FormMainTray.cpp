@@ -14,6 +14,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/HotKeys.h"
+#include "platform/vcl/ShowDesktop.h"
 #include "platform/win/Power.h"
 #include "platform/win/Shell.h"
 #include "shell/FormAbout.h"
@@ -70,6 +71,13 @@ void TFrmMain::CreateTrayMenu() {
   actHelp_Help = action("actHelp_Help", "&Help", 0, &TFrmMain::actHelp_HelpExecute);
   actHelp_Mail = action("actHelp_Mail", "Idea or &Advice", 0, &TFrmMain::actHelp_MailExecute);
   actHelp_Homepage = action("actHelp_Homepage", "Home &Page", 0, &TFrmMain::actHelp_HomepageExecute);
+  // The window starts hidden.
+  actTray_ShowMainForm =
+      action("actTray_ShowMainForm", "&Show Main Window", 0, &TFrmMain::actTray_ShowMainFormExecute);
+  actTray_HideMainForm =
+      action("actTray_HideMainForm", "&Hide Main Window", 0, &TFrmMain::actTray_HideMainFormExecute);
+  actTray_HideMainForm->setVisible(false);
+  addActions({actTray_ShowMainForm, actTray_HideMainForm});
 
   pmTray->addAction(actOpenMainForm);
   pmTray->setDefaultAction(actOpenMainForm);
@@ -174,7 +182,7 @@ void TFrmMain::CoolTrayIconMouseDown(Qt::MouseButton Button) {
   if (ShowTrayHint && !AutoShowTrayIconHint) ShowTrayHintBalloon();
   try {
     if (!isVisible()) {
-      ShowFromTray();
+      actTray_ShowMainFormExecute();
       return;
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -186,15 +194,26 @@ void TFrmMain::CoolTrayIconMouseDown(Qt::MouseButton Button) {
     else if (place.top() < 0)
       move(place.left(), 3);
     else
-      hide();
+      actTray_HideMainFormExecute();
   } catch (const std::exception&) {
   }
 }
 
-void TFrmMain::ShowFromTray() {
-  showNormal();
+void TFrmMain::actTray_ShowMainFormExecute() {
+  // The window manager keeps the windows it put aside for the desktop there.
+  if (vcl::ShowingDesktop()) vcl::SetShowingDesktop(false);
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
   raise();
   activateWindow();
+  actTray_ShowMainForm->setVisible(false);
+  actTray_HideMainForm->setVisible(true);
+}
+
+void TFrmMain::actTray_HideMainFormExecute() {
+  hide();
+  actTray_ShowMainForm->setVisible(true);
+  actTray_HideMainForm->setVisible(false);
 }
 
 void TFrmMain::BringToFront() {
@@ -205,7 +224,7 @@ void TFrmMain::BringToFront() {
 
 void TFrmMain::OpenMainFormHotKey() {
   BringToFront();
-  if (isOpenMainform) ShowFromTray();
+  if (isOpenMainform) actTray_ShowMainFormExecute();
 }
 
 void TFrmMain::JvApplicationHotKey1HotKey() {
@@ -215,7 +234,7 @@ void TFrmMain::JvApplicationHotKey1HotKey() {
 
 void TFrmMain::actOpenMainFormExecute() {
   if (frameGeometry().top() < 0) move(x(), 3);
-  ShowFromTray();
+  actTray_ShowMainFormExecute();
 }
 
 void TFrmMain::actAction_VoiceTimeExecute() {
@@ -245,14 +264,14 @@ void TFrmMain::actHelp_CheckNewVersionExecute() {
   else if (code == "3" || code == "4") win::StartProgram(g_CheckUpdateExe);
 }
 
+// The show-desktop tool is the window manager's own.
 void TFrmMain::actToos_ShowDesktopExecute() {
-  const std::string tool = g_AppPath + "Brisvane.exe";
-  if (FileExists(tool))
-    win::StartProgram(tool);
+  if (vcl::ShowDesktopSupported())
+    vcl::SetShowingDesktop(!vcl::ShowingDesktop());
   else
     SkinMessageBox(GetLangString("rsBrisvaneFileNotExists"), GetLangString("rsWarning"), false);
 }
 
 void TFrmMain::CheckBrisvaneTool() {
-  if (!FileExists(g_AppPath + "Brisvane.exe")) actToosShowDesktop2->setVisible(false);
+  if (!vcl::ShowDesktopSupported()) actToosShowDesktop2->setVisible(false);
 }

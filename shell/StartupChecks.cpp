@@ -5,8 +5,10 @@
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/System.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wkRegistry.h"
 
 std::vector<std::string> ProgramDataFiles() {
   return {g_IniFile, g_DataPath + "data.dat", g_SkinIniFile, g_DataPath + "Holidays.dat"};
@@ -30,4 +32,19 @@ std::string UnwritableFilesMessage(const std::vector<std::string>& Files) {
 std::string CheckProgramFolder() {
   RemoveSaveLeftovers();
   return UnwritableFilesMessage(ProgramDataFiles());
+}
+
+void RegisterPackageFileTypes() {
+  struct TPackageType {
+    const char *Ext, *ProgId, *Description, *Icon;
+  };
+  static constexpr TPackageType types[] = {
+      {".tnk", "wkSkinPackageFile", "Ext_SkinPackageDesc", "skin_pkg.png"},
+      {".tnr", "wkResourcePackageFile", "Ext_ResourcePackageDesc", "res_pkg.png"}};
+  const std::string exe = ExecutableFileName();
+  for (const TPackageType& type : types) {
+    const std::string description = GetLangString(type.Description), icon = g_ResPath + type.Icon;
+    if (!IsFileAssociated(type.Ext, type.ProgId, description, exe, icon))
+      AssociateFile(type.Ext, type.ProgId, description, exe, icon);
+  }
 }

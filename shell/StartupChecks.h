@@ -1,6 +1,7 @@
 #pragma once
-// Housekeeping of the program folder at start: the files a run writes, the
-// leftovers of saves that were cut off, and whether they can be written.
+// Housekeeping at start: the files a run writes in the program folder, the
+// leftovers of saves that were cut off, whether they can be written, and the
+// package file types on the desktop.
 #include <string>
 #include <vector>
 
@@ -15,3 +16,6 @@ std::string UnwritableFilesMessage(const std::vector<std::string>& Files);
 // At start: RemoveSaveLeftovers, then UnwritableFilesMessage of the
 // program's data files.
 std::string CheckProgramFolder();
+// Registers ".tnk" (skin packages) and ".tnr" (resource packages) with the
+// desktop as opened by the running executable, unless they already are.
+void RegisterPackageFileTypes();

@@ -74,16 +74,19 @@ std::string UnescapeValue(const std::string& raw) {
   return r;
 }
 
-// One argument of an Exec line: in double quotes, with '"', '`', '$' and '\'
-// escaped, and '%' doubled so that it is no field code.
+// One argument of an Exec line, '%' doubled so that it is no field code.
+// Only one with a reserved character goes in double quotes, with '"', '`',
+// '$' and '\' escaped: some openers (xdg-open) take a quoted program's quotes
+// for part of its name.
 std::string ExecArgument(const std::string& text) {
-  std::string r = "\"";
+  const bool quoted = text.empty() || text.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
+  std::string r = quoted ? "\"" : "";
   for (char c : text) {
     if (c == '"' || c == '`' || c == '$' || c == '\\') r += '\\';
     r += c;
     if (c == '%') r += '%';
   }
-  return r + "\"";
+  return quoted ? r + "\"" : r;
 }
 
 // The arguments of an Exec line (field codes other than "%%" kept as written).
@@ -215,6 +218,11 @@ std::string MimePackageFile(const std::string& progId) {
 }
 std::string HandlerFile(const std::string& progId) { return win::DataHome() + "/applications/" + progId + ".desktop"; }
 std::string DefaultsFile() { return win::ConfigHome() + "/mimeapps.list"; }
+// The type's icon in the user's icon theme, named as the desktop looks it up.
+std::string TypeIconFile(const std::string& progId, const std::string& iconFile) {
+  return win::DataHome() + "/icons/hicolor/48x48/mimetypes/application-x-" + LowerCase(progId) +
+         LowerCase(ExtractFileExt(iconFile));
+}
 
 // The path exactly as given: the command compares with case.
 std::string OpenCommand(const std::string& exeFile) { return ExecArgument(GbkToUtf8(exeFile)) + " %f"; }
@@ -318,6 +326,10 @@ bool AssociateFile(const std::string& Ext, const std::string& ProgId, const std:
   if (!WriteText(MimePackageFile(ProgId), package) || !WriteText(HandlerFile(ProgId), handler) ||
       !WriteText(DefaultsFile(), defaults))
     return false;
+  if (!IconFile.empty() && FileExists(IconFile)) {
+    const std::string icon = TypeIconFile(ProgId, IconFile);
+    if (!ForceDirectories(ExtractFileDir(icon)) || !CopyFile(IconFile, icon, false)) return false;
+  }
   RunCommand({"update-mime-database", NativePath(win::DataHome() + "/mime")});
   RunCommand({"update-desktop-database", NativePath(win::DataHome() + "/applications")});
   return true;

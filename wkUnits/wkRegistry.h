@@ -25,13 +25,14 @@ void SetAutoRun(const std::string& ValueName, bool Enable, bool CurrentUser);
 // application/x-<progid in lower case> in $XDG_DATA_HOME/mime/packages/<ProgId>.xml,
 // its handler $XDG_DATA_HOME/applications/<ProgId>.desktop opening the file
 // with ExeFile (icon IconFile, or ExeFile when empty), and the handler as the
-// type's default in $XDG_CONFIG_HOME/mimeapps.list. ProgId and the text after
-// the '.' of Ext hold only letters, digits and "._+-".
+// type's default in $XDG_CONFIG_HOME/mimeapps.list; an IconFile that exists
+// (48x48) is also the type's icon in the user's icon theme. ProgId and the
+// text after the '.' of Ext hold only letters, digits and "._+-".
 //
 // True when the handler's open command is the one for ExeFile, exactly.
 bool IsFileAssociated(const std::string& Ext, const std::string& ProgId, const std::string& Description,
                       const std::string& ExeFile, const std::string& IconFile);
-// Writes the three files, then has the desktop rebuild its MIME and handler
+// Writes the files, then has the desktop rebuild its MIME and handler
 // caches; false when a name is not allowed or a write fails.
 bool AssociateFile(const std::string& Ext, const std::string& ProgId, const std::string& Description,
                    const std::string& ExeFile, const std::string& IconFile);

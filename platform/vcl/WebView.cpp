@@ -99,6 +99,11 @@ void TWebView::StopMovie() {
   if (page_ && !movieFile_.empty()) page_->StopMovie();
 }
 
+void TWebView::SetContextMenu(bool On) {
+  view_->setContextMenuPolicy(On ? Qt::DefaultContextMenu : Qt::PreventContextMenu);
+  if (page_) page_->Widget()->setContextMenuPolicy(view_->contextMenuPolicy());
+}
+
 std::string TWebView::PageTitle() const { return page_ ? page_->Title() : ""; }
 
 std::string TWebView::PageUrl() const { return page_ ? page_->Url() : ""; }
@@ -120,6 +125,7 @@ bool TWebView::StartEngine() {
     OpenLink(Link);
     return false;
   };
+  page_->Widget()->setContextMenuPolicy(view_->contextMenuPolicy());
   view_->hide();
   layout_->addWidget(page_->Widget());
   return true;

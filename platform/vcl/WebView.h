@@ -50,6 +50,8 @@ class TWebView : public QWidget {
   // When true, a clicked link opens with the desktop's opener, resolved
   // against the page's address, and only when it is an http(s) address.
   bool OpenWebLinks = false;
+  // Off: a right click inside the view opens no menu.
+  void SetContextMenu(bool On);
 
  protected:
   void showEvent(QShowEvent* Event) override;

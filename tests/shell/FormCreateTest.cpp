@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/win/Registry.h"
 #include "shell/PubLib.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "wkUnits/ZnHideForm.h"
@@ -59,7 +61,8 @@ TEST_F(FormCreateTest, StepsRunInTheirOrderAndTheDeferredStepFollows) {
   form.FormCreate();
   const std::vector<std::string> expected = {
       "date format",       "caption",           "mutex",        "dates",        "paths",
-      "lists",             "web service",       "deferred start-up", "event stores", "pending list", "settings",
+      "lists",             "web service",       "deferred start-up", "file types", "event stores", "pending list",
+      "settings",
       "side bar",          "window size",       "pending reminders", "shutdown schedule", "flat hint window",
       "missed reminders",
       "command line",      "language components", "titles",     "position",          "page buttons"};
@@ -334,6 +337,52 @@ TEST_F(FormCreateTest, DestructionSavesTheWindowsPlace) {
   EXPECT_EQ(ini.ReadInteger("system", "FrmManage_Left", -1), 30);
   EXPECT_EQ(ini.ReadInteger("system", "FrmManage_Width", -1), 410);
   EXPECT_EQ(g_MainButtonFlags, nullptr);
+}
+
+// What the desktop's own tool answers, in the test's desktop folders and
+// outside any known desktop.
+std::string XdgMime(const QStringList& Args) {
+  QProcess tool;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+  environment.remove(QStringLiteral("DE"));
+  tool.setProcessEnvironment(environment);
+  tool.start(QStringLiteral("xdg-mime"), Args);
+  if (!tool.waitForFinished(20000)) return "(no answer)";
+  return tool.readAllStandardOutput().trimmed().toStdString();
+}
+
+TEST_F(FormCreateTest, TheStartRegistersBothPackageTypesAsOpenedByThisProgramWithTheirIcons) {
+  TempDir desktop;
+  ScopedEnv data("XDG_DATA_HOME", (desktop / "data").c_str()), config("XDG_CONFIG_HOME", (desktop / "config").c_str());
+  ForceDirectories(dir / "Res");
+  for (const std::string icon : {"skin_pkg.png", "res_pkg.png"})
+    ASSERT_TRUE(CopyFile(ResourceFile("Res/" + icon), dir / ("Res/" + icon), false));
+  {
+    RecordingFrmMain form;
+    FrmMain = &form;
+    form.FormCreate();
+  }
+  FrmMain = nullptr;
+  const struct {
+    std::string Ext, Type, Handler, Icon;
+  } types[] = {{".tnk", "application/x-wkskinpackagefile", "wkSkinPackageFile.desktop", "skin_pkg.png"},
+               {".tnr", "application/x-wkresourcepackagefile", "wkResourcePackageFile.desktop", "res_pkg.png"}};
+  for (const auto& type : types) {
+    const std::string package = dir / ("package" + type.Ext);
+    WriteBytes(package, "PK\x03\x04");
+    EXPECT_EQ(XdgMime({QStringLiteral("query"), QStringLiteral("filetype"), QString::fromStdString(package)}),
+              type.Type);
+    EXPECT_EQ(XdgMime({QStringLiteral("query"), QStringLiteral("default"), QString::fromStdString(type.Type)}),
+              type.Handler);
+    const std::string handler = ReadBytes(desktop / ("data/applications/" + type.Handler));
+    EXPECT_NE(handler.find("\nExec=" + ExecutableFileName() + " %f\n"), std::string::npos) << handler;
+    // The desktop finds a type's icon by the type's name, '/' made '-'.
+    const std::string typeIcon = "application-" + type.Type.substr(type.Type.find('/') + 1) + ".png";
+    EXPECT_TRUE(ReadBytes(desktop / ("data/icons/hicolor/48x48/mimetypes/" + typeIcon)) ==
+                ReadBytes(dir / ("Res/" + type.Icon)))
+        << typeIcon;
+  }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QContextMenuEvent>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Threads.h"
 #include "platform/vcl/Timer.h"
+#include "platform/vcl/WebView.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Shell.h"
@@ -278,18 +281,56 @@ TEST_F(TrayTest, HelpMailAndHomePageOpenTheirAddresses) {
                         "mailto:" + g_SupportMail + "?Subject=Idea or Advice Tandrel 4.1&Body=", g_HomePageURL}));
 }
 
-TEST_F(TrayTest, TheShowDesktopToolStartsWhenPresentElseAWarning) {
-  {
-    BoxAnswerer answer(QMessageBox::AcceptRole);
-    form.actToos_ShowDesktopExecute();
-    EXPECT_EQ(answer.count, 1);
-    EXPECT_TRUE(started.empty());
-  }
-  form.CheckBrisvaneTool();
+TEST_F(TrayTest, WithoutAWindowManagersShowDesktopTheEntryIsHiddenAtStartAndOnlyWarns) {
+  EXPECT_TRUE(form.actToosShowDesktop2->isVisible());
+  form.DeferredStartup();  // no X server here, so no window manager
   EXPECT_FALSE(form.actToosShowDesktop2->isVisible());
-  WriteBytes(dir / "Brisvane.exe", "tool");
+  BoxAnswerer answer(QMessageBox::AcceptRole);
   form.actToos_ShowDesktopExecute();
-  EXPECT_EQ(started, std::vector<std::string>{dir / "Brisvane.exe"});
+  EXPECT_EQ(answer.count, 1);
+  EXPECT_TRUE(started.empty());
+}
+
+TEST_F(TrayTest, TheTraysShowAndHideGoThroughTwoActionsThatEachShowTheOther) {
+  QAction* show = form.findChild<QAction*>(QStringLiteral("actTray_ShowMainForm"));
+  QAction* hide = form.findChild<QAction*>(QStringLiteral("actTray_HideMainForm"));
+  ASSERT_TRUE(show && hide);
+  const auto shown = [&](bool Window) {
+    EXPECT_EQ(form.isVisible(), Window);
+    EXPECT_EQ(show->isVisible(), !Window);
+    EXPECT_EQ(hide->isVisible(), Window);
+  };
+  shown(false);
+  form.CoolTrayIconMouseDown(Qt::LeftButton);
+  shown(true);
+  form.close();  // the close box only hides
+  shown(false);
+  form.OpenMainFormHotKey();
+  shown(true);
+  form.showMinimized();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !form.isVisible(); }, 1000));
+  shown(false);
+  show->trigger();
+  shown(true);
+  EXPECT_FALSE(form.isMinimized());
+  hide->trigger();
+  shown(false);
+}
+
+TEST_F(TrayTest, TheMainWindowsWebPagesOpenNoMenuOnARightClick) {
+  for (const char* name : {"WebAdvertisement", "WBSMS", "WebBNetwork"}) {
+    auto* view = form.findChild<vcl::TWebView*>(QString::fromLatin1(name));
+    ASSERT_NE(view, nullptr) << name;
+    view->Navigate("http://127.0.0.1:9/", "<p>page</p>");
+    auto* text = view->findChild<QTextBrowser*>();
+    ASSERT_NE(text, nullptr) << name;
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), text->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(text->viewport(), &click);
+    QApplication::processEvents();
+    QWidget* menu = QApplication::activePopupWidget();
+    EXPECT_EQ(menu, nullptr) << name;
+    if (menu) menu->close();
+  }
 }
 
 TEST_F(TrayTest, TheManualVersionCheckHandsOverToTheUpdater) {

@@ -68,8 +68,8 @@ using AutoRunTest = PrivateXdgTest;
 TEST_F(AutoRunTest, EnableWritesAnEntryStartingTheProgramAndDisableRemovesIt) {
   EXPECT_FALSE(IsAutoRun("Tandrel", true));
   SetAutoRun("Tandrel", true, true);
-  EXPECT_EQ(ReadBytes(AutostartFile("Tandrel")), "[Desktop Entry]\nType=Application\nName=Tandrel\nExec=\"" +
-                                                     GbkToUtf8(ExecutableFileName()) + "\"\n");
+  EXPECT_EQ(ReadBytes(AutostartFile("Tandrel")), "[Desktop Entry]\nType=Application\nName=Tandrel\nExec=" +
+                                                     GbkToUtf8(ExecutableFileName()) + "\n");
   EXPECT_TRUE(IsAutoRun("Tandrel", true));
   EXPECT_TRUE(IsAutoRun("TANDREL", true));  // value names compare without case, as file names found here do
 
@@ -161,7 +161,7 @@ TEST_F(FileTypeTest, AssociationIsWrittenAndRecognised) {
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=" + GbkToUtf8("皮肤包") + " <Skin> & \"Co\"\n"
-            "Exec=\"" + dir.Path() + "tandrel\" %f\n"
+            "Exec=" + dir.Path() + "tandrel %f\n"
             "Icon=" + dir.Path() + "res/skin_pkg.ico\n"
             "MimeType=application/x-wkskinpackagefile;\n"
             "NoDisplay=true\n");
