@@ -15,9 +15,15 @@ std::string PageKey(int Page) { return "NoteText" + std::to_string(Page); }
 }  // namespace
 
 std::string NoteSection(const std::string& SkinFile) {
-  if (!g_SkinsPath.empty() && SkinFile.compare(0, g_SkinsPath.size(), g_SkinsPath) == 0)
-    return SkinFile.substr(g_SkinsPath.size());
-  return SkinFile;
+  if (g_SkinsPath.empty() || SkinFile.compare(0, g_SkinsPath.size(), g_SkinsPath) != 0) return SkinFile;
+  const std::string section = SkinFile.substr(g_SkinsPath.size());
+  // Notes may name the folders with '\' as the panel list does; the form the
+  // file holds is the one used.
+  std::string backslashed = section;
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  const win::TIniFile store(g_ShortNoteFile);
+  return backslashed != section && !store.SectionExists(section) && store.SectionExists(backslashed) ? backslashed
+                                                                                                     : section;
 }
 
 int CountNotes(const std::string& SkinFile) {
@@ -53,11 +59,16 @@ void DeleteNote(const std::string& Section, const std::string& IndexText) {
     g_NoteCount = g_NoteIndex = 1;
     return;
   }
-  for (int i = page; i <= count; ++i)
-    win::WritePrivateProfileString(
-        Section, PageKey(i), win::GetPrivateProfileString(Section, PageKey(i + 1), "", g_ShortNoteFile),
-        g_ShortNoteFile);
-  win::DeletePrivateProfileKey(Section, PageKey(count + 1), g_ShortNoteFile);
+  {
+    // One write of the whole change: a cut-off delete leaves the old pages.
+    win::TProfileWriteBuffer buffered(g_ShortNoteFile);
+    for (int i = page; i <= count; ++i)
+      win::WritePrivateProfileString(
+          Section, PageKey(i), win::GetPrivateProfileString(Section, PageKey(i + 1), "", g_ShortNoteFile),
+          g_ShortNoteFile);
+    win::DeletePrivateProfileKey(Section, PageKey(count + 1), g_ShortNoteFile);
+    if (!buffered.Flush()) return;
+  }
   g_NoteCount = count;
   if (count < g_NoteIndex) g_NoteIndex = count;
 }

@@ -7,8 +7,9 @@
 // anew; nothing is cached.
 #include <string>
 
-// The store's section of SkinFile: its path inside g_SkinsPath, or the path
-// itself for a file elsewhere.
+// The store's section of SkinFile: its path inside g_SkinsPath ('/' between
+// folders, or '\' when the file holds only that form), or the path itself for
+// a file elsewhere.
 std::string NoteSection(const std::string& SkinFile);
 // The keys of the section of SkinFile, at least 1.
 int CountNotes(const std::string& SkinFile);
@@ -23,7 +24,8 @@ void AddNote(const std::string& Section, const std::string& Text);
 // one and g_NoteIndex is lowered to the new count. The only page is kept
 // (its text too) and the count and index become 1. A number outside
 // 1..g_NoteCount changes nothing; a text that is no number throws
-// EConvertError before anything changes.
+// EConvertError before anything changes. The file is written once; when that
+// fails nothing changes.
 void DeleteNote(const std::string& Section, const std::string& IndexText);
 
 // Stored form and shown form of a note text: "#$D#$A" and CR LF.

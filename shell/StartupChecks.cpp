@@ -6,6 +6,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
+#include "platform/win/Registry.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkRegistry.h"
@@ -16,6 +17,9 @@ std::vector<std::string> ProgramDataFiles() {
 
 void RemoveSaveLeftovers() {
   for (const std::string& file : ProgramDataFiles()) RemoveAtomicWriteLeftovers(file);
+  // The other files the program saves: the data folder's tree and the registry.
+  RemoveAtomicWriteLeftoversIn(g_DataPath);
+  RemoveAtomicWriteLeftovers(win::RegistryStoreFile());
 }
 
 std::string UnwritableFilesMessage(const std::vector<std::string>& Files) {

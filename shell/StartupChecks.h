@@ -8,7 +8,8 @@
 // The files of the program folder that a run saves: the settings, the event
 // store, the panel state and the holiday file.
 std::vector<std::string> ProgramDataFiles();
-// Removes what interrupted atomic saves of those files left beside them.
+// Removes what interrupted atomic saves left beside those files, the files
+// of the data folder's tree and the registry store.
 void RemoveSaveLeftovers();
 // '' when every folder holding one of Files can be written to; else the
 // warning naming the files whose saves would fail.

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
@@ -157,6 +159,15 @@ std::string RealPath(const std::string& native) {
   return result;
 }
 
+// Whether name is one CreateTemporary makes for prefix (the target's name and
+// "."): the prefix and six letters or digits.
+bool IsTemporaryName(const std::string& name, const std::string& prefix) {
+  return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+         });
+}
+
 }  // namespace
 
 int RemoveAtomicWriteLeftovers(const std::string& fileName) {
@@ -173,17 +184,40 @@ int RemoveAtomicWriteLeftovers(const std::string& fileName) {
     std::vector<std::string> leftovers;
     while (dirent* e = ::readdir(d)) {
       const std::string name = e->d_name;
-      // The names CreateTemporary makes: the target's, ".", six of its characters.
-      if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-      if (std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-          }))
-        leftovers.push_back(dir + "/" + name);
+      if (IsTemporaryName(name, prefix)) leftovers.push_back(dir + "/" + name);
     }
     ::closedir(d);
     for (const std::string& path : leftovers) {
       struct stat st;
       if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+  }
+  return removed;
+}
+
+int RemoveAtomicWriteLeftoversIn(const std::string& folder) {
+  namespace fs = std::filesystem;
+  int removed = 0;
+  std::error_code error;
+  std::vector<fs::path> folders{fs::path(NativePath(folder))};
+  while (!folders.empty()) {
+    const fs::path dir = std::move(folders.back());
+    folders.pop_back();
+    std::set<std::string> files;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+      const fs::file_status status = it->symlink_status(error);
+      if (error) break;
+      const std::string name = it->path().filename().string();
+      if (fs::is_directory(status)) folders.push_back(it->path());
+      if (fs::is_regular_file(status)) files.insert(name);
+      names.push_back(name);
+    }
+    error.clear();
+    for (const std::string& name : names) {
+      if (name.size() < 8 || !files.count(name)) continue;
+      const std::string target = name.substr(0, name.size() - 7);
+      if (files.count(target) && IsTemporaryName(name, target + ".") && fs::remove(dir / name, error)) ++removed;
     }
   }
   return removed;

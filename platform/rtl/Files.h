@@ -51,3 +51,6 @@ void WriteFileAtomic(const std::string& fileName, std::string_view bytes, unsign
 // named fileName + "." and six letters or digits, nothing else. Returns how
 // many were removed.
 int RemoveAtomicWriteLeftovers(const std::string& fileName);
+// The same for every regular file in folder and the folders below it (links
+// not followed); returns how many were removed.
+int RemoveAtomicWriteLeftoversIn(const std::string& folder);

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +13,7 @@
 #include "panels/uPanelGlobals.h"
 #include "panels/uShortNote.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Files.h"
 #include "platform/win/Profile.h"
 #include "tests/TestSupport.h"
 
@@ -76,6 +83,79 @@ TEST_F(ShortNoteTest, AnIndexThatIsNoNumberFailsBeforeAnythingChanges) {
   EXPECT_THROW(DeleteNote(kSection, "two"), EConvertError);
   EXPECT_EQ(g_NoteCount, 2);
   EXPECT_EQ(Pages(), (TPages{{"NoteText1", "a"}, {"NoteText2", "b"}}));
+}
+
+TEST_F(ShortNoteTest, ADeleteKilledHalfwayLeavesTheOldPagesOrTheNewOnes) {
+  std::vector<std::string> texts;
+  for (int i = 1; i <= 300; ++i) texts.push_back("page " + std::to_string(i));
+  WritePages(texts);
+  const std::string before = ReadBytes(g_ShortNoteFile);
+  LoadNoteCount(g_SkinsPath + kSection);
+  DeleteNote(kSection, "1");
+  const std::string after = ReadBytes(g_ShortNoteFile);
+  ASSERT_NE(after, before);
+
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> delayUs(0, 20000);
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    WriteBytes(g_ShortNoteFile, before);
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(started[0]);
+      LoadNoteCount(g_SkinsPath + kSection);
+      char c = 1;
+      if (::write(started[1], &c, 1) != 1) ::_exit(4);
+      DeleteNote(kSection, "1");
+      ::pause();  // until killed
+      ::_exit(0);
+    }
+    ::close(started[1]);
+    pollfd pfd{started[0], POLLIN, 0};
+    const int ready = ::poll(&pfd, 1, 5000);
+    ::usleep(static_cast<useconds_t>(delayUs(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(started[0]);
+    ASSERT_EQ(ready, 1) << "the deleting child did not start";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the deleting child failed with " << WEXITSTATUS(status);
+
+    const std::string text = ReadBytes(g_ShortNoteFile);
+    EXPECT_TRUE(text == before || text == after) << "a file of " << text.size() << " bytes is neither version";
+    // At most the one temporary file the child had open is left beside it.
+    int strays = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(NativePath(dir.Path()))) {
+      if (entry.path().filename() == "ShortNote.ini" || entry.is_directory()) continue;
+      ++strays;
+      std::filesystem::remove(entry.path());
+    }
+    EXPECT_LE(strays, 1);
+  }
+}
+
+TEST_F(ShortNoteTest, NotesStoredWithBackslashesBetweenFoldersAreShownAndKeptInThatForm) {
+  const std::string stored = "便签\\我的便签.ini";
+  win::WritePrivateProfileString(stored, "NoteText1", "a", g_ShortNoteFile);
+  win::WritePrivateProfileString(stored, "NoteText2", "b", g_ShortNoteFile);
+  EXPECT_EQ(NoteSection(g_SkinsPath + kSection), stored);
+  LoadNoteCount(g_SkinsPath + kSection);
+  EXPECT_EQ(g_NoteCount, 2);
+  g_NoteIndex = 2;
+  std::string text;
+  GetNoteText(NoteSection(g_SkinsPath + kSection), text);
+  EXPECT_EQ(text, "b");
+  SetNoteText(NoteSection(g_SkinsPath + kSection), "c");
+  EXPECT_EQ(win::GetPrivateProfileString(stored, "NoteText2", "", g_ShortNoteFile), "c");
+  EXPECT_TRUE(Pages().empty()) << "no second section in the other form";
+  // Where both forms are there, the form the program writes wins.
+  WritePages({"x"});
+  EXPECT_EQ(NoteSection(g_SkinsPath + kSection), kSection);
 }
 
 TEST_F(ShortNoteTest, CountingGivesAtLeastOnePageAndLowersTheCurrentPage) {

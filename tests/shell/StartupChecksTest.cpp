@@ -11,8 +11,10 @@
 
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
+#include "platform/win/Registry.h"
 #include "shell/FormMainMessages.h"
 #include "shell/StartupChecks.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
@@ -57,6 +59,29 @@ TEST_F(StartupChecksTest, TheStartRemovesLeftoversOfCutOffSavesOfTheProgramsFile
   }
   EXPECT_TRUE(FileExists(g_DataPath + "notes.txt.a1B2c3"));
   EXPECT_TRUE(FileExists(g_DataPath + "data.dat.bak"));
+}
+
+TEST_F(StartupChecksTest, TheStartRemovesLeftoversOfEveryFileSavedInTheDataFolderAndTheRegistry) {
+  const std::string registry = dir / "config/Vellora/registry.reg";
+  ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").c_str());
+  ASSERT_EQ(win::RegistryStoreFile(), registry);
+  std::filesystem::create_directories(dir / "config/Vellora");
+  std::filesystem::create_directories(g_DataPath + "ManyWeather");
+  const std::string saved[] = {g_DataPath + "ShortNote.ini", g_DataPath + "ItemMgr.ini",
+                               g_DataPath + "ManyWeather/city1.ini", registry};
+  for (const std::string& file : saved) {
+    WriteBytes(file, "kept");
+    WriteBytes(file + ".Zz09aQ", "left over");
+  }
+  WriteBytes(g_DataPath + "ShortNote.ini.toolong1", "not a leftover");
+  WriteBytes(g_DataPath + "ShortNote.ini.ab-def", "not a leftover");
+  EXPECT_EQ(CheckProgramFolder(), "");
+  for (const std::string& file : saved) {
+    EXPECT_EQ(ReadBytes(file), "kept");
+    EXPECT_FALSE(FileExists(file + ".Zz09aQ")) << file;
+  }
+  EXPECT_TRUE(FileExists(g_DataPath + "ShortNote.ini.toolong1"));
+  EXPECT_TRUE(FileExists(g_DataPath + "ShortNote.ini.ab-def"));
 }
 
 TEST_F(StartupChecksTest, AFolderThatCannotBeWrittenIsNamedWithItsFiles) {
