@@ -117,6 +117,32 @@ std::string CommentedSkin(const archive::TZipArchive& Archive, const std::string
 const std::vector<std::string> kSkinAreas{"skins"};
 const std::vector<std::string> kResourceAreas{"Res", "skins", "Lang"};
 
+// The files already there that the package would overwrite besides those of
+// the skin Skin (its folder, or only its file in the skins folder itself),
+// which count as its own only when the skin is already installed.
+std::vector<std::string> OthersOverwritten(const archive::TZipArchive& Archive, const std::string& Skin,
+                                           bool SkinInstalled) {
+  const std::string folder = ExtractFilePath(Skin);
+  const bool sharedFolder = SameText(folder, "skins/");
+  std::vector<std::string> names;
+  for (const archive::TZipEntry& entry : Archive.Entries()) {
+    if (entry.Kind != archive::TEntryKind::File) continue;
+    const std::string target = TargetName(entry, kSkinAreas);
+    const bool own = target == Skin || (!sharedFolder && target.compare(0, folder.size(), folder) == 0);
+    if (!(SkinInstalled && own) && FileExists(g_AppPath + target)) names.push_back(target);
+  }
+  return names;
+}
+
+// Whether the user agrees to overwrite Names, some of which the question lists.
+bool OverwriteAgreed(const std::vector<std::string>& Names) {
+  constexpr size_t kListed = 10;
+  std::string text = GetLangString("rsSkinOverwritesOthers");
+  for (size_t i = 0; i < Names.size() && i < kListed; ++i) text += "\n" + Names[i];
+  if (Names.size() > kListed) text += "\n...";
+  return AppServices().MessageBox(text, GetLangString("rsWarning"), true) == 1;
+}
+
 // --- Building ---
 
 struct TPackList {
@@ -227,8 +253,11 @@ void UnzipSkinPackage(const std::string& PackageFile, std::string& SkinFile) {
   }
   for (const archive::TZipEntry& entry : archive.Entries())
     if (entry.Name == skin) skin = TargetName(entry, kSkinAreas);
-  if (FileExists(g_AppPath + skin) &&
-      AppServices().MessageBox(GetLangString("rsSkinAlreadyExists"), GetLangString("rsWarning"), true) != 1) {
+  const bool installed = FileExists(g_AppPath + skin);
+  const std::vector<std::string> others = OthersOverwritten(archive, skin, installed);
+  if ((installed &&
+       AppServices().MessageBox(GetLangString("rsSkinAlreadyExists"), GetLangString("rsWarning"), true) != 1) ||
+      (!others.empty() && !OverwriteAgreed(others))) {
     SkinFile = "cancel";
     return;
   }

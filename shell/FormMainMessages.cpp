@@ -171,6 +171,7 @@ constexpr Message kMessages[] = {
     {"rsInstallResourceSuccess", "Install Resource Success!"},
     {"rsInstallResourceFailed", "Install Resource Failed!"},
     {"rsSkinAlreadyExists", "The skin already exists. Overwrite it?"},
+    {"rsSkinOverwritesOthers", "The package would overwrite files of other skins. Overwrite them?"},
     {"rsCopySkinFailed", "Copy skin failed!"},
     {"<!MediaPlayer_PlayPause>", "Play/Pause"},
     {"<!MediaPlayer_Play>", "Play"},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,11 +16,13 @@
 #include "panels/uSkinsLib.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
 #include "platform/zip/Zip.h"
 #include "tests/TestSupport.h"
 #include "tests/panels/PackageCorpus.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkMsgLangRes.h"
 
 namespace {
 
@@ -35,11 +38,13 @@ class TAnswer : public TAppServices {
   void ShowBalloon(const std::string&, const std::string&, int) override {}
   void PlaySoundFile(const std::string&) override {}
   void StopSound() override {}
-  int MessageBox(const std::string&, const std::string&, bool) override {
+  int MessageBox(const std::string& Msg, const std::string&, bool) override {
     ++Asked;
+    Questions.push_back(Msg);
     return answer_;
   }
   int Asked = 0;
+  std::vector<std::string> Questions;
 
  private:
   int answer_;
@@ -300,6 +305,63 @@ TEST_F(PackagesTest, AnInstalledSkinIsOverwrittenOnlyWhenTheUserAgrees) {
   EXPECT_EQ(skin, "skins/Old/old.ini");
   EXPECT_EQ(Tree(),
             With(before, {{"app/skins/Old/old.ini", "[system]\r\nWidth=20\r\n"}, {"app/skins/Old/new.png", "png"}}));
+}
+
+TEST_F(PackagesTest, AnotherSkinsFilesAreOverwrittenOnlyWhenTheUserAgreesToTheQuestionListingThem) {
+  const std::string clock = Utf8ToGbk(U8(u8"skins/指针时钟/Clock.ini"));
+  ForceDirectories(ExtractFilePath(g_AppPath + clock));
+  WriteBytes(g_AppPath + clock, "[system]\r\nWidth=200\r\n");
+  const std::string listing = GetLangString("rsSkinOverwritesOthers") + "\n" + clock;
+  const std::string exists = GetLangString("rsSkinAlreadyExists");
+  struct Case {
+    const char* what;
+    std::vector<TRawEntry> entries;
+    std::string comment;
+    std::vector<std::string> questions;
+  } cases[] = {
+      {"a new skin carrying another's file",
+       {{"skins/evil/evil.ini", "[system]\r\n"}, {clock, "evil"}},
+       "skins\\evil\\evil.ini",
+       {listing}},
+      {"a new skin in another skin's folder",
+       {{Utf8ToGbk(U8(u8"skins/指针时钟/evil.ini")), "[system]\r\n"}, {clock, "evil"}},
+       Utf8ToGbk(U8(u8"skins\\指针时钟\\evil.ini")),
+       {listing}},
+      {"an installed skin carrying another's file",
+       {{"skins/Old/old.ini", "[system]\r\n"}, {clock, "evil"}},
+       "skins\\Old\\old.ini",
+       {exists, listing}},
+      {"an installed skin overwriting only its own", {{"skins/Old/old.ini", "[system]\r\n"}}, "", {exists}},
+      {"a new skin adding a file to another's folder",
+       {{"skins/fresh/fresh.ini", "[system]\r\n"}, {Utf8ToGbk(U8(u8"skins/指针时钟/new.png")), "png"}},
+       "",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string package = Write(c.entries, c.comment);
+    const auto before = Tree();
+    const TAnswer cancel(2);
+    std::string skin;
+    UnzipSkinPackage(package, skin);
+    // A question is asked only once the one before it was agreed to.
+    const size_t asked = std::min<size_t>(1, c.questions.size());
+    EXPECT_EQ(cancel.Questions, std::vector<std::string>(c.questions.begin(), c.questions.begin() + asked));
+    if (asked) {
+      EXPECT_EQ(skin, "cancel");
+      EXPECT_EQ(Tree(), before);
+    }
+  }
+  for (const Case& c : cases) {
+    if (c.questions.empty()) continue;  // installed above
+    SCOPED_TRACE(c.what);
+    const TAnswer ok(1);
+    std::string skin;
+    UnzipSkinPackage(Write(c.entries, c.comment), skin);
+    EXPECT_EQ(ok.Questions, c.questions);
+    EXPECT_NE(skin, "cancel");
+  }
+  EXPECT_EQ(ReadBytes(g_AppPath + clock), "evil");
 }
 
 TEST_F(PackagesTest, APackageNameIsTakenFromTheProgramFolderUnlessAbsoluteAndAMissingOneInstallsNothing) {
