@@ -18,14 +18,6 @@ namespace {
 
 constexpr int64_t kDay = SecsPerDayInt;
 
-// A log line when logging is on; a log that cannot be written is no error here.
-void Log(const std::string& line) {
-  try {
-    WriteLog(line);
-  } catch (const std::exception&) {
-  }
-}
-
 const TRemindRec& EntryRecord(const TStringList& list, int index) {
   return static_cast<const TRemindType*>(list.Objects(index))->Remind;
 }
@@ -102,19 +94,19 @@ bool TRemindList::ApplyRemind(const TRemindRec& Remind, TDateTime Date) {
   const bool finishedAhead = Remind.isFinished && CompareDateTime(Remind.RemindTime, Date == 0 ? Now() : Date) > 0;
   if (!LiesInDay(alarm, dayStart) || finishedAhead) {
     if (listed < 0) return false;
-    Log("delete remind from list:" + List[listed]);
+    TryWriteLog("delete remind from list:" + List[listed]);
     List.Delete(listed);
     FindNext(Date);
     return true;
   }
   if (listed >= 0) {
-    Log("delete remind from list for add new:" + List[listed]);
+    TryWriteLog("delete remind from list for add new:" + List[listed]);
     List.Delete(listed);
   }
   int at = 0;
   while (at < Count() && DateTimeToSeconds(EntryRecord(List, at).RemindTime) <= alarm) ++at;
   const std::string text = RemindDisplayText(Remind, false);
-  if (at == 0) Log("add remind to list first:" + text);
+  if (at == 0) TryWriteLog("add remind to list first:" + text);
   List.InsertObject(at, text, NewEntry(Remind));
   FindNext(Date);
   return true;
@@ -124,15 +116,15 @@ void TRemindList::FindNext(TDateTime Date) {
   NextIndex = -1;
   NextTime = 0;
   const TDateTime moment = Date == 0 ? Now() : Date;
-  Log("Refresh Reminds count:" + IntToStr(Count()));
+  TryWriteLog("Refresh Reminds count:" + IntToStr(Count()));
   for (int i = 0; i < Count(); ++i) {
     const TDateTime alarm = EntryRecord(List, i).RemindTime;
     // One line per entry: built only while logging is on (a day may list thousands).
-    if (g_AutoLog) Log(Format("RemindTime List Index:%d, %s  : %s", {i, DateTimeToStr(alarm), List[i]}));
+    if (g_AutoLog) TryWriteLog(Format("RemindTime List Index:%d, %s  : %s", {i, DateTimeToStr(alarm), List[i]}));
     if (CompareDateTime(alarm, moment) > 0) {
       NextIndex = i;
       NextTime = alarm;
-      Log(Format("Set RemindTime:%s; Index:%d", {DateTimeToStr(NextTime), NextIndex}));
+      TryWriteLog(Format("Set RemindTime:%s; Index:%d", {DateTimeToStr(NextTime), NextIndex}));
       return;
     }
   }

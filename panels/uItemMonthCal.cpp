@@ -239,7 +239,7 @@ void TItemMonthCal::Paint(TGPGraphics* Graphics) {
   DecodeDate(ItemDate, Year, Month, Day);
   DaysInMonth = DaysInAMonth(Year, Month);
   FirstWeekday = DayOfWeek(EncodeDate(Year, Month, 1)) - 1;
-  WriteLog("Init Month cal");
+  TryWriteLog("Init Month cal");
   if (!enable_) return;
 
   const int dw = days_.Rect.Width, dh = days_.Rect.Height;
@@ -258,7 +258,7 @@ void TItemMonthCal::Paint(TGPGraphics* Graphics) {
     DrawWeekNumbers(g, x, y);
     DrawDays(g, x, y);
   });
-  WriteLog("draw days and lunar days");
+  TryWriteLog("draw days and lunar days");
 }
 
 // The month name, the year and the weekday header.

@@ -302,7 +302,7 @@ void TFrmMain::FormCreate() {
   try {
     RebuildSkinTree();
     vcl::Application().Title = GetLangString("rsAppName");
-    WriteLog("begin log info");
+    TryWriteLog("begin log info");
     firstShow_ = true;
     g_NavScrollOffset = 0;
     LoadAdvertisement();

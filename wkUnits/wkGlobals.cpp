@@ -99,6 +99,13 @@ void WriteLog(const std::string& Msg, const std::string& FileName) {
   if (written != static_cast<ssize_t>(line.size())) RaiseLastOSError(written < 0 ? err : EIO);
 }
 
+void TryWriteLog(const std::string& Msg) {
+  try {
+    WriteLog(Msg);
+  } catch (const std::exception&) {
+  }
+}
+
 void LogMessage(const std::string& Msg, uint8_t Level, const std::string& Src, int Line, const std::string& FileName) {
   if (!g_AutoLog) return;
   const std::string text = !Src.empty() && Line != 0

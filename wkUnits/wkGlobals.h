@@ -31,6 +31,9 @@ void InitAppGlobals();
 // Raises EwkError when the folder cannot be made, Exception when the file
 // cannot be created.
 void WriteLog(const std::string& Msg, const std::string& FileName = "");
+// WriteLog for a caller that must not fail (a paint, a timer): a line that
+// cannot be written is dropped.
+void TryWriteLog(const std::string& Msg);
 
 // Builds "LEVEL <thread> Msg" (or "LEVEL [Src:Line]<thread> Msg") on the
 // calling thread and has a TLogThread write it on the GUI thread.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDate>
 #include <climits>
 #include <map>
@@ -10,6 +11,7 @@
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/panels/ItemsTestSupport.h"
+#include "tests/panels/PanelTestSupport.h"
 #include "wkUnits/wkDateUtils.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
@@ -129,6 +131,32 @@ class MonthCalTest : public ::testing::Test {
   } saved_;
   std::vector<TStringList> savedLists_;
 };
+
+// A log that cannot be written, with logging on, does not stop a panel's
+// calendar from opening and painting, time after time.
+TEST(MonthCalLogTest, ALogThatCannotBeOpenedLeavesThePanelPainting) {
+  TPanelFixture f;
+  TempDir logs;
+  WriteBytes(logs / "file", "");  // a file where the log's folder would be
+  const auto saved = std::make_pair(g_AutoLog, g_LogFile);
+  g_AutoLog = true;
+  g_LogFile = logs / "file/Tandrel.log";
+  f.WritePicture("cal/bg.png", kPanelWidth, kPanelHeight, Qt::white);
+  f.WritePicture("cal/days.png", 32 * kCell, kCell, Qt::red);
+  f.WriteSkin("cal/cal.ini", "[system]\r\nBackgroundBitmapName=bg.png\r\n" + CalSkin(""));
+  EXPECT_NO_THROW({
+    EXPECT_TRUE(OpenSkin("cal\\cal.ini", false));
+    if (TFrmSkin* panel = f.Panel("cal\\cal.ini")) {
+      panel->RefreshSkin(true);
+      // The grid's third row is full in every month.
+      EXPECT_EQ(BufferPixel(*panel, kGridLeft + 3 * kCell + 2, kGridTop + 2 * kCell + 5), QColor(Qt::red));
+    } else {
+      ADD_FAILURE() << "the panel did not open";
+    }
+  });
+  EXPECT_FALSE(FileExists(g_LogFile));
+  std::tie(g_AutoLog, g_LogFile) = saved;
+}
 
 // --- Layout ---
 

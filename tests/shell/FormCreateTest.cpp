@@ -286,6 +286,16 @@ TEST_F(FormCreateTest, StartWritesItsLogLineWhenLoggingIsOn) {
   EXPECT_NE(ReadBytes(g_LogFile).find(" : begin log info\r\n"), std::string::npos);
 }
 
+// A log that cannot be opened (its name is a folder's) skips no step.
+TEST_F(FormCreateTest, ALogThatCannotBeWrittenSkipsNoStartStep) {
+  g_AutoLog = true;
+  g_LogFile = dir / "Tandrel.log";
+  ForceDirectories(g_LogFile);
+  RecordingFrmMain form;
+  form.FormCreate();
+  EXPECT_FALSE(form.pnlnow->text().isEmpty()) << "the greeting";
+}
+
 TEST_F(FormCreateTest, ExitAskedAndCancelledKeepsEverythingRunning) {
   BoxAnswerer answer(QMessageBox::RejectRole);
   RecordingFrmMain form;
