@@ -52,5 +52,5 @@ void ExecuteAction(const std::string& Action) {
     AdjustNetTime();
     return;
   }
-  win::ShellOpen(Action);
+  win::RunOrOpen(Action);
 }

@@ -298,11 +298,7 @@ void RunCommand(const std::string& Cmd) {
   if (at == std::string::npos) return;
   const size_t from = at + keyword.size();
   if (Cmd.size() <= from + 1) return;
-  const std::string target = Cmd.substr(from, Cmd.size() - 1 - from);
-  if (!win::IsAddress(target) && win::IsProgram(target))
-    win::StartProgram(target);
-  else
-    win::ShellOpen(target);
+  win::RunOrOpen(Cmd.substr(from, Cmd.size() - 1 - from));
 }
 
 int CDDoor(bool Open) { return win::SetCdDoor(Open); }

@@ -80,4 +80,8 @@ bool StartProgram(const std::string& Program, const std::vector<std::string>& Ar
   return Starter() ? Starter()(Program, Args) : StartDetached(Program, Args);
 }
 
+bool RunOrOpen(const std::string& Target) {
+  return !IsAddress(Target) && IsProgram(Target) ? StartProgram(Target) : ShellOpen(Target);
+}
+
 }  // namespace win

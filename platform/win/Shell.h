@@ -40,4 +40,8 @@ bool IsProgram(const std::string& Program);
 // argument as it stands; false when it does not exist or does not start.
 bool StartProgram(const std::string& Program, const std::vector<std::string>& Args = {});
 
+// Starts Target, without arguments, when it names a program (an address never
+// does); opens it otherwise. True when it started or opened.
+bool RunOrOpen(const std::string& Target);
+
 }  // namespace win

@@ -31,7 +31,9 @@
 #include "events/uEventTime.h"
 #include "events/uRecurrencePanel.h"
 #include "events/uRemindTime.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Threads.h"
 #include "platform/win/Shell.h"
 #include "tests/LanguageFixture.h"
 #include "tests/ScopedProcessState.h"
@@ -343,8 +345,9 @@ TEST_F(RemindEditorTest, TheSoundAndTheActionGoIntoTheParams) {
 }
 
 TEST_F(RemindEditorTest, AnActionNamingAProgramIsStoredAsItsPathAndRunWhenItFires) {
-  const std::string program = dir / "tool";
-  WriteBytes(program, "#!/bin/sh\n");
+  const std::string program = dir / "tool", ran = dir / "ran.txt";
+  WriteBytes(program, "#!/bin/sh\necho ran > '" + ran + "'\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   TFrmNewRemind form;
   Fill(form, "run it", DT(2024, 5, 20), 16, 30);
   form.chkAction->setChecked(true);
@@ -353,9 +356,11 @@ TEST_F(RemindEditorTest, AnActionNamingAProgramIsStoredAsItsPathAndRunWhenItFire
   const TRemindRec r = Stored(form.Saved.ID);
   EXPECT_EQ(GetDelimitedValue(r.Params, "Action", kSep), program);
   EXPECT_TRUE(opened.empty()) << "saving runs nothing";
+  EXPECT_FALSE(FileExists(ran)) << "saving runs nothing";
   ShowNoteWindow(r.ID, RemindDisplayText(r, false), r.Desc,
                  r.Params);  // as when it fires
-  EXPECT_EQ(opened, (std::vector<std::string>{program}));
+  EXPECT_TRUE(vcl::WaitUntil([&] { return FileExists(ran); }, std::chrono::seconds(10))) << "the program did not run";
+  EXPECT_TRUE(opened.empty()) << "a program is run, not opened";
 }
 
 TEST_F(RemindEditorTest, TheNewReminderEntersTheStoreAndTheEditedOneReplacesIt) {

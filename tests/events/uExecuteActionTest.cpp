@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Threads.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Shell.h"
@@ -198,6 +200,23 @@ TEST_F(ExecuteActionTest, OtherTextsGoToTheOpenerWithoutACountdown) {
   EXPECT_EQ(opened, texts);
   EXPECT_TRUE(manager.Calls.empty());
   EXPECT_TRUE(services.Balloons.empty());
+}
+
+TEST_F(ExecuteActionTest, AnExecutableFileIsRunAndTheSameTextNotExecutableIsOpened) {
+  TempDir dir;
+  const std::string ran = dir / "ran.txt";
+  const std::string script = "#!/bin/sh\necho \"$#\" > '" + ran + "'\n";
+  const std::string program = dir / "backup tool", document = dir / "backup.sh";
+  WriteBytes(program, script);
+  WriteBytes(document, script);
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  ExecuteAction(program);
+  ASSERT_TRUE(vcl::WaitUntil([&] { return ReadBytes(ran) == "0\n"; }, std::chrono::seconds(10)))
+      << "the program did not run, without arguments";
+  EXPECT_TRUE(opened.empty()) << "a program is not handed to the opener";
+  ExecuteAction(document);
+  EXPECT_EQ(opened, std::vector<std::string>{document});
+  EXPECT_TRUE(manager.Calls.empty());
 }
 
 TEST_F(ExecuteActionTest, TheVoiceTimeActionSpeaksTheTimeFromTheResourceFolder) {
