@@ -24,7 +24,9 @@
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkStrings.h"
 
-std::string g_ManyWeatherPortalURL = "http://weather.tandrel.example";
+// A setting, also set from other units' static initialisation: constant-
+// initialised, so it exists before any of it runs.
+constinit std::string g_ManyWeatherPortalURL;
 
 const char* const DefaultManyWeatherChinaCitys =
     "北京,桂林,张家界,三亚,北海,香港,澳门,深圳,西双版纳,丽江,昆明,厦门,杭州,苏州,黄山市,大连,青岛,烟台,威海,泰安,"

@@ -11,7 +11,7 @@
 
 class QComboBox;
 
-// The weather portal, without a trailing "/".
+// The weather portal, without a trailing "/": [system] ManyWeatherPortalURL.
 extern std::string g_ManyWeatherPortalURL;
 // A portal page longer than this is not read.
 inline constexpr int64_t MaxManyWeatherPage = int64_t{4} << 20;

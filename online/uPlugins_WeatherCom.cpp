@@ -8,7 +8,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/SimpleXml.h"
 
-std::string g_WeatherComServer = "http://feed.weather.example";
+// A setting, also set from other units' static initialisation: constant-
+// initialised, so it exists before any of it runs.
+constinit std::string g_WeatherComServer;
 
 namespace {
 

@@ -9,7 +9,8 @@ namespace xml {
 class TXmlElem;
 }
 
-// The feed server's address, without a trailing "/". Set before runs start.
+// The feed server's address, without a trailing "/": [system] WeatherComServer,
+// read before runs start.
 extern std::string g_WeatherComServer;
 
 // Fetches the feed of the parameters' CityCode (through their proxy) and

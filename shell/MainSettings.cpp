@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "online/UManyWeather.h"
+#include "online/uPlugins_WeatherCom.h"
 #include "platform/rtl/SysUtils.h"
 #include "shell/PubLib.h"
+#include "shell/uRatePages.h"
+#include "wkUnits/wkGlobals.h"
 
 namespace {
 using K = TSettingKind;
@@ -100,9 +104,26 @@ const std::vector<TSettingKey>& MainSettingKeys() {
   return keys;
 }
 
+const std::vector<TSettingKey>& SiteAddressKeys() {
+  // Only the search engine's default answers; the others are placeholders
+  // until set to a server.
+  static const std::vector<TSettingKey> keys = {
+      {"system", "MakerSiteURL", K::String, &g_MakerSiteURL, "https://www.vellora.example"},
+      {"system", "MakerDownloadURL", K::String, &g_MakerDownloadURL, "https://download.vellora.example"},
+      {"system", "SearchEngineURL", K::String, &g_SearchEngineURL, "https://www.baidu.com"},
+      {"system", "FinancePortalURL", K::String, &g_FinancePortalURL, "http://finance.tandrel.example"},
+      {"system", "IndustryPortalURL", K::String, &g_IndustryPortalURL, "http://money.tandrel.example"},
+      {"system", "FinanceQuoteHost", K::String, &g_FinanceQuoteHost, "quote.finance.tandrel.example"},
+      {"system", "ManyWeatherPortalURL", K::String, &g_ManyWeatherPortalURL, "http://weather.tandrel.example"},
+      {"system", "WeatherComServer", K::String, &g_WeatherComServer, "http://feed.weather.example"},
+  };
+  return keys;
+}
+
 const TSettingKey& FindSettingKey(const std::string& key) {
-  for (const TSettingKey& k : MainSettingKeys())
-    if (SameText(k.Key, key)) return k;
+  for (const auto* keys : {&MainSettingKeys(), &SiteAddressKeys()})
+    for (const TSettingKey& k : *keys)
+      if (SameText(k.Key, key)) return k;
   throw std::logic_error("no such setting: " + key);
 }
 
@@ -144,3 +165,12 @@ void ReadSettingKeys(const win::TIniFile& ini, std::initializer_list<const char*
 void ResetSettingVariables() {
   for (const TSettingKey& k : MainSettingKeys()) Read(k, nullptr);
 }
+
+void ReadSiteAddresses(const win::TIniFile* ini) {
+  for (const TSettingKey& k : SiteAddressKeys()) Read(k, ini);
+}
+
+namespace {
+// The addresses hold their defaults from the start.
+const bool g_siteAddressesReady = (ReadSiteAddresses(nullptr), true);
+}  // namespace

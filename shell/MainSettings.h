@@ -26,9 +26,15 @@ struct TSettingKey {
 };
 
 const std::vector<TSettingKey>& MainSettingKeys();
+// The addresses of the maker's site and of the outside sources, [system]
+// keys that the program block reads before any window exists.
+const std::vector<TSettingKey>& SiteAddressKeys();
+// The key of either table.
 const TSettingKey& FindSettingKey(const std::string& key);
 
 // Reads the keys, in the order given, into their variables.
 void ReadSettingKeys(const win::TIniFile& ini, std::initializer_list<const char*> keys);
-// Every catalogued variable back to its default.
+// Every variable of MainSettingKeys back to its default.
 void ResetSettingVariables();
+// Every site address from the file, or its default (also with no file).
+void ReadSiteAddresses(const win::TIniFile* ini);

@@ -5,10 +5,12 @@
 #include "online/DM.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/System.h"
+#include "platform/vcl/Containment.h"
 #include "platform/vcl/Session.h"
 #include "platform/vcl/TrayIcon.h"
 #include "platform/win/Instance.h"
 #include "shell/FormMain.h"
+#include "shell/MainSettings.h"
 #include "shell/PubLib.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkIni.h"
@@ -56,7 +58,8 @@ int RunProgram(int argc, char** argv) {
   qputenv("QT_XCB_NO_MITSHM", "1");
   // The web engine, loaded with the first web window, shares its contexts.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
+  // An error leaving an event handler ends that handler, not the program.
+  vcl::TContainingApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tandrel"));
   QApplication::setQuitOnLastWindowClosed(false);
   // From here on the end of the session ends the program cleanly.
@@ -66,6 +69,8 @@ int RunProgram(int argc, char** argv) {
   });
   InitAppGlobals();
   ReadAutoOpenMainForm();
+  const win::TIniFile settings(g_IniFile);
+  ReadSiteAddresses(&settings);
 
   DataModuleScope dataModule;
   TFrmMain form;

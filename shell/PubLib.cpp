@@ -63,7 +63,7 @@ std::string g_TrayHintTemplate = BuiltInTrayHint;
 std::string g_HomePageURL = "https://www.tandrel.example/";
 std::string g_SupportMail = "support@tandrel.example";
 std::string g_DesignSiteURL = "https://design.tandrel.example/";
-std::string g_SearchEngineURL = "https://search.tandrel.example";
+constinit std::string g_SearchEngineURL;  // a setting: its default is the catalogue's
 std::string g_SkinSiteURL = "http://skin.tandrel.example";
 
 std::string g_DefaultNoteSkin = "default";

@@ -58,7 +58,7 @@ extern const char* const BuiltInTrayHint;
 
 // The maker's addresses: home page, support mailbox, the interface designer's site.
 extern std::string g_HomePageURL, g_SupportMail, g_DesignSiteURL;
-// The web search engine's address (scheme and host).
+// The web search engine's address (scheme and host): [system] SearchEngineURL.
 extern std::string g_SearchEngineURL;
 // The maker's skin site (scheme and host).
 extern std::string g_SkinSiteURL;

@@ -7,9 +7,9 @@
 #include "platform/rtl/Text.h"
 #include "wkUnits/wkStrings.h"
 
-std::string g_FinancePortalURL = "http://finance.tandrel.example";
-std::string g_IndustryPortalURL = "http://money.tandrel.example";
-std::string g_FinanceQuoteHost = "quote.finance.tandrel.example";
+// Settings, also set from other units' static initialisation: constant-
+// initialised, so they exist before any of it runs.
+constinit std::string g_FinancePortalURL, g_IndustryPortalURL, g_FinanceQuoteHost;
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "platform/rtl/Classes.h"
 
 // The portals (scheme and host): the stock and rate lists, the industry
-// ranking; and the host of the first portal's quote links.
+// ranking; and the host of the first portal's quote links. [system]
+// FinancePortalURL, IndustryPortalURL, FinanceQuoteHost.
 extern std::string g_FinancePortalURL, g_IndustryPortalURL, g_FinanceQuoteHost;
 
 // A rate list: its column captions and its rows, each the caption cell then

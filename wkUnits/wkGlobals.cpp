@@ -28,8 +28,10 @@ std::string g_WeatherZipFile;
 bool g_AutoLog = false;
 std::string g_LangName, g_LangPath;
 std::string g_ResPath, g_WinRemindPath;
-std::string g_MakerSiteURL = "https://www.vellora.example";
-std::string g_MakerDownloadURL = "https://download.vellora.example";
+// Settings, also set from other units' static initialisation: constant-
+// initialised, so they exist before any of it runs.
+constinit std::string g_MakerSiteURL;
+constinit std::string g_MakerDownloadURL;
 
 namespace {
 

@@ -17,10 +17,10 @@ extern std::string g_LangName, g_LangPath;
 // main window's creation).
 extern std::string g_ResPath, g_WinRemindPath;
 // The maker's site, which serves the update information and the weather
-// plug-ins (no trailing '/').
+// plug-ins (no trailing '/'): [system] MakerSiteURL.
 extern std::string g_MakerSiteURL;
 // The maker's download address, which serves the weather plug-in archive (no
-// trailing '/').
+// trailing '/'): [system] MakerDownloadURL.
 extern std::string g_MakerDownloadURL;
 
 // Fills the paths from the running executable and reads the log switch.

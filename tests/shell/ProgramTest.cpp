@@ -2,13 +2,19 @@
 // this test process (or by another real one).
 #include <QProcess>
 #include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
 
+#include "online/UManyWeather.h"
+#include "online/uPlugins_WeatherCom.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Instance.h"
+#include "shell/MainSettings.h"
 #include "shell/Program.h"
 #include "shell/PubLib.h"
+#include "shell/uRatePages.h"
+#include "tests/HttpPeer.h"
 #include "tests/TestSupport.h"
 #include "tests/shell/ProgramFolder.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -154,6 +160,61 @@ TEST(ProgramSettings, ReadAutoOpenMainFormFollowsTheSettingsFile) {
     ReadAutoOpenMainForm();
     EXPECT_EQ(ifAutoOpenMainForm, c.expected);
   }
+  g_IniFile = saved;
+}
+
+// The start asks the maker's site for the machine's city: the site the
+// settings file names.
+TEST(ProgramSettings, TheStartAsksTheMakersSiteThatTheSettingsFileNames) {
+  THttpPeer site;
+  site.Page("/Weather.pr.prWeather.do", "");
+  site.Start();
+  TempDir folder;
+  MakeProgramFolder(folder.Path(), TANDREL_EXE);
+  std::ofstream(folder / "Tandrel.ini", std::ios::app | std::ios::binary) << "MakerSiteURL=" << site.Url("") << "\r\n";
+  auto program = Start({}, folder / "Tandrel");
+  EXPECT_TRUE(site.WaitForRequests(1, 20000)) << "the maker's site was not asked";
+  const auto requests = site.Requests();
+  if (!requests.empty()) EXPECT_EQ(requests[0].Target, "/Weather.pr.prWeather.do");
+  ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+  ASSERT_TRUE(Finished(*program));
+  EXPECT_EQ(program->exitCode(), 0);
+}
+
+TEST(ProgramSettings, TheSiteAddressesComeFromTheSettingsFileOrTheirDefaults) {
+  TempDir dir;
+  const std::string saved = g_IniFile;
+  g_IniFile = dir / "Tandrel.ini";
+  struct Case {
+    const char* key;
+    std::string* variable;
+    std::string byDefault;
+  } cases[] = {{"MakerSiteURL", &g_MakerSiteURL, "https://www.vellora.example"},
+               {"MakerDownloadURL", &g_MakerDownloadURL, "https://download.vellora.example"},
+               {"SearchEngineURL", &g_SearchEngineURL, "https://www.baidu.com"},
+               {"FinancePortalURL", &g_FinancePortalURL, "http://finance.tandrel.example"},
+               {"IndustryPortalURL", &g_IndustryPortalURL, "http://money.tandrel.example"},
+               {"FinanceQuoteHost", &g_FinanceQuoteHost, "quote.finance.tandrel.example"},
+               {"ManyWeatherPortalURL", &g_ManyWeatherPortalURL, "http://weather.tandrel.example"},
+               {"WeatherComServer", &g_WeatherComServer, "http://feed.weather.example"}};
+  std::vector<std::string> before;
+  std::string settings = "[System]\r\n";
+  for (const Case& c : cases) {
+    before.push_back(*c.variable);
+    settings += std::string(c.key) + "=http://127.0.0.1:81/" + c.key + "\r\n";
+  }
+  for (const std::string& content : {std::string(), settings}) {
+    WriteBytes(g_IniFile, content);
+    const win::TIniFile settings(g_IniFile);
+    ReadSiteAddresses(&settings);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.key);
+      EXPECT_EQ(FindSettingKey(c.key).Section, std::string("system"));
+      EXPECT_EQ(FindSettingKey(c.key).Default, c.byDefault);
+      EXPECT_EQ(*c.variable, content.empty() ? c.byDefault : "http://127.0.0.1:81/" + std::string(c.key));
+    }
+  }
+  for (size_t i = 0; i < before.size(); ++i) *cases[i].variable = before[i];
   g_IniFile = saved;
 }
 
