@@ -6,17 +6,26 @@ using win::TPlayerMethod;
 
 win::TPlayerPlace g_FoobarPlayer{"org.mpris.MediaPlayer2.strawberry", "strawberry", 3000};
 
-void FoobarRun(const std::string& Switch) {
-  const std::string& bus = g_FoobarPlayer.BusName;
-  if (Switch != "/prev" && Switch != "/playpause" && Switch != "/stop" && Switch != "/next") return;
-  if (!win::PlayerRunning(bus) &&
-      !(win::StartProgram(g_FoobarPlayer.Program) && win::WaitForPlayer(bus, g_FoobarPlayer.LaunchWaitMs)))
-    return;
+namespace {
+
+// The switch handed to the running player.
+void Send(const std::string& Bus, const std::string& Switch) {
   TPlayerMethod method = TPlayerMethod::Next;
   if (Switch == "/prev") method = TPlayerMethod::Previous;
   if (Switch == "/stop") method = TPlayerMethod::Stop;
-  if (Switch == "/playpause") method = win::PlayerStatus(bus) == "Playing" ? TPlayerMethod::Pause : TPlayerMethod::Play;
-  win::PlayerCall(bus, method);
+  if (Switch == "/playpause") method = win::PlayerStatus(Bus) == "Playing" ? TPlayerMethod::Pause : TPlayerMethod::Play;
+  win::PlayerCall(Bus, method);
+}
+
+}  // namespace
+
+void FoobarRun(const std::string& Switch) {
+  const std::string bus = g_FoobarPlayer.BusName;
+  if (Switch != "/prev" && Switch != "/playpause" && Switch != "/stop" && Switch != "/next") return;
+  if (win::PlayerRunning(bus))
+    Send(bus, Switch);
+  else
+    win::LaunchPlayer(bus, g_FoobarPlayer.Program, g_FoobarPlayer.LaunchWaitMs, [bus, Switch] { Send(bus, Switch); });
 }
 
 bool FoobarStart(bool Launch) {

@@ -12,8 +12,8 @@
 extern win::TPlayerPlace g_FoobarPlayer;
 
 // Switch: "/prev", "/playpause" (pause while playing, else play), "/stop"
-// or "/next"; a missing player is started and waited for first. Any other
-// switch sends nothing.
+// or "/next"; a missing player is started once and handed the switch when
+// it appears within its launch wait. Any other switch sends nothing.
 void FoobarRun(const std::string& Switch);
 // True when the player's program exists; with Launch it is also started.
 bool FoobarStart(bool Launch);

@@ -13,14 +13,17 @@ extern win::TPlayerPlace g_TTPlayerPlayer;
 // TTPlayerGetState's answers.
 enum : int { kTTPlayerNoAnswer = 0, kTTPlayerStopped = 1, kTTPlayerPlaying = 2, kTTPlayerPaused = 3 };
 
-// Starts ExeFile; true when it started.
-bool TTPlayerLaunch(const std::string& ExeFile);
-// True when the player runs; else true only when Launch and its program
-// starts (the launch then waits for the player to appear).
+// Starts ExeFile, unless a start of the player is still awaited, without
+// waiting for it; Appeared runs once the player appears within its launch
+// wait. True when it started.
+bool TTPlayerLaunch(const std::string& ExeFile, std::function<void()> Appeared = {});
+// True when the player runs; else true only when Launch and a program
+// starts: the current one, else the TTPlayerPath setting, else "qmmp" on the
+// PATH; the one started becomes the current one.
 bool TTPlayerStart(bool Launch);
-// Sends Method to a running player. A missing one is started, and then
-// Method goes only to a player that plays by then and never when it is
-// Play. True when the player answered.
+// Sends Method to a running player. A missing one is started once, and when
+// it appears within its launch wait Method goes to it only when it plays by
+// then, and never when it is Play. True when the player answered.
 bool TTPlayerSend(win::TPlayerMethod Method);
 int TTPlayerGetState();
 void TTPlayerPrev();

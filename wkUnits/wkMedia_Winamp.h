@@ -10,16 +10,19 @@
 // settings.
 extern win::TPlayerPlace g_WinampPlayer;
 
-// Starts ExeFile; true when it started.
-bool WinampLaunch(const std::string& ExeFile);
-// True when the player runs; else, with Launch, starts it and waits for it
-// (true once started); else true when its program exists.
+// Starts ExeFile, unless a start of the player is still awaited, without
+// waiting for it; Appeared runs once the player appears within its launch
+// wait. True when it started.
+bool WinampLaunch(const std::string& ExeFile, std::function<void()> Appeared = {});
+// True when the player runs; else, with Launch, starts it (true once
+// started); else true when its program exists.
 bool WinampStart(bool Launch);
-// Sends Method to a running player; a missing one is started first, and a
-// pause to a player just started is dropped. True when the player answered.
+// Sends Method to a running player. A missing one is started once and sent
+// Method when it appears within its launch wait, a pause excepted; while it
+// is awaited commands are dropped. True when the player answered.
 bool WinampSend(win::TPlayerMethod Method);
 bool IsWinampRunning();
-// The player's playback status ("Playing", ...), starting it when missing.
+// The player's playback status ("Playing", ...); '' when it is missing.
 std::string WinampGetStatus();
 void WinampPrev();
 void WinampPlay();

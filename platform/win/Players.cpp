@@ -1,13 +1,16 @@
 #include "platform/win/Players.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QTimer>
 #include <chrono>
+#include <set>
 
 #include "platform/rtl/Text.h"
-#include "platform/vcl/Threads.h"
+#include "platform/win/Shell.h"
 
 namespace win {
 namespace {
@@ -16,6 +19,14 @@ const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 // As long as a hung player may hold the GUI thread.
 constexpr int kCallTimeoutMs = 1000;
+// How often an awaited player is looked for.
+constexpr int kAwaitPollMs = 100;
+
+// The bus names of the launched players awaited now.
+std::set<std::string>& Awaited() {
+  static std::set<std::string> buses;
+  return buses;
+}
 
 QString MethodName(TPlayerMethod method) {
   switch (method) {
@@ -59,8 +70,24 @@ std::string PlayerStatus(const std::string& BusName) {
   return FromQ(reply.arguments().first().value<QDBusVariant>().variant().toString());
 }
 
-bool WaitForPlayer(const std::string& BusName, int WaitMs) {
-  return vcl::WaitUntil([&] { return PlayerRunning(BusName); }, std::chrono::milliseconds(WaitMs), true);
+bool LaunchPlayer(const std::string& BusName, const std::string& Program, int WaitMs,
+                  std::function<void()> Appeared) {
+  if (AwaitingPlayer(BusName) || !StartProgram(Program)) return false;
+  Awaited().insert(BusName);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+  auto* poll = new QTimer(QCoreApplication::instance());
+  QObject::connect(poll, &QTimer::timeout, [=] {
+    const bool appeared = PlayerRunning(BusName);
+    if (!appeared && std::chrono::steady_clock::now() < deadline) return;
+    poll->stop();
+    poll->deleteLater();
+    Awaited().erase(BusName);
+    if (appeared && Appeared) Appeared();
+  });
+  poll->start(kAwaitPollMs);
+  return true;
 }
+
+bool AwaitingPlayer(const std::string& BusName) { return Awaited().count(BusName) > 0; }
 
 }  // namespace win

@@ -2,6 +2,7 @@
 // Outside media players, reached over the MPRIS interface on the session
 // bus by their bus names ("org.mpris.MediaPlayer2.audacious"). Tests run a
 // fake player on a private bus.
+#include <functional>
 #include <string>
 
 namespace win {
@@ -16,9 +17,14 @@ bool PlayerCall(const std::string& BusName, TPlayerMethod Method);
 // The player's PlaybackStatus: "Playing", "Paused" or "Stopped"; '' when it
 // does not answer within half a second.
 std::string PlayerStatus(const std::string& BusName);
-// Waits until a player owns BusName, at most WaitMs, the GUI thread's
-// events (but not the user's input) going on meanwhile; true when one does.
-bool WaitForPlayer(const std::string& BusName, int WaitMs);
+// Starts Program (StartProgram) for the player of BusName and returns at
+// once; when the player owns BusName within WaitMs, Appeared runs on the GUI
+// thread. While a started player is awaited, another launch of it starts
+// nothing. False when nothing was started.
+bool LaunchPlayer(const std::string& BusName, const std::string& Program, int WaitMs,
+                  std::function<void()> Appeared = {});
+// True while a launched player of BusName is awaited.
+bool AwaitingPlayer(const std::string& BusName);
 
 // Where a controller finds its player: its bus name, the program that
 // starts it and how long a launch waits for the player to appear.

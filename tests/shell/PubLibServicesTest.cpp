@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -255,6 +257,24 @@ TEST_F(DispatchTest, APathKeyNamingAFileIsThePlayersProgram) {
   MediaPlayerCommand("next", "");
   EXPECT_EQ(players.Calls("Next\n"), "Next\n");
   EXPECT_EQ(g_FoobarPlayer.Program, TFakePlayers::Program());
+}
+
+// A TTPlayer program that is gone (its path key names no program any more)
+// gives way to the player's name on the PATH.
+TEST_F(DispatchTest, ATTPlayerPathThatIsNoProgramFallsBackToTheNameOnThePath) {
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ForceDirectories(dir / "bin");
+  std::filesystem::create_symlink(TFakePlayers::Program(), dir / "bin/qmmp");
+  WriteBytes(dir / "player.txt", "");
+  Main("MediaPlayer", "ttplayer");
+  Main("TTPlayerPath", dir / "player.txt");
+  setenv("PATH", (dir / "bin").c_str(), 1);
+  players.Prepare(kTTPlayerBus, "Playing", 100);
+  MediaPlayerCommand("next", "");
+  EXPECT_EQ(players.Calls("Next\n"), "Next\n");
+  EXPECT_EQ(g_TTPlayerPlayer.Program, "qmmp");
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_TRUE(boxes.Shown.empty());
 }
 
 TEST_F(DispatchTest, WithoutSettingsTheFoundPlayerIsDetectedAndRemembered) {
