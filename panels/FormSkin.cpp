@@ -30,6 +30,12 @@
 #include "wkUnits/wkStrings.h"
 
 std::string g_FindRectSection;
+TRectRec g_FlashRect;
+
+std::string FlashMovieOf(const std::string& SkinPath, const std::string& Url) {
+  const std::string file = Url.empty() ? "" : ResolveSkinFile(SkinPath, Url);
+  return !file.empty() && FileExists(file) ? file : Url;
+}
 
 namespace {
 
@@ -239,6 +245,11 @@ void TFrmSkin::InitSkin() {
           if (itemClass->Kind == ikEvent) EventItem = item.get();
           Items.emplace_back(section, std::move(item));
         }
+      }
+      if (itemClass->Kind == ikFlashSWF) {
+        g_FlashRect = ParseRectRec(ini.ReadString(section, "Rect", "0/0/0/0/0/1"));
+        g_FlashSkinFile = SkinFileName;
+        g_FlashMovie = FlashMovieOf(SkinPath, LowerCase(ini.ReadString(section, "URL", "")));
       }
       ItemKinds.Include(itemClass->Kind);
     } catch (const std::exception&) {

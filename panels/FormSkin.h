@@ -313,6 +313,13 @@ constexpr int MaxPanelSide = 8192;
 // skins loaded in this run.
 extern std::string g_FindRectSection;
 
+// The Flash window's rectangle, from the panel's top-left corner: that of the
+// last "flashswf" section loaded or Flash command given.
+extern TRectRec g_FlashRect;
+// The movie of a Flash section's URL: a file as written or in SkinPath when
+// there is one, else the URL itself.
+std::string FlashMovieOf(const std::string& SkinPath, const std::string& Url);
+
 // The skin file of the panel pressed or double-clicked last, whose text an
 // open editor holds; the SMS box under the last press ("one", "two" or '')
 // and the one being edited.

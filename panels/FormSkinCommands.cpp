@@ -518,12 +518,11 @@ void ShortNoteCommand(TFrmSkin& Panel, TItemButton*, const std::string& Command,
 }
 
 void FlashCommand(TFrmSkin& Panel, TItemButton*, const std::string& Command, const TPoint&) {
-  const TRectRec r = ScreenRect(Panel, "Item1", "Rect", "0/0/0/0/0/1");
-  const std::string url = SkinValue(Panel, "Item1", "URL", "");
-  const std::string file = url.empty() ? "" : ResolveSkinFile(Panel.SkinPath, url);
-  const std::string movie = !file.empty() && FileExists(file) ? file : url;
+  g_FlashRect = ParseRectRec(SkinValue(Panel, "Item1", "Rect", "0/0/0/0/0/1"));
+  const std::string movie = FlashMovieOf(Panel.SkinPath, SkinValue(Panel, "Item1", "URL", ""));
   if (Command == "<!flash_play>" && g_PanelHooks.PlayFlash)
-    g_PanelHooks.PlayFlash(Panel.SkinFileName, movie, r.Left, r.Top, r.Width, r.Height);
+    g_PanelHooks.PlayFlash(Panel.SkinFileName, movie, Panel.x() + g_FlashRect.Left, Panel.y() + g_FlashRect.Top,
+                           g_FlashRect.Width, g_FlashRect.Height);
   if (Command == "<!flash_stop>" && g_PanelHooks.StopFlash) g_PanelHooks.StopFlash();
 }
 

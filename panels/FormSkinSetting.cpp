@@ -220,8 +220,7 @@ void TFrmSkinSetting::SetScriptVariables(TFrmSkin* Panel, bool Add) {
       {"SkinQQPathEXE", Panel->SkinQQPathEXE},
       {"SkinMSNPathEXE", Panel->SkinMSNPathEXE},
       {"MaxFontHeightWidth", ""},
-      // No item of this system reads a Flash address.
-      {"SkinFlashWWWURL", ""},
+      {"SkinFlashWWWURL", g_FlashMovie},
   };
   for (const auto& [name, value] : variables) {
     if (Add)

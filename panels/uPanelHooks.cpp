@@ -1,12 +1,15 @@
 #include "panels/uPanelHooks.h"
 
+#include <QWindow>
 #include <initializer_list>
+#include <utility>
 
 #include "panels/FormFind.h"
 #include "panels/FormFlashswf.h"
 #include "panels/FormSkin.h"
 #include "panels/UFormWMPPlay.h"
 #include "panels/USelectWMP.h"
+#include "panels/uEditMemo.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/win/Profile.h"
 
@@ -20,6 +23,14 @@ void PutAtSkinRect(QWidget* Window, const TFrmSkin& Panel, const std::string& Se
                    const std::string& Default) {
   const TRectRec r = ParseRectRec(win::TIniFile(Panel.SkinFileName).ReadString(Section, Key, Default));
   Window->move(Panel.x() + r.Left, Panel.y() + r.Top);
+}
+
+// A shown window is restacked by the window manager, not shown again.
+void MakeStayOnTop(QWidget* Window) {
+  const Qt::WindowFlags flags = Window->windowFlags() | Qt::WindowStaysOnTopHint;
+  if (flags == Window->windowFlags()) return;
+  Window->overrideWindowFlags(flags);
+  if (QWindow* handle = Window->windowHandle()) handle->setFlags(flags);
 }
 
 }  // namespace
@@ -77,5 +88,21 @@ void MoveSideWindows(const TFrmSkin& Panel) {
   if (FormWMPPlay && g_MediaSkinFile == skinFile && Panel.ItemKinds.Contains(ikWMPPlay))
     PutAtSkinRect(FormWMPPlay, Panel, "Item0", "Rect", "0/0/0/0/0/1");
   if (FrmFlash && g_FlashSkinFile == skinFile && Panel.ItemKinds.Contains(ikFlashSWF))
-    PutAtSkinRect(FrmFlash, Panel, "Item1", "Rect", "0/0/0/0/0/1");
+    FrmFlash->move(Panel.x() + g_FlashRect.Left, Panel.y() + g_FlashRect.Top);
+}
+
+void RaiseSideWindowsOnTop(const TFrmSkin& Panel) {
+  const std::string& skinFile = Panel.SkinFileName;
+  const std::pair<QWidget*, bool> windows[] = {
+      {FormEditMemo, true},
+      {FrmSelectWMP, true},
+      {FrmFlash, true},
+      {FrmFind, g_FindSkinFile == skinFile},
+      {FormWMPPlay, g_MediaSkinFile == skinFile},
+  };
+  for (auto [window, onTop] : windows) {
+    if (!window) continue;
+    if (onTop) MakeStayOnTop(window);
+    window->raise();
+  }
 }

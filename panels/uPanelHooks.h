@@ -133,3 +133,7 @@ void CloseSideWindows(const TFrmSkin& Panel);
 // panel), and Panel's own find box, stream picker, media pop-up and Flash
 // window at their places in its skin file.
 void MoveSideWindows(const TFrmSkin& Panel);
+// The side windows with a panel that stays on top: the note editor, the
+// stream picker and the Flash window made to stay on top, and the find box
+// and the media pop-up too when they belong to Panel; all of them raised.
+void RaiseSideWindowsOnTop(const TFrmSkin& Panel);

@@ -157,6 +157,9 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // The grid shows Date (0: now) with the month's reminders and tasks as the
   // settings allow.
   void ShowCalendarDate(TDateTime Date);
+  // The grid on today with the enabled holidays; the selectors follow it
+  // (also at a day change).
+  void ShowCalendarToday();
   // The year spin and month combo follow the grid.
   void SyncCalendarControls();
   void btnPrevYearClick();
@@ -907,7 +910,8 @@ struct TShellHooks {
   // The program's weather plug-in run; the plug-ins' update.
   std::function<void()> RunMainWeatherPlugin;
   std::function<void(bool Interactive)> UpdateWeatherPlugins;
-  // The pages' part of a day change: greetings, TV week, calendar page.
+  // The calendar page's part of a day change: the grid and its selectors
+  // on the new day.
   std::function<void()> DayChangePages;
   // Every open panel refreshed whole; the panels embedded in the desktop
   // closed and opened again.

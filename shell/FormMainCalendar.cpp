@@ -153,6 +153,7 @@ void TFrmMain::CreateCalendarPage() {
   g_EventHooks.ShowCalendarDate = [this](TDateTime Date) { ShowCalendarDate(Date); };
   g_EventHooks.MainGlyph = [this](int Index) { return ImageList2->Icon(Index); };
   g_PageHooks.ShowCalendarPage = [this] { ShowCalendarPage(); };
+  g_ShellHooks.DayChangePages = [this] { ShowCalendarToday(); };
 
   bsSkinPageControl1 = new QTabWidget;
   bsSkinPageControl1->setObjectName(QStringLiteral("bsSkinPageControl1"));
@@ -162,6 +163,7 @@ void TFrmMain::CreateCalendarPage() {
     g_EventHooks.ShowCalendarDate = nullptr;
     g_EventHooks.MainGlyph = nullptr;
     g_PageHooks.ShowCalendarPage = nullptr;
+    g_ShellHooks.DayChangePages = nullptr;
   });
 
   // The calendar tab: the day's text, the navigation bar, the grid.
@@ -351,12 +353,16 @@ void TFrmMain::ShowCalendarPage() {
       day->setValue(d);
     }
   }
+  ShowCalendarToday();
+  bsSkinPageControl1->setCurrentIndex(0);
+}
+
+void TFrmMain::ShowCalendarToday() {
   // Taken only when changed, so that the grid keeps what it read from them.
   for (auto [grid, list] :
        {std::pair{&wkCal->Holiday_Solar, &SolarHolidayList}, {&wkCal->Holiday_Lunar, &LunarHolidayList}})
     if (grid->Text() != list->Text()) grid->Assign(*list);
-  ShowCalendarDate(today);
-  bsSkinPageControl1->setCurrentIndex(0);
+  ShowCalendarDate(Date());
 }
 
 void TFrmMain::ShowCalendarDate(TDateTime Date) {
@@ -450,13 +456,17 @@ void TFrmMain::N16Click() {
     bool listChanged = false;
     TRemindRec record;
     NewRemindOnDate(listChanged, wkCal->CalYear(), wkCal->CalMonth(), wkCal->CalDay(), record);
-    if (!record.ID.empty() && g_FillRemindList) g_FillRemindList();
+    if (record.ID.empty()) return;
+    remindsChanged_ = true;
+    if (g_FillRemindList) g_FillRemindList();
   } catch (const std::exception&) {
     // Cancelled.
   }
 }
 
-void TFrmMain::N17Click() { NewTaskOnDate(wkCal->CalYear(), wkCal->CalMonth(), wkCal->CalDay()); }
+void TFrmMain::N17Click() {
+  if (NewTaskOnDate(wkCal->CalYear(), wkCal->CalMonth(), wkCal->CalDay())) tasksChanged_ = true;
+}
 
 void TFrmMain::N32Click() {
   std::string file;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "online/uSMSSelectContact.h"
+#include "online/uWebService.h"
 #include "online/uWeatherMacros.h"
 #include "panels/FormSidebar.h"
 #include "panels/FormSkin.h"
@@ -266,6 +268,15 @@ void TFrmMain::CreateSkinsList() {
   };
 }
 
+  // At its first opening in this run an SMS panel signs the stored account
+  // in, and then shows the credit.
+  if (!FindSubMenu(miUseSkins, caption) && Panel->ItemKinds.Contains(ikSMSEdit) && !g_IsLogin &&
+      !g_NickName.empty()) {
+    const QPointer<TFrmSkin> alive(Panel);
+    g_IsLogin = ServiceLogin(g_NickName, g_Password);
+    if (!alive) return;
+    if (g_IsLogin) Panel->RefreshSkin(true);
+  }
 void TFrmMain::FreeSkinsList() {
   // Feeds still arriving are given up before the panels they would refresh go.
   StopRssDownloads();

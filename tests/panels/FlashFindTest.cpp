@@ -155,4 +155,23 @@ TEST_F(FlashFindTest, TheFindBoxFollowsThePanelThatOpenedItAndClosesWithIt) {
   g_FindRectSection = saved;
 }
 
+// A panel that stays on top raises the find box, and keeps it on top only
+// when the box is its own.
+TEST_F(FlashFindTest, TheFindBoxStaysOnTopWithThePanelThatOpenedIt) {
+  g_FindSkinFile = dir / "skins/flash/find.ini";
+  ShowFindBrowser(10, 20, 300, 200, peer.Url("/find?q=one"));
+  ASSERT_NE(FrmFind, nullptr);
+  const auto onTop = [] { return bool(FrmFind->windowFlags() & Qt::WindowStaysOnTopHint); };
+  TFrmSkin other, panel;
+  other.SkinFileName = skinFile;
+  panel.SkinFileName = g_FindSkinFile;
+  for (TFrmSkin* p : {&other, &panel}) p->FormShowStyle = 2;
+  other.ApplyShowStyle();
+  EXPECT_FALSE(onTop()) << "another panel's";
+  panel.ApplyShowStyle();
+  EXPECT_TRUE(onTop());
+  EXPECT_TRUE(FrmFind->isVisible());
+  g_FindSkinFile.clear();
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
@@ -266,6 +267,40 @@ TEST_F(FormSkinSettingTest, TheScriptAddsItsTabFirstSeesThePathsAndSaveSettingDe
   EXPECT_EQ(Var(*dialog, "Closed"), "");
   dialog->btnOK->click();
   EXPECT_EQ(Var(*dialog, "Closed"), "closed");
+}
+
+// A Flash section fixes at load the Flash window's rectangle, owner and
+// movie (its URL lower-cased, a file of the skin's folder by its path), which
+// the settings script sees as SkinFlashWWWURL.
+TEST_F(FormSkinSettingTest, AFlashSectionGivesTheScriptTheMovieOfTheSkinLoadedLast) {
+  ForceDirectories(f.Skins() + "fl");
+  WriteBytes(f.Skins() + "fl/movie.swf", "FWS");
+  const struct {
+    const char* url;
+    std::string movie;
+  } cases[] = {
+      {"Movie.SWF", f.Skins() + "fl/movie.swf"},
+      {"HTTP://Example.test/Clip.swf", "http://example.test/clip.swf"},
+      {"missing.swf", "missing.swf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    f.WriteSkin("fl/fl.ini", std::string("[system]\r\nWidth=120\r\nHeight=60\r\nOnSetting=set.tnp\r\n"
+                                         "[Item2]\r\nType=flashswf\r\nRect=10/20/160/120/0/1\r\nURL=") +
+                                 c.url + "\r\n");
+    WriteBytes(f.Skins() + "fl/set.tnp", "begin end.\r\n");
+    TFrmSkin* panel = Open("fl\\fl.ini");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(g_FlashSkinFile, panel->SkinFileName);
+    EXPECT_EQ(g_FlashMovie, c.movie);
+    EXPECT_EQ((std::vector<int>{g_FlashRect.Left, g_FlashRect.Top, g_FlashRect.Width, g_FlashRect.Height}),
+              (std::vector<int>{10, 20, 160, 120}));
+    auto dialog = Dialog(panel);
+    ASSERT_NE(dialog->fs, nullptr);
+    EXPECT_EQ(Var(*dialog, "SkinFlashWWWURL"), c.movie);
+  }
+  g_FlashSkinFile.clear();
+  g_FlashMovie.clear();
 }
 
 TEST_F(FormSkinSettingTest, ScriptEventsRunAndFreedControlsAreRefusedNotReached) {

@@ -270,6 +270,29 @@ TEST_F(MemoItemsTest, EscClosesTheNoteEditorWithoutSaving) {
   EXPECT_EQ(Page(1), "kept");
 }
 
+// The open editor stays on top with its panel, shown all the while; back to
+// normal the panel leaves it there.
+TEST_F(MemoItemsTest, TheNoteEditorStaysOnTopWithItsPanel) {
+  WritePages({"kept"});
+  TFrmSkin* panel = OpenNote();
+  ASSERT_NE(panel, nullptr);
+  const auto onTop = [] { return bool(FormEditMemo->windowFlags() & Qt::WindowStaysOnTopHint); };
+  TWhileModal act([&] {
+    ASSERT_NE(FormEditMemo, nullptr);
+    EXPECT_FALSE(onTop());
+    panel->actStayOnTop->trigger();
+    EXPECT_EQ(panel->FormShowStyle, 2);
+    EXPECT_TRUE(onTop());
+    EXPECT_TRUE(FormEditMemo->isVisible());
+    panel->actNormal->trigger();
+    EXPECT_TRUE(onTop());
+    PressKey(FormEditMemo->mmo1, Qt::Key_Escape);
+  });
+  panel->FormDblClick(100, 100);
+  EXPECT_TRUE(act.Ran());
+  EXPECT_EQ(FormEditMemo, nullptr);
+}
+
 TEST_F(MemoItemsTest, APanelClosedWhileItsEditorIsOpenTakesTheEditorWithIt) {
   WritePages({"kept"});
   TFrmSkin* panel = OpenNote();

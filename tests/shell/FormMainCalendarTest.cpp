@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -28,6 +29,7 @@
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
 #include "tests/events/EventsTestSupport.h"
+#include "tests/panels/PanelTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "wkUnits/FormSelDate.h"
 #include "wkUnits/wkDatePicker.h"
@@ -411,6 +413,48 @@ TEST_F(CalendarPageTest, ADoubleClickAddsAReminderOnTheDayAndTheMenuAddsATask) {
       },
       [](QDialog& editor) { editor.reject(); });
   EXPECT_EQ(store->TodoCount(), 0) << "a cancelled task adds nothing";
+}
+
+// What the page adds is rebuilt as what the reminder and task pages add:
+// when those pages are left, the month marks and the event panels.
+TEST_F(CalendarPageTest, WhatThePageAddsIsRebuiltWhenTheReminderAndTaskPagesAreLeft) {
+  TPanelFixture panels;
+  panels.WriteSkin("e/e.ini",
+                   "[system]\r\nWidth=100\r\nHeight=100\r\n[Item1]\r\nType=event\r\nRect=0/0/100/50\r\n"
+                   "[Item2]\r\nType=fill\r\nRect=0/50/100/50\r\n");
+  ASSERT_TRUE(OpenSkin("e/e.ini", false));
+  g_CurDate = Now();
+  RemindDayList.Clear();
+  form.ShowCalendarDate(DT(2024, 5, 27));
+  AnswerDialog<TFrmNewRemind>(
+      [&] {
+        form.wkCal->OnDblClickCell(2, 5);
+        return true;
+      },
+      [](TFrmNewRemind& editor) {
+        editor.edtCaption->setText(QStringLiteral("Haircut"));
+        editor.btnOK->click();
+      });
+  form.SelectPage(2);
+  form.SelectPage(11);
+  ASSERT_EQ(RemindDayList.Count(), 1);
+  EXPECT_EQ(RemindDayList.Names(0), "5.27");
+
+  AnswerDialog<TFrmNewTask>(
+      [&] {
+        form.N17->trigger();
+        return true;
+      },
+      [](TFrmNewTask& editor) {
+        editor.edtCaption->setText(QStringLiteral("Tickets"));
+        editor.btnOK->click();
+      });
+  EXPECT_EQ(store->TodoCount(), 1);
+  g_FillCalls.clear();
+  form.SelectPage(3);
+  form.SelectPage(11);
+  EXPECT_NE(std::find(g_FillCalls.begin(), g_FillCalls.end(), "Load Item2"), g_FillCalls.end())
+      << "the event panels were not refreshed";
 }
 
 TEST_F(CalendarPageTest, TheGridIsSavedAsAWebPageWhereTheDialogSays) {

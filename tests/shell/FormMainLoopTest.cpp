@@ -2,7 +2,9 @@
 // second, periodic jobs, the time signal and the start-up pass. Ticks are
 // called directly; nothing waits for the real second.
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@
 #include "tools/fakeservice/FakeService.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
+#include "wkUnits/wk_Calendar.h"
 
 namespace {
 
@@ -181,6 +184,24 @@ TEST_F(MainLoopTest, TheMidnightTickFiresTheNewDaysFirstAlarms) {
   TickAt(DT(2024, 5, 20, 23, 59, 59));
   TickAt(DT(2024, 5, 21, 0, 0, 0));
   EXPECT_EQ(OpenNotes(), std::vector<std::string>{allDay.ID});
+}
+
+// The calendar page shown over midnight moves to the new day, its year and
+// month selectors with it, and takes the holiday lists as they are then.
+TEST_F(MainLoopTest, AtMidnightTheCalendarPageShowsTheNewDay) {
+  const std::string savedSolar = SolarHolidayList.Text();
+  TickAt(DT(2024, 12, 31, 23, 59, 58));
+  form.SelectPage(11);
+  ASSERT_EQ(FormatDateTime("yyyy-mm-dd", form.wkCal->CalDate()), "2024-12-31");
+  SolarHolidayList.Add("1.1=caption=New Year");
+  TickAt(DT(2024, 12, 31, 23, 59, 59));
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", form.wkCal->CalDate()), "2024-12-31");
+  TickAt(DT(2025, 1, 1, 0, 0, 0));
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", form.wkCal->CalDate()), "2025-01-01");
+  EXPECT_EQ(form.seYear->value(), 2025);
+  EXPECT_EQ(form.cbbMonth->currentIndex(), 0);
+  EXPECT_EQ(form.wkCal->Holiday_Solar.Text(), SolarHolidayList.Text());
+  SolarHolidayList.SetText(savedSolar);
 }
 
 TEST_F(MainLoopTest, TheMonthShownByThePanelsKeepsItsMarksWhileTodaysRemindersFire) {

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -28,6 +29,7 @@
 #include "panels/uPanelGlobals.h"
 #include "panels/uPanelHooks.h"
 #include "panels/uReplaceMacros.h"
+#include "panels/uItemSMSEdit.h"
 #include "panels/uSkinsList.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
@@ -43,6 +45,7 @@
 #include "tests/panels/PackageCorpus.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "wkUnits/wkGlobals.h"
+#include "tools/fakeservice/FakeService.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkPubLib.h"
 
@@ -804,6 +807,51 @@ TEST_F(SkinsTest, TheContactChooserFollowsTheSMSPanelThatOpenedItAndNoOther) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(picker);
 }
+// The first opening of an SMS panel in a run signs the stored account in,
+// the program's timers going on while the service answers, and the panel
+// shows the credit; a later opening and other panels sign in nobody.
+TEST_F(SkinsTest, AnSMSPanelSignsTheStoredAccountInAtItsFirstOpeningAndShowsTheCredit) {
+  fake::TFakeService service(dir.Path());
+  service.AddUser("li", "pw", "7", "1", "42");
+  service.Start();
+  PanelStateFile();
+  Start();
+  const std::string savedWebURL = g_WebURL;
+  const auto restore = qScopeGuard([&] { g_WebURL = savedWebURL; });
+  g_WebURL = service.Address();
+  g_NickName = "li";
+  g_Password = "pw";
+  ForceDirectories(dir / "skins/sms");
+  WriteBytes(dir / "skins/sms/sms.ini",
+             "[system]\r\nWidth=240\r\nHeight=120\r\n[Item0]\r\nType=smsedit\r\nRect=0/0/240/120\r\n"
+             "SMS0Rect=10/10/200/40\r\n");
+  Skin("a/one.ini");
+  ASSERT_TRUE(OpenSkin("a\\one.ini", false));
+  EXPECT_TRUE(service.Requests("login.action").empty()) << "no SMS panel";
+
+  // A timer lets the held login go once it has come.
+  service.Hold("login.action");
+  QTimer release;
+  QObject::connect(&release, &QTimer::timeout, [&] {
+    if (service.Requests("login.action").empty()) return;
+    release.stop();
+    service.Release();
+  });
+  release.start(10);
+  ASSERT_TRUE(OpenSkin("sms\\sms.ini", false));
+  EXPECT_FALSE(release.isActive()) << "the login waited with the timers stopped";
+  ASSERT_EQ(service.Requests("login.action").size(), 1u);
+  EXPECT_TRUE(g_IsLogin);
+  EXPECT_EQ(g_LeftCoinCount, "42");
+  EXPECT_EQ(win::TIniFile(dir / "skins/sms/sms.ini").ReadString("Item1", "Item0", ""), SMSStatusLine("42", "0"));
+
+  CloseSkin("sms\\sms.ini");
+  g_IsLogin = false;
+  ASSERT_TRUE(OpenSkin("sms\\sms.ini", false));
+  EXPECT_EQ(service.Requests("login.action").size(), 1u) << "opened before in this run";
+  g_IsLogin = false;
+}
+
 
 TEST_F(SkinsTest, APanelClosingStopsTheMainPlayerOnlyWhileItPlaysThatPanelsSound) {
   TRecordingSoundDevice sound;
