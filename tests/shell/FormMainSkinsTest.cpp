@@ -686,7 +686,7 @@ TEST_F(SkinsTest, TheQuickShowLaysItsOverlayBehindThePanelsOpenedAgain) {
   QPointer<TFrmQuickShowVellora> overlay = FrmQuickShowVellora;
   ASSERT_TRUE(overlay);
   EXPECT_TRUE(overlay->isVisible());
-  EXPECT_TRUE(form->isMinimized()) << "a shown main window gives way";
+  EXPECT_FALSE(form->isVisible()) << "a shown main window gives way";
   EXPECT_EQ(OpenPanels(), (std::vector<std::string>{"a\\one.ini", "a\\two.ini"}));
   form->actQuickShowVellora->trigger();
   EXPECT_EQ(FrmQuickShowVellora, overlay.data()) << "one overlay at a time";

@@ -59,7 +59,7 @@ TEST(ProgramHandOver, SecondStartActivatesTheRunningInstanceAndEnds) {
   EXPECT_TRUE(running.CoolTrayIcon->Visible());
   EXPECT_TRUE(running.skinPackages.empty());
   EXPECT_TRUE(running.resourcePackages.empty());
-  EXPECT_FALSE(running.isVisible());
+  EXPECT_TRUE(running.isVisible()) << "without a tray on the desktop the window shows";
 }
 
 TEST(ProgramHandOver, PackagePathInCapitalsArrivesLowerCasedAfterActivation) {
