@@ -1,9 +1,11 @@
 // The event store with 10,000 reminders of mixed kinds: loading and saving
-// data.dat, rebuilding today's pending list, the month marks of a month, and
-// the next occurrence of a per-minute reminder started ten years ago.
+// data.dat, the first read of every reminder after a load, rebuilding
+// today's pending list, the month marks of a month, and the next occurrence
+// of a per-minute reminder started ten years ago.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "bench/BenchStore.h"
@@ -20,6 +22,23 @@ void BM_Load(benchmark::State& state) {
   state.SetLabel(std::to_string(std::filesystem::file_size(f.file) / 1024) + " KiB");
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+// Every reminder read once from a store just loaded, as at start: only the
+// reads are timed.
+void BM_FirstReadOfEveryReminder(benchmark::State& state) {
+  TBenchStore& f = BenchStore();
+  TRemindRec remind;
+  std::unique_ptr<TEventDB> db;
+  for (auto _ : state) {
+    state.PauseTiming();
+    db.reset();
+    db = std::make_unique<TEventDB>(f.file);
+    state.ResumeTiming();
+    for (int i = 0; i < db->RemindCount(); ++i) db->GetRemindByIndex(i, remind);
+    benchmark::DoNotOptimize(remind.RemindTime);
+  }
+}
+BENCHMARK(BM_FirstReadOfEveryReminder)->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State& state) {
   TBenchStore& f = BenchStore();

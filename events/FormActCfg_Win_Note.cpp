@@ -117,7 +117,7 @@ void TFrmActCfg_Win_Note::cbbShowPosChange() {
 
 void TFrmActCfg_Win_Note::btnTestClick() {
   ShowNoteWindow(FromQ(objectName()), GetLangString("rsRemindTestCaption"), GetLangString("rsRemindTestNote"),
-                 SetDelimitedValue(GetParams(), "isTestAction", "1", kParamSep));
+                 SetDelimitedIntValue(GetParams(), "isTestAction", 1, kParamSep));
 }
 
 void TFrmActCfg_Win_Note::FillSkinsList() {

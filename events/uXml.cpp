@@ -1,9 +1,7 @@
 #include "events/uXml.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <string_view>
 
 #include "events/ItemMgr.h"
 #include "events/uEventTime.h"
@@ -19,71 +17,39 @@ namespace {
 
 using xml::TXmlElem;
 
-const char* const kSectionNames[] = {"ToDo", "Remind"};
+const std::string kSectionNames[] = {"ToDo", "Remind"};
 // The names a missing section is created under.
 const char* const kNewSectionNames[] = {"Todo", "Remind"};
 const char* const kCounterNames[] = {"ToDo_AutoID", "Remind_AutoID"};
 
-// The children of a record, in the order a new record is written.
-enum TTodoField { tfCaption, tfDesc, tfPriority, tfStatus, tfCreateDate, tfPlanDate, tfFinallyDate, tfCount };
-constexpr std::array<std::string_view, tfCount> kTodoFields = {
-    "Caption", "Desc", "Priority", "Status", "CreateDate", "PlanDate", "FinallyDate"};
+// The children of the records, named as their fields.
+const std::string kCaption = "Caption", kDesc = "Desc", kPriority = "Priority", kStatus = "Status",
+                  kCreateDate = "CreateDate", kPlanDate = "PlanDate", kFinallyDate = "FinallyDate",
+                  kStartTime = "StartTime", kRemindTime = "RemindTime", kRecurringType = "RecurringType",
+                  kRecurringNum = "RecurringNum", kIsLunar = "isLunar", kIsFinished = "isFinished",
+                  kParams = "Params", kIsOverdueRemind = "isOverdueRemind", kEndTime = "EndTime",
+                  kWeekN = "WeekN", kIsEmail = "isEmail", kIsSMS = "isSMS", kAheadMinutes = "AheadMinutes",
+                  kAheadType = "AheadType", kIsHaveFinishTime = "isHaveFinishTime",
+                  kIsNoSyncData = "isNoSyncData", kLastModifiedTime = "LastModifiedTime";
 
-enum TRemindField {
-  rfCaption, rfDesc, rfStartTime, rfRemindTime, rfRecurringType, rfRecurringNum, rfisLunar,
-  rfisFinished, rfParams, rfisOverdueRemind, rfEndTime, rfWeekN, rfisEmail, rfisSMS,
-  rfAheadMinutes, rfAheadType, rfisHaveFinishTime, rfisNoSyncData, rfLastModifiedTime, rfCount
-};
-constexpr std::array<std::string_view, rfCount> kRemindFields = {
-    "Caption", "Desc", "StartTime", "RemindTime", "RecurringType", "RecurringNum", "isLunar",
-    "isFinished", "Params", "isOverdueRemind", "EndTime", "WeekN", "isEmail", "isSMS",
-    "AheadMinutes", "AheadType", "isHaveFinishTime", "isNoSyncData", "LastModifiedTime"};
-
-bool SameName(const std::string& a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// The text of each field's first child in one pass over the record's
-// children; nullptr for a missing child. Children mostly stand in the order
-// they are written, so each name is first tried against the field after the
-// one before.
-template <size_t N>
-std::array<const std::string*, N> FieldTexts(const TXmlElem* record, const std::array<std::string_view, N>& names) {
-  std::array<const std::string*, N> texts{};
-  const xml::TXmlElems& items = record->Items();
-  size_t expected = 0;
-  for (int i = 0; i < items.Count(); ++i) {
-    const TXmlElem* child = items.Item(i);
-    if (child->Kind() != xml::TXmlNodeKind::Element) continue;
-    for (size_t k = 0; k < N; ++k) {
-      const size_t f = (expected + k) % N;
-      if (SameName(child->Name(), names[f])) {
-        if (!texts[f]) texts[f] = &child->Value();
-        expected = f + 1;
-        break;
-      }
-    }
-  }
-  return texts;
-}
-
-// Into the record's own string, whose room is used again.
-void AssignText(std::string& field, const std::string* text) {
-  if (text)
-    field.assign(*text);
+// Into the record's own string: a record read anew copies into the room
+// its strings have, and only a longer text brings its own (moving every
+// text in would leave the heap in pieces).
+void ReadText(const TXmlElem* record, const std::string& name, std::string& field) {
+  std::string text = ReadXmlString(record, name, "");
+  if (text.size() <= field.capacity())
+    field.assign(text);
   else
-    field.clear();
+    field = std::move(text);
 }
-int IntegerOf(const std::string* text) { return text ? XmlTextToInteger(*text) : 0; }
-bool FlagOf(const std::string* text) { return text && XmlTextToBool(*text); }
-TDateTime DateTimeOf(const std::string* text) { return text ? RoundToSecond(XmlTextToFloat(*text)) : 0; }
+
+// Date-times are kept to the second.
+TDateTime ReadDateTime(const TXmlElem* record, const std::string& name) {
+  return RoundToSecond(ReadXmlFloat(record, name, 0));
+}
+void WriteDateTime(TXmlElem* record, const std::string& name, TDateTime value) {
+  WriteXmlFloat(record, name, RoundToSecond(value));
+}
 
 // Revisions of every store of the run, in the order they are made.
 uint64_t NextRevision() {
@@ -91,86 +57,72 @@ uint64_t NextRevision() {
   return ++last;
 }
 
-std::string FlagText(bool value) { return value ? "1" : "0"; }
-std::string DateTimeText(TDateTime value) { return FloatToStr(RoundToSecond(value)); }
-
 void FillTodo(const TXmlElem* record, TTodoRec& todo) {
-  const auto t = FieldTexts(record, kTodoFields);
   todo.ID.assign(record->Name());
-  AssignText(todo.Caption, t[tfCaption]);
-  AssignText(todo.Desc, t[tfDesc]);
-  todo.Priority = IntegerOf(t[tfPriority]);
-  todo.Status = IntegerOf(t[tfStatus]);
-  todo.CreateDate = DateTimeOf(t[tfCreateDate]);
-  todo.PlanDate = DateTimeOf(t[tfPlanDate]);
-  todo.FinallyDate = DateTimeOf(t[tfFinallyDate]);
+  ReadText(record, kCaption, todo.Caption);
+  ReadText(record, kDesc, todo.Desc);
+  todo.Priority = ReadXmlInteger(record, kPriority, 0);
+  todo.Status = ReadXmlInteger(record, kStatus, 0);
+  todo.CreateDate = ReadDateTime(record, kCreateDate);
+  todo.PlanDate = ReadDateTime(record, kPlanDate);
+  todo.FinallyDate = ReadDateTime(record, kFinallyDate);
 }
 
 void FillRemind(const TXmlElem* record, TRemindRec& remind) {
-  const auto t = FieldTexts(record, kRemindFields);
   remind.ID.assign(record->Name());
-  AssignText(remind.Caption, t[rfCaption]);
-  AssignText(remind.Desc, t[rfDesc]);
-  remind.StartTime = DateTimeOf(t[rfStartTime]);
-  remind.RemindTime = DateTimeOf(t[rfRemindTime]);
-  remind.LastModifiedTime = DateTimeOf(t[rfLastModifiedTime]);
-  remind.RecurringType = RecurringFromFile(IntegerOf(t[rfRecurringType]));
-  remind.RecurringNum = IntegerOf(t[rfRecurringNum]);
-  remind.isLunar = FlagOf(t[rfisLunar]);
-  remind.isFinished = FlagOf(t[rfisFinished]);
-  remind.isOverdueRemind = FlagOf(t[rfisOverdueRemind]);
-  AssignText(remind.Params, t[rfParams]);
-  remind.EndTime = DateTimeOf(t[rfEndTime]);
-  AssignText(remind.WeekN, t[rfWeekN]);
-  remind.isEmail = FlagOf(t[rfisEmail]);
-  remind.isSMS = FlagOf(t[rfisSMS]);
-  remind.AheadMinutes = IntegerOf(t[rfAheadMinutes]);
-  remind.AheadType = IntegerOf(t[rfAheadType]);
-  remind.isHaveFinishTime = FlagOf(t[rfisHaveFinishTime]);
-  remind.isNoSyncData = FlagOf(t[rfisNoSyncData]);
+  ReadText(record, kCaption, remind.Caption);
+  ReadText(record, kDesc, remind.Desc);
+  remind.StartTime = ReadDateTime(record, kStartTime);
+  remind.RemindTime = ReadDateTime(record, kRemindTime);
+  remind.RecurringType = RecurringFromFile(ReadXmlInteger(record, kRecurringType, 0));
+  remind.RecurringNum = ReadXmlInteger(record, kRecurringNum, 0);
+  remind.isLunar = ReadXmlBool(record, kIsLunar, false);
+  remind.isFinished = ReadXmlBool(record, kIsFinished, false);
+  ReadText(record, kParams, remind.Params);
+  remind.isOverdueRemind = ReadXmlBool(record, kIsOverdueRemind, false);
+  remind.EndTime = ReadDateTime(record, kEndTime);
+  ReadText(record, kWeekN, remind.WeekN);
+  remind.isEmail = ReadXmlBool(record, kIsEmail, false);
+  remind.isSMS = ReadXmlBool(record, kIsSMS, false);
+  remind.AheadMinutes = ReadXmlInteger(record, kAheadMinutes, 0);
+  remind.AheadType = ReadXmlInteger(record, kAheadType, 0);
+  remind.isHaveFinishTime = ReadXmlBool(record, kIsHaveFinishTime, false);
+  remind.isNoSyncData = ReadXmlBool(record, kIsNoSyncData, false);
+  remind.LastModifiedTime = ReadDateTime(record, kLastModifiedTime);
 }
 
-std::array<std::string, tfCount> TodoTexts(const std::string& caption, const std::string& desc, int priority,
-                                           int status, TDateTime createDate, TDateTime planDate,
-                                           TDateTime finallyDate) {
-  return {caption, desc, IntToStr(priority), IntToStr(status), DateTimeText(createDate), DateTimeText(planDate),
-          DateTimeText(finallyDate)};
+// The fields into the record's children; a new record gets them in this order.
+void WriteTodo(TXmlElem* record, const std::string& caption, const std::string& desc, int priority, int status,
+               TDateTime createDate, TDateTime planDate, TDateTime finallyDate) {
+  WriteXmlString(record, kCaption, caption);
+  WriteXmlString(record, kDesc, desc);
+  WriteXmlInteger(record, kPriority, priority);
+  WriteXmlInteger(record, kStatus, status);
+  WriteDateTime(record, kCreateDate, createDate);
+  WriteDateTime(record, kPlanDate, planDate);
+  WriteDateTime(record, kFinallyDate, finallyDate);
 }
 
-std::array<std::string, rfCount> RemindTexts(const TRemindRec& r, TDateTime lastModified) {
-  std::array<std::string, rfCount> t;
-  t[rfCaption] = r.Caption;
-  t[rfDesc] = r.Desc;
-  t[rfStartTime] = DateTimeText(r.StartTime);
-  t[rfRemindTime] = DateTimeText(r.RemindTime);
-  t[rfRecurringType] = IntToStr(RecurringToFile(r.RecurringType));
-  t[rfRecurringNum] = IntToStr(r.RecurringNum);
-  t[rfisLunar] = FlagText(r.isLunar);
-  t[rfisFinished] = FlagText(r.isFinished);
-  t[rfParams] = r.Params;
-  t[rfisOverdueRemind] = FlagText(r.isOverdueRemind);
-  t[rfEndTime] = DateTimeText(r.EndTime);
-  t[rfWeekN] = r.WeekN;
-  t[rfisEmail] = FlagText(r.isEmail);
-  t[rfisSMS] = FlagText(r.isSMS);
-  t[rfAheadMinutes] = IntToStr(r.AheadMinutes);
-  t[rfAheadType] = IntToStr(r.AheadType);
-  t[rfisHaveFinishTime] = FlagText(r.isHaveFinishTime);
-  t[rfisNoSyncData] = FlagText(r.isNoSyncData);
-  t[rfLastModifiedTime] = DateTimeText(lastModified == 0 ? Now() : lastModified);
-  return t;
-}
-
-template <size_t N>
-void AddChildren(TXmlElem* record, const std::array<std::string_view, N>& names,
-                 const std::array<std::string, N>& texts) {
-  for (size_t f = 0; f < N; ++f) record->Items().AddStr(std::string(names[f]), texts[f]);
-}
-
-template <size_t N>
-void WriteChildren(TXmlElem* record, const std::array<std::string_view, N>& names,
-                   const std::array<std::string, N>& texts) {
-  for (size_t f = 0; f < N; ++f) WriteXmlString(record, std::string(names[f]), texts[f]);
+void WriteRemind(TXmlElem* record, const TRemindRec& r, TDateTime lastModified) {
+  WriteXmlString(record, kCaption, r.Caption);
+  WriteXmlString(record, kDesc, r.Desc);
+  WriteDateTime(record, kStartTime, r.StartTime);
+  WriteDateTime(record, kRemindTime, r.RemindTime);
+  WriteXmlInteger(record, kRecurringType, RecurringToFile(r.RecurringType));
+  WriteXmlInteger(record, kRecurringNum, r.RecurringNum);
+  WriteXmlBool(record, kIsLunar, r.isLunar);
+  WriteXmlBool(record, kIsFinished, r.isFinished);
+  WriteXmlString(record, kParams, r.Params);
+  WriteXmlBool(record, kIsOverdueRemind, r.isOverdueRemind);
+  WriteDateTime(record, kEndTime, r.EndTime);
+  WriteXmlString(record, kWeekN, r.WeekN);
+  WriteXmlBool(record, kIsEmail, r.isEmail);
+  WriteXmlBool(record, kIsSMS, r.isSMS);
+  WriteXmlInteger(record, kAheadMinutes, r.AheadMinutes);
+  WriteXmlInteger(record, kAheadType, r.AheadType);
+  WriteXmlBool(record, kIsHaveFinishTime, r.isHaveFinishTime);
+  WriteXmlBool(record, kIsNoSyncData, r.isNoSyncData);
+  WriteDateTime(record, kLastModifiedTime, lastModified == 0 ? Now() : lastModified);
 }
 
 // The value of a plain decimal number, -1 for any other text.
@@ -321,14 +273,7 @@ bool TEventDB::TSaveBatch::Flush() { return !store_.unsaved_ || store_.SaveOrUnd
 
 // TEventDB: sections and records
 
-xml::TXmlElem* TEventDB::Section(TKind kind) const {
-  const xml::TXmlElems& items = doc_.Root()->Items();
-  for (int i = 0; i < items.Count(); ++i) {
-    TXmlElem* e = items.Item(i);
-    if (e->Kind() == xml::TXmlNodeKind::Element && SameName(e->Name(), kSectionNames[kind])) return e;
-  }
-  return nullptr;
-}
+xml::TXmlElem* TEventDB::Section(TKind kind) const { return doc_.Root()->Items().ItemNamed(kSectionNames[kind]); }
 
 xml::TXmlElem* TEventDB::SectionOrNew(TKind kind) {
   if (TXmlElem* section = Section(kind)) return section;
@@ -480,8 +425,7 @@ int TEventDB::AddTodoFields(const std::string& Caption, const std::string& Desc,
   TXmlElem* section = SectionOrNew(kTodo);
   const int id = nextId_[kTodo] = NextFreeId(kTodo, 0);
   TXmlElem* record = section->Items().Add(IntToStr(id));
-  AddChildren(record, kTodoFields,
-              TodoTexts(Caption, Desc, Priority, Status, CreateDate, PlanDate, FinallyDate));
+  WriteTodo(record, Caption, Desc, Priority, Status, CreateDate, PlanDate, FinallyDate);
   if (index_[kTodo].valid) index_[kTodo].byName.emplace(record->Name(), record);
   BumpCounter(kTodo);
   return Commit() ? id : 0;
@@ -490,9 +434,8 @@ int TEventDB::AddTodoFields(const std::string& Caption, const std::string& Desc,
 bool TEventDB::UpdateTodo(const TTodoRec& Todo) {
   TXmlElem* record = Record(kTodo, Todo.ID);
   if (!record) return false;
-  WriteChildren(record, kTodoFields,
-                TodoTexts(Todo.Caption, Todo.Desc, Todo.Priority, Todo.Status, Todo.CreateDate, Todo.PlanDate,
-                          Todo.FinallyDate));
+  WriteTodo(record, Todo.Caption, Todo.Desc, Todo.Priority, Todo.Status, Todo.CreateDate, Todo.PlanDate,
+            Todo.FinallyDate);
   return Commit();
 }
 
@@ -524,7 +467,7 @@ int TEventDB::AddRemindFields(const TRemindRec& Fields, int ID) {
   TXmlElem* section = SectionOrNew(kRemind);
   const int id = nextId_[kRemind] = ID != 0 ? ID : NextFreeId(kRemind, 0);
   TXmlElem* record = section->Items().Add(IntToStr(id));
-  AddChildren(record, kRemindFields, RemindTexts(Fields, Fields.LastModifiedTime));
+  WriteRemind(record, Fields, Fields.LastModifiedTime);
   if (index_[kRemind].valid) index_[kRemind].byName.emplace(record->Name(), record);
   BumpCounter(kRemind);
   return Commit() ? id : 0;
@@ -533,7 +476,7 @@ int TEventDB::AddRemindFields(const TRemindRec& Fields, int ID) {
 bool TEventDB::UpdateRemind(const TRemindRec& Remind, TDateTime LastModified) {
   TXmlElem* record = Record(kRemind, Remind.ID);
   if (!record) return false;
-  WriteChildren(record, kRemindFields, RemindTexts(Remind, LastModified));
+  WriteRemind(record, Remind, LastModified);
   ForgetParsedRemind(record);
   return Commit();
 }
@@ -541,7 +484,7 @@ bool TEventDB::UpdateRemind(const TRemindRec& Remind, TDateTime LastModified) {
 bool TEventDB::UpdateRemindTime(const TRemindRec& Remind) {
   TXmlElem* record = Record(kRemind, Remind.ID);
   if (!record) return false;
-  WriteXmlString(record, "RemindTime", DateTimeText(Remind.RemindTime));
+  WriteDateTime(record, kRemindTime, Remind.RemindTime);
   ForgetParsedRemind(record);
   return Commit();
 }
@@ -550,7 +493,7 @@ void TEventDB::SetRemindTimeAt(int Index, TDateTime RemindTime) {
   revision_ = NextRevision();
   if (TXmlElem* section = Section(kRemind)) {
     TXmlElem* record = section->Items().Item(Index);
-    WriteXmlString(record, "RemindTime", DateTimeText(RemindTime));
+    WriteDateTime(record, kRemindTime, RemindTime);
     ForgetParsedRemind(record);
   }
 }

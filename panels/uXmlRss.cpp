@@ -16,6 +16,7 @@
 #include "platform/rtl/Text.h"
 #include "wkUnits/uInet.h"
 #include "wkUnits/wkStrings.h"
+#include "wkUnits/wkjvXMLUtils.h"
 
 namespace {
 
@@ -54,25 +55,16 @@ std::string FeedText(std::string Text, const std::string& FirstLine) {
   return IsUtf8(Text) ? Utf8ToGbk(Text) : Text;
 }
 
-// The first element child of Elem named Name (any case).
-const xml::TXmlElem* Child(const xml::TXmlElem& Elem, const char* Name) {
-  for (int i = 0; i < Elem.ChildsCount(); ++i) {
-    const xml::TXmlElem* child = Elem.Items().Item(i);
-    if (child->Kind() == xml::TXmlNodeKind::Element && SameText(child->Name(), Name)) return child;
-  }
-  return nullptr;
-}
-
 std::string WithLineBreaks(const std::string& Text) { return wkReplace(Text, "<br>", "\r\n"); }
 
 // A child's text, or, when that is empty, its first node's (a CDATA
 // section, say) with "<br>" as line breaks; Decode applies to the text only.
-std::string FieldText(const xml::TXmlElem& Item, const char* Name, std::string (*Decode)(const std::string&)) {
-  const xml::TXmlElem* child = Child(Item, Name);
-  if (!child) return "";
-  std::string text = Decode ? Decode(child->Value()) : child->Value();
-  if (text.empty() && child->ChildsCount() > 0) text = WithLineBreaks(child->Items().Item(0)->Value());
-  return text;
+std::string FieldText(const xml::TXmlElem& Item, const std::string& Name, std::string (*Decode)(const std::string&)) {
+  std::string text = ReadXmlString(&Item, Name, "");
+  if (Decode) text = Decode(text);
+  if (!text.empty()) return text;
+  const xml::TXmlElem* child = Item.Items().ItemNamed(Name);
+  return child && child->ChildsCount() > 0 ? WithLineBreaks(child->Items().Item(0)->Value()) : text;
 }
 
 std::string DescriptionEntities(const std::string& Text) {
@@ -140,7 +132,7 @@ bool TRssXml::Load(const std::string& FileName) {
 }
 
 void TRssXml::ForEachItem(const std::function<bool(const xml::TXmlElem& Item)>& Visit) const {
-  const xml::TXmlElem* channel = Child(*document_.Root(), "Channel");
+  const xml::TXmlElem* channel = document_.Root()->Items().ItemNamed("Channel");
   if (!channel) return;
   for (int i = 0; i < channel->ChildsCount(); ++i) {
     const xml::TXmlElem& item = *channel->Items().Item(i);

@@ -7,43 +7,43 @@
 namespace {
 
 template <typename T, typename Convert>
-T ReadChild(xml::TXmlElem* Elem, const std::string& Name, T Default, Convert convert) {
+T ReadChild(const xml::TXmlElem* Elem, const std::string& Name, T Default, Convert convert) {
   try {
-    xml::TXmlElem* child = Elem ? Elem->Items().ItemNamed(Name) : nullptr;
+    const xml::TXmlElem* child = Elem ? Elem->Items().ItemNamed(Name) : nullptr;
     return child ? convert(child->Value()) : Default;
   } catch (...) {
     return Default;
   }
 }
 
-}  // namespace
-
-std::string ReadXmlString(xml::TXmlElem* Elem, const std::string& Name, const std::string& Default) {
-  return ReadChild(Elem, Name, Default, [](const std::string& text) { return text; });
-}
-
-int ReadXmlInteger(xml::TXmlElem* Elem, const std::string& Name, int Default) {
-  return ReadChild(Elem, Name, Default, XmlTextToInteger);
-}
-
-double ReadXmlFloat(xml::TXmlElem* Elem, const std::string& Name, double Default) {
-  return ReadChild(Elem, Name, Default, XmlTextToFloat);
-}
-
-bool ReadXmlBool(xml::TXmlElem* Elem, const std::string& Name, bool Default) {
-  return ReadChild(Elem, Name, Default, XmlTextToBool);
-}
-
-int XmlTextToInteger(const std::string& Text) {
+int TextToInteger(const std::string& Text) {
   int64_t value;
   return TryStrToInt64(Text, value) ? static_cast<int32_t>(static_cast<uint32_t>(value)) : -1;
 }
 
-double XmlTextToFloat(const std::string& Text) { return StrToFloatDef(Text, 0); }
+double TextToFloat(const std::string& Text) { return StrToFloatDef(Text, 0); }
 
-bool XmlTextToBool(const std::string& Text) {
+bool TextToFlag(const std::string& Text) {
   int64_t value;
   return TryStrToInt64(Text, value) && value == 1;
+}
+
+}  // namespace
+
+std::string ReadXmlString(const xml::TXmlElem* Elem, const std::string& Name, const std::string& Default) {
+  return ReadChild(Elem, Name, Default, [](const std::string& text) { return text; });
+}
+
+int ReadXmlInteger(const xml::TXmlElem* Elem, const std::string& Name, int Default) {
+  return ReadChild(Elem, Name, Default, TextToInteger);
+}
+
+double ReadXmlFloat(const xml::TXmlElem* Elem, const std::string& Name, double Default) {
+  return ReadChild(Elem, Name, Default, TextToFloat);
+}
+
+bool ReadXmlBool(const xml::TXmlElem* Elem, const std::string& Name, bool Default) {
+  return ReadChild(Elem, Name, Default, TextToFlag);
 }
 
 bool WriteXmlString(xml::TXmlElem* Elem, const std::string& Name, const std::string& Value) {

@@ -8,18 +8,13 @@
 
 #include "platform/xml/SimpleXml.h"
 
-std::string ReadXmlString(xml::TXmlElem* Elem, const std::string& Name, const std::string& Default);
+std::string ReadXmlString(const xml::TXmlElem* Elem, const std::string& Name, const std::string& Default);
 // The text as a 64-bit integer cut to its low 32 bits; -1 when it is no integer.
-int ReadXmlInteger(xml::TXmlElem* Elem, const std::string& Name, int Default);
+int ReadXmlInteger(const xml::TXmlElem* Elem, const std::string& Name, int Default);
 // 0 when the text is no number; the decimal separator is always '.'.
-double ReadXmlFloat(xml::TXmlElem* Elem, const std::string& Name, double Default);
+double ReadXmlFloat(const xml::TXmlElem* Elem, const std::string& Name, double Default);
 // True exactly when the text is the integer 1 ("1", "01").
-bool ReadXmlBool(xml::TXmlElem* Elem, const std::string& Name, bool Default);
-
-// The readers' conversions of a child's text, for a text already at hand.
-int XmlTextToInteger(const std::string& Text);
-double XmlTextToFloat(const std::string& Text);
-bool XmlTextToBool(const std::string& Text);
+bool ReadXmlBool(const xml::TXmlElem* Elem, const std::string& Name, bool Default);
 
 bool WriteXmlString(xml::TXmlElem* Elem, const std::string& Name, const std::string& Value);
 bool WriteXmlInteger(xml::TXmlElem* Elem, const std::string& Name, int Value);

@@ -487,8 +487,14 @@ TXmlElem* TXmlElems::Item(int index) const {
 }
 
 TXmlElem* TXmlElems::Find(const std::string& name) const {
-  for (const auto& e : items_)
-    if (e->Kind() == TXmlNodeKind::Element && SameText(e->Name(), name)) return e.get();
+  // Records are read a field at a time, so this runs often: a name of
+  // another length, or whose first byte differs by more than a letter's
+  // case, is passed over at once, and one written the same is taken at once.
+  for (const auto& e : items_) {
+    const std::string& n = e->Name();
+    if (n.size() != name.size() || (!n.empty() && ((n[0] ^ name[0]) & ~0x20) != 0)) continue;
+    if (e->Kind() == TXmlNodeKind::Element && (n == name || SameText(n, name))) return e.get();
+  }
   return nullptr;
 }
 
@@ -497,6 +503,8 @@ TXmlElem* TXmlElems::ItemNamed(const std::string& name) {
   if (!e && OptionsOf(parent_).AutoCreate && parent_) e = Add(name);
   return e;
 }
+
+const TXmlElem* TXmlElems::ItemNamed(const std::string& name) const { return Find(name); }
 
 TXmlElem* TXmlElems::Insert(size_t at, std::unique_ptr<TXmlElem> node) {
   if (!node) return nullptr;

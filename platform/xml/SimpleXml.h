@@ -137,6 +137,8 @@ class TXmlElems {
   // The first element of that name; with the document's AutoCreate a new
   // one is appended when there is none, else nullptr.
   TXmlElem* ItemNamed(const std::string& name);
+  // The first element of that name, or nullptr; nothing is appended.
+  const TXmlElem* ItemNamed(const std::string& name) const;
 
   // New elements are appended; names are checked (EXmlError).
   TXmlElem* Add(const std::string& name);

@@ -47,6 +47,21 @@ TEST(wkjvXMLUtilsTest, MissingChildGivesDefaults) {
   EXPECT_EQ(ReadXmlString(&e.elem, "V", "def"), "1");
 }
 
+// A document that appends an element at a lookup that finds none: a read
+// still finds none and changes nothing.
+TEST(wkjvXMLUtilsTest, ReadsNeverAddAChild) {
+  xml::TXmlDocument doc;
+  doc.Options.AutoCreate = true;
+  doc.LoadFromString("<r><v>1</v></r>");
+  TXmlElem* root = doc.Root();
+  EXPECT_EQ(ReadXmlString(root, "w", "def"), "def");
+  EXPECT_EQ(ReadXmlInteger(root, "w", 7), 7);
+  EXPECT_EQ(ReadXmlFloat(root, "w", 2.5), 2.5);
+  EXPECT_TRUE(ReadXmlBool(root, "w", true));
+  EXPECT_EQ(ReadXmlInteger(root, "V", 7), 1);
+  EXPECT_EQ(Children(*root), "v=1;");
+}
+
 TEST(wkjvXMLUtilsTest, IntegerTexts) {
   struct Case {
     std::string text;
