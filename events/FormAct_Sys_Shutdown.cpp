@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "platform/rtl/Format.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Timer.h"
 #include "wkUnits/wkFormLangRes.h"
@@ -80,15 +79,17 @@ void TFrmAct_Sys_Shutdown::FormCreate() {
 }
 
 void TFrmAct_Sys_Shutdown::tmrTimer() {
-  lblWarning->setText(ToQ(Format(GetLangString("rsWarningShutDown"), {kCountdownSeconds - pb->value(), ActionCaption})));
+  lblWarning->setText(ToQ(FormatLangString("rsWarningShutDown", {kCountdownSeconds - pb->value(), ActionCaption})));
   pb->setValue(pb->value() + 1);
   if (pb->value() == kCountdownSeconds) btnOKClick();
 }
 
 void TFrmAct_Sys_Shutdown::btnOKClick() {
   tmr->SetEnabled(false);
-  ShutdownWindows(ActionType, true);
+  // The countdown ends before the request: one that fails leaves no
+  // countdown open.
   accept();
+  ShutdownWindows(ActionType, true);
 }
 
 void TFrmAct_Sys_Shutdown::btnCancelClick() {

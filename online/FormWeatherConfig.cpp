@@ -8,7 +8,6 @@
 #include "online/uWeatherCityPicker.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
-#include "platform/rtl/Format.h"
 #include "platform/vcl/FormControls.h"
 #include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkFormLangRes.h"
@@ -62,7 +61,7 @@ void TFrmWeatherConfig::btnOKClick() {
     return;
   }
   if (!Picker->SaveSettings()) {
-    AppServices().MessageBox(Format(GetLangString("rsSaveSettingsFailed"), {Picker->SettingsFile()}),
+    AppServices().MessageBox(FormatLangString("rsSaveSettingsFailed", {Picker->SettingsFile()}),
                              GetLangString("rsWarning"), false);
     return;
   }

@@ -16,7 +16,6 @@
 #include "online/uWebService.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
-#include "platform/rtl/Format.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/FormControls.h"
 #include "platform/win/DataProtection.h"
@@ -134,7 +133,7 @@ void TLoginForm::btnOKClick() {
   g_Password = password;
   g_IsLogin = true;
   if (!SaveLoginInfo()) {
-    Warn(Format(GetLangString("rsSaveLoginInfoFailed"), {g_IniFile}));
+    Warn(FormatLangString("rsSaveLoginInfoFailed", {g_IniFile}));
     return;
   }
   accept();
@@ -186,6 +185,6 @@ bool SignInToService(int Left, int Top) {
 
 bool CheckVIP() {
   if (g_IsVIP) return true;
-  Warn(Format(GetLangString("rsIsTekoniVIPmessage"), {g_MakerSiteURL}));
+  Warn(FormatLangString("rsIsTekoniVIPmessage", {g_MakerSiteURL}));
   return false;
 }

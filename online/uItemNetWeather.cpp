@@ -8,7 +8,6 @@
 #include "online/uWeatherMacros.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/Files.h"
-#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Profile.h"
 #include "wkUnits/FReplace.h"
@@ -217,7 +216,7 @@ std::string TItemWeather::Notice() const {
   if (g_WeatherRunState >= 1 && g_WeatherRunState <= 99) return "";
   if (Weather.LastUpdate == 0) return GetLangString("rsWeatherNoData");
   if (Now() <= Weather.LastUpdate + WeatherFreshDays) return "";
-  return Format(GetLangString("rsWeatherOutOfDate"), {FormatDateTime("m-d hh:nn", Weather.LastUpdate)});
+  return FormatLangString("rsWeatherOutOfDate", {FormatDateTime("m-d hh:nn", Weather.LastUpdate)});
 }
 
 // A dark band across the middle of the item with Text in it.

@@ -11,7 +11,6 @@
 #include "events/uRemindTime.h"
 #include "online/uWebService.h"
 #include "platform/rtl/Files.h"
-#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Reply.h"
 #include "wkUnits/wkAppServices.h"
@@ -353,6 +352,6 @@ bool SyncReminders(const std::string& UserID, const TSyncCallbacks& Callbacks) {
   // What was changed before a stop is listed too.
   if (Callbacks.FillRemindList) Callbacks.FillRemindList();
   if (badField.empty()) return saved;
-  AppServices().MessageBox(Format(GetLangString("rsSyncBadValue"), {badField}), GetLangString("rsWarning"), false);
+  AppServices().MessageBox(FormatLangString("rsSyncBadValue", {badField}), GetLangString("rsWarning"), false);
   return false;
 }

@@ -114,18 +114,19 @@ void TFrmMain::FireDueReminders(int64_t FiredUpTo, TDateTime Now) {
 }
 
 TRemindRec TFrmMain::FireReminder(const TRemindRec& Remind, const std::string& Caption, TDateTime Now) {
-  ShowNoteWindow(Remind.ID, Caption, Remind.Desc, Remind.Params);
+  // The new state is stored before the action runs: an action that ends the
+  // session, or the program, leaves the reminder fired.
   TRemindRec fired = Remind;
   const TDateTime next = NextRemindTime(Remind, false, SecondsToDateTime(DateTimeToSeconds(Now) + 1));
-  if (!g_EventDB) return fired;
-  if (DateTimeToSeconds(next) != DateTimeToSeconds(Remind.RemindTime)) {
+  if (g_EventDB && DateTimeToSeconds(next) != DateTimeToSeconds(Remind.RemindTime)) {
     fired.RemindTime = next;
     g_EventDB->UpdateRemindTime(fired);
-  } else if (DateTimeToSeconds(next) <= DateTimeToSeconds(Now)) {
+  } else if (g_EventDB && DateTimeToSeconds(next) <= DateTimeToSeconds(Now)) {
     // No alarm after this one (Now is whole seconds: the alarm is Now).
     fired.isFinished = true;
     g_EventDB->UpdateRemind(fired, 0);
   }
+  ShowNoteWindow(Remind.ID, Caption, Remind.Desc, Remind.Params);
   return fired;
 }
 

@@ -230,7 +230,7 @@ void TFrmMain::spbAddManyCityDIYClick() {
   for (int i = 0; i < litManyCityDIY->count(); ++i)
     if (SameText(FromQ(litManyCityDIY->item(i)->text()), city)) return;
   if (!IsSafeCityName(city)) {
-    SkinMessageBox(Format(GetLangString("rsManyCityNameRefused"), {city}), GetLangString("rsWarning"), false);
+    SkinMessageBox(FormatLangString("rsManyCityNameRefused", {city}), GetLangString("rsWarning"), false);
     return;
   }
   litManyCityDIY->addItem(ToQ(city));

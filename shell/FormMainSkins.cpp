@@ -33,7 +33,6 @@
 #include "panels/uPanelGlobals.h"
 #include "panels/uPanelHooks.h"
 #include "platform/rtl/Files.h"
-#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Profile.h"
@@ -483,7 +482,7 @@ void TFrmMain::actSkin_DelExecute() {
   const std::string path = Join(parts, "\\");
   const std::string file = g_SkinsPath + Join(parts, "/");
   if (IsSkinNode(node)) {
-    if (SkinMessageBox(Format(GetLangString("rsAreYouSureDelThisSkin"), {path}), GetLangString("rsWarning"), true) !=
+    if (SkinMessageBox(FormatLangString("rsAreYouSureDelThisSkin", {path}), GetLangString("rsWarning"), true) !=
         1)
       return;
     if (!PreviewedSkin.empty() && NameParts(LowerCase(PreviewedSkin)) == NameParts(LowerCase(path + ".ini")))
@@ -493,7 +492,7 @@ void TFrmMain::actSkin_DelExecute() {
       return;
     }
   } else {
-    if (SkinMessageBox(Format(GetLangString("rsAreYouSureDelSkinPath"), {g_SkinsPath + path}),
+    if (SkinMessageBox(FormatLangString("rsAreYouSureDelSkinPath", {g_SkinsPath + path}),
                        GetLangString("rsWarning"), true) != 1)
       return;
     // The panels of skins inside the folder, last first.

@@ -33,7 +33,6 @@
 #include "panels/uPanelGlobals.h"
 #include "panels/uSkinsList.h"
 #include "platform/rtl/Files.h"
-#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
@@ -676,7 +675,7 @@ bool TFrmPreference::SavePreferences() {
 
   if (ini.Failed() || login.Failed() || weeks.Failed()) saved = false;
   if (!saved && FrmMain)
-    FrmMain->SkinMessageBox(Format(GetLangString("rsSaveSettingsFailed"), {g_IniFile}), GetLangString("rsWarning"),
+    FrmMain->SkinMessageBox(FormatLangString("rsSaveSettingsFailed", {g_IniFile}), GetLangString("rsWarning"),
                             false);
   if (refusedPage >= 0) ShowPage(refusedPage);
   // The balloon once its field is on the screen.
@@ -744,9 +743,8 @@ void TFrmPreference::reject() {
 
 void TFrmPreference::lblResetDefaultClick() {
   if (!FrmMain) return;
-  const std::string text =
-      Format(GetLangString("rsWarningLoadDefaultSetting") + "\r\n" + GetLangString("rsWarningOnlyResetCurrent"),
-             {FromQ(lblTitle->text())});
+  const std::string text = GetLangString("rsWarningLoadDefaultSetting") + "\r\n" +
+                           FormatLangString("rsWarningOnlyResetCurrent", {FromQ(lblTitle->text())});
   ResetPages(FrmMain->SkinMessageBox(text, GetLangString("rsWarning"), true) == 1);
 }
 
@@ -889,7 +887,7 @@ void TFrmPreference::btnDefaultRemindFormClick() {
   const win::TIniFile ini(g_IniFile);
   std::string params = ini.ReadString(kSystem, "DefaultRemindFormParams", "");
   if (EditNoteWindowParams(params) && !ini.WriteString(kSystem, "DefaultRemindFormParams", params) && FrmMain)
-    FrmMain->SkinMessageBox(Format(GetLangString("rsSaveSettingsFailed"), {g_IniFile}), GetLangString("rsWarning"),
+    FrmMain->SkinMessageBox(FormatLangString("rsSaveSettingsFailed", {g_IniFile}), GetLangString("rsWarning"),
                             false);
 }
 

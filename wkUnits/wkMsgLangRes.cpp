@@ -1,7 +1,11 @@
 #include "wkUnits/wkMsgLangRes.h"
 
+#include <mutex>
+#include <set>
+
 #include "platform/rtl/SysUtils.h"
 #include "wkUnits/FReplace.h"
+#include "wkUnits/wkGlobals.h"
 
 namespace {
 const TwkMsgLangRes* g_messageTable = nullptr;
@@ -24,7 +28,10 @@ TwkMsgLangRes::TwkMsgLangRes(QObject* owner, bool active, const TStringList& mes
   };
 }
 
-void TwkMsgLangRes::SetMsgList(const TStringList& lines) { CopyLines(MsgList, lines); }
+void TwkMsgLangRes::SetMsgList(const TStringList& lines) {
+  builtIn_.clear();
+  CopyLines(MsgList, lines);
+}
 
 TwkMsgLangRes::~TwkMsgLangRes() {
   if (g_messageTable == this) g_messageTable = nullptr;
@@ -38,7 +45,9 @@ void TwkMsgLangRes::Translate() {
     const std::string name = line.substr(0, eq);
     const std::string text = eq == std::string::npos ? "" : line.substr(eq + 1);
     const std::string answer = ReadMsg(name, text);
-    if (!answer.empty()) MsgList.SetString(i, name + "=" + answer);
+    if (answer.empty()) continue;
+    builtIn_.emplace(Key(name), text);  // the first translation replaces it
+    MsgList.SetString(i, name + "=" + answer);
   }
   translating_ = false;
 }
@@ -62,11 +71,42 @@ std::string TwkMsgLangRes::GetMsg(const std::string& Name) const {
   return found == index_.end() ? "" : found->second;
 }
 
+std::string TwkMsgLangRes::BuiltInMsg(const std::string& Name) const {
+  const auto found = builtIn_.find(Key(Name));
+  return found == builtIn_.end() ? GetMsg(Name) : found->second;
+}
+
 void InstallMessageTable(const TwkMsgLangRes* table) { g_messageTable = table; }
 
 const TwkMsgLangRes* MessageTable() { return g_messageTable; }
 
+namespace {
+
+std::string WithLineBreaks(const std::string& Text) { return MbcsReplaceAll(Text, "#13#10", "\r\n", true); }
+
+// Whether Name's misfit is logged for the first time in this run.
+bool FirstMisfit(const std::string& Name) {
+  static std::mutex mutex;
+  static std::set<std::string> logged;
+  const std::lock_guard lock(mutex);
+  return logged.insert(UpperCase(Name)).second;
+}
+
+}  // namespace
+
 std::string GetLangString(const std::string& Name) {
   if (!g_messageTable) return "";
-  return MbcsReplaceAll(g_messageTable->GetMsg(Name), "#13#10", "\r\n", true);
+  return WithLineBreaks(g_messageTable->GetMsg(Name));
+}
+
+std::string FormatLangString(const std::string& Name, std::initializer_list<TVarRec> Args) {
+  const std::string text = GetLangString(Name);
+  try {
+    return Format(text, Args);
+  } catch (const EConvertError& e) {
+    if (FirstMisfit(Name))
+      WriteLog("Language text " + Name + "=" + text + " does not fit its arguments (" + e.Message +
+                  "): the built-in text is used");
+    return Format(WithLineBreaks(g_messageTable->BuiltInMsg(Name)), Args);
+  }
 }

@@ -2,10 +2,12 @@
 // The message table: Name=Text lines with each message's built-in text,
 // translated from the owner's section of the language file. GetLangString
 // reads the table installed for the program.
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Format.h"
 #include "wkUnits/wkLangRes.h"
 
 class TwkMsgLangRes : public TwkLangRes {
@@ -23,9 +25,14 @@ class TwkMsgLangRes : public TwkLangRes {
   void Translate() override;
   // The text of the first line named Name (case ignored); '' when none.
   std::string GetMsg(const std::string& Name) const;
+  // Name's text as the table was given it, before any translation.
+  std::string BuiltInMsg(const std::string& Name) const;
 
  private:
   std::string Key(const std::string& name) const;
+
+  // Each translated name's text before its first translation.
+  std::unordered_map<std::string, std::string> builtIn_;
 
   bool translating_ = false;
   // Each name's text, from its first line; dropped at every change of MsgList.
@@ -39,3 +46,7 @@ const TwkMsgLangRes* MessageTable();
 
 // The message's text with "#13#10" as a line break; '' when not in the table.
 std::string GetLangString(const std::string& Name);
+// The message's text formatted with Args. A translation whose conversions do
+// not fit Args (a "%s" given a number, more conversions than arguments) is
+// not used: the built-in text is, and the misfit is logged once per message.
+std::string FormatLangString(const std::string& Name, std::initializer_list<TVarRec> Args);

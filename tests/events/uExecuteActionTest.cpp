@@ -145,6 +145,25 @@ TEST_F(ExecuteActionTest, EachPowerActionIsCarriedOutOnTheFifteenthTick) {
   }
 }
 
+// A language file's countdown text whose conversions do not fit (a
+// resource package that installs cleanly can bring one): the built-in text
+// counts down instead, and the action is carried out.
+TEST_F(ExecuteActionTest, ACountdownTextThatDoesNotFitGivesWayToTheBuiltInOne) {
+  WriteBytes(langDir / "language.ini", "[QWidget]\r\nrsWarningShutDown=%s%s%s%n\r\n");
+  messages.SetActive(true);
+  ASSERT_EQ(GetLangString("rsWarningShutDown"), "%s%s%s%n");
+  EXPECT_TRUE(WithCountdown([&] { ExecuteAction("Action_Sys_Logoff"); },
+                            [&](TFrmAct_Sys_Shutdown& dialog) {
+                              for (int tick = 1; tick < 15; ++tick) dialog.tmrTimer();
+                              EXPECT_EQ(FromQ(dialog.lblWarning->text()),
+                                        "Later 2 second,windows will auto Logout computer, Please save data "
+                                        "immediately!");
+                              dialog.tmrTimer();
+                              EXPECT_FALSE(dialog.isVisible());
+                            }));
+  EXPECT_EQ(manager.Calls, std::vector<std::string>{"TerminateSession"});
+}
+
 TEST_F(ExecuteActionTest, CancelAtAnyTimeDoesNothing) {
   for (int ticks : {0, 1, 14}) {
     SCOPED_TRACE(ticks);

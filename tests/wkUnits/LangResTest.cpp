@@ -18,6 +18,7 @@
 #include "tests/TestSupport.h"
 #include "tests/wkUnits/LangTestSupport.h"
 #include "wkUnits/wkFormLangRes.h"
+#include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMenuLangRes.h"
 #include "wkUnits/wkMsgLangRes.h"
 
@@ -506,6 +507,44 @@ TEST_F(LangMsgTableTest, GetLangStringReadsTheInstalledTableWithLineBreaks) {
   InstallMessageTable(nullptr);
   EXPECT_EQ(MessageTable(), nullptr);
   EXPECT_EQ(GetLangString("rsPlain"), "");
+}
+
+// A translation is formatted only when its conversions fit the arguments;
+// one that does not gives way to the built-in text and is logged once.
+TEST_F(LangMsgTableTest, FormatLangStringFallsBackToTheBuiltInTextWhenATranslationDoesNotFit) {
+  WriteBytes(file_, LangSection(kSection, {"rsFits=%d 秒后%s", "rsFewer=%d 秒后", "rsBadKinds=%s%s%s%n",
+                                           "rsMore=%d %s %s", "rsTwoLines=%s#13#10%d"}));
+  for (const char* line : {"rsFits=In %d s: %s", "rsFewer=Later: %d", "rsBadKinds=In %d s: %s", "rsMore=In %d s: %s",
+                           "rsTwoLines=In %d s: %s", "rsUntranslated=%d: %s"})
+    res_->MsgList.Add(line);
+  res_->SetActive(true);
+  InstallMessageTable(res_);
+  const std::string log = dir_ / "program.log";
+  const auto autoLog = g_AutoLog;
+  const std::string logFile = g_LogFile;
+  g_AutoLog = true;
+  g_LogFile = log;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"rsFits", "15 秒后注销"},         {"rsFewer", "15 秒后"},  // fewer conversions than arguments fit
+      {"rsBadKinds", "In 15 s: 注销"},   {"rsMore", "In 15 s: 注销"},
+      {"rsTwoLines", "In 15 s: 注销"},   {"rsUntranslated", "15: 注销"},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const auto& [name, text] : cases) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(FormatLangString(name, {15, "注销"}), text);
+    }
+  g_AutoLog = autoLog;
+  g_LogFile = logFile;
+  const std::string logged = ReadBytes(log);
+  for (const char* name : {"rsBadKinds", "rsMore", "rsTwoLines"}) {
+    SCOPED_TRACE(name);
+    const size_t first = logged.find(std::string(name) + "=");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(logged.find(std::string(name) + "=", first + 1), std::string::npos) << "logged once";
+  }
+  EXPECT_EQ(logged.find("rsFits"), std::string::npos);
+  EXPECT_EQ(GetLangString("rsBadKinds"), "%s%s%s%n") << "the table keeps the translation";
 }
 
 }  // namespace
