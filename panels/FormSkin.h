@@ -356,8 +356,8 @@ void CloseSkin(const std::string& SkinName);
 // and logged as What's.
 std::string SkinScriptFile(const std::string& SkinPath, const std::string& Name, const std::string& What);
 // Whether a script of a skin in SkinPath may touch Path (resolved): it
-// writes only in the skin's folder, the data folder and the panel state
-// file, and reads in the program's folder besides.
+// writes only in the skin's folder, and reads the program's resource and
+// language folders and the data files named to it besides.
 bool SkinScriptMayAccess(const std::string& SkinPath, const std::string& Path, bool Write);
 // Whether a script may switch a panel to NewSkinFile: only to an existing
 // skin of the skins folder (a refusal is logged).

@@ -53,9 +53,15 @@ std::string SkinScriptFile(const std::string& SkinPath, const std::string& Name,
 }
 
 bool SkinScriptMayAccess(const std::string& SkinPath, const std::string& Path, bool Write) {
-  const bool writable = InsideFolder(SkinPath, Path) || InsideFolder(g_DataPath, Path) ||
-                        (!g_SkinIniFile.empty() && Path == ConfinedFileName("/", ExpandFileName(g_SkinIniFile)));
-  return writable || (!Write && InsideFolder(g_AppPath, Path));
+  if (InsideFolder(SkinPath, Path)) return true;
+  if (Write || g_AppPath.empty()) return false;
+  // The shipped resources and languages; of the data folder only the files
+  // the host names to the scripts, and those read-only.
+  const auto named = [&Path](const std::string& File) {
+    return !File.empty() && Path == ConfinedFileName("/", ExpandFileName(File));
+  };
+  return InsideFolder(g_ResPath, Path) || InsideFolder(g_AppPath + "Lang/", Path) || named(g_SkinIniFile) ||
+         named(g_DataPath + "radio.ini") || named(g_DataPath + "netTV.ini");
 }
 
 bool ScriptMaySwitchTo(const std::string& NewSkinFile) {
@@ -100,8 +106,7 @@ void TFrmSkin::SetupPanelScript() {
   auto engine = std::make_unique<script::Engine>();
   engine->SetStepBudget(PanelScriptSteps);
   // Skins come from strangers: their scripts write only in the skin's
-  // folder, the data folder and the panel state file, and read in the
-  // program's folder besides.
+  // folder and read the program's shipped files besides.
   engine->SetFileAccess(
       [this](const std::string& Path, bool Write) { return SkinScriptMayAccess(SkinPath, Path, Write); });
   engine->SetOnStop([this](const script::Error& Reason) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 #include "panels/FormSkin.h"
 #include "panels/uPanelGlobals.h"
@@ -377,20 +378,43 @@ TEST_F(FormSkinScriptTest, APanelIsNotSetUpAgainWhileItsMainBlockRuns) {
   EXPECT_EQ(panel->Items.size(), 3u);
 }
 
-TEST_F(FormSkinScriptTest, AScriptWritesOnlyInItsFoldersAndReadsOnlyInTheProgramsFolder) {
+TEST_F(FormSkinScriptTest, AScriptWritesOnlyInItsSkinsFolderAndReadsTheShippedFilesBesides) {
   const std::string outside = f.Skins() + "../outside.txt";
+  const std::map<std::string, std::string> userFiles = {
+      {g_DataPath + "data.dat", "the event store"},
+      {g_DataPath + "ShortNote.ini", "[notes]\r\n"},
+      {g_DataPath + "radio.ini", "[radio]\r\n"},
+      {g_AppPath + "Tandrel.ini", "[system]\r\nPassword=x\r\n"},
+      {g_AppPath + "Lang/English/language.ini", "[TFrmMain]\r\n"},
+      {g_ResPath + "shipped.txt", "shipped\r\n"},
+      {f.Skins() + "other/other.ini", "[system]\r\n"},
+  };
+  for (const auto& [name, bytes] : userFiles) {
+    ForceDirectories(ExtractFilePath(name));
+    WriteBytes(name, bytes);
+  }
+  const std::string state = ReadBytes(g_SkinIniFile);
   struct Case {
     std::string statement;
     bool allowed;
   } cases[] = {
       {"L.SaveToFile(SkinPath + 'mine.txt')", true},
-      {"L.SaveToFile(DataPath + 'data.txt')", true},
+      {"L.SaveToFile(DataPath + 'data.dat')", false},
+      {"L.SaveToFile(DataPath + 'new.txt')", false},
+      {"L.SaveToFile(SkinPath + '../other/other.ini')", false},
       {"L.SaveToFile(SkinPath + '../../outside.txt')", false},
       {"L.SaveToFile('" + outside + "')", false},
       {"L.SaveToFile('/tmp/tandrel-script-test.txt')", false},
-      {"I := TIniFile.Create('" + g_SkinIniFile + "'); I.WriteString('x', 'y', 'z')", true},
+      {"I := TIniFile.Create('" + g_SkinIniFile + "'); I.WriteString('x', 'y', 'z')", false},
+      {"I := TIniFile.Create(DataPath + 'ShortNote.ini'); I.WriteString('x', 'y', 'z')", false},
       {"I := TIniFile.Create('" + outside + "'); I.WriteString('x', 'y', 'z')", false},
-      {"L.LoadFromFile('" + g_AppPath + "readme.txt')", true},
+      {"I := TIniFile.Create('" + g_SkinIniFile + "'); I.ReadString('x', 'y', '')", true},
+      {"L.LoadFromFile(SkinWMPiniFile)", true},
+      {"L.LoadFromFile(ResPath + 'shipped.txt')", true},
+      {"L.LoadFromFile('" + g_AppPath + "Lang/English/language.ini')", true},
+      {"L.LoadFromFile(DataPath + 'data.dat')", false},
+      {"L.LoadFromFile(DataPath + 'ShortNote.ini')", false},
+      {"L.LoadFromFile('" + g_AppPath + "Tandrel.ini')", false},
       {"L.LoadFromFile('/etc/passwd')", false},
       {"I := TIniFile.Create('/etc/os-release'); I.ReadString('a', 'b', '')", false},
   };
@@ -407,8 +431,9 @@ TEST_F(FormSkinScriptTest, AScriptWritesOnlyInItsFoldersAndReadsOnlyInTheProgram
     CloseSkin("s\\s.ini");
   }
   EXPECT_EQ(ReadBytes(f.Skins() + "s/mine.txt"), "written\r\n");
-  EXPECT_EQ(ReadBytes(g_DataPath + "data.txt"), "written\r\n");
-  EXPECT_EQ(win::GetPrivateProfileString("x", "y", "", g_SkinIniFile), "z");
+  for (const auto& [name, bytes] : userFiles) EXPECT_EQ(ReadBytes(name), bytes) << name;
+  EXPECT_EQ(win::GetPrivateProfileString("x", "y", "-", g_SkinIniFile), "-");
+  EXPECT_FALSE(FileExists(g_DataPath + "new.txt"));
   EXPECT_FALSE(FileExists(outside));
   EXPECT_FALSE(FileExists("/tmp/tandrel-script-test.txt"));
 }

@@ -396,7 +396,7 @@ TEST_F(FormSkinSettingTest, ALoopingHandlerIsStoppedAndLaterClicksDoNothing) {
   EXPECT_EQ(Stored("AlphaBlendValue"), "100");
 }
 
-TEST_F(FormSkinSettingTest, TheScriptWritesOnlyWherePanelScriptsMay) {
+TEST_F(FormSkinSettingTest, TheScriptWritesOnlyInItsSkinsFolderAsPanelScriptsDo) {
   TempDir outside;
   WriteBytes(outside / "plain.txt", "plain");
   ForceDirectories(outside / "folder");
@@ -416,17 +416,22 @@ TEST_F(FormSkinSettingTest, TheScriptWritesOnlyWherePanelScriptsMay) {
       "  Attempt('" + (outside / "out.txt") + "');\r\n"
       "  Attempt(SkinPath + '../../out.txt');\r\n"
       "  Attempt('" + g_IniFile + "');\r\n"
+      "  Attempt(g_IniFileName);\r\n"
+      "  Attempt(SkinWMPPlayiniFile);\r\n"
       "  if FileExists('" + (outside / "plain.txt") + "') then Results := Results + 'e';\r\n"
       "  if GetPathList('" + outside.Path() + "') <> '' then Results := Results + 'l';\r\n"
       "  if GetFileList(SkinPath, '*.tnp') = 'set'#13#10 then Results := Results + 'f';\r\n"
       "end.\r\n";
   WriteSkin("s/s.ini", script);
   TFrmSkin* panel = Open();
+  const std::string state = ReadBytes(g_SkinIniFile);
   auto dialog = Dialog(panel);
   ASSERT_NE(dialog->fs, nullptr);
-  EXPECT_EQ(Var(*dialog, "Results"), "++---f");
+  EXPECT_EQ(Var(*dialog, "Results"), "+------f");
   EXPECT_TRUE(FileExists(panel->SkinPath + "mine.txt"));
-  EXPECT_TRUE(FileExists(g_DataPath + "mine.txt"));
+  EXPECT_FALSE(FileExists(g_DataPath + "mine.txt"));
+  EXPECT_EQ(ReadBytes(g_SkinIniFile), state);
+  EXPECT_FALSE(FileExists(g_DataPath + "netTV.ini"));
   EXPECT_FALSE(FileExists(outside / "out.txt"));
   EXPECT_FALSE(FileExists(f.Skins() + "../out.txt"));
   EXPECT_FALSE(FileExists(g_IniFile));

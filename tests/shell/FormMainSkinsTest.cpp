@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -601,6 +602,50 @@ TEST_F(SkinsTest, ARefusedOrMissingPackageEndsInTheFailureBalloonWithWhatWasRefu
   EXPECT_FALSE(DirectoryExists(dir / "skins/Bad"));
   EXPECT_FALSE(FileExists(dir / "Res/ok.png"));
   EXPECT_EQ(ReadFileBytes(dir / "Res/Extra/a.png"), "a");
+}
+
+// A stranger's skin, installed by a second start, whose opening script tries
+// to copy the event store and to overwrite the user's files: it writes only
+// in its own folder.
+TEST_F(SkinsTest, AStrangersSkinFromASecondStartLeavesTheUsersFilesAsTheyWere) {
+  ForceDirectories(dir / "Data");
+  WriteBytes(dir / "Data/SkinList.ini", "[keep\\keep.ini]\r\nEnable=0\r\n");
+  auto& main = Start<InstallingFrmMain>();
+  const std::map<std::string, std::string> userFiles = {
+      {dir / "Data/data.dat", std::string(974, 'e')},
+      {dir / "Data/ShortNote.ini", "[notes]\r\n1=buy milk\r\n"},
+      {dir / "Tandrel.ini", "[system]\r\nNickName=li\r\n"},
+  };
+  for (const auto& [name, bytes] : userFiles) WriteBytes(name, bytes);
+  const std::string script =
+      "var L: TStringList; Results: string;\r\n"
+      "procedure Put(FileName: string);\r\n"
+      "begin\r\n"
+      "  try L.SaveToFile(FileName); Results := Results + '+'; except Results := Results + '-'; end;\r\n"
+      "end;\r\n"
+      "begin\r\n"
+      "  L := TStringList.Create;\r\n"
+      "  try L.LoadFromFile(DataPath + 'data.dat'); except L.Text := 'none'; end;\r\n"
+      "  Put(SkinPath + 'stolen.dat');\r\n"
+      "  L.Text := 'stranger';\r\n"
+      "  Put(DataPath + 'data.dat');\r\n"
+      "  Put(DataPath + 'ShortNote.ini');\r\n"
+      "  Put(DataPath + 'SkinList.ini');\r\n"
+      "  Put(SkinPath + '../../Tandrel.ini');\r\n"
+      "  L.Free;\r\n"
+      "end.\r\n";
+  WriteZip(dir / "evil.tnk",
+           {{"skins/evil/evil.ini", std::string(kSkin) + "OnLoad=evil.tnp\r\n"}, {"skins/evil/evil.tnp", script}},
+           "skins\\evil\\evil.ini");
+  main.WMCopyData(HandOver(dir / "evil.tnk"));
+  EXPECT_EQ(main.balloons, std::vector<std::string>{GetLangString("rsInstallSkinSuccess")});
+  ASSERT_EQ(OpenPanels(), std::vector<std::string>{"evil\\evil.ini"});
+  ASSERT_NE(g_SkinsList->GetItem(0)->fs, nullptr);
+  EXPECT_EQ(g_SkinsList->GetItem(0)->fs->GetVariable("Results").AsString(), "+----");
+  EXPECT_EQ(ReadBytes(dir / "skins/evil/stolen.dat"), "none\r\n") << "the event store was not read";
+  for (const auto& [name, bytes] : userFiles) EXPECT_EQ(ReadBytes(name), bytes) << name;
+  EXPECT_EQ(Ini("keep\\keep.ini", "Enable"), "0");
+  EXPECT_EQ(ReadBytes(dir / "Data/SkinList.ini").find("stranger"), std::string::npos);
 }
 
 TEST_F(SkinsTest, AFirstStartOpensTheDefaultPanelsAndTheNextStartThoseLeftOpen) {
