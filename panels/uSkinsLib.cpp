@@ -117,9 +117,10 @@ std::string CommentedSkin(const archive::TZipArchive& Archive, const std::string
 const std::vector<std::string> kSkinAreas{"skins"};
 const std::vector<std::string> kResourceAreas{"Res", "skins", "Lang"};
 
-// The files already there that the package would overwrite besides those of
+// The files already there that the package would change besides those of
 // the skin Skin (its folder, or only its file in the skins folder itself),
-// which count as its own only when the skin is already installed.
+// which count as its own only when the skin is already installed. A file
+// the package holds byte for byte, as skins sharing a folder do, stays.
 std::vector<std::string> OthersOverwritten(const archive::TZipArchive& Archive, const std::string& Skin,
                                            bool SkinInstalled) {
   const std::string folder = ExtractFilePath(Skin);
@@ -129,7 +130,9 @@ std::vector<std::string> OthersOverwritten(const archive::TZipArchive& Archive, 
     if (entry.Kind != archive::TEntryKind::File) continue;
     const std::string target = TargetName(entry, kSkinAreas);
     const bool own = target == Skin || (!sharedFolder && target.compare(0, folder.size(), folder) == 0);
-    if (!(SkinInstalled && own) && FileExists(g_AppPath + target)) names.push_back(target);
+    if (SkinInstalled && own) continue;
+    const std::string file = g_AppPath + target;
+    if (FileExists(file) && ReadFileBytes(file) != Archive.ReadEntry(entry.Name)) names.push_back(target);
   }
   return names;
 }

@@ -324,14 +324,18 @@ TEST_F(PackagesTest, AnotherSkinsFilesAreOverwrittenOnlyWhenTheUserAgreesToTheQu
        "skins\\evil\\evil.ini",
        {listing}},
       {"a new skin in another skin's folder",
-       {{Utf8ToGbk(U8(u8"skins/指针时钟/evil.ini")), "[system]\r\n"}, {clock, "evil"}},
+       {{Utf8ToGbk(U8(u8"skins/指针时钟/evil.ini")), "[system]\r\n"}, {clock, "evil 2"}},
        Utf8ToGbk(U8(u8"skins\\指针时钟\\evil.ini")),
        {listing}},
       {"an installed skin carrying another's file",
-       {{"skins/Old/old.ini", "[system]\r\n"}, {clock, "evil"}},
+       {{"skins/Old/old.ini", "[system]\r\n"}, {clock, "evil 3"}},
        "skins\\Old\\old.ini",
        {exists, listing}},
       {"an installed skin overwriting only its own", {{"skins/Old/old.ini", "[system]\r\n"}}, "", {exists}},
+      {"a new skin sharing another's file byte for byte",
+       {{Utf8ToGbk(U8(u8"skins/指针时钟/mini.ini")), "[system]\r\n"}, {clock, "[system]\r\nWidth=200\r\n"}},
+       "",
+       {}},
       {"a new skin adding a file to another's folder",
        {{"skins/fresh/fresh.ini", "[system]\r\n"}, {Utf8ToGbk(U8(u8"skins/指针时钟/new.png")), "png"}},
        "",
@@ -361,7 +365,7 @@ TEST_F(PackagesTest, AnotherSkinsFilesAreOverwrittenOnlyWhenTheUserAgreesToTheQu
     EXPECT_EQ(ok.Questions, c.questions);
     EXPECT_NE(skin, "cancel");
   }
-  EXPECT_EQ(ReadBytes(g_AppPath + clock), "evil");
+  EXPECT_EQ(ReadBytes(g_AppPath + clock), "evil 3");
 }
 
 TEST_F(PackagesTest, APackageNameIsTakenFromTheProgramFolderUnlessAbsoluteAndAMissingOneInstallsNothing) {
