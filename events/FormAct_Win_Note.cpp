@@ -15,6 +15,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Containment.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
 #include "wkUnits/wkAppServices.h"
@@ -277,9 +278,10 @@ void ShowNoteWindow(const std::string& Caption, const std::string& Title, const 
   TStringList params;
   SplitToStringList(Params, "\x01", &params);
   const std::string formState = params.Values("FormState");
-  // A power action's count-down is modal: the note comes after it.
+  // A power action's count-down is modal: the note comes after it. An
+  // action that fails ends itself only: the note still shows.
   const std::string action = params.Values("Action");
-  if (!action.empty()) ExecuteAction(action);
+  if (!action.empty()) vcl::RunContained("action " + action, [&] { ExecuteAction(action); });
   auto* note = new TFrmAct_Win_Note(formState == "1" ? 1 : formState == "2" || formState.empty() ? 2 : 0);
 
   std::string sound = params.Values("PlaySound");

@@ -12,6 +12,7 @@
 #include "panels/uPanelHooks.h"
 #include "panels/uSkinsList.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/vcl/Containment.h"
 #include "platform/vcl/Threads.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
@@ -128,12 +129,20 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
                         float(dirty.Bottom - dirty.Top)});
     graphics.SetSmoothingMode(gdiplus::TSmoothingMode::AntiAlias);
     for (const auto& [section, item] : Items) {
-      if (bNeedRePaint && enabled) item->LoadFromSkin();
-      if (!reuse || item->Dirty) {
-        graphics.ResetReach();
-        item->Paint(&graphics);
-        const QRect reach = graphics.Reach();
-        item->Reach = TRect{reach.left(), reach.top(), reach.left() + reach.width(), reach.top() + reach.height()};
+      // An item that fails to load or paint is left out of this paint; the
+      // others are drawn.
+      try {
+        if (bNeedRePaint && enabled) item->LoadFromSkin();
+        if (!reuse || item->Dirty) {
+          graphics.ResetReach();
+          item->Paint(&graphics);
+          const QRect reach = graphics.Reach();
+          item->Reach = TRect{reach.left(), reach.top(), reach.left() + reach.width(), reach.top() + reach.height()};
+        }
+      } catch (...) {
+        vcl::ReportCurrentException("paint of " + SkinName + " [" + section + "]");
+        graphics.ResetTransform();
+        graphics.SetSmoothingMode(gdiplus::TSmoothingMode::AntiAlias);
       }
       if (item->Interval > 0) {
         timerInterval_ = item->Interval;

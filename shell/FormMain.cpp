@@ -115,6 +115,10 @@ TFrmMain::TFrmMain()
   CreatePages();
   connect(a1, &QAction::triggered, this, [this] { a1Click(); });
 
+  for (auto [timer, name] : {std::pair{tmrTime, "tmrTime"}, std::pair{tmrWeather, "tmrWeather"},
+                             std::pair{tmrWeatherStartDelay, "tmrWeatherStartDelay"},
+                             std::pair{tmrCheckNewVer, "tmrCheckNewVer"}, std::pair{tmr_SendMAC, "tmr_SendMAC"}})
+    timer->setObjectName(QLatin1StringView(name));
   tmrTime->SetAlignedToSecond(true);
   tmrTime->OnTimer = [this] { tmrTimeTimer(); };
   tmrWeather->OnTimer = [this] { tmrWeatherTimer(); };
@@ -130,6 +134,7 @@ TFrmMain::TFrmMain()
   // The components are built active; they translate once a language is set.
   langMenu->SetMenu(pmTray);
   InstallAppServices(this);
+  vcl::SetErrorReporter([this](const vcl::TContainedError& Error) { ReportStoppedError(Error); });
   CoolTrayIcon->SetVisible(true);
 }
 
@@ -161,6 +166,7 @@ TFrmMain::~TFrmMain() {
   }
   if (MessageTable() == LangRes) InstallMessageTable(nullptr);
   if (&AppServices() == this) InstallAppServices(nullptr);
+  vcl::SetErrorReporter(nullptr);
   win::SetResumeHandler(nullptr);
   if (FrmMain == this) FrmMain = nullptr;
 }

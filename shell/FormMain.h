@@ -9,6 +9,7 @@
 #include <functional>
 #include <list>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "events/uXml.h"
 #include "online/wkNetWeatherBase.h"
 #include "platform/win/Sound.h"
+#include "platform/vcl/Containment.h"
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrayIcon.h"
@@ -334,6 +336,9 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // --- The tray, hot keys and shell commands (FormMainTray.cpp) ---
 
   void ShowBalloon(const std::string& Title, const std::string& Text, int Seconds) override;
+  // An error stopped at the event loop's edge: logged with its origin; a
+  // balloon tells of each origin and kind once in a run.
+  void ReportStoppedError(const vcl::TContainedError& Error);
   // The reminder sound on the player mp, looped until StopSound.
   void PlaySoundFile(const std::string& FileName) override;
   void StopSound() override;
@@ -884,6 +889,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   bool creating_ = false, deferredDue_ = false;
   int64_t lastTickSecond_ = 0;  // the second up to which reminders have fired
   int hintReleaseTicks_ = 0;    // main-loop ticks since the flat hint showed, up to 4
+  std::set<std::string> errorsShown_;  // origin and kind of each stopped error told of
   vcl::THotKey* openMainFormHotKey_;
   bool ownsSkinsList_ = false;
   // The editors' hooks into the panels and the main window.

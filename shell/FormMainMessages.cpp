@@ -167,6 +167,7 @@ constexpr Message kMessages[] = {
     {"Ext_SkinPackageDesc", "Tandrel Skin's Package"},
     {"Ext_ResourcePackageDesc", "Tandrel Resource Package"},
     {"rsInstallSkinSuccess", "Install Skin Success!"},
+    {"rsErrorStopped", "An error was stopped; the program goes on:"},
     {"rsInstallSkinFailed", "Install Skin Failed!"},
     {"rsInstallResourceSuccess", "Install Resource Success!"},
     {"rsInstallResourceFailed", "Install Resource Failed!"},

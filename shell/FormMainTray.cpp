@@ -164,6 +164,14 @@ void TFrmMain::ShowBalloon(const std::string& Title, const std::string& Text, in
   CoolTrayIcon->ShowBalloonHint(Title, Text, Seconds);
 }
 
+void TFrmMain::ReportStoppedError(const vcl::TContainedError& Error) {
+  WriteLog("Error stopped in " + Error.Origin + ": " + Error.Kind + ": " + Error.Message);
+  // An error of every tick shows one balloon, not one a second.
+  if (!errorsShown_.insert(Error.Origin + "|" + Error.Kind).second) return;
+  ShowBalloon(GetLangString("rsAppName"), GetLangString("rsErrorStopped") + "\r\n" + Error.Origin + ": " + Error.Message,
+              kBalloonSeconds);
+}
+
 int TFrmMain::MessageBox(const std::string& Msg, const std::string& Title, bool OkCancel) {
   return SkinMessageBox(Msg, Title, OkCancel);
 }

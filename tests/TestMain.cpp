@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/vcl/Containment.h"
+
 #ifdef TANDREL_TEST_DESKTOP
 #include "tests/TestDesktop.h"
 #endif
@@ -34,7 +36,9 @@ int main(int argc, char** argv) {
 #endif
   // The web engine, loaded with the first web window, shares its contexts.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
+  // The program's application object: an error leaving an event handler
+  // ends that handler.
+  vcl::TContainingApplication app(argc, argv);
   // As in the program: a closed last window posts no quit that a later
   // test's event loop or modal box would receive.
   QApplication::setQuitOnLastWindowClosed(false);

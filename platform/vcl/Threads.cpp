@@ -6,6 +6,8 @@
 #include <exception>
 #include <thread>
 
+#include "platform/vcl/Containment.h"
+
 namespace vcl {
 
 bool IsMainThread() {
@@ -39,7 +41,8 @@ void Queue(std::function<void()> step) {
     step();
     return;
   }
-  QMetaObject::invokeMethod(app, std::move(step), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      app, [step = std::move(step)] { RunContained("posted call", step); }, Qt::QueuedConnection);
 }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit, bool ExcludeUserInput) {

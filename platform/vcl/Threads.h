@@ -12,7 +12,8 @@ bool IsMainThread();
 // and while no application object exists, runs it at once. An exception of
 // the step is raised again in the caller.
 void Synchronize(const std::function<void()>& step);
-// Runs step on the GUI thread later, without waiting.
+// Runs step on the GUI thread later, without waiting; what it raises ends it
+// only, and is reported (Containment.h).
 void Queue(std::function<void()> step);
 
 // Asks done() every few milliseconds until it says true or limit has passed

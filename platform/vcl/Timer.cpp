@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/vcl/Containment.h"
+
 namespace vcl {
 namespace {
 
@@ -70,7 +72,7 @@ void TSecondTicker::Tick() {
   while (!firing_.empty()) {
     TTimer* timer = firing_.front();
     firing_.erase(firing_.begin());
-    if (timer->OnTimer) timer->OnTimer();
+    timer->Fire();
   }
   t_servedSecond.reset();
   Arm();
@@ -97,13 +99,27 @@ TDateTime TickNow() { return t_servedSecond ? MillisecondsToDateTime(*t_servedSe
 TTimer::TTimer(QObject* owner, int interval, bool enabled)
     : QObject(owner), interval_(interval), enabled_(enabled), created_(++g_timersCreated) {
   timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    if (OnTimer) OnTimer();
-  });
+  connect(&timer_, &QTimer::timeout, this, [this] { Fire(); });
   Update();
 }
 
 TTimer::~TTimer() { Stop(); }
+
+void TTimer::Fire() {
+  if (!OnTimer) return;
+  // Named before the call (a shared text, no copy): the handler may delete
+  // its own timer.
+  const char* ownerClass = parent() ? parent()->metaObject()->className() : nullptr;
+  const QString name = objectName();
+  try {
+    OnTimer();
+  } catch (...) {
+    std::string origin = "timer";
+    if (ownerClass) origin += std::string(" of ") + ownerClass;
+    if (!name.isEmpty()) origin += " " + name.toStdString();
+    ReportCurrentException(origin);
+  }
+}
 
 void TTimer::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;

@@ -28,10 +28,12 @@ class TTimer : public QObject {
   // wake-up, in the order they were created.
   void SetAlignedToSecond(bool aligned);
 
+  // What it raises ends this call only: it is reported as this timer's.
   std::function<void()> OnTimer;
 
  private:
   friend class TSecondTicker;
+  void Fire();
   bool TicksWithTheSecond() const;
   void Update();
   void Stop();

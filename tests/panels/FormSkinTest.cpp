@@ -10,7 +10,9 @@
 
 #include "panels/uPanelGlobals.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/Containment.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
 #include "tests/panels/PanelTestSupport.h"
@@ -281,6 +283,28 @@ TEST(FormSkinTest, ARefreshFromInsideAPaintReturnsAtOnce) {
   EXPECT_EQ(Count("Paint Item1 dirty"), 1);
   EXPECT_EQ(Count("Paint Item2 dirty"), 1);
   EXPECT_FALSE(f.Panel("n\\n.ini")->Refreshing);
+}
+
+// An item whose paint raises is left out of that paint; the other items are
+// drawn, the error is reported as the item's, and the panel goes on ticking.
+TEST(FormSkinTest, AnItemThatFailsToPaintIsLeftOutOfThePaint) {
+  TPanelFixture f;
+  f.WritePicture("e/bg.png", 40, 30, Qt::red);
+  f.WriteSkin("e/e.ini", TwoItems("Nested=1\r\n", "Interval=1\r\n"));
+  std::vector<std::string> reported;
+  vcl::SetErrorReporter([&](const vcl::TContainedError& e) { reported.push_back(e.Origin + ": " + e.Message); });
+  g_FillOnPaint = [](TItem*) { throw EConvertError("bad text"); };
+  ASSERT_TRUE(OpenSkin("e/e.ini", false));
+  TFrmSkin* panel = f.Panel("e\\e.ini");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(LayerPixel(*panel, 5, 5), QColor(Qt::red)) << "the failing item is left out";
+  EXPECT_EQ(LayerPixel(*panel, 25, 5), QColor(Qt::green));
+  EXPECT_EQ(reported, std::vector<std::string>{"paint of e\\e.ini [Item1]: bad text"});
+  EXPECT_TRUE(panel->tmr->Enabled());
+  g_FillOnPaint = nullptr;
+  panel->RefreshSkin(true);
+  EXPECT_EQ(LayerPixel(*panel, 5, 5), QColor(Qt::blue)) << "the next paint draws it again";
+  vcl::SetErrorReporter(nullptr);
 }
 
 TEST(FormSkinTest, FadeInAndFadeOutStepByFour) {
