@@ -76,9 +76,9 @@ void TRemindList::GetCaption(int Index, std::string& Caption) const {
   Caption = Index >= 0 && Index < Count() ? List[Index] : std::string();
 }
 
-void TRemindList::Rebuild(TDateTime Date) {
+void TRemindList::Rebuild(TDateTime Date, TDateTime DueSince) {
   if (g_EventDB)
-    g_EventDB->BuildPendingList(List, Date);
+    g_EventDB->BuildPendingList(List, Date, DueSince);
   else
     FreeListObjects(List);
   FindNext(Date);
@@ -132,10 +132,10 @@ void TRemindList::FindNext(TDateTime Date) {
 
 // TEventDB: the pending list and the month lists
 
-void TEventDB::BuildPendingList(TStringList& List, TDateTime Date) {
+void TEventDB::BuildPendingList(TStringList& List, TDateTime Date, TDateTime DueSince) {
   FreeListObjects(List);
   const int64_t dayStart = DayStart(Date);
-  const TDateTime now = Now();
+  const TDateTime from = DueSince != 0 ? std::min(DueSince, Now()) : Now();
   std::vector<TRemindType*> overdue;  // newest first
   std::vector<std::pair<int64_t, TRemindType*>> today;
   bool changed = false;
@@ -143,7 +143,9 @@ void TEventDB::BuildPendingList(TStringList& List, TDateTime Date) {
   for (int i = 0; i < RemindCount(); ++i) {
     GetRemindByIndex(i, remind);
     if (remind.isFinished) continue;
-    const TDateTime next = NextRemindTime(remind, false, now);
+    // An alarm from DueSince on stands: the main loop fires it, late.
+    const bool stands = DueSince != 0 && CompareDateTime(remind.RemindTime, from) >= 0;
+    const TDateTime next = stands ? remind.RemindTime : NextRemindTime(remind, false, from);
     if (DateTimeToSeconds(next) != DateTimeToSeconds(remind.RemindTime)) {
       remind.RemindTime = next;
       SetRemindTimeAt(i, next);

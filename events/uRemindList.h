@@ -26,8 +26,9 @@ class TRemindList {
   void SetRemind(int Index, const TRemindRec& Remind);
   void GetCaption(int Index, std::string& Caption) const;
 
-  // The pending entries of g_EventDB for Date's day (0: today), then FindNext.
-  void Rebuild(TDateTime Date);
+  // The pending entries of g_EventDB for Date's day (0: today), then FindNext;
+  // alarms from DueSince (0: now) on keep their times.
+  void Rebuild(TDateTime Date, TDateTime DueSince = 0);
   // Brings the list in line with one changed, new or fired reminder: its
   // entry goes when its alarm does not lie on Date's day (0: today), and is
   // (re)placed in time order when it does. A finished reminder whose alarm

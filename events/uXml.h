@@ -162,8 +162,9 @@ class TEventDB {
 
   // Today's pending entries into List (objects TRemindType): the overdue
   // ones that ask for it first, then the day's alarms in time order. Alarm
-  // times that moved are stored (one save).
-  void BuildPendingList(TStringList& List, TDateTime Date);
+  // times that moved are stored (one save). Alarms from DueSince (0: now)
+  // on keep their times, so that the main loop still fires those it missed.
+  void BuildPendingList(TStringList& List, TDateTime Date, TDateTime DueSince = 0);
   // Removes the reminder's entry from g_RemindList; false when ID is blank
   // or not listed.
   bool DropFromPendingList(const std::string& ID);

@@ -128,8 +128,9 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // At start: the note of every pending reminder due at today's midnight or
   // overdue and asking to be reminded.
   void FireMissedReminders();
-  // The panel date's month marks, today's pending list, every panel.
-  void RebuildDayEvents();
+  // The panel date's month marks, today's pending list (alarms from DueSince,
+  // 0: now, on keep their times), every panel.
+  void RebuildDayEvents(TDateTime DueSince = 0);
   // After the tray came back or the machine resumed.
   void RebuildAfterShellRestart();
   void actTools_RefreshExecute();
@@ -888,6 +889,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // The creation is running; the deferred step came due meanwhile.
   bool creating_ = false, deferredDue_ = false;
   int64_t lastTickSecond_ = 0;  // the second up to which reminders have fired
+  bool inTick_ = false;         // tmrTimeTimer is running
   int hintReleaseTicks_ = 0;    // main-loop ticks since the flat hint showed, up to 4
   std::set<std::string> errorsShown_;  // origin and kind of each stopped error told of
   vcl::THotKey* openMainFormHotKey_;

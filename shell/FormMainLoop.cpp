@@ -1,5 +1,6 @@
 // The main window's timers: the 1-second main loop and the one-shot jobs
 // after start.
+#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "events/FormAct_Win_Note.h"
@@ -15,9 +16,11 @@
 #include "platform/win/Shell.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
+#include "shell/uEventPages.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkHolidays.h"
 #include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wkStrings.h"
 #include "wkUnits/wkSystem.h"
 #include "wkUnits/wkVoiceClock.h"
 
@@ -30,9 +33,32 @@ bool PeriodDue(bool on, int period) {
   return on && period > 0 && g_TickCount > 0 && g_TickCount % period == 0;
 }
 
+// An alarm fired more than this many seconds after it was due was missed
+// (the machine slept, the clock jumped, the loop was held up): it fires
+// once, late, and its note says when it was due.
+constexpr int64_t kMissedAfterSeconds = 5;
+// An action on the machine runs at most this late; the scheduled shutdown
+// never runs late.
+constexpr int64_t kActionLateLimitSeconds = 60;
+// The days before a day change whose missed alarms still fire.
+constexpr int64_t kMissedDaysLimit = 31;
+
+// Everything but the spoken time acts on the machine: the power actions,
+// setting the clock, running or opening a program.
+bool ActsOnMachine(const std::string& Action) { return !Action.empty() && Action != "Action_Sys_VoiceTime"; }
+
+std::string LateNoteText(const TRemindRec& Remind) {
+  const std::string due = FormatLangString("rsRemindWasDue", {FormatDateTime("yyyy-mm-dd hh:nn", Remind.RemindTime)});
+  return Remind.Desc.empty() ? due : due + "\r\n" + Remind.Desc;
+}
+
 }  // namespace
 
 void TFrmMain::tmrTimeTimer() {
+  // A firing's modal window (a power countdown) runs the event loop: no tick
+  // runs inside this one; the next covers the seconds it missed.
+  if (inTick_) return;
+  const QScopedValueRollback<bool> ticking(inTick_, true);
   // The caption names the account only while it is signed in.
   setWindowTitle(ToQ(std::string("Tandrel ") + VersionText + (g_IsLogin ? "(" + g_NickName + ")" : "")));
   if (g_IsLogin) actLotekoni->setText(ToQ(GetLangString("rsCancelscutuser")));
@@ -55,15 +81,21 @@ void TFrmMain::tmrTimeTimer() {
 
   const int64_t lastDay = DayOfSeconds(DateTimeToSeconds(g_TodayDate));
   if (lastDay != today) {
-    // The old day's due entries fire before its list is replaced.
+    // The old day's due entries fire before its list is replaced, then
+    // those of the days the machine slept through.
     FireDueReminders(firedUpTo, now);
+    const TDateTime dueSince = SecondsToDateTime(firedUpTo + 1);
+    for (int64_t day = std::max(lastDay + 1, today - kMissedDaysLimit); day < today && g_RemindList; ++day) {
+      g_RemindList->Rebuild(static_cast<double>(day), dueSince);
+      FireDueReminders(firedUpTo, now);
+    }
     g_CurDate = now;
     // Days passed; a clock set back gives a negative count.
     const int64_t days = std::clamp<int64_t>(today - lastDay, -10, 10);
     if (g_ShellHooks.WeatherDayChange) g_ShellHooks.WeatherDayChange(static_cast<int>(days));
     g_TodayDate = static_cast<double>(today);
     UpdateTrayDayText();
-    RebuildDayEvents();
+    RebuildDayEvents(dueSince);
     // The new list's next entry counts from the last tick, so that alarms up
     // to this second (the new day's midnight among them) still fire.
     if (g_RemindList) g_RemindList->FindNext(SecondsToDateTime(firedUpTo));
@@ -126,7 +158,15 @@ TRemindRec TFrmMain::FireReminder(const TRemindRec& Remind, const std::string& C
     fired.isFinished = true;
     g_EventDB->UpdateRemind(fired, 0);
   }
-  ShowNoteWindow(Remind.ID, Caption, Remind.Desc, Remind.Params);
+  const int64_t late = DateTimeToSeconds(Now) - DateTimeToSeconds(Remind.RemindTime);
+  if (late <= kMissedAfterSeconds) {
+    ShowNoteWindow(Remind.ID, Caption, Remind.Desc, Remind.Params);
+  } else if (!IsShutdownSchedule(Remind)) {
+    const bool actionTooLate =
+        late > kActionLateLimitSeconds && ActsOnMachine(GetDelimitedValue(Remind.Params, "Action", "\x01"));
+    ShowNoteWindow(Remind.ID, Caption, LateNoteText(Remind),
+                   actionTooLate ? SetDelimitedValue(Remind.Params, "Action", "", "\x01") : Remind.Params);
+  }
   return fired;
 }
 
@@ -159,13 +199,16 @@ void TFrmMain::FireMissedReminders() {
   }
 }
 
-void TFrmMain::RebuildDayEvents() {
+void TFrmMain::RebuildDayEvents(TDateTime DueSince) {
   if (g_EventDB) g_EventDB->BuildMonthMarks(RemindDayList, g_CurDate);
-  if (g_RemindList) g_RemindList->Rebuild(0);
+  if (g_RemindList) g_RemindList->Rebuild(0, DueSince);
   if (g_ShellHooks.RefreshAllPanels) g_ShellHooks.RefreshAllPanels();
 }
 
 void TFrmMain::RebuildAfterShellRestart() {
+  // After a sleep, what fell due meanwhile fires first, from the day's list
+  // it was due in.
+  if (tmrTime->Enabled()) tmrTimeTimer();
   if (g_RemindList) g_RemindList->Rebuild(0);
   if (g_EventDB) g_EventDB->BuildMonthMarks(RemindDayList, g_CurDate);
   if (g_FillRemindList) g_FillRemindList();

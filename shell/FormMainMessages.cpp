@@ -139,6 +139,7 @@ constexpr Message kMessages[] = {
     {"rsShortWeek6", "Sat"},
     {"rsRemindTestCaption", "Remind Test"},
     {"rsRemindTestNote", "This is a Test Remind Dialog!"},
+    {"rsRemindWasDue", "This reminder was due at %s."},
     {"rsAreYouSureDelSkinPath", "Are you sure delete skins in directory:%s?"},
     {"rsAreYouSureDelThisSkin", "Are you sure delete this skin:%s?"},
     {"rsDelSkinFailed", "Delete skin failed!"},
