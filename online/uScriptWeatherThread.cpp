@@ -40,6 +40,9 @@ std::mutex g_RunsLock;
 std::set<std::string> g_RunningCaches;
 // Set while StopWeatherRuns waits: every run's watchdog stops its script.
 std::atomic<bool> g_StoppingRuns{false};
+// Raised when StopWeatherRuns gives up waiting: the runs of the generations
+// before are abandoned.
+std::atomic<unsigned> g_RunsGeneration{0};
 
 void LogRefused(const std::string& Why) { LogMessage("Weather plug-in run refused: " + Why, kLogError); }
 
@@ -78,16 +81,17 @@ std::shared_ptr<const script::Library> PluginLibrary() {
   return lib;
 }
 
-// Stops an engine's runs once Limit has passed, for as long as it lives.
+// Stops an engine's runs once Limit has passed or Stopped says so, for as
+// long as it lives.
 class TWatchdog {
  public:
-  TWatchdog(script::Engine& Engine, std::chrono::milliseconds Limit)
-      : thread_([this, &Engine, Limit] {
+  TWatchdog(script::Engine& Engine, std::chrono::milliseconds Limit, std::function<bool()> Stopped)
+      : thread_([this, &Engine, Limit, Stopped = std::move(Stopped)] {
           std::unique_lock lock(lock_);
           const auto end = std::chrono::steady_clock::now() + Limit;
           // Wakes now and then to see whether the program is stopping runs.
           while (!changed_.wait_for(lock, std::chrono::milliseconds(50), [this] { return done_; }))
-            if (g_StoppingRuns || std::chrono::steady_clock::now() >= end) break;
+            if (Stopped() || std::chrono::steady_clock::now() >= end) break;
           if (done_) return;
           fired_ = true;
           // A run that starts after the stop would clear it: stop again until
@@ -237,6 +241,7 @@ bool WeatherRunsIdle() {
 bool StopWeatherRuns(std::chrono::milliseconds Limit) {
   g_StoppingRuns = true;
   const bool idle = vcl::WaitUntil(WeatherRunsIdle, Limit);
+  if (!idle) ++g_RunsGeneration;
   g_StoppingRuns = false;
   return idle;
 }
@@ -270,6 +275,7 @@ bool TRunWeatherScriptThread::Start(std::unique_ptr<TRunWeatherScriptThread> Run
     const std::lock_guard lock(g_RunsLock);
     if (!g_RunningCaches.insert(Run->CacheFile).second) return false;  // its run will deliver
     Run->Owner = true;
+    Run->Generation = g_RunsGeneration;
   }
   std::thread([Run = std::move(Run)] { Run->Execute(); }).detach();
   return true;
@@ -317,6 +323,12 @@ void TRunWeatherScriptThread::WriteStationFile() const {
   if (!buffered.Flush()) LogMessage("The station file cannot be written: " + stationFile, kLogError);
 }
 
+void TRunWeatherScriptThread::GuiStep(const std::function<void()>& Step) const {
+  vcl::Synchronize([&] {
+    if (Generation == g_RunsGeneration) Step();
+  });
+}
+
 void TRunWeatherScriptThread::Execute() {
   // The plug-in writes beside the cache file; what it wrote replaces the
   // cache only when it says it delivered.
@@ -325,9 +337,9 @@ void TRunWeatherScriptThread::Execute() {
   const auto panelRunDone = [this](bool Succeeded) {
     if (PanelMode && g_PanelWeatherRunDone) g_PanelWeatherRunDone(Params.Text(), Succeeded);
   };
-  const auto guiStep = [panelRunDone](const std::function<void()>& step) {
+  const auto failedStep = [this, panelRunDone](const std::function<void()>& step) {
     try {
-      vcl::Synchronize([&] {
+      GuiStep([&] {
         step();
         panelRunDone(false);
       });
@@ -336,7 +348,7 @@ void TRunWeatherScriptThread::Execute() {
   };
   try {
     g_WeatherRunState = 1;
-    vcl::Synchronize([this] { Repaint(true); });
+    GuiStep([this] { Repaint(true); });
     DeleteFile(work);
     if (FileExists(CacheFile) && !CopyFile(CacheFile, work, false))
       throw Exception("The weather cache file cannot be copied: " + CacheFile);
@@ -350,7 +362,7 @@ void TRunWeatherScriptThread::Execute() {
     if (delivered && FileExists(work) && !RenameFile(work, CacheFile))
       throw Exception("The weather cache file cannot be replaced: " + CacheFile);
     g_WeatherRunState = delivered ? 100 : -2;
-    vcl::Synchronize([this, delivered, panelRunDone] {
+    GuiStep([this, delivered, panelRunDone] {
       if (delivered) {
         Delivered();
       } else {
@@ -361,14 +373,14 @@ void TRunWeatherScriptThread::Execute() {
     });
   } catch (const ECompileError& e) {
     g_WeatherRunState = -2;
-    guiStep([this, &e] {
+    failedStep([this, &e] {
       ShowBalloon("Complie Error!", e.Message);
       Repaint(false);
     });
   } catch (const std::exception& e) {
     g_WeatherRunState = -2;
     LogMessage("Weather plug-in failed: " + std::string(e.what()) + " (" + PluginFile + ")", kLogError);
-    guiStep([this, &e] {
+    failedStep([this, &e] {
       if (ReportsExceptions()) ShowBalloon("Weather Script Except", e.what());
       Repaint(false);
     });
@@ -404,7 +416,10 @@ bool TRunWeatherScriptThread::RunScript(const std::string& WorkFile) {
     throw ECompileError(error.Message + ":" + error.Position());
   }
 
-  TWatchdog watchdog(*Script, g_WeatherPluginLimits.Time);
+  // Stopped while the program stops the runs, and for good once it gave up
+  // waiting for this one.
+  TWatchdog watchdog(*Script, g_WeatherPluginLimits.Time,
+                     [this] { return g_StoppingRuns || Generation != g_RunsGeneration; });
   const TWeatherRunScope scope(WorkFile);
   try {
     if (!Script->Execute()) throw Script->LastError();

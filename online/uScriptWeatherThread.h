@@ -43,8 +43,9 @@ extern TWeatherPluginLimits g_WeatherPluginLimits;
 // True while no run is going on.
 bool WeatherRunsIdle();
 // Stops every run and waits up to Limit for them to end (the GUI thread's
-// events go on meanwhile); true when none is left. The program ends only
-// after its runs.
+// events go on meanwhile); true when none is left. A run still going then
+// (in a fetch) ends when that returns, and none of its steps runs on the GUI
+// thread any more: the program may free what they use.
 bool StopWeatherRuns(std::chrono::milliseconds Limit);
 
 // The plug-in file of a name or path: only a file inside the program
@@ -113,7 +114,11 @@ class TRunWeatherScriptThread {
   // Loads, compiles and runs the plug-in; Get's verdict. Raises on errors.
   bool RunScript(const std::string& WorkFile);
   void WriteStationFile() const;
+  // Runs Step on the GUI thread, unless the program stopped waiting for
+  // this run.
+  void GuiStep(const std::function<void()>& Step) const;
   std::unique_ptr<script::Engine> Script;
+  unsigned Generation = 0;  // the runs' generation it started in
   std::string CacheFile;  // the resolved WeatherInfoFile
   bool Owner = false;     // holds CacheFile's place among the running runs
 };

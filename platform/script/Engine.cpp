@@ -764,6 +764,9 @@ Value CallHost::Eval(Frame& f) {
   const Dispatch& d = *(fn ? fn->dispatch : prop->dispatch);
   try {
     d(call);
+    // A host call may take long (a fetch): a stop asked meanwhile ends the
+    // run as it returns.
+    if (es.terminated.load(std::memory_order_relaxed)) rt.Poll();
   } catch (const Error&) {
     throw;
   } catch (const EConvertError& e) {

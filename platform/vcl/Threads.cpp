@@ -3,16 +3,71 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/vcl/Containment.h"
 
 namespace vcl {
+namespace {
+
+// The thread that made the application object; none before the first.
+std::atomic<std::thread::id> g_guiThread;
+
+// A worker's step handed to the GUI thread; the worker waits for its state.
+struct TPendingStep {
+  enum { Waiting, Running, Done, Dropped } State = Waiting;
+  std::exception_ptr Error;
+  std::condition_variable Changed;
+};
+
+std::mutex g_stepsLock;
+std::vector<std::shared_ptr<TPendingStep>> g_pendingSteps;
+bool g_stepsEnded = false;  // the application object is going or gone
+
+// The application's end drops the steps it has not run, and every later one.
+void EndWorkerSteps() {
+  const std::lock_guard lock(g_stepsLock);
+  g_stepsEnded = true;
+  for (const auto& pending : g_pendingSteps)
+    if (pending->State == TPendingStep::Waiting) {
+      pending->State = TPendingStep::Dropped;
+      pending->Changed.notify_all();
+    }
+}
+
+}  // namespace
+}  // namespace vcl
+
+namespace {
+
+// Each application object notes its thread and accepts workers' steps
+// until it goes.
+void VclApplicationStarted() {
+  vcl::g_guiThread = std::this_thread::get_id();
+  {
+    const std::lock_guard lock(vcl::g_stepsLock);
+    vcl::g_stepsEnded = false;
+  }
+  qAddPostRoutine(vcl::EndWorkerSteps);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(VclApplicationStarted)
+
+namespace vcl {
 
 bool IsMainThread() {
-  QCoreApplication* app = QCoreApplication::instance();
-  return !app || QCoreApplication::closingDown() || QThread::currentThread() == app->thread();
+  if (QCoreApplication* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
+  const std::thread::id gui = g_guiThread;
+  return gui == std::thread::id() || gui == std::this_thread::get_id();
 }
 
 void Synchronize(const std::function<void()>& step) {
@@ -20,19 +75,38 @@ void Synchronize(const std::function<void()>& step) {
     step();
     return;
   }
-  // An exception of the step is raised again in the calling thread.
-  std::exception_ptr error;
+  auto pending = std::make_shared<TPendingStep>();
+  std::unique_lock lock(g_stepsLock);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (g_stepsEnded || !app || QCoreApplication::closingDown()) throw EWorkerStepDropped();
+  g_pendingSteps.push_back(pending);
+  // The step is taken by reference: it runs only while this call waits.
   QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [&] {
+      app,
+      [pending, &step] {
+        {
+          const std::lock_guard running(g_stepsLock);
+          if (pending->State != TPendingStep::Waiting) return;
+          pending->State = TPendingStep::Running;
+        }
+        std::exception_ptr error;
         try {
           step();
         } catch (...) {
           error = std::current_exception();
         }
+        const std::lock_guard done(g_stepsLock);
+        pending->Error = error;
+        pending->State = TPendingStep::Done;
+        pending->Changed.notify_all();
       },
-      Qt::BlockingQueuedConnection);
-  if (error) std::rethrow_exception(error);
+      Qt::QueuedConnection);
+  pending->Changed.wait(lock, [&] { return pending->State == TPendingStep::Done || pending->State == TPendingStep::Dropped; });
+  g_pendingSteps.erase(std::find(g_pendingSteps.begin(), g_pendingSteps.end(), pending));
+  lock.unlock();
+  if (pending->State == TPendingStep::Dropped) throw EWorkerStepDropped();
+  // An exception of the step is raised again in the calling thread.
+  if (pending->Error) std::rethrow_exception(pending->Error);
 }
 
 void Queue(std::function<void()> step) {

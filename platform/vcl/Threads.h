@@ -2,15 +2,23 @@
 // Handing work to the GUI thread, as a worker thread's Synchronize and Queue.
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 
 namespace vcl {
 
-// True on the GUI thread, and on any thread while no application object
-// exists (also while it is being destroyed).
+// True on the GUI thread, and on any thread before an application object
+// was first made.
 bool IsMainThread();
+// What a worker's Synchronize raises when its step will not run: the
+// application object is going or gone.
+struct EWorkerStepDropped : std::runtime_error {
+  EWorkerStepDropped() : std::runtime_error("The program is ending: the step was dropped") {}
+};
 // Runs step on the GUI thread and waits for it; on the GUI thread itself,
-// and while no application object exists, runs it at once. An exception of
-// the step is raised again in the caller.
+// and before any application object, runs it at once. A step never runs on
+// a worker: one not run when the application object goes is dropped, and
+// so is every later one (EWorkerStepDropped). An exception of the step is
+// raised again in the caller.
 void Synchronize(const std::function<void()>& step);
 // Runs step on the GUI thread later, without waiting; what it raises ends it
 // only, and is reported (Containment.h).

@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QWidget>
@@ -661,3 +665,64 @@ TEST_F(ScriptWeatherThreadTest, APanelRunTellsItsEndOnceWithItsParametersAndOnly
 }
 
 }  // namespace
+
+// A plug-in still waiting in a fetch when the program stops its runs (as the
+// main window does at exit, before it frees the panels): the stop gives up
+// waiting, and what the run hands to the GUI thread afterwards is dropped.
+TEST(ScriptWeatherThreadAtExitTest, ARunOutlivingTheStopTouchesNothingAfterIt) {
+  // A server that takes connections and never answers.
+  const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(::listen(server, 8), 0);
+  ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
+  TempDir app;
+  ForceDirectories(app / "Plugins/Weather");
+  ForceDirectories(app / "Data");
+  g_AppPath = app.Path();
+  g_DataPath = app / "Data/";
+  g_IniFile = app / "Tandrel.ini";
+  g_WeatherInfo = TWeatherInfo();
+  g_WeatherInfo.City = {"北京", "54511", "", "Test"};
+  const std::chrono::milliseconds savedLimit = g_HTTPTimeLimit;
+  g_HTTPTimeLimit = 1500ms;
+  int panelRunsDone = 0;
+  g_PanelWeatherRunDone = [&](const std::string&, bool) { ++panelRunsDone; };
+  TRecordingBalloons balloons;
+  WriteBytes(app / "Plugins/Weather/Test.tnp",
+             Plugin("    while True do s := GetIDHTTPStr('" + url + "', '');"));
+  RunPanelWeatherPlugin("WeatherInfoFile=" + (app / "Data/Panel.ini") + ";WeatherPlugins=Test");
+  ASSERT_TRUE(vcl::WaitUntil(
+      [server] {
+        pollfd connection{server, POLLIN, 0};
+        return ::poll(&connection, 1, 0) == 1;
+      },
+      10s))
+      << "the plug-in fetches";
+  EXPECT_FALSE(StopWeatherRuns(300ms)) << "the run waits in its fetch";
+
+  ASSERT_TRUE(vcl::WaitUntil(WeatherRunsIdle, 10s));
+  vcl::WaitUntil([] { return false; }, 200ms);  // room for a step posted at its end
+  EXPECT_TRUE(balloons.Shown.empty());
+  EXPECT_EQ(panelRunsDone, 0);
+  EXPECT_EQ(g_WeatherRunState, -2);
+
+  // Later runs go on.
+  WriteBytes(app / "Plugins/Weather/Test.tnp", Plugin("    Result := True;"));
+  RunPanelWeatherPlugin("WeatherInfoFile=" + (app / "Data/Panel.ini") + ";WeatherPlugins=Test");
+  ASSERT_TRUE(vcl::WaitUntil([&] { return panelRunsDone == 1; }, 10s));
+  ::close(server);
+  g_PanelWeatherRunDone = nullptr;
+  g_HTTPTimeLimit = savedLimit;
+  g_AppPath.clear();
+  g_DataPath.clear();
+  g_IniFile.clear();
+  g_WeatherInfo = TWeatherInfo();
+  g_WeatherRunState = -2;
+}
