@@ -1,12 +1,14 @@
 // A sound module for the program run by the end-to-end test, in place of the
 // one on Qt Multimedia: it plays nothing and writes each call it gets as a
 // line ("open FILE", "play FILE", "stop FILE", "sync FILE") to played.txt
-// beside itself, where the test reads it.
+// beside itself, where the test reads it. A file whose name holds "raises"
+// makes it raise, as a broken module might.
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 #include "platform/win/SoundQt.h"
@@ -49,6 +51,7 @@ class RecordingDevice : public win::TSoundDevice {
   }
   std::unique_ptr<win::TSoundPlayback> Open(const std::string& NativeFileName) override {
     Record("open " + NativeFileName);
+    if (NativeFileName.find("raises") != std::string::npos) throw std::runtime_error("the sound device failed");
     return std::make_unique<RecordingPlayback>(NativeFileName);
   }
 };

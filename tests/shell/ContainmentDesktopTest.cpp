@@ -1,0 +1,160 @@
+// The program goes on firing through errors: a language file whose countdown
+// text does not fit its arguments, and a sound module that raises inside the
+// main loop's tick. The login manager is played on the test's private system
+// bus, so nothing logs the machine off.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+
+#include "events/uXml.h"
+#include "tests/shell/ProgramDesktop.h"
+
+namespace {
+
+using namespace program_desktop;
+
+// The login manager's name and object on the bus, answering every call and
+// recording its name.
+class FakeLogind : public QDBusVirtualObject {
+ public:
+  FakeLogind() : bus_(QDBusConnection::connectToBus(QDBusConnection::SystemBus, QStringLiteral("fake-logind"))) {
+    registered_ = bus_.registerService(QStringLiteral("org.freedesktop.login1")) &&
+                  bus_.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), this);
+  }
+  ~FakeLogind() override {
+    bus_.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
+    bus_.unregisterService(QStringLiteral("org.freedesktop.login1"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));
+  }
+  bool Registered() const { return registered_; }
+  bool Called(const QString& Member) const { return calls_.contains(Member); }
+
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& Message, const QDBusConnection& Connection) override {
+    if (Message.type() != QDBusMessage::MethodCallMessage) return false;
+    calls_.append(Message.member());
+    // A property (BlockInhibited) reads as no block.
+    Connection.send(Message.member() == QStringLiteral("Get")
+                        ? Message.createReply(QVariant::fromValue(QDBusVariant(QString())))
+                        : Message.createReply());
+    return true;
+  }
+
+ private:
+  QDBusConnection bus_;
+  bool registered_ = false;
+  QStringList calls_;
+};
+
+class ContainmentDesktopTest : public ProgramDesktopTest {
+ protected:
+  // English texts, and the log on.
+  void SetUp() override {
+    ProgramDesktopTest::SetUp();
+    std::ofstream(folder_ / "Tandrel.ini", std::ios::binary | std::ios::app) << "AutoLog=1\r\nlanguageFile=English\r\n";
+    fs::create_directories(folder_ / "Data");
+  }
+
+  // A one-off reminder at the local moment At.
+  TRemindRec AddRemind(const std::string& Caption, std::time_t At, const std::string& Params, bool Overdue) {
+    const std::tm t = Local(At);
+    TEventDB store((folder_ / "Data/data.dat").string());
+    TRemindRec remind;
+    ClearRemind(remind);
+    remind.Caption = Caption;
+    remind.StartTime = remind.RemindTime = RoundToSecond(EncodeDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday) +
+                                                         EncodeTime(t.tm_hour, t.tm_min, t.tm_sec, 0));
+    remind.RecurringNum = 1;
+    remind.isOverdueRemind = Overdue;
+    remind.Params = Params;
+    EXPECT_GT(store.AddRemind(remind), 0);
+    return remind;
+  }
+  // The stored reminder, read from a copy of the running program's store.
+  TRemindRec StoredRemind(const std::string& ID) {
+    const fs::path copy = folder_ / "store-copy.dat";
+    fs::copy_file(folder_ / "Data/data.dat", copy, fs::copy_options::overwrite_existing);
+    TRemindRec remind;
+    TEventDB(copy.string()).GetRemind(ID, remind);
+    return remind;
+  }
+  bool Running() { return program_.state() == QProcess::Running; }
+  std::string Log() { return ReadText(folder_ / "Tandrel.log"); }
+};
+
+// A moment from now on whose next Seconds seconds lie in the same day.
+std::time_t TodayFromNow(int Seconds_) {
+  std::time_t now = Seconds();
+  vcl::WaitUntil(
+      [&] {
+        now = Seconds();
+        return Local(now - 30).tm_yday == Local(now + Seconds_).tm_yday;
+      },
+      40s);
+  return now;
+}
+
+// A resource package may install a language file whose countdown text reads
+// "%s%s%s%n". An overdue log-off fires at the start: the countdown runs with
+// the built-in text, the firing is stored while it runs, OK logs off through
+// the login manager, and the next overdue reminder fires too.
+TEST_F(ContainmentDesktopTest, ABadCountdownTextNeitherEndsTheProgramNorFiresTheLogOffAgain) {
+  for (const char* language : {"English", "Chinese", "Chinese Traditional"}) {
+    const fs::path file = folder_ / "Lang" / language / "language.ini";
+    std::string text = ReadText(file);
+    const size_t at = text.find("rsWarningShutDown=");
+    ASSERT_NE(at, std::string::npos) << language;
+    text.replace(at, text.find('\r', at) - at, "rsWarningShutDown=%s%s%s%n");
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  FakeLogind logind;
+  ASSERT_TRUE(logind.Registered());
+  const std::time_t now = TodayFromNow(0);
+  const TRemindRec logOff = AddRemind("Log off", now - 20, "Action=Action_Sys_Logoff", true);
+  AddRemind("After", now - 10, "", true);
+
+  Start();
+  const unsigned long countdown = WaitForWindow(QStringLiteral("^Warning$"), 60s);
+  ASSERT_NE(countdown, 0u) << "no countdown";
+  // Its first ticks format the text: the program goes on.
+  EXPECT_FALSE(vcl::WaitUntil([&] { return !Running(); }, 2500ms))
+      << "the program ended, exit code " << program_.exitCode();
+  ASSERT_TRUE(Running());
+  Shot("containment-countdown");
+  EXPECT_TRUE(StoredRemind(logOff.ID).isFinished) << "the firing is stored before the log-off runs";
+  EXPECT_FALSE(logind.Called(QStringLiteral("TerminateSession"))) << "nothing before OK";
+  ClickAt(countdown, 147, 103);  // OK
+  // Should the click miss, the countdown runs out within 15 seconds.
+  EXPECT_TRUE(vcl::WaitUntil([&] { return logind.Called(QStringLiteral("TerminateSession")); }, 20s));
+  EXPECT_NE(WaitForWindow(QStringLiteral("Log off$"), 10s), 0u) << "no note for the log-off";
+  EXPECT_NE(WaitForWindow(QStringLiteral("After$"), 10s), 0u) << "the next reminder did not fire";
+  Shot("containment-notes");
+  EXPECT_NE(Log().find("rsWarningShutDown=%s%s%s%n does not fit its arguments"), std::string::npos) << Log();
+  Stop();
+}
+
+// A sound module that raises while a reminder fires in the main loop's tick:
+// that tick ends, the error is logged with its origin, and the next reminder
+// fires.
+TEST_F(ContainmentDesktopTest, ATickThatRaisesEndsItselfAndTheProgramGoesOnFiring) {
+  std::ofstream(folder_ / "Res/Sounds/raises.wav", std::ios::binary) << "RIFF";
+  constexpr int kLead = 12;  // seconds for the program to start
+  const std::time_t now = TodayFromNow(kLead + 3);
+  AddRemind("Raises", now + kLead, "PlaySound=raises.wav", false);
+  AddRemind("After", now + kLead + 3, "", false);
+
+  Start();
+  ASSERT_NE(WaitForWindow(QStringLiteral("^Tandrel [0-9]"), 60s), 0u) << "the main window did not open";
+  ASSERT_LT(Seconds(), now + kLead) << "the program started after the first reminder was due";
+  EXPECT_NE(WaitForWindow(QStringLiteral("After$"), 30s), 0u) << "the program did not go on firing";
+  ASSERT_TRUE(Running()) << "exit code " << program_.exitCode();
+  EXPECT_NE(ReadText(folder_ / "lib/played.txt").find("raises.wav"), std::string::npos) << "the raising sound was asked for";
+  EXPECT_NE(Log().find("Error stopped in timer of TFrmMain tmrTime: std::runtime_error: the sound device failed"),
+            std::string::npos)
+      << Log();
+  Shot("containment-after-a-failed-tick");
+  Stop();
+}
+
+}  // namespace
