@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <csignal>
@@ -367,6 +368,16 @@ TEST(VclThreadsTest, IsMainThreadOnlyOnTheGuiThread) {
   bool onWorker = true;
   std::thread([&] { onWorker = vcl::IsMainThread(); }).join();
   EXPECT_FALSE(onWorker);
+}
+
+// A step handed over after the application object went never runs on the
+// worker (where it would touch the GUI's objects from another thread).
+TEST(VclThreadsTest, AfterTheApplicationObjectWentAWorkersStepIsDropped) {
+  QProcess helper;
+  helper.start(QStringLiteral(WORKER_STEP_AFTER_EXIT), {});
+  ASSERT_TRUE(helper.waitForFinished(20000));
+  EXPECT_EQ(helper.readAllStandardOutput().trimmed().toStdString(), "dropped");
+  EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
 }
 
 TEST(VclThreadsTest, SynchronizeRunsOnTheGuiThreadAndWaits) {
