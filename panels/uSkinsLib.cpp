@@ -76,6 +76,28 @@ void CheckAreas(const archive::TZipArchive& Archive, const std::vector<std::stri
   if (!refused.empty()) throw archive::EZipError(archive::RefusalList(refused));
 }
 
+// Refuses a package of more folders, or folders nested deeper, than a skin
+// needs; the folders count as the entries' names imply them.
+void CheckFolders(const archive::TZipArchive& Archive) {
+  constexpr size_t kMaxFolders = 256;
+  constexpr size_t kMaxDepth = 8;  // below the area's folder
+  std::set<std::string> folders;
+  std::vector<std::string> refused;
+  for (const archive::TZipEntry& entry : Archive.Entries()) {
+    const std::string name = entry.Kind == archive::TEntryKind::Folder ? entry.Name + "/" : entry.Name;
+    size_t depth = 0;
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+      if (depth++ > 0) folders.insert(LowerCase(name.substr(0, slash)));
+    }
+    if (depth > kMaxDepth + 1)
+      refused.push_back("zip entry \"" + entry.Name + "\": folders nested deeper than " + std::to_string(kMaxDepth));
+  }
+  if (folders.size() > kMaxFolders)
+    refused.insert(refused.begin(), "the package holds " + std::to_string(folders.size()) + " folders, more than " +
+                                        std::to_string(kMaxFolders));
+  if (!refused.empty()) throw archive::EZipError(archive::RefusalList(refused));
+}
+
 // Where an entry goes in the program folder: its area as spelled there, the
 // rest of its path in the letter case of the folders and files already
 // there, so that a package never doubles a folder by its case.
@@ -241,6 +263,7 @@ void UnzipSkinPackage(const std::string& PackageFile, std::string& SkinFile) {
   if (!FileExists(package)) return;
   const archive::TZipArchive archive(package);
   CheckAreas(archive, kSkinAreas);
+  CheckFolders(archive);
   std::string skin;
   const std::string comment = archive.Comment();
   if (!Trim(comment).empty()) {
@@ -274,6 +297,7 @@ bool UnzipResourcePackage(const std::string& PackageFile) {
   if (!FileExists(package)) return false;
   const archive::TZipArchive archive(package);
   CheckAreas(archive, kResourceAreas);
+  CheckFolders(archive);
   Extract(archive, kResourceAreas);
   return true;
 }

@@ -24,6 +24,7 @@
 #include "platform/win/Instance.h"
 #include "platform/win/Profile.h"
 #include "shell/FormMainPages.h"
+#include "shell/SkinFolders.h"
 #include "shell/uEventPages.h"
 #include "wkUnits/wkAppServices.h"
 
@@ -157,12 +158,12 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void CreateCalendarPage();
   // The on-show step: the grid on today with the enabled holidays.
   void ShowCalendarPage();
-  // The grid shows Date (0: now) with the month's reminders and tasks as the
-  // settings allow.
-  void ShowCalendarDate(TDateTime Date);
   // The grid on today with the enabled holidays; the selectors follow it
   // (also at a day change).
   void ShowCalendarToday();
+  // The grid shows Date (0: now) with the month's reminders and tasks as the
+  // settings allow.
+  void ShowCalendarDate(TDateTime Date);
   // The year spin and month combo follow the grid.
   void SyncCalendarControls();
   void btnPrevYearClick();
@@ -370,15 +371,18 @@ class TFrmMain : public QMainWindow, public TAppServices {
 
   // --- The skins menu, the skins tree and the panels (FormMainSkins.cpp) ---
 
-  // Skin files named with square brackets get curly ones; then the skins
-  // menu is built again.
+  // Reads the skins folder (skin files named with square brackets get curly
+  // ones) and builds the skins menu again; a large folder is read on a
+  // worker, and the menu and the tree are built when it is read.
   void RebuildSkinsMenu();
-  // Fills Parent with the folder skins/SubDir: its sub-folders (each a
-  // submenu, left out when empty), then its skins, each sorted by name.
-  void BuildSkinsMenu(QMenu* Parent, const std::string& SubDir);
+  // The skins menu from Folders, which are kept for the tree.
+  void ShowSkinFolders(TSkinFolder& Folders);
+  // Fills Parent with Folder, skins/SubDir: its sub-folders (each a
+  // submenu), then its skins.
+  void BuildSkinsMenu(QMenu* Parent, const TSkinFolder& Folder, const std::string& SubDir);
   // Frees every entry below Item.
   void ClearSkinsMenu(QMenu* Item);
-  // The skins tree from the skins menu.
+  // The skins tree from the skins folder as last read.
   void RebuildSkinTree();
   // A skin entry of the skins menu was toggled: its panel opens or closes.
   void actSetSkinExecute(QAction* Item);
@@ -894,6 +898,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   std::set<std::string> errorsShown_;  // origin and kind of each stopped error told of
   vcl::THotKey* openMainFormHotKey_;
   bool ownsSkinsList_ = false;
+  TSkinFolder skinFolders_;                    // the skins folder as last read
+  std::unique_ptr<TSkinFolderScan> skinScan_;  // reading a large skins folder
   // The editors' hooks into the panels and the main window.
   void InstallEditorHooks();
   void FreeEditorHooks();

@@ -38,6 +38,7 @@
 #include "platform/win/Profile.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
+#include "shell/SkinFolders.h"
 #include "wkUnits/wkFileUtils.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
@@ -45,26 +46,8 @@
 
 namespace {
 
-struct TFolderEntries {
-  std::vector<std::string> folders;  // sorted by name
-  std::vector<std::string> skins;    // file names without ".ini", sorted by name
-};
-
-// The sub-folders and the ".ini" files of a folder. A name that only
-// matches "*.ini" without case (or a folder so named) is no skin.
-TFolderEntries ReadSkinFolder(const std::string& folder) {
-  TFolderEntries entries;
-  TStringList names;
-  names.SetText(GetPathList(folder));
-  for (int i = 0; i < names.Count(); ++i) {
-    const std::string& name = names[i];
-    if (DirectoryExists(folder + name))
-      entries.folders.push_back(name);
-    else if (ExtractFileExt(name) == ".ini")
-      entries.skins.push_back(ChangeFileExt(name, ""));
-  }
-  return entries;
-}
+// The folders met before the skins folder is read on a worker instead.
+constexpr size_t kSkinFoldersReadAtOnce = 500;
 
 std::string Join(const std::vector<std::string>& parts, const char* separator) {
   std::string joined;
@@ -90,23 +73,6 @@ std::vector<std::string> NameParts(const std::string& name) {
   return parts;
 }
 
-// Renames every skin file below folder whose name holds "[" or "]"; a
-// file whose new name is taken keeps its name.
-void RenameBracketedSkins(const std::string& folder) {
-  const TFolderEntries entries = ReadSkinFolder(folder);
-  for (const std::string& sub : entries.folders) RenameBracketedSkins(folder + sub + "/");
-  for (const std::string& skin : entries.skins) {
-    std::string renamed = skin;
-    for (char& c : renamed) {
-      if (c == '[') c = '{';
-      else if (c == ']') c = '}';
-    }
-    // '[' and ']' are never a trail byte of GBK, so the swap is safe.
-    if (renamed == skin || FileExists(folder + renamed + ".ini")) continue;
-    RenameFile(folder + skin + ".ini", folder + renamed + ".ini");
-  }
-}
-
 bool IsSkinNode(const QTreeWidgetItem* node) { return node && node->data(0, SkinImageRole).toInt() != 0; }
 
 // The node's folder nodes and its own text, from the top.
@@ -123,14 +89,16 @@ QTreeWidgetItem* NewNode(const std::string& caption, bool isFolder) {
   return node;
 }
 
-void AddTreeNodes(const QMenu* menu, QTreeWidgetItem* parent, QTreeWidget* tree, const std::string& folder) {
-  for (QAction* item : menu->actions()) {
-    const std::string caption = FromQ(item->text());
-    QTreeWidgetItem* node = NewNode(caption, DirectoryExists(g_SkinsPath + folder + caption));
-    if (parent) parent->addChild(node);
-    else tree->addTopLevelItem(node);
-    if (item->menu()) AddTreeNodes(item->menu(), node, tree, folder + caption + "/");
+// The folder's nodes: its folders, then its skins.
+QList<QTreeWidgetItem*> TreeNodes(const TSkinFolder& folder) {
+  QList<QTreeWidgetItem*> nodes;
+  for (const TSkinFolder& sub : folder.Folders) {
+    QTreeWidgetItem* node = NewNode(sub.Name, true);
+    node->addChildren(TreeNodes(sub));
+    nodes.push_back(node);
   }
+  for (const std::string& skin : folder.Skins) nodes.push_back(NewNode(skin, false));
+  return nodes;
 }
 
 // The submenu of menu captioned caption (without case), or nullptr.
@@ -267,15 +235,6 @@ void TFrmMain::CreateSkinsList() {
   };
 }
 
-  // At its first opening in this run an SMS panel signs the stored account
-  // in, and then shows the credit.
-  if (!FindSubMenu(miUseSkins, caption) && Panel->ItemKinds.Contains(ikSMSEdit) && !g_IsLogin &&
-      !g_NickName.empty()) {
-    const QPointer<TFrmSkin> alive(Panel);
-    g_IsLogin = ServiceLogin(g_NickName, g_Password);
-    if (!alive) return;
-    if (g_IsLogin) Panel->RefreshSkin(true);
-  }
 void TFrmMain::FreeSkinsList() {
   // Feeds still arriving are given up before the panels they would refresh go.
   StopRssDownloads();
@@ -309,6 +268,15 @@ void TFrmMain::FreeSkinsList() {
 void TFrmMain::SkinOpened(TFrmSkin* Panel) {
   if (QAction* entry = FindSkinEntry(miSkins, Panel->SkinName)) entry->setChecked(true);
   const std::string caption = WithoutExtension(Panel->SkinName);
+  // At its first opening in this run an SMS panel signs the stored account
+  // in, and then shows the credit.
+  if (!FindSubMenu(miUseSkins, caption) && Panel->ItemKinds.Contains(ikSMSEdit) && !g_IsLogin &&
+      !g_NickName.empty()) {
+    const QPointer<TFrmSkin> alive(Panel);
+    g_IsLogin = ServiceLogin(g_NickName, g_Password);
+    if (!alive) return;
+    if (g_IsLogin) Panel->RefreshSkin(true);
+  }
   QMenu* menu = FindSubMenu(miUseSkins, caption);
   if (!menu) {
     menu = new QMenu(ToQ(caption), miUseSkins);
@@ -341,30 +309,41 @@ void TFrmMain::ReopenEmbeddedPanels() {
 }
 
 void TFrmMain::RebuildSkinsMenu() {
-  RenameBracketedSkins(g_SkinsPath);
-  ClearSkinsMenu(miSkins);
-  BuildSkinsMenu(miSkins, "");
+  skinScan_.reset();
+  TSkinFolder folders;
+  if (ReadSkinFolders(g_SkinsPath, folders, kSkinFoldersReadAtOnce)) {
+    ShowSkinFolders(folders);
+    return;
+  }
+  // A large skins folder is read on a worker; the menu and the tree follow.
+  skinScan_ = std::make_unique<TSkinFolderScan>(g_SkinsPath, [this](TSkinFolder& read) {
+    ShowSkinFolders(read);
+    RebuildSkinTree();
+  });
 }
 
-void TFrmMain::BuildSkinsMenu(QMenu* Parent, const std::string& SubDir) {
-  const TFolderEntries entries = ReadSkinFolder(g_SkinsPath + SubDir + (SubDir.empty() ? "" : "/"));
-  for (const std::string& folder : entries.folders) {
-    auto* menu = new QMenu(ToQ(folder), Parent);
+void TFrmMain::ShowSkinFolders(TSkinFolder& Folders) {
+  skinFolders_ = std::move(Folders);
+  ClearSkinsMenu(miSkins);
+  BuildSkinsMenu(miSkins, skinFolders_, "");
+}
+
+void TFrmMain::BuildSkinsMenu(QMenu* Parent, const TSkinFolder& Folder, const std::string& SubDir) {
+  const std::vector<std::string> open = OpenSkinNames();
+  for (const TSkinFolder& sub : Folder.Folders) {
+    auto* menu = new QMenu(ToQ(sub.Name), Parent);
     Parent->addMenu(menu);
-    BuildSkinsMenu(menu, SubDir.empty() ? folder : SubDir + "/" + folder);
+    BuildSkinsMenu(menu, sub, SubDir.empty() ? sub.Name : SubDir + "/" + sub.Name);
   }
-  for (const std::string& skin : entries.skins) {
+  for (const std::string& skin : Folder.Skins) {
     auto* item = new QAction(ToQ(skin), Parent);
     item->setCheckable(true);
-    if (g_SkinsList) {
-      const std::string name = LowerCase(SubDir.empty() ? skin : SubDir + "/" + skin);
-      for (const std::string& open : OpenSkinNames())
-        if (NameParts(WithoutExtension(open)) == NameParts(name)) item->setChecked(true);
-    }
+    const std::vector<std::string> parts = NameParts(LowerCase(SubDir.empty() ? skin : SubDir + "/" + skin));
+    for (const std::string& name : open)
+      if (NameParts(WithoutExtension(name)) == parts) item->setChecked(true);
     connect(item, &QAction::triggered, this, [this, item] { actSetSkinExecute(item); });
     Parent->addAction(item);
   }
-  if (Parent != miSkins && Parent->actions().isEmpty()) delete Parent;
 }
 
 void TFrmMain::ClearSkinsMenu(QMenu* Item) {
@@ -384,7 +363,7 @@ void TFrmMain::RebuildSkinTree() {
   {
     const QSignalBlocker blocker(tvSkins);
     tvSkins->clear();
-    AddTreeNodes(miSkins, nullptr, tvSkins, "");
+    tvSkins->addTopLevelItems(TreeNodes(skinFolders_));
   }
   tvSkins->setUpdatesEnabled(true);
   tvSkinsChange(tvSkins->currentItem());
@@ -611,7 +590,12 @@ void TFrmMain::UpdateTempCloseCaption() {
 }
 
 void TFrmMain::ListClockHandStyles(TStringList& Names) {
-  for (const std::string& style : ReadSkinFolder(g_AppPath + "Res/ClockHand/").skins) Names.Add(style);
+  const std::string folder = g_AppPath + "Res/ClockHand/";
+  TStringList names;
+  names.SetText(GetPathList(folder));
+  for (int i = 0; i < names.Count(); ++i)
+    if (ExtractFileExt(names[i]) == ".ini" && !DirectoryExists(folder + names[i]))
+      Names.Add(ChangeFileExt(names[i], ""));
 }
 
 bool TFrmMain::ExecuteOpenDialog(std::string& FileName) {

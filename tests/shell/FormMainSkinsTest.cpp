@@ -14,7 +14,11 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -29,8 +33,8 @@
 #include "panels/USelectWMP.h"
 #include "panels/uPanelGlobals.h"
 #include "panels/uPanelHooks.h"
-#include "panels/uReplaceMacros.h"
 #include "panels/uItemSMSEdit.h"
+#include "panels/uReplaceMacros.h"
 #include "panels/uSkinsList.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
@@ -45,8 +49,8 @@
 #include "tests/TestSupport.h"
 #include "tests/panels/PackageCorpus.h"
 #include "tests/shell/ShellTestSupport.h"
-#include "wkUnits/wkGlobals.h"
 #include "tools/fakeservice/FakeService.h"
+#include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkPubLib.h"
 
@@ -252,6 +256,60 @@ TEST_F(SkinsTest, SquareBracketsInSkinNamesBecomeCurlyOnDiskAndInTheMenu) {
   form->RebuildSkinsMenu();
   EXPECT_EQ(MenuText(form->miSkins), "a([taken] {taken} {x} y) b(c({new}))");
   EXPECT_TRUE(FileExists(g_SkinsPath + "b/c/{new}.ini"));
+}
+
+// The time the GUI thread spends building the skins menu and tree.
+std::chrono::milliseconds RebuildTime(TFrmMain& form) {
+  const auto start = std::chrono::steady_clock::now();
+  form.RebuildSkinsMenu();
+  form.RebuildSkinTree();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+TEST_F(SkinsTest, FoldersNestedDeeperThanASkinNeedsAreNotReadIntoTheMenuOrTheTree) {
+  Skin("deep/near.ini");
+  // 1,000 folders, one in the other, with a skin in the last.
+  int fd = ::open(NativePath(dir / "skins/deep").c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < 1000 && fd >= 0; ++level) {
+    ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
+    const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+  }
+  ASSERT_GE(fd, 0);
+  const int skin = ::openat(fd, "bottom.ini", O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(skin, 0);
+  ::close(skin);
+  ::close(fd);
+  Skin("deep/d/d/d/d/d/d/d/at8.ini");
+  Skin("deep/d/d/d/d/d/d/d/d/at9.ini");
+  PanelStateFile();
+  Start();
+  EXPECT_LT(RebuildTime(*form).count(), 1000);
+  EXPECT_EQ(MenuText(form->miSkins), "deep(d(d(d(d(d(d(d(at8))))))) near)");
+  EXPECT_EQ(TreeText(form->tvSkins),
+            "deep:0/0(d:0/0(d:0/0(d:0/0(d:0/0(d:0/0(d:0/0(d:0/0(at8:1/38))))))) near:1/38)");
+}
+
+TEST_F(SkinsTest, ASkinsFolderOf20000FoldersIsReadOnAWorkerAndThenShown) {
+  Skin("a/one.ini");
+  PanelStateFile();
+  Start();
+  const std::filesystem::path many = NativePath(dir / "skins/many");
+  std::filesystem::create_directory(many);
+  for (int i = 0; i < 20000; ++i) ASSERT_TRUE(std::filesystem::create_directory(many / std::to_string(10000 + i)));
+  Skin("many/29999/last.ini");
+  Skin("b/two.ini");
+  EXPECT_LT(RebuildTime(*form).count(), 1000);
+  // Until the worker is done the menu and the tree stay as they were.
+  EXPECT_EQ(MenuText(form->miSkins), "a(one)");
+  ASSERT_TRUE(ProcessEventsUntil([&] { return MenuText(form->miSkins) == "a(one) b(two) many(29999(last))"; }, 20000))
+      << MenuText(form->miSkins);
+  EXPECT_EQ(TreeText(form->tvSkins), "a:0/0(one:1/38) b:0/0(two:1/38) many:0/0(29999:0/0(last:1/38))");
+  // A rebuild while one is read, then the window closing during another, stop the worker.
+  form->RebuildSkinsMenu();
+  form->RebuildSkinsMenu();
+  Stop();
 }
 
 TEST_F(SkinsTest, TheMenuOpensAndClosesPanelsAndTheCurrentSkinsMenuKeepsEach) {
@@ -648,6 +706,34 @@ TEST_F(SkinsTest, AStrangersSkinFromASecondStartLeavesTheUsersFilesAsTheyWere) {
   EXPECT_EQ(ReadBytes(dir / "Data/SkinList.ini").find("stranger"), std::string::npos);
 }
 
+TEST_F(SkinsTest, APackageOfMoreFoldersOrDeeperNestingThanASkinNeedsIsRefusedWithTheBalloonsList) {
+  PanelStateFile();
+  auto& main = Start<InstallingFrmMain>();
+  std::string deep = "skins/Deep/";
+  for (int i = 0; i < 2000; ++i) deep += "d/";
+  WriteZip(dir / "deep.tnk", {{"skins/Deep/deep.ini", kSkin}, {deep + "x.ini", kSkin}}, "skins\\Deep\\deep.ini");
+  std::vector<TRawEntry> wide{{"skins/Wide/wide.ini", kSkin}};
+  for (int i = 0; i < 300; ++i) wide.push_back({"skins/Wide/" + std::to_string(i) + "/", ""});
+  WriteZip(dir / "wide.tnk", wide, "skins\\Wide\\wide.ini");
+  WriteZip(dir / "wide.tnr", wide);
+  // What a skin may need: eight folders below the skins folder, a few beside.
+  WriteZip(dir / "fine.tnk",
+           {{"skins/Fine/fine.ini", kSkin}, {"skins/Fine/a/b/c/d/e/f/g/x.png", "x"}, {"skins/Fine/pics/", ""}},
+           "skins\\Fine\\fine.ini");
+  for (const char* name : {"deep.tnk", "wide.tnk", "wide.tnr", "fine.tnk"}) main.WMCopyData(HandOver(dir / name));
+  ASSERT_EQ(main.balloons.size(), 4u);
+  EXPECT_EQ(main.balloons[0].rfind(GetLangString("rsInstallSkinFailed") + "\n", 0), 0u) << main.balloons[0];
+  EXPECT_NE(main.balloons[0].find("folders nested deeper than 8"), std::string::npos) << main.balloons[0];
+  EXPECT_NE(main.balloons[1].find("the package holds 301 folders, more than 256"), std::string::npos)
+      << main.balloons[1];
+  EXPECT_NE(main.balloons[2].find("the package holds 301 folders"), std::string::npos) << main.balloons[2];
+  EXPECT_EQ(main.balloons[3], GetLangString("rsInstallSkinSuccess"));
+  EXPECT_FALSE(DirectoryExists(dir / "skins/Deep"));
+  EXPECT_FALSE(DirectoryExists(dir / "skins/Wide"));
+  EXPECT_TRUE(FileExists(dir / "skins/Fine/a/b/c/d/e/f/g/x.png"));
+  EXPECT_EQ(OpenPanels(), std::vector<std::string>{"fine\\fine.ini"});
+}
+
 TEST_F(SkinsTest, AFirstStartOpensTheDefaultPanelsAndTheNextStartThoseLeftOpen) {
   Skin("天气/蓝色经典.ini");
   Skin("数字时钟/Rewind.ini");
@@ -807,51 +893,6 @@ TEST_F(SkinsTest, TheMainWindowGivesThePanelsTheSMSSendAndTheContactChooser) {
   EXPECT_FALSE(g_PanelHooks.MoveContactChooser || g_PanelHooks.CloseContactChooser);
 }
 
-TEST_F(SkinsTest, TheContactChooserFollowsTheSMSPanelThatOpenedItAndNoOther) {
-  PanelStateFile();
-  Start();
-  for (const char* path : {"sms/sms.ini", "sms/two.ini"}) {
-    ForceDirectories(dir / "skins/sms");
-    WriteBytes(dir / "skins/" + path,
-               "[system]\r\nWidth=240\r\nHeight=120\r\n[Item0]\r\nType=smsedit\r\nRect=0/0/240/120\r\n");
-  }
-  Skin("a/one.ini");
-  const auto panel = [](const char* Key) { return g_SkinsList->GetItem(g_SkinsList->IndexOf(Key)); };
-  ASSERT_TRUE(OpenSkin("sms\\sms.ini", false) && OpenSkin("sms\\two.ini", false));
-  TFrmSkin *own = panel("sms\\sms.ini"), *other = panel("sms\\two.ini");
-  // Each panel's move, once its side windows have followed it.
-  std::vector<TFrmSkin*> moved;
-  const auto follow = g_PanelHooks.PanelMoved;
-  ASSERT_TRUE(follow);
-  g_PanelHooks.PanelMoved = [&](TFrmSkin* P) {
-    follow(P);
-    moved.push_back(P);
-  };
-  const auto restore = qScopeGuard([&] { g_PanelHooks.PanelMoved = follow; });
-  const auto moveTo = [&](TFrmSkin* P, QPoint At) {
-    moved.clear();
-    P->move(At);
-    return ProcessEventsUntil([&] { return std::find(moved.begin(), moved.end(), P) != moved.end(); });
-  };
-  ASSERT_TRUE(g_PanelHooks.ToggleContactChooser(own->SkinFileName, 0, 0, "#318E27"));
-  const QPointer<TFormSMSSelectContact> picker(SMSContactPicker());
-
-  ASSERT_TRUE(moveTo(own, {300, 200}));
-  const QPoint beside(300 + own->width() - 160, 200);
-  EXPECT_EQ(picker->pos(), beside);
-  ASSERT_TRUE(moveTo(other, {50, 400}));
-  EXPECT_EQ(picker->pos(), beside) << "another SMS panel moved";
-  ASSERT_TRUE(OpenSkin("a\\one.ini", false));
-  ASSERT_TRUE(moveTo(panel("a\\one.ini"), {10, 10}));
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  ASSERT_TRUE(picker) << "a panel without SMS opened and moved";
-  EXPECT_TRUE(picker->isVisible());
-  EXPECT_EQ(picker->pos(), beside);
-
-  CloseSkin("sms\\sms.ini");
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(picker);
-}
 // The first opening of an SMS panel in a run signs the stored account in,
 // the program's timers going on while the service answers, and the panel
 // shows the credit; a later opening and other panels sign in nobody.
@@ -897,6 +938,51 @@ TEST_F(SkinsTest, AnSMSPanelSignsTheStoredAccountInAtItsFirstOpeningAndShowsTheC
   g_IsLogin = false;
 }
 
+TEST_F(SkinsTest, TheContactChooserFollowsTheSMSPanelThatOpenedItAndNoOther) {
+  PanelStateFile();
+  Start();
+  for (const char* path : {"sms/sms.ini", "sms/two.ini"}) {
+    ForceDirectories(dir / "skins/sms");
+    WriteBytes(dir / "skins/" + path,
+               "[system]\r\nWidth=240\r\nHeight=120\r\n[Item0]\r\nType=smsedit\r\nRect=0/0/240/120\r\n");
+  }
+  Skin("a/one.ini");
+  const auto panel = [](const char* Key) { return g_SkinsList->GetItem(g_SkinsList->IndexOf(Key)); };
+  ASSERT_TRUE(OpenSkin("sms\\sms.ini", false) && OpenSkin("sms\\two.ini", false));
+  TFrmSkin *own = panel("sms\\sms.ini"), *other = panel("sms\\two.ini");
+  // Each panel's move, once its side windows have followed it.
+  std::vector<TFrmSkin*> moved;
+  const auto follow = g_PanelHooks.PanelMoved;
+  ASSERT_TRUE(follow);
+  g_PanelHooks.PanelMoved = [&](TFrmSkin* P) {
+    follow(P);
+    moved.push_back(P);
+  };
+  const auto restore = qScopeGuard([&] { g_PanelHooks.PanelMoved = follow; });
+  const auto moveTo = [&](TFrmSkin* P, QPoint At) {
+    moved.clear();
+    P->move(At);
+    return ProcessEventsUntil([&] { return std::find(moved.begin(), moved.end(), P) != moved.end(); });
+  };
+  ASSERT_TRUE(g_PanelHooks.ToggleContactChooser(own->SkinFileName, 0, 0, "#318E27"));
+  const QPointer<TFormSMSSelectContact> picker(SMSContactPicker());
+
+  ASSERT_TRUE(moveTo(own, {300, 200}));
+  const QPoint beside(300 + own->width() - 160, 200);
+  EXPECT_EQ(picker->pos(), beside);
+  ASSERT_TRUE(moveTo(other, {50, 400}));
+  EXPECT_EQ(picker->pos(), beside) << "another SMS panel moved";
+  ASSERT_TRUE(OpenSkin("a\\one.ini", false));
+  ASSERT_TRUE(moveTo(panel("a\\one.ini"), {10, 10}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(picker) << "a panel without SMS opened and moved";
+  EXPECT_TRUE(picker->isVisible());
+  EXPECT_EQ(picker->pos(), beside);
+
+  CloseSkin("sms\\sms.ini");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(picker);
+}
 
 TEST_F(SkinsTest, APanelClosingStopsTheMainPlayerOnlyWhileItPlaysThatPanelsSound) {
   TRecordingSoundDevice sound;
