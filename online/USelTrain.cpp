@@ -140,6 +140,7 @@ TFrmSelTrain::TFrmSelTrain(const std::string& TNID, const std::string& TrainName
   for (int i = 0; i < 3; ++i) {
     StatusPanels[i] = new QLabel(statTrain);
     StatusPanels[i]->setObjectName(QStringLiteral("statTrainPanel%1").arg(i + 1));
+    StatusPanels[i]->setTextFormat(Qt::PlainText);  // the service's station names
     LangFrm->IgnoreControls.Add(FromQ(StatusPanels[i]->objectName()));  // the window's own texts
     statTrain->addWidget(StatusPanels[i], i == 2 ? 1 : 0);
   }

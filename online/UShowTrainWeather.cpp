@@ -24,9 +24,11 @@ struct TWeatherRow {
 constexpr TWeatherRow kRows[6] = {{"TmpHigh", "Maximum"}, {"TmpLow", "Minimum"}, {"Am", "Morning"},
                                   {"Pm", "Afternoon"},    {"Night", "Night"},    {"Wind", "Wind"}};
 
+// The service's texts are shown as they are, never as markup.
 QLabel* NamedLabel(QWidget* Parent, const QString& Name, const QString& Caption = {}) {
   auto* label = new QLabel(Caption, Parent);
   label->setObjectName(Name);
+  label->setTextFormat(Qt::PlainText);
   return label;
 }
 

@@ -10,6 +10,7 @@
 #include "panels/uPanelHooks.h"
 #include "panels/uSkinsList.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/FormControls.h"
 #include "wkUnits/wkGlobals.h"
 
 TFrmSidebar* g_Sidebar = nullptr;
@@ -37,7 +38,7 @@ TImageEx* Button(QWidget* Parent, const char* Name, const QRect& Bounds, const c
   auto* button = new TImageEx(Parent);
   button->setObjectName(QString::fromLatin1(Name));
   button->setGeometry(Bounds);
-  button->setToolTip(ToQ(Hint));
+  button->setToolTip(vcl::PlainHint(ToQ(Hint)));
   return button;
 }
 

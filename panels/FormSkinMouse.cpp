@@ -18,6 +18,7 @@
 #include "panels/uSkinsList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/FormControls.h"
 #include "platform/win/Profile.h"
 
 std::string g_EditPanelSkinFile, g_SMSFieldUnderMouse, g_SMSFieldBeingEdited;
@@ -243,7 +244,7 @@ void TFrmSkin::FormMouseMove(Qt::KeyboardModifiers, int X, int Y) {
       ItemHintAt(pt, key, text);
       // A panel embedded in the desktop shows its hints in the main
       // window's flat hint only.
-      const QString tip = FormShowStyle == 1 ? QString() : ToQ(text);
+      const QString tip = FormShowStyle == 1 ? QString() : vcl::PlainHint(ToQ(text));
       if (toolTip() != tip) setToolTip(tip);
       if (text.empty()) {
         QToolTip::hideText();

@@ -7,6 +7,7 @@
 
 #include "panels/FormSkin.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/FormControls.h"
 #include "platform/win/Profile.h"
 
 namespace {
@@ -99,7 +100,7 @@ void TItemEdit::Paint(gdiplus::TGPGraphics* Graphics) {
 
 void TItemEdit::GetHint(const TPoint& Pt, std::string& Key, std::string& Hint) {
   TItem::GetHint(Pt, Key, Hint);
-  if (!Hint.empty() && Edit) Edit->setToolTip(ToQ(Hint));
+  if (!Hint.empty() && Edit) Edit->setToolTip(vcl::PlainHint(ToQ(Hint)));
 }
 
 std::string TItemEdit::EditText() const { return Edit ? FromQ(Edit->text()) : ""; }

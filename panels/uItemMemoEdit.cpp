@@ -9,6 +9,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/FormControls.h"
 #include "platform/win/Profile.h"
 #include "wkUnits/wkGlobals.h"
 
@@ -73,5 +74,5 @@ void TItemMemoEdit::Paint(TGPGraphics* Graphics) {
 
 void TItemMemoEdit::GetHint(const TPoint& Pt, std::string& Key, std::string& Hint) {
   TItem::GetHint(Pt, Key, Hint);
-  if (Memo) Memo->setToolTip(ToQ(Hint));
+  if (Memo) Memo->setToolTip(vcl::PlainHint(ToQ(Hint)));
 }

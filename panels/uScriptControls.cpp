@@ -22,6 +22,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/FormControls.h"
 
 using script::Call;
 using script::CallKind;
@@ -241,7 +242,7 @@ void ControlMember(Call& c) {
     else w->setEnabled(NewValue(c).AsBoolean());
   } else if (n == "HINT") {
     if (Getting(c)) c.Result = FromQ(w->toolTip());
-    else w->setToolTip(ToQ(NewValue(c).AsString()));
+    else w->setToolTip(vcl::PlainHint(ToQ(NewValue(c).AsString())));
   } else if (n == "TAG") {
     if (Getting(c)) c.Result = e.Tag;
     else e.Tag = NewValue(c).AsInteger();
@@ -394,7 +395,12 @@ struct TMaker {
 };
 const TMaker kMakers[] = {
     {"TTabSheet", [] { return static_cast<QObject*>(new TScriptTabSheet); }},
-    {"TLabel", [] { return static_cast<QObject*>(new QLabel); }},
+    {"TLabel",
+     [] {
+       auto* label = new QLabel;
+       label->setTextFormat(Qt::PlainText);  // a caption, as the script gives it
+       return static_cast<QObject*>(label);
+     }},
     {"TImage", [] { return static_cast<QObject*>(new TScriptImage); }},
     {"TEdit", [] { return static_cast<QObject*>(new QLineEdit); }},
     {"TButton", [] { return static_cast<QObject*>(new QPushButton); }},

@@ -26,6 +26,7 @@
 #include "platform/vcl/FormControls.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
+#include "wkUnits/FReplace.h"
 #include "wkUnits/wkFormLangRes.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkStrings.h"
@@ -188,14 +189,24 @@ void TFrmMain::QueryContacts(const std::string& GroupID, const std::string& Name
              {{"GroupID", GroupID}});
     FillContactList("0", "");
   } else if (!Name.empty()) {
-    RunQuery(contacts, std::string(kContactRows) + " and instr(list.DISPLAYNAME, :Name)>0", false, "ContactsList",
-             {{"Name", Name}});
+    RunQuery(contacts, kContactRows, false, "ContactsList");
     FillContactList("2", Name);
   } else {
     RunQuery(contacts, kContactRows, false, "ContactsList");
     FillContactList("1", "");
   }
 }
+
+namespace {
+
+// Whether a contact's name holds Name, character by character: GBK bytes
+// compared in SQL match across two characters.
+bool NameHolds(const std::string& DisplayName, const std::string& Name) {
+  return Name.empty() ||
+         MbcsPos(DisplayName, Name, static_cast<int>(DisplayName.size()), static_cast<int>(Name.size()), 1) > 0;
+}
+
+}  // namespace
 
 void TFrmMain::FillContactList(const std::string& Mode, const std::string& Name) {
   lvContact->setUpdatesEnabled(false);
@@ -205,12 +216,12 @@ void TFrmMain::FillContactList(const std::string& Mode, const std::string& Name)
     if (Mode == "1" || Mode == "2") {
       // The contacts filed in several groups, each once with all its groups.
       db::TQuery& several = DataM->tempQry1;
-      const std::string byName = Mode == "2" ? " where instr(DISPLAYNAME, :Name)>0" : "";
       RunQuery(several,
-               "select CONTACTID, DISPLAYNAME, BUSINESSEMAIL, BUSINESSMOBILE from ContactsList" + byName +
-                   " group by CONTACTID, DISPLAYNAME, BUSINESSEMAIL, BUSINESSMOBILE having count(*)>1",
-               false, "ContactsList", Mode == "2" ? TQueryParams{{"Name", Name}} : TQueryParams{});
+               "select CONTACTID, DISPLAYNAME, BUSINESSEMAIL, BUSINESSMOBILE from ContactsList"
+               " group by CONTACTID, DISPLAYNAME, BUSINESSEMAIL, BUSINESSMOBILE having count(*)>1",
+               false, "ContactsList");
       for (; !several.Eof(); several.Next()) {
+        if (!NameHolds(several.FieldByName("DISPLAYNAME").AsString(), Name)) continue;
         const std::string id = several.FieldByName("CONTACTID").AsString();
         listed.insert(id);
         AddContactRow(lvContact, several.FieldByName("DISPLAYNAME").AsString(),
@@ -222,7 +233,8 @@ void TFrmMain::FillContactList(const std::string& Mode, const std::string& Name)
     if (contacts.Active())
       for (contacts.First(); !contacts.Eof(); contacts.Next()) {
         const std::string id = contacts.FieldByName("CONTACTID").AsString();
-        if (listed.count(id)) continue;
+        if (listed.count(id) || (Mode == "2" && !NameHolds(contacts.FieldByName("DISPLAYNAME").AsString(), Name)))
+          continue;
         AddContactRow(
             lvContact, contacts.FieldByName("DISPLAYNAME").AsString(), contacts.FieldByName("BUSINESSEMAIL").AsString(),
             contacts.FieldByName("BUSINESSMOBILE").AsString(), contacts.FieldByName("GROUPNAME").AsString(), id);

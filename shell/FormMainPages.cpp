@@ -249,6 +249,7 @@ void TFrmMain::CreateStatusBar() {
   for (int i = 0; i < 3; ++i) {
     statusPanels_[i] = new QLabel(bar);
     statusPanels_[i]->setObjectName(QStringLiteral("bsSkinStatusPanel%1").arg(i + 1));
+    statusPanels_[i]->setTextFormat(Qt::PlainText);  // names from the service and searches
     LangFrm->IgnoreControls.Add(FromQ(statusPanels_[i]->objectName()));  // the pages' texts
     bar->addWidget(statusPanels_[i], i == 2 ? 1 : 0);
   }

@@ -246,6 +246,7 @@ void TFrmMain::CreateTVPage() {
   plan->setContentsMargins(12, 4, 12, 4);
   lblShowDown = new QLabel(pnlShowPlan);
   lblShowDown->setObjectName(QStringLiteral("lblShowDown"));
+  lblShowDown->setTextFormat(Qt::PlainText);  // a channel's name
   plan->addWidget(lblShowDown);
   pnlShowPlan->hide();
   txtNoProgram = new QLabel(ToQ("暂无[]电视节目"), right);

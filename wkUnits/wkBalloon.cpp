@@ -96,6 +96,9 @@ TBalloon::TBalloon(QWidget* Owner)
   setFont(gdiplus::TGPFont("Tahoma", 11, gdiplus::FontStyleRegular).Font());
   // A click anywhere on the balloon closes it.
   for (QLabel* label : {lblTitle_, lblText_, imgIcon_}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // Balloons tell of packages, scripts and services in their own words.
+  lblTitle_->setTextFormat(Qt::PlainText);
+  lblText_->setTextFormat(Qt::PlainText);
   lblTitle_->setObjectName(QStringLiteral("lblTitle"));
   QFont bold = font();
   bold.setBold(true);

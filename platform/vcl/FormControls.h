@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSpinBox>
 #include <QStringList>
+#include <QTextDocument>
 
 namespace vcl {
 
@@ -20,6 +21,12 @@ template <typename T>
 T* Named(T* Control, const char* Name, const QRect& Geometry) {
   Named(Control, Name)->setGeometry(Geometry);
   return Control;
+}
+
+// A hint that shows as the text it is: a tool tip reads what looks like
+// markup as markup.
+inline QString PlainHint(const QString& Text) {
+  return Qt::mightBeRichText(Text) ? Qt::convertFromPlainText(Text, Qt::WhiteSpacePre) : Text;
 }
 
 inline QLabel* Label(QWidget* Parent, const char* Name, const QString& Caption, const QRect& Geometry) {

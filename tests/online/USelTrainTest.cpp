@@ -27,6 +27,7 @@
 #include "platform/vcl/Threads.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
+#include "tests/ShownText.h"
 #include "tests/online/TravelTestSupport.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
@@ -300,6 +301,20 @@ TEST_F(TrainWindowTest, TheWeatherWindowShowsTheStationFileDayByDay) {
   const QPointer<TFrmShowTrainWeather> window(w);
   w->close();
   EXPECT_TRUE(vcl::WaitUntil([&window] { return window.isNull(); }, 5s)) << "freed when closed";
+}
+
+TEST_F(TrainWindowTest, TheServicesTextsShowAsTheyAreNeverAsMarkup) {
+  const char* const marked[] = {"<b>25°C</b>", "<img src=\"/etc/x.png\">", "<a href=\"http://x.test\">晴</a>",
+                                "<font size=7>多云</font>", "<i>小雨</i>", "<h1>北风</h1>"};
+  std::string file = "[Day0]\n";
+  const char* const keys[] = {"TmpHigh", "TmpLow", "Am", "Pm", "Night", "Wind"};
+  for (int row = 0; row < 6; ++row) file += std::string(keys[row]) + "=" + marked[row] + "\n";
+  WriteBytes(StationFile(), file);
+  ShowTrainWeather("<u>南京</u>", {"06月01日", "06月02日", "06月03日", "06月04日", "06月05日"});
+  ASSERT_EQ(Windows<TFrmShowTrainWeather>().size(), 1u);
+  TFrmShowTrainWeather* w = Windows<TFrmShowTrainWeather>()[0];
+  for (int row = 0; row < 6; ++row) EXPECT_EQ(ShownText(w->lblDesc[row][0]), marked[row]);
+  EXPECT_EQ(ShownText(w->lblCity), "<u>南京</u>");
 }
 
 TEST(TrainDayCaptionsTest, TodayAndTheFourDaysAfterIt) {

@@ -12,6 +12,7 @@
 #include "panels/uItemButton.h"
 #include "panels/uPanelGlobals.h"
 #include "platform/win/Profile.h"
+#include "tests/ShownText.h"
 #include "tests/panels/PanelTestSupport.h"
 
 namespace {
@@ -324,6 +325,15 @@ TEST(FormSkinMouseTest, HoveringLightsTheButtonUnderThePointerAndPutsOutTheOther
   EXPECT_FALSE(ButtonItem(panel, 0)->Dirty);
   EXPECT_EQ(panel->DirtyRect().Left, 0);
   EXPECT_EQ(panel->DirtyRect().Right, 20);
+}
+
+TEST(FormSkinMouseTest, AnItemsHintShowsAsItIsNeverAsMarkup) {
+  TMouseFixture f;
+  TFrmSkin* panel = f.Open("[Item1]\r\nType=fill\r\nRect=0/0/40/40\r\nHint=<b>first</b> <img src=\"/etc/x.png\">\r\n");
+  ASSERT_NE(panel, nullptr);
+  panel->FormShowStyle = 2;
+  Move(panel, {5, 5});
+  EXPECT_EQ(ShownText(panel->toolTip()), "<b>first</b> <img src=\"/etc/x.png\">");
 }
 
 TEST(FormSkinMouseTest, AHintShowsAgainOnlyOnAnItemWithAnotherKey) {

@@ -146,6 +146,10 @@ TEST_F(ContactsPageTest, AllContactsListsAContactInTwoGroupsOnceWithBothNames) {
       {"", {kZhang + "同事;朋友|12", kLi + "同事|123", kWang + "朋友|7"}},
       {"%", {}},
       {"'", {}},
+      // The GBK bytes of each lie across the two characters of a name.
+      {"湃", {}},
+      {"钏", {}},
+      {"跷", {}},
   };
   for (const auto& s : searches) {
     SCOPED_TRACE(s.name);

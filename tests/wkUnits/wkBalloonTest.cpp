@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <string>
 
+#include "tests/ShownText.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkBalloon.h"
 #include "wkUnits/wkGraphics.h"
@@ -81,6 +82,15 @@ TEST_F(BalloonTest, PointsAtTheControlsPoint) {
   const QRect g = balloons.LastBalloon()->geometry();
   EXPECT_EQ(g.bottom() + 1, 270);
   EXPECT_EQ(g.left(), 401 - 20);
+}
+
+TEST_F(BalloonTest, TitleAndTextShowAsTheyAreNeverAsMarkup) {
+  balloons.Title = "<b>skins/evil.ini</b>";
+  balloons.Text = "zip entry \"<img src=x>\": not allowed\nand <a href=\"http://x.test\">more</a>";
+  balloons.ShowBalloon();
+  TBalloon* b = balloons.LastBalloon();
+  EXPECT_EQ(ShownText(b->findChild<QLabel*>(QStringLiteral("lblTitle"))), balloons.Title);
+  EXPECT_EQ(ShownText(b->findChild<QLabel*>(QStringLiteral("lblText"))), balloons.Text);
 }
 
 TEST_F(BalloonTest, LaysOutTitleIconAndText) {
