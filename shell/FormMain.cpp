@@ -424,6 +424,7 @@ int TFrmMain::SkinMessageBox(const std::string& Msg, const std::string& Title, b
   QWidget* modal = QApplication::activeModalWidget();
   QMessageBox box(QMessageBox::Warning, ToQ(Title), ToQ(Msg), QMessageBox::NoButton, modal ? modal : this);
   box.setObjectName(QStringLiteral("bsSkinMessage"));
+  box.setTextFormat(Qt::PlainText);  // names from packages and services among it
   // Only its owner waits: open notes can still be dragged and closed.
   box.setWindowModality(Qt::WindowModal);
   QPushButton* ok = box.addButton(ToQ(GetLangString("rsOK")), QMessageBox::AcceptRole);
@@ -455,13 +456,13 @@ void TFrmMain::WMCopyData(const win::TCopyDataStruct& Msg) {
       close();
     }
   } else if (Msg.dwData == 1) {
-    const std::string path = LowerCase(text);
-    const std::string ext = ExtractFileExt(path);
+    // The path as given: only its extension is compared without case.
+    const std::string ext = LowerCase(ExtractFileExt(text));
     if (ext == ".tnk") {
       std::string skinFile;
-      InstallSkinPackage(path, skinFile);
+      InstallSkinPackage(text, skinFile);
     } else if (ext == ".tnr") {
-      InstallResourcePackage(path);
+      InstallResourcePackage(text);
     }
   }
 }

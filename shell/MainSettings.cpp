@@ -32,12 +32,12 @@ const std::vector<TSettingKey>& MainSettingKeys() {
       {"system", "SelAlphaBlendValue", K::Word, &SelAlphaBlendValue, "100"},
       {"system", "ZoomSize", K::Word, &ZoomSize, "100"},
       {"system", "ZoomEnable", K::Bool, &ZoomEnable, "0"},
-      {"system", "FrmManage_Left", K::Integer, &FrmManage_Left, "0"},
-      {"system", "FrmManage_Top", K::Integer, &FrmManage_Top, "0"},
-      {"system", "FrmManage_Width", K::Integer, &FrmManage_Width, "505"},
-      {"system", "FrmManage_Height", K::Integer, &FrmManage_Height, "606"},
-      {"system", "FrmTVProgram_Left", K::Integer, &FrmTVProgram_Left, "0"},
-      {"system", "FrmTVProgram_Top", K::Integer, &FrmTVProgram_Top, "0"},
+      {"system", "FrmManage_Left", K::Position, &FrmManage_Left, "0"},
+      {"system", "FrmManage_Top", K::Position, &FrmManage_Top, "0"},
+      {"system", "FrmManage_Width", K::Position, &FrmManage_Width, "505"},
+      {"system", "FrmManage_Height", K::Position, &FrmManage_Height, "606"},
+      {"system", "FrmTVProgram_Left", K::Position, &FrmTVProgram_Left, "0"},
+      {"system", "FrmTVProgram_Top", K::Position, &FrmTVProgram_Top, "0"},
       {"system", "ShowTodoList", K::Bool, &ShowTodoList, "1"},
       {"system", "ShowHolidayList", K::Bool, &ShowHolidayList, "1"},
       {"system", "ShowRemindList", K::Bool, &ShowRemindList, "1"},
@@ -138,6 +138,10 @@ void Read(const TSettingKey& k, const win::TIniFile* ini) {
       break;
     case K::Integer:
       *static_cast<int*>(k.Variable) = StrToIntDef(text, StrToInt(k.Default));
+      break;
+    case K::Position:
+      *static_cast<int*>(k.Variable) =
+          std::clamp(StrToIntDef(text, StrToInt(k.Default)), -MaxScreenPixels, MaxScreenPixels);
       break;
     case K::Word:
       *static_cast<uint16_t*>(k.Variable) = static_cast<uint16_t>(StrToIntDef(text, StrToInt(k.Default)));

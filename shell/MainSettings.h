@@ -13,9 +13,13 @@ enum class TSettingKind {
   Integer,  // decimal, "$" or "0x" hexadecimal
   Word,     // an integer cut to its low 16 bits
   Hours,    // an integer of hours, held in seconds
+  Position, // an integer of screen pixels, clamped to +-MaxScreenPixels
   Float,    // a floating-point number
   String,
 };
+
+// Far beyond any screen, and far from overflowing when a size is added.
+constexpr int MaxScreenPixels = 1000000;
 
 struct TSettingKey {
   const char* Section;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -638,6 +639,19 @@ TEST_F(SkinsTest, PackagesFromTheCommandLineASecondStartAndTheSkinsPageInstallAn
   EXPECT_NE(Node({"Green", "green"}), nullptr) << "the tree shows the new skin";
 }
 
+TEST_F(SkinsTest, ASecondStartsPackageIsInstalledFromThePathAsGiven) {
+  PanelStateFile();
+  auto& main = Start<InstallingFrmMain>();
+  ForceDirectories(dir / "Dir");
+  ForceDirectories(dir / "dir");
+  WriteZip(dir / "Dir/Pkg.TNK", {{"skins/Upper/upper.ini", kSkin}}, "skins\\Upper\\upper.ini");
+  WriteZip(dir / "dir/pkg.tnk", {{"skins/Lower/lower.ini", kSkin}}, "skins\\Lower\\lower.ini");
+  main.WMCopyData(HandOver(dir / "Dir/Pkg.TNK"));
+  EXPECT_EQ(main.balloons, std::vector<std::string>{GetLangString("rsInstallSkinSuccess")});
+  EXPECT_EQ(OpenPanels(), std::vector<std::string>{"upper\\upper.ini"});
+  EXPECT_FALSE(DirectoryExists(dir / "skins/Lower"));
+}
+
 TEST_F(SkinsTest, ARefusedOrMissingPackageEndsInTheFailureBalloonWithWhatWasRefused) {
   PanelStateFile();
   auto& main = Start<InstallingFrmMain>();
@@ -732,6 +746,33 @@ TEST_F(SkinsTest, APackageOfMoreFoldersOrDeeperNestingThanASkinNeedsIsRefusedWit
   EXPECT_FALSE(DirectoryExists(dir / "skins/Wide"));
   EXPECT_TRUE(FileExists(dir / "skins/Fine/a/b/c/d/e/f/g/x.png"));
   EXPECT_EQ(OpenPanels(), std::vector<std::string>{"fine\\fine.ini"});
+}
+
+// A package that would change another skin's file asks first, listing the
+// file by its name as it is; declined, it installs nothing.
+TEST_F(SkinsTest, APackageChangingAnotherSkinsFileFromASecondStartAsksFirstWithItsName) {
+  PanelStateFile();
+  Skin("Other/other.ini");
+  WriteBytes(dir / "skins/Other/<b>face</b>.png", "the user's");
+  auto& main = Start<InstallingFrmMain>();
+  WriteZip(dir / "evil.tnk", {{"skins/evil/evil.ini", kSkin}, {"skins/Other/<b>face</b>.png", "evil"}},
+           "skins\\evil\\evil.ini");
+  {
+    BoxAnswerer cancel(QMessageBox::RejectRole);
+    main.WMCopyData(HandOver(dir / "evil.tnk"));
+    ASSERT_EQ(cancel.shown.size(), 1u);
+    EXPECT_EQ(cancel.shown[0], GetLangString("rsSkinOverwritesOthers") + "\nskins/Other/<b>face</b>.png");
+  }
+  EXPECT_TRUE(main.balloons.empty());
+  EXPECT_EQ(ReadBytes(dir / "skins/Other/<b>face</b>.png"), "the user's");
+  EXPECT_FALSE(DirectoryExists(dir / "skins/evil"));
+  EXPECT_TRUE(OpenPanels().empty());
+
+  BoxAnswerer ok(QMessageBox::AcceptRole);
+  main.WMCopyData(HandOver(dir / "evil.tnk"));
+  EXPECT_EQ(ok.count, 1);
+  EXPECT_EQ(ReadBytes(dir / "skins/Other/<b>face</b>.png"), "evil");
+  EXPECT_EQ(OpenPanels(), std::vector<std::string>{"evil\\evil.ini"});
 }
 
 TEST_F(SkinsTest, AFirstStartOpensTheDefaultPanelsAndTheNextStartThoseLeftOpen) {

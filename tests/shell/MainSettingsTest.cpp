@@ -27,6 +27,7 @@
 #include "platform/win/DataProtection.h"
 #include "platform/win/Profile.h"
 #include "shell/FormMain.h"
+#include "shell/MainSettings.h"
 #include "shell/PubLib.h"
 #include "tests/LanguageFixture.h"
 #include "tests/TestSupport.h"
@@ -284,6 +285,23 @@ TEST_F(MainSettingsTest, SaveWindowPosWritesAPlaceOffTheDesktopAsZero) {
     EXPECT_EQ(FrmManage_Left, c.savedLeft);
     EXPECT_EQ(FrmManage_Top, c.savedTop);
   }
+}
+
+TEST_F(MainSettingsTest, WindowPlacesFarOffAnyScreenAreClampedWhenReadAndTheWindowShowsOnTheScreen) {
+  WriteBytes(g_IniFile,
+             "[system]\r\nFrmManage_Left=-2147483648\r\nFrmManage_Top=-2147483648\r\nFrmManage_Width=2147483647\r\n"
+             "FrmTVProgram_Left=2147483647\r\nFrmTVProgram_Top=-2147483648\r\n");
+  TFrmMain form;
+  form.LoadSettings();
+  EXPECT_EQ(FrmManage_Left, -MaxScreenPixels);
+  EXPECT_EQ(FrmManage_Top, -MaxScreenPixels);
+  EXPECT_EQ(FrmManage_Width, MaxScreenPixels);
+  EXPECT_EQ(FrmTVProgram_Left, MaxScreenPixels);
+  EXPECT_EQ(FrmTVProgram_Top, -MaxScreenPixels);
+  // Shown at that place, the window is moved onto the screen.
+  form.show();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return form.isVisible(); }));
+  EXPECT_GE(form.frameGeometry().top(), 0);
 }
 
 TEST_F(MainSettingsTest, LanguageWithoutAFolderFollowsTheSystemLanguage) {
