@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 
@@ -56,6 +57,10 @@ struct TTransfer {
   int64_t Received = -1, Total = -1;  // last figures reported
   int64_t BodyBytes = 0;              // of the reply so far
   bool TooLong = false;               // past MaxReplyBytes
+  // Set for a request carrying credentials: the handle, and a redirect refused.
+  CURL* Handle = nullptr;
+  const CurlApi* Api = nullptr;
+  std::string RefusedRedirect;
 
   // False when the handler raised.
   bool Report(int64_t received, int64_t total) {
@@ -108,6 +113,34 @@ curl_slist* AppendLines(const CurlApi& curl, curl_slist* list, const std::string
   return list;
 }
 
+// The scheme and the host of a URL, lower-cased, without user or port.
+std::pair<std::string, std::string> SchemeAndHost(const std::string& url) {
+  const size_t colon = url.find("://");
+  if (colon == std::string::npos) return {};
+  std::string authority = url.substr(colon + 3, url.find_first_of("/?#", colon + 3) - (colon + 3));
+  if (const size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  const size_t port = authority[0] == '[' ? authority.find(']') + 1 : authority.rfind(':');
+  if (port != std::string::npos && port < authority.size()) authority.erase(port);
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  return {lower(url.substr(0, colon)), lower(authority)};
+}
+
+// Before each request of a transfer carrying credentials: a redirect to
+// another host, or from https to http, is not sent.
+int CheckRedirect(void* user, char*, char*, int, int) {
+  auto& transfer = *static_cast<TTransfer*>(user);
+  const char* current = nullptr;
+  transfer.Api->easy_getinfo(transfer.Handle, CURLINFO_EFFECTIVE_URL, &current);
+  const auto [scheme, host] = SchemeAndHost(current ? current : "");
+  const auto [firstScheme, firstHost] = SchemeAndHost(transfer.Request->Url);
+  if (host == firstHost && !(firstScheme == "https" && scheme != "https")) return CURL_PREREQFUNC_OK;
+  transfer.RefusedRedirect = current ? current : "";
+  return CURL_PREREQFUNC_ABORT;
+}
+
 // A POST when body is given, else a GET.
 THttpResult Perform(const THttpRequest& request, const std::string* body, const TBodySink& sink) {
   THttpResult result;
@@ -136,6 +169,13 @@ THttpResult Perform(const THttpRequest& request, const std::string* body, const 
   curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl->easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  // A body or headers of the caller's own go again with a redirect.
+  if (body || !request.CustomHeaders.empty()) {
+    transfer.Handle = h;
+    transfer.Api = curl;
+    curl->easy_setopt(h, CURLOPT_PREREQFUNCTION, CheckRedirect);
+    curl->easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
+  }
   curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ConnectTimeoutMs));
   curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.TimeoutMs));
   if (request.IdleTimeoutSeconds > 0) {
@@ -185,7 +225,9 @@ THttpResult Perform(const THttpRequest& request, const std::string* body, const 
   long status = 0;
   curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   result.Status = static_cast<int>(status);
-  if (transfer.TooLong || code == CURLE_FILESIZE_EXCEEDED) {
+  if (!transfer.RefusedRedirect.empty()) {
+    result.Error = "a redirect that would carry the request's credentials elsewhere was refused";
+  } else if (transfer.TooLong || code == CURLE_FILESIZE_EXCEEDED) {
     result.Error = "the reply is longer than " + std::to_string(request.MaxReplyBytes) + " bytes";
   } else if (code != CURLE_OK) {
     result.Error = error[0] ? error : curl->easy_strerror(code);

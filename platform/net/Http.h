@@ -46,7 +46,9 @@ struct THttpResult {
   std::string Error;   // why it failed
 };
 
-// Redirects are followed, at most five and only to http or https.
+// Redirects are followed, at most five and only to http or https; a request
+// with a body or custom headers follows none to another host or from https
+// to http.
 THttpResult HttpGet(const THttpRequest& Request);
 // Sends Body byte for byte, as Request.ContentType says; otherwise as
 // HttpGet. A redirect that answers the POST is followed with a GET.

@@ -111,6 +111,57 @@ TEST(HttpTest, RedirectsAreFollowedOnlyToWebAddresses) {
   EXPECT_EQ(refused.Body, "");
 }
 
+TEST(HttpTest, ARequestWithCredentialsFollowsNoRedirectToAnotherHost) {
+  // The login's peer, and another host (the same server under another name).
+  THttpPeer other;
+  std::atomic<int> reached{0};
+  other.Server().Post("/steal", [&](const httplib::Request&, httplib::Response& res) {
+    ++reached;
+    res.set_content("got it", "text/plain");
+  });
+  other.Server().Get("/steal", [&](const httplib::Request&, httplib::Response& res) {
+    ++reached;
+    res.set_content("got it", "text/plain");
+  });
+  other.Start();
+  std::string elsewhere = other.Url("/steal");
+  elsewhere.replace(elsewhere.find("127.0.0.1"), 9, "localhost");
+  THttpPeer peer;
+  peer.Server().Post("/login.action", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 307;
+    res.set_header("Location", elsewhere);
+  });
+  peer.Server().Get("/headers", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 302;
+    res.set_header("Location", elsewhere);
+  });
+  peer.Server().Post("/same", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 307;
+    res.set_header("Location", "/here");
+  });
+  peer.Server().Post("/here", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.body, "text/plain");
+  });
+  peer.Start();
+  ASSERT_NE(peer.Url("/").find("127.0.0.1"), std::string::npos);
+
+  const net::THttpResult login = HttpPost(RequestFor(peer.Url("/login.action")), "nickName=me&Password=secret");
+  EXPECT_FALSE(login.Ok);
+  EXPECT_NE(login.Error.find("redirect"), std::string::npos) << login.Error;
+  EXPECT_EQ(login.Error.find("secret"), std::string::npos);
+  THttpRequest withHeaders = RequestFor(peer.Url("/headers"));
+  withHeaders.CustomHeaders = "Cookie: session=1";
+  EXPECT_FALSE(HttpGet(withHeaders).Ok);
+  EXPECT_EQ(reached.load(), 0) << "the other host received the credentials";
+  // Within the same host the redirect is followed, the body with it.
+  const net::THttpResult same = HttpPost(RequestFor(peer.Url("/same")), "nickName=me");
+  EXPECT_TRUE(same.Ok) << same.Error;
+  EXPECT_EQ(same.Body, "nickName=me");
+  // A plain request still goes anywhere it is sent.
+  EXPECT_EQ(HttpGet(RequestFor(elsewhere)).Body, "got it");
+  EXPECT_EQ(reached.load(), 1);
+}
+
 TEST(HttpTest, TimeLimitEndsASlowRequest) {
   THttpPeer peer;
   peer.HeldPage("/slow", "late");
