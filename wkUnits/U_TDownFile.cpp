@@ -11,6 +11,7 @@ namespace {
 
 void ShowPlainMessageBox(const std::string& Text, const std::string& Caption) {
   QMessageBox box(QMessageBox::NoIcon, ToQ(Caption), ToQ(Text), QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 

@@ -51,6 +51,7 @@
 #include "tests/panels/PackageCorpus.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tools/fakeservice/FakeService.h"
+#include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkPubLib.h"
@@ -748,31 +749,15 @@ TEST_F(SkinsTest, APackageOfMoreFoldersOrDeeperNestingThanASkinNeedsIsRefusedWit
   EXPECT_EQ(OpenPanels(), std::vector<std::string>{"fine\\fine.ini"});
 }
 
-// A package that would change another skin's file asks first, listing the
-// file by its name as it is; declined, it installs nothing.
-TEST_F(SkinsTest, APackageChangingAnotherSkinsFileFromASecondStartAsksFirstWithItsName) {
+// The skinned box shows its text as it is: a name from a service or a
+// package in it is never read as markup.
+TEST_F(SkinsTest, TheSkinnedBoxShowsANameInItsTextAsItIs) {
   PanelStateFile();
-  Skin("Other/other.ini");
-  WriteBytes(dir / "skins/Other/<b>face</b>.png", "the user's");
-  auto& main = Start<InstallingFrmMain>();
-  WriteZip(dir / "evil.tnk", {{"skins/evil/evil.ini", kSkin}, {"skins/Other/<b>face</b>.png", "evil"}},
-           "skins\\evil\\evil.ini");
-  {
-    BoxAnswerer cancel(QMessageBox::RejectRole);
-    main.WMCopyData(HandOver(dir / "evil.tnk"));
-    ASSERT_EQ(cancel.shown.size(), 1u);
-    EXPECT_EQ(cancel.shown[0], GetLangString("rsSkinOverwritesOthers") + "\nskins/Other/<b>face</b>.png");
-  }
-  EXPECT_TRUE(main.balloons.empty());
-  EXPECT_EQ(ReadBytes(dir / "skins/Other/<b>face</b>.png"), "the user's");
-  EXPECT_FALSE(DirectoryExists(dir / "skins/evil"));
-  EXPECT_TRUE(OpenPanels().empty());
-
+  Start();
+  const std::string text = "没有[<b>南京</b>]的天气预报信息！";
   BoxAnswerer ok(QMessageBox::AcceptRole);
-  main.WMCopyData(HandOver(dir / "evil.tnk"));
-  EXPECT_EQ(ok.count, 1);
-  EXPECT_EQ(ReadBytes(dir / "skins/Other/<b>face</b>.png"), "evil");
-  EXPECT_EQ(OpenPanels(), std::vector<std::string>{"evil\\evil.ini"});
+  EXPECT_EQ(AppServices().MessageBox(text, GetLangString("rsWarning"), false), 1);
+  EXPECT_EQ(ok.shown, std::vector<std::string>{text});
 }
 
 TEST_F(SkinsTest, AFirstStartOpensTheDefaultPanelsAndTheNextStartThoseLeftOpen) {

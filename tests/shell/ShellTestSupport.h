@@ -18,6 +18,7 @@
 #include "tests/FakeTimeServer.h"
 #include "tests/HttpPeer.h"
 #include "tests/RecordingSystemClock.h"
+#include "tests/ShownText.h"
 #include "tests/TestSupport.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkNetInfo.h"
@@ -91,6 +92,7 @@ class BoxAnswerer {
       answered_ = box;
       ++count;
       texts.push_back(box->text().toStdString());
+      shown.push_back(ShownText(box->text(), box->textFormat()));
       titles.push_back(box->windowTitle().toStdString());
       for (QAbstractButton* button : box->buttons())
         if (box->buttonRole(button) == role) button->click();
@@ -99,6 +101,7 @@ class BoxAnswerer {
   }
   int count = 0;
   std::vector<std::string> texts, titles;  // UTF-8
+  std::vector<std::string> shown;          // GBK, as the box lays its text out
 
  private:
   QTimer timer_;
