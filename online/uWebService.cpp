@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -242,6 +243,11 @@ TLoginOutcome ServiceLoginOutcome(const std::string& NickName, const std::string
   xml::TReply reply;
   if (!reply.Parse(answer.Body, xml::TReplyCharset::Declared) || std::string_view(reply.Root().name()) != "success")
     return TLoginOutcome::Refused;
+  // An id or a credit longer than its field can hold is no reply of the service.
+  constexpr size_t kMaxAccountValue = 64;
+  for (pugi::xml_node user : reply.Root().children("User"))
+    for (const char* name : {"UserCategory", "UserID", "LeftCoinCount"})
+      if (std::strlen(user.attribute(name).value()) > kMaxAccountValue) return TLoginOutcome::Refused;
   if (NickName != g_NickName) {
     // Nothing of the previous account stays with this one.
     g_UserID.clear();

@@ -295,6 +295,24 @@ TEST_F(ServiceClientTest, LoginReplies) {
       {"not XML", "vip", [&] { service_.Answer(kLogin, "<html><body>busy"); }, false, false, "", ""},
       {"other root", "vip", [&] { service_.Answer(kLogin, "<data><User UserCategory=\"2\"/></data>"); }, false, false,
        "", ""},
+      {"an id of 15 MB", "vip",
+       [&] {
+         service_.Answer(kLogin, "<success><User UserCategory=\"2\"/><User UserID=\"" + std::string(15 << 20, '7') +
+                                     "\"/><User LeftCoinCount=\"1\"/></success>");
+       },
+       false, false, "", ""},
+      {"a credit longer than its field", "vip",
+       [&] {
+         service_.Answer(kLogin, "<success><User UserCategory=\"2\"/><User UserID=\"1\"/><User LeftCoinCount=\"" +
+                                     std::string(65, '9') + "\"/></success>");
+       },
+       false, false, "", ""},
+      {"the longest values", "vip",
+       [&] {
+         service_.Answer(kLogin, "<success><User UserCategory=\"2\"/><User UserID=\"" + std::string(64, '7') +
+                                     "\"/><User LeftCoinCount=\"" + std::string(64, '9') + "\"/></success>");
+       },
+       true, true, std::string(64, '7'), std::string(64, '9')},
       {"status 500", "vip", [&] { service_.FailWith(kLogin, 500); }, false, false, "", ""},
       {"connection closed", "vip", [&] { service_.Close(kLogin); }, false, false, "", ""},
   };
