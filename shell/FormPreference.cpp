@@ -36,6 +36,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/FormControls.h"
 #include "platform/vcl/HotKeyEdit.h"
 #include "platform/vcl/TrayIcon.h"
 #include "platform/win/DataProtection.h"
@@ -866,7 +867,7 @@ void TFrmPreference::cbbTrayIconChange() {
 
 void TFrmPreference::mmoHintChange() {
   if (!g_ShellHooks.ExpandTrayHint) return;
-  mmoHint->setToolTip(ToQ(g_ShellHooks.ExpandTrayHint(FromQ(mmoHint->toPlainText()))));
+  mmoHint->setToolTip(vcl::PlainHint(ToQ(g_ShellHooks.ExpandTrayHint(FromQ(mmoHint->toPlainText())))));
 }
 
 void TFrmPreference::btnTestLoginClick() {

@@ -23,6 +23,7 @@
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/FormControls.h"
 #include "platform/vcl/Skin.h"
 #include "platform/win/Shell.h"
 #include "platform/xml/SimpleXml.h"
@@ -616,7 +617,7 @@ bool TwkCalendar::viewportEvent(QEvent* event) {
   if (comment.empty())
     QToolTip::hideText();
   else
-    QToolTip::showText(help->globalPos(), ToQ(comment), viewport(), visualRect(index));
+    QToolTip::showText(help->globalPos(), vcl::PlainHint(ToQ(comment)), viewport(), visualRect(index));
   return true;
 }
 

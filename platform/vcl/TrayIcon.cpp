@@ -9,6 +9,7 @@
 
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/FormControls.h"
 #include "platform/vcl/Notifications.h"
 #include "platform/vcl/TrayWatcher.h"
 
@@ -138,7 +139,8 @@ void TTrayIcon::ComposeIcon() {
   SetIcon(icon);
 }
 
-void TTrayIcon::SetHint(const std::string& Hint) { icon_->setToolTip(ToQ(Hint)); }
+// The hint holds the weather service's texts: shown as they are.
+void TTrayIcon::SetHint(const std::string& Hint) { icon_->setToolTip(PlainHint(ToQ(Hint))); }
 
 bool TTrayIcon::TrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
