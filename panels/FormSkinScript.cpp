@@ -1,6 +1,7 @@
 // The panel's script host.
 #include <QString>
 #include <algorithm>
+#include <filesystem>
 #include <span>
 
 #include "panels/FormSkin.h"
@@ -41,6 +42,19 @@ bool InsideFolder(const std::string& Folder, const std::string& Path) {
   return !Folder.empty() && !ConfinedFileName(Folder, Path).empty();
 }
 
+// Whether Path lies in the skin's own folder. A skin in the skins folder
+// itself has none: its scripts reach only the files beside it, never another
+// skin's folder.
+bool InSkinFolder(const std::string& SkinPath, const std::string& Path) {
+  if (!InsideFolder(SkinPath, Path)) return false;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path skins = fs::canonical(NativePath(g_SkinsPath), error);
+  if (error) return true;
+  const fs::path own = fs::canonical(NativePath(SkinPath), error);
+  return error || own != skins || fs::path(NativePath(Path)).parent_path() == skins;
+}
+
 }  // namespace
 
 std::string SkinScriptFile(const std::string& SkinPath, const std::string& Name, const std::string& What) {
@@ -53,7 +67,7 @@ std::string SkinScriptFile(const std::string& SkinPath, const std::string& Name,
 }
 
 bool SkinScriptMayAccess(const std::string& SkinPath, const std::string& Path, bool Write) {
-  if (InsideFolder(SkinPath, Path)) return true;
+  if (InSkinFolder(SkinPath, Path)) return true;
   if (Write || g_AppPath.empty()) return false;
   // The shipped resources and languages; of the data folder only the files
   // the host names to the scripts, and those read-only.

@@ -438,6 +438,24 @@ TEST_F(FormSkinScriptTest, AScriptWritesOnlyInItsSkinsFolderAndReadsTheShippedFi
   EXPECT_FALSE(FileExists("/tmp/tandrel-script-test.txt"));
 }
 
+TEST_F(FormSkinScriptTest, AScriptOfASkinInTheSkinsFolderItselfWritesOnlyBesideItsSkin) {
+  ForceDirectories(f.Skins() + "other");
+  WriteBytes(f.Skins() + "other/other.ini", "[system]\r\n");
+  f.WriteSkin("r.ini", "[system]\r\nWidth=40\r\nHeight=20\r\nOnLoad=r.tnp\r\n");
+  WriteBytes(f.Skins() + "r.tnp",
+             "var L: TStringList; Results: string;\n"
+             "procedure Put(FileName: string);\n"
+             "begin\n  try L.SaveToFile(FileName); Results := Results + '+'; except Results := Results + '-'; end;\nend;\n"
+             "begin\n  L := TStringList.Create;\n  L.Text := 'root';\n"
+             "  Put(SkinPath + 'mine.txt');\n  Put(SkinPath + 'other/other.ini');\n  Put(SkinPath + 'other/new.txt');\nend.");
+  ASSERT_TRUE(OpenSkin("r.ini", false));
+  TFrmSkin* panel = f.Panel("r.ini");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(Var(panel, "Results"), "+--");
+  EXPECT_EQ(ReadBytes(f.Skins() + "other/other.ini"), "[system]\r\n");
+  EXPECT_FALSE(FileExists(f.Skins() + "other/new.txt"));
+}
+
 TEST_F(FormSkinScriptTest, APanelScriptCannotStartAProgram) {
   const char* calls[] = {"WinExec('xterm', 1)",    "ShellExecute(0, 'open', 'xterm', '', '', 1)",
                          "CreateProcess('xterm')", "Exec('xterm')",
