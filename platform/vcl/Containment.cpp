@@ -71,12 +71,13 @@ bool RunContained(const std::string& Origin, const std::function<void()>& Step) 
 TContainingApplication::TContainingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TContainingApplication::notify(QObject* Receiver, QEvent* Event) {
-  const char* receiverClass = Receiver ? Receiver->metaObject()->className() : "nothing";
+  // The receiver's class is asked for only after one of its handlers raised:
+  // Qt also sends events to objects still under construction.
   const QEvent::Type type = Event->type();
   try {
     return QApplication::notify(Receiver, Event);
   } catch (...) {
-    ReportCurrentException(EventOrigin(receiverClass, type));
+    ReportCurrentException(EventOrigin(Receiver ? Receiver->metaObject()->className() : "nothing", type));
     return true;
   }
 }

@@ -21,17 +21,17 @@ win::TCopyDataStruct Message(int dwData, const std::string& text) {
   return m;
 }
 
-TEST(FrmMainCopyData, PackagePathsAreLowerCasedAndRoutedByExtension) {
+TEST(FrmMainCopyData, PackagePathsArriveAsGivenAndAreRoutedByTheirExtensionInAnyCase) {
   struct Case {
     int dwData;
     std::string text;
     std::vector<std::string> skins, resources;
   };
   const std::vector<Case> cases = {
-      {1, "/Home/Ann/Downloads/Blue Sky.TNK", {"/home/ann/downloads/blue sky.tnk"}, {}},
+      {1, "/Home/Ann/Downloads/Blue Sky.TNK", {"/Home/Ann/Downloads/Blue Sky.TNK"}, {}},
       {1, "/home/ann/skin.tnk", {"/home/ann/skin.tnk"}, {}},
-      {1, "/HOME/ANN/ICONS.TNR", {}, {"/home/ann/icons.tnr"}},
-      {1, "/home/ann/皮肤包.TNK", {"/home/ann/皮肤包.tnk"}, {}},
+      {1, "/HOME/ANN/ICONS.TNR", {}, {"/HOME/ANN/ICONS.TNR"}},
+      {1, "/home/ann/皮肤包.TNK", {"/home/ann/皮肤包.TNK"}, {}},
       {1, "/home/ann/archive.zip", {}, {}},
       {1, "/home/ann/tnk", {}, {}},
       {1, "/home/ann/skin.tnk.bak", {}, {}},
@@ -97,8 +97,8 @@ TEST(FrmMainCopyData, TextEndsAtItsZeroByteOrAtCbData) {
   m.cbData = 6;  // the sender's length leaves the tail out
   m.lpData = unterminated;
   form.WMCopyData(m);
-  EXPECT_EQ(form.skinPackages, std::vector<std::string>{"/a/b.tnk"});
-  EXPECT_EQ(form.resourcePackages, std::vector<std::string>{"/x.tnr"});
+  EXPECT_EQ(form.skinPackages, std::vector<std::string>{"/a/b.TNK"});
+  EXPECT_EQ(form.resourcePackages, std::vector<std::string>{"/x.TNR"});
 }
 
 TEST(FrmMainClose, ClosingOnlyHidesTheWindow) {

@@ -62,15 +62,15 @@ TEST(ProgramHandOver, SecondStartActivatesTheRunningInstanceAndEnds) {
   EXPECT_TRUE(running.isVisible()) << "without a tray on the desktop the window shows";
 }
 
-TEST(ProgramHandOver, PackagePathInCapitalsArrivesLowerCasedAfterActivation) {
+TEST(ProgramHandOver, PackagePathInCapitalsArrivesAsGivenAfterActivation) {
   struct Case {
     QString argument;
     std::vector<std::string> skins, resources;
   };
   const std::vector<Case> cases = {
-      {QStringLiteral("/TMP/DOWNLOADS/NIGHT SKY.TNK"), {"/tmp/downloads/night sky.tnk"}, {}},
-      {QStringLiteral("/TMP/DOWNLOADS/ICONS.TNR"), {}, {"/tmp/downloads/icons.tnr"}},
-      {QStringLiteral("/TMP/下载/皮肤.TNK"), {"/tmp/下载/皮肤.tnk"}, {}},
+      {QStringLiteral("/TMP/DOWNLOADS/NIGHT SKY.TNK"), {"/TMP/DOWNLOADS/NIGHT SKY.TNK"}, {}},
+      {QStringLiteral("/TMP/DOWNLOADS/ICONS.TNR"), {}, {"/TMP/DOWNLOADS/ICONS.TNR"}},
+      {QStringLiteral("/TMP/下载/皮肤.TNK"), {"/TMP/下载/皮肤.TNK"}, {}},
       {QStringLiteral("/TMP/DOWNLOADS/NOTES.TXT"), {}, {}},
   };
   for (const Case& c : cases) {
@@ -101,7 +101,7 @@ TEST(ProgramHandOver, RelativePathArrivesAsAFullPath) {
   second.start();
   ASSERT_TRUE(second.waitForStarted(5000));
   ASSERT_TRUE(Finished(second));
-  EXPECT_EQ(running.skinPackages, std::vector<std::string>{LowerCase(cwd / "Skins/NEW.TNK")});
+  EXPECT_EQ(running.skinPackages, std::vector<std::string>{cwd / "Skins/NEW.TNK"});
 }
 
 TEST(ProgramHandOver, NothingIsSentWhileTheFirstInstanceHasNoWindowYet) {
