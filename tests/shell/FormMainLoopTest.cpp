@@ -26,6 +26,7 @@
 #include "tests/RecordingSoundDevice.h"
 #include "tests/TestSupport.h"
 #include "tests/events/EventsTestSupport.h"
+#include "tests/shell/ShellFixtures.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tools/fakeservice/FakeService.h"
 #include "wkUnits/wkGlobals.h"
@@ -43,34 +44,14 @@ std::vector<std::string> OpenNotes() {
   return captions;
 }
 
-void CloseNotes() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->inherits("TFrmAct_Win_Note")) delete w;
-}
-
-class MainLoopTest : public testing::Test {
+class MainLoopTest : public MainLoopStoresTest {
  protected:
+  MainLoopTest() : MainLoopStoresTest(DT(2024, 5, 20, 9, 59, 58)) {}
   void SetUp() override {
-    ResetPubLibVariables();
-    ResetSettingVariables();
-    g_AppPath = g_DataPath = dir.Path();
-    g_ResPath = dir / "Res/";
-    g_WinRemindPath = g_ResPath + "WinRemind/";
-    InstallClock(&clock);
-    g_EventDB = new TEventDB(dir / "data.dat");
-    g_RemindList = new TRemindList;
+    MainLoopStoresTest::SetUp();
     RemindDayList.Clear();
-    g_TodayDate = Date();
-    g_CurDate = Now();
     PlayVoiceTime = PlayVoiceTimeHalf = false;
     AutoCleanUpMem = false;
-  }
-  void TearDown() override {
-    CloseNotes();
-    g_ShellHooks = {};
-    InstallClock(nullptr);
-    ResetPubLibVariables();
-    ResetSettingVariables();
   }
 
   // Stores a reminder and rebuilds today's pending list, as a start does.
@@ -89,8 +70,6 @@ class MainLoopTest : public testing::Test {
     return r;
   }
 
-  TempDir dir;
-  TFakeClock clock{DT(2024, 5, 20, 9, 59, 58)};
   TRecordingSoundDevice sound;
   RecordingFrmMain form;  // frees the stores at the end
 };

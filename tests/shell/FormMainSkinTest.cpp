@@ -18,6 +18,7 @@
 #include "shell/MainSettings.h"
 #include "shell/PubLib.h"
 #include "tests/TestSupport.h"
+#include "tests/shell/ShellFixtures.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "wkUnits/FlatImage.h"
 #include "wkUnits/wkGlobals.h"
@@ -52,13 +53,10 @@ class SkinDialogFrmMain : public RecordingFrmMain {
   std::vector<std::string> dialogFolders;
 };
 
-class FormMainSkinTest : public testing::Test {
+class FormMainSkinTest : public ProgramFoldersTest {
  protected:
   void SetUp() override {
-    ResetPubLibVariables();
-    ResetSettingVariables();
-    g_AppPath = g_DataPath = dir.Path();
-    g_ResPath = dir / "Res/";
+    ProgramFoldersTest::SetUp();
     g_IniFile = dir / "Tandrel.ini";
     WriteNavPictures(g_ResPath + "manage/", 0);
     WriteNavPictures(g_ResPath + "manage/Sample/", 1);
@@ -70,8 +68,7 @@ class FormMainSkinTest : public testing::Test {
   }
   void TearDown() override {
     vcl::Skin().LoadBuiltIn(vcl::SkinVista2);
-    ResetPubLibVariables();
-    ResetSettingVariables();
+    ProgramFoldersTest::TearDown();
   }
   // The settings file holds only [FormSkin] FileName=Stored.
   void Store(const std::string& Stored) { WriteBytes(g_IniFile, "[FormSkin]\r\nFileName=" + Stored + "\r\n"); }
@@ -84,7 +81,6 @@ class FormMainSkinTest : public testing::Test {
   }
   std::string SkinName() { return form.bsSkinData.SkinName(); }
 
-  TempDir dir;
   SkinDialogFrmMain form;
 };
 

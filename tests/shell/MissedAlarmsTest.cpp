@@ -27,6 +27,7 @@
 #include "tests/RecordingSoundDevice.h"
 #include "tests/TestSupport.h"
 #include "tests/events/EventsTestSupport.h"
+#include "tests/shell/ShellFixtures.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "wkUnits/wkGlobals.h"
 
@@ -40,19 +41,11 @@ struct TMachine {
   TRecordingLoginManager Manager;
 };
 
-class MissedAlarmsTest : public testing::Test {
+class MissedAlarmsTest : public MainLoopStoresTest {
  protected:
+  MissedAlarmsTest() : MainLoopStoresTest(DT(2024, 5, 20, 21, 59, 58)) {}
   void SetUp() override {
-    ResetPubLibVariables();
-    ResetSettingVariables();
-    g_AppPath = g_DataPath = dir.Path();
-    g_ResPath = dir / "Res/";
-    g_WinRemindPath = g_ResPath + "WinRemind/";
-    InstallClock(&clock);
-    g_EventDB = new TEventDB(dir / "data.dat");
-    g_RemindList = new TRemindList;
-    g_TodayDate = Date();
-    g_CurDate = Now();
+    MainLoopStoresTest::SetUp();
     PlayVoiceTime = PlayVoiceTimeHalf = false;
     AutoCleanUpMem = false;
     // A countdown is modal: it is counted and cancelled as soon as it shows.
@@ -71,13 +64,9 @@ class MissedAlarmsTest : public testing::Test {
   }
   void TearDown() override {
     countdownWatch_.stop();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->inherits("TFrmAct_Win_Note")) delete w;
+    CloseNotes();
     form.reset();
-    g_ShellHooks = {};
-    InstallClock(nullptr);
-    ResetPubLibVariables();
-    ResetSettingVariables();
+    MainLoopStoresTest::TearDown();
   }
 
   TRemindRec Add(TRemindRec r) {
@@ -111,8 +100,6 @@ class MissedAlarmsTest : public testing::Test {
     return notes;
   }
 
-  TempDir dir;
-  TFakeClock clock{DT(2024, 5, 20, 21, 59, 58)};
   TRecordingSoundDevice sound;
   TMachine machine;
   std::unique_ptr<RecordingFrmMain> form = std::make_unique<RecordingFrmMain>();

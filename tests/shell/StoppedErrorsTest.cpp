@@ -22,6 +22,7 @@
 #include "tests/RecordingSoundDevice.h"
 #include "tests/TestSupport.h"
 #include "tests/events/EventsTestSupport.h"
+#include "tests/shell/ShellFixtures.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
@@ -47,31 +48,19 @@ class BalloonRecordingFrmMain : public RecordingFrmMain {
   std::vector<std::string> balloons;
 };
 
-class StoppedErrorsTest : public testing::Test {
+class StoppedErrorsTest : public MainLoopStoresTest {
  protected:
+  StoppedErrorsTest() : MainLoopStoresTest(DT(2024, 5, 20, 9, 59, 58)) {}
   void SetUp() override {
-    ResetPubLibVariables();
-    ResetSettingVariables();
-    g_AppPath = g_DataPath = dir.Path();
-    g_ResPath = dir / "Res/";
-    g_WinRemindPath = g_ResPath + "WinRemind/";
+    MainLoopStoresTest::SetUp();
     g_AutoLog = true;
     g_LogFile = dir / "Tandrel.log";
     win::InstallLoginManager(&manager);
-    InstallClock(&clock);
-    g_EventDB = new TEventDB(dir / "data.dat");
-    g_RemindList = new TRemindList;
-    g_TodayDate = Date();
-    g_CurDate = Now();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->inherits("TFrmAct_Win_Note")) delete w;
-    InstallClock(nullptr);
     win::InstallLoginManager(nullptr);
     g_AutoLog = false;
-    ResetPubLibVariables();
-    ResetSettingVariables();
+    MainLoopStoresTest::TearDown();
   }
 
   TRemindRec AddLogOff(TDateTime At, const std::string& Caption) {
@@ -96,8 +85,6 @@ class StoppedErrorsTest : public testing::Test {
     form.tmrTimeTimer();
   }
 
-  TempDir dir;
-  TFakeClock clock{DT(2024, 5, 20, 9, 59, 58)};
   TRecordingSoundDevice sound;
   RaisingLoginManager manager;
   BalloonRecordingFrmMain form;
