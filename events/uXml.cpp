@@ -219,10 +219,7 @@ void TEventDB::Load() {
 }
 
 void TEventDB::KeepAside(const std::string& reason) {
-  const std::string stem = fileName_ + "." + FormatDateTime("yyyymmdd-hhnnss", Now());
-  std::string aside = stem + ".unreadable";
-  for (int n = 2; FileExists(aside); ++n) aside = stem + "-" + IntToStr(n) + ".unreadable";
-  if (RenameFile(fileName_, aside)) {
+  if (const std::string aside = KeepFileAside(fileName_); !aside.empty()) {
     keptAsideAs_ = aside;
     loadError_ = fileName_ + ": " + reason + "; kept as " + aside;
   } else {

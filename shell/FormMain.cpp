@@ -239,7 +239,8 @@ void TFrmMain::FormCreate() {
   g_TickCount = 0;
   Step("paths");
   SetPathVariables();
-  if (const std::string m = CheckProgramFolder(); !m.empty()) SkinMessageBox(m, GetLangString("rsWarning"), false);
+  for (const std::string& m : {CheckProgramFolder(), KeepJunkFilesAside()})
+    if (!m.empty()) SkinMessageBox(m, GetLangString("rsWarning"), false);
   // Scripts compiled from now on see the weather API with these folders.
   RegisterWeatherScriptApi();
   // Panels opened from now on make weather items for "netweather".

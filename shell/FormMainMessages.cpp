@@ -148,6 +148,7 @@ constexpr Message kMessages[] = {
     {"rsPleaseSelMusicFile", "Please select a music file"},
     {"rsOpenDBFailed", "Open the event database failed!"},
     {"rsDataFilesNotWritable", "These files cannot be saved here, so their changes will be lost:"},
+    {"rsFilesKeptAside", "These files could not be read; they were kept under these names and the program starts without them:"},
     {"rsInvalidChar", "Invalid char:\"<>\""},
     {"rsOverdue", "Overdue"},
     {"rsCustom", "Custom"},

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "panels/uPanelGlobals.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
@@ -10,6 +13,47 @@
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkRegistry.h"
+
+namespace {
+
+bool IsDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The lines that make each file what it is; other lines are read past.
+bool IsSectionLine(const std::string& line) {
+  const std::string t = Trim(line);
+  return !t.empty() && t[0] == '[';
+}
+bool IsRegistryKeyLine(const std::string& line) { return line.size() >= 2 && line[0] == '[' && line.back() == ']'; }
+// "month=..." or "month.day=...".
+bool IsHolidayLine(const std::string& line) {
+  const std::string key = line.substr(0, line.find('='));
+  const size_t dot = key.find('.');
+  return key.size() < line.size() && IsDigits(key.substr(0, dot)) &&
+         (dot == std::string::npos || IsDigits(key.substr(dot + 1)));
+}
+
+// A file holding more than blanks and line breaks (a file of zero bytes is
+// such junk) without one line of its kind. One that cannot be read is not:
+// it may be readable later.
+bool IsJunk(const std::string& fileName, bool (*isLineOfItsKind)(const std::string&)) {
+  std::string data;
+  try {
+    if (!FileExists(fileName)) return false;
+    data = ReadFileBytes(fileName);
+  } catch (const Exception&) {
+    return false;
+  }
+  if (data.find_first_not_of(" \t\r\n") == std::string::npos) return false;
+  TStringList lines;
+  lines.SetText(data);
+  for (int i = 0; i < lines.Count(); ++i)
+    if (isLineOfItsKind(lines[i])) return false;
+  return true;
+}
+
+}  // namespace
 
 std::vector<std::string> ProgramDataFiles() {
   return {g_IniFile, g_DataPath + "data.dat", g_SkinIniFile, g_DataPath + "Holidays.dat"};
@@ -36,6 +80,19 @@ std::string UnwritableFilesMessage(const std::vector<std::string>& Files) {
 std::string CheckProgramFolder() {
   RemoveSaveLeftovers();
   return UnwritableFilesMessage(ProgramDataFiles());
+}
+
+std::string KeepJunkFilesAside() {
+  const std::pair<std::string, bool (*)(const std::string&)> files[] = {
+      {g_IniFile, IsSectionLine}, {g_DataPath + "Holidays.dat", IsHolidayLine}, {win::RegistryStoreFile(), IsRegistryKeyLine}};
+  std::string names;
+  for (const auto& [file, isLineOfItsKind] : files) {
+    // One that cannot be moved lies in a folder the warning of unwritable
+    // files names.
+    if (!IsJunk(file, isLineOfItsKind)) continue;
+    if (const std::string aside = KeepFileAside(file); !aside.empty()) names += "\r\n" + aside;
+  }
+  return names.empty() ? "" : GetLangString("rsFilesKeptAside") + names;
 }
 
 void RegisterPackageFileTypes() {

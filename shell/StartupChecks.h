@@ -17,6 +17,11 @@ std::string UnwritableFilesMessage(const std::vector<std::string>& Files);
 // At start: RemoveSaveLeftovers, then UnwritableFilesMessage of the
 // program's data files.
 std::string CheckProgramFolder();
+// Moves the settings, the holiday file and the registry store aside (see
+// KeepFileAside) when one holds something yet not one line of its kind, so
+// that nothing writes over it; '' when none was, else the warning naming the
+// names they were kept as.
+std::string KeepJunkFilesAside();
 // Registers ".tnk" (skin packages) and ".tnr" (resource packages) with the
 // desktop as opened by the running executable, unless they already are.
 void RegisterPackageFileTypes();

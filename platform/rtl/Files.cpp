@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 
@@ -261,6 +262,13 @@ bool CopyFile(const std::string& existingName, const std::string& newName, bool 
   } catch (const Exception&) {
     return false;
   }
+}
+
+std::string KeepFileAside(const std::string& fileName) {
+  const std::string stem = fileName + "." + FormatDateTime("yyyymmdd-hhnnss", Now());
+  std::string aside = stem + ".unreadable";
+  for (int n = 2; FileExists(aside); ++n) aside = stem + "-" + IntToStr(n) + ".unreadable";
+  return RenameFile(fileName, aside) ? aside : "";
 }
 
 std::string ReadFileBytes(const std::string& fileName) {

@@ -39,6 +39,11 @@ std::string CreateTemporaryFile(const std::string& fileName);
 // an existing target is left alone and false returned. False on failure.
 bool CopyFile(const std::string& existingName, const std::string& newName, bool failIfExists);
 
+// Moves a file that cannot be read as what it should be out of the way, to
+// fileName + ".yyyymmdd-hhnnss.unreadable" (with "-2", "-3", ... before
+// ".unreadable" when that is taken); returns the new name, or "" when it
+// could not be moved.
+std::string KeepFileAside(const std::string& fileName);
 // The whole file; raises EOSError when it cannot be read.
 std::string ReadFileBytes(const std::string& fileName);
 // Writes a temporary file beside the target and renames it over the target,

@@ -12,12 +12,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "online/uWebService.h"
 #include "panels/uItem.h"
 #include "panels/uPanelHooks.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/Registry.h"
@@ -276,6 +278,65 @@ TEST_F(FormCreateTest, ShowingKeepsTheWindowOnTheScreen) {
   form.show();
   EXPECT_EQ(form.frameGeometry().left(), 3);
   EXPECT_EQ(form.frameGeometry().top(), 3);
+}
+
+// The settings, the holiday file and the registry store as junk (NUL bytes, a
+// binary blob, text with no key) or as files of their kind with odd lines.
+struct TJunkFiles {
+  std::string ini, holidays, registry;
+};
+
+std::vector<std::string> WriteFilesAndStart(const std::string& app, const TJunkFiles& files) {
+  WriteBytes(app + "Tandrel.ini", files.ini);
+  ForceDirectories(app + "Data");
+  WriteBytes(app + "Data/Holidays.dat", files.holidays);
+  ForceDirectories(win::RegistryStoreFile().substr(0, win::RegistryStoreFile().rfind('/')));
+  WriteBytes(win::RegistryStoreFile(), files.registry);
+  BoxAnswerer answer(QMessageBox::AcceptRole);
+  RecordingFrmMain form;
+  FrmMain = &form;
+  form.FormCreate();
+  FrmMain = nullptr;
+  return answer.texts;
+}
+
+TEST_F(FormCreateTest, JunkSettingsHolidaysAndRegistryAreKeptAsideWithOneWarning) {
+  TempDir config;
+  ScopedEnv home("XDG_CONFIG_HOME", config.Path().c_str());
+  const TJunkFiles junk{std::string(512, '\0'), std::string("PK\x03\x04\x14\x00\x08=\xff\xfe\r\nx=y\r\n", 16),
+                        "not a registry\r\n\"Version\"=\"4.1\"\r\n"};
+  const std::vector<std::string> texts = WriteFilesAndStart(dir.Path(), junk);
+  const std::pair<std::string, std::string> kept[] = {{g_IniFile, junk.ini},
+                                                      {dir / "Data/Holidays.dat", junk.holidays},
+                                                      {win::RegistryStoreFile(), junk.registry}};
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].rfind(GetLangString("rsFilesKeptAside"), 0), 0u) << texts[0];
+  for (const auto& [file, bytes] : kept) {
+    const std::string folder = ExtractFilePath(file), name = ExtractFileName(file);
+    std::vector<std::string> aside;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (e.path().filename().string().starts_with(name + ".")) aside.push_back(e.path().string());
+    ASSERT_EQ(aside.size(), 1u) << file;
+    EXPECT_TRUE(aside[0].ends_with(".unreadable")) << aside[0];
+    EXPECT_EQ(ReadBytes(aside[0]), bytes) << aside[0];
+    EXPECT_NE(texts[0].find(aside[0]), std::string::npos) << texts[0];
+    if (FileExists(file)) {
+      EXPECT_NE(ReadBytes(file), bytes) << file;
+    }
+  }
+}
+
+TEST_F(FormCreateTest, FilesOfTheirKindWithOddLinesStayWithoutAWarning) {
+  TempDir config;
+  ScopedEnv home("XDG_CONFIG_HOME", config.Path().c_str());
+  const TJunkFiles odd{"odd line\r\n[System]\r\nAutoLog=0\r\n", "odd line\r\n1.1=Caption=New Year,Enabled=1\r\n",
+                       "odd line\r\n[HKEY_CURRENT_USER\\Software\\Vellora\\Tandrel]\r\n"};
+  EXPECT_EQ(WriteFilesAndStart(dir.Path(), odd), std::vector<std::string>{});
+  for (const std::string& file : {g_IniFile, dir / "Data/Holidays.dat", win::RegistryStoreFile()}) {
+    EXPECT_NE(ReadBytes(file).find("odd line"), std::string::npos) << file;
+    for (const auto& e : std::filesystem::directory_iterator(ExtractFilePath(file)))
+      EXPECT_FALSE(e.path().string().ends_with(".unreadable")) << e.path();
+  }
 }
 
 TEST_F(FormCreateTest, StartWritesItsLogLineWhenLoggingIsOn) {
