@@ -1,5 +1,4 @@
 // A reminder whose action names a program runs that program when it fires.
-#include "events/uXml.h"
 #include "tests/shell/ProgramDesktop.h"
 
 namespace {
@@ -18,7 +17,6 @@ TEST_F(ActionDesktopTest, AReminderWhoseActionNamesAScriptRunsItWhenItFires) {
         return Local(due).tm_yday == Local(Seconds()).tm_yday;
       },
       30s));
-  const std::tm at = Local(due);
   const fs::path script = folder_ / "backup tool", ran = folder_ / "ran.txt";
   {
     std::ofstream out(script);
@@ -26,17 +24,7 @@ TEST_F(ActionDesktopTest, AReminderWhoseActionNamesAScriptRunsItWhenItFires) {
   }
   fs::permissions(script, fs::perms::owner_all);
 
-  fs::create_directories(folder_ / "Data");
-  TEventDB store((folder_ / "Data/data.dat").string());
-  TRemindRec remind;
-  ClearRemind(remind);
-  remind.Caption = "Backup";
-  remind.StartTime = remind.RemindTime = RoundToSecond(EncodeDate(at.tm_year + 1900, at.tm_mon + 1, at.tm_mday) +
-                                                       EncodeTime(at.tm_hour, at.tm_min, at.tm_sec, 0));
-  remind.RecurringNum = 1;
-  remind.isOverdueRemind = true;
-  remind.Params = "Action=" + script.string();
-  ASSERT_GT(store.AddRemind(remind), 0);
+  StoreRemind("Backup", due, "Action=" + script.string(), true);
 
   Start();
   EXPECT_TRUE(vcl::WaitUntil([&] { return ReadText(ran) == "0\n"; }, 60s))

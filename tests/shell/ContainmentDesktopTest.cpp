@@ -56,21 +56,6 @@ class ContainmentDesktopTest : public ProgramDesktopTest {
     fs::create_directories(folder_ / "Data");
   }
 
-  // A one-off reminder at the local moment At.
-  TRemindRec AddRemind(const std::string& Caption, std::time_t At, const std::string& Params, bool Overdue) {
-    const std::tm t = Local(At);
-    TEventDB store((folder_ / "Data/data.dat").string());
-    TRemindRec remind;
-    ClearRemind(remind);
-    remind.Caption = Caption;
-    remind.StartTime = remind.RemindTime = RoundToSecond(EncodeDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday) +
-                                                         EncodeTime(t.tm_hour, t.tm_min, t.tm_sec, 0));
-    remind.RecurringNum = 1;
-    remind.isOverdueRemind = Overdue;
-    remind.Params = Params;
-    EXPECT_GT(store.AddRemind(remind), 0);
-    return remind;
-  }
   // The stored reminder, read from a copy of the running program's store.
   TRemindRec StoredRemind(const std::string& ID) {
     const fs::path copy = folder_ / "store-copy.dat";
@@ -111,8 +96,8 @@ TEST_F(ContainmentDesktopTest, ABadCountdownTextNeitherEndsTheProgramNorFiresThe
   FakeLogind logind;
   ASSERT_TRUE(logind.Registered());
   const std::time_t now = TodayFromNow(0);
-  const TRemindRec logOff = AddRemind("Log off", now - 20, "Action=Action_Sys_Logoff", true);
-  AddRemind("After", now - 10, "", true);
+  const TRemindRec logOff = StoreRemind("Log off", now - 20, "Action=Action_Sys_Logoff", true);
+  StoreRemind("After", now - 10, "", true);
 
   Start();
   const unsigned long countdown = WaitForWindow(QStringLiteral("^Warning$"), 60s);
@@ -141,8 +126,8 @@ TEST_F(ContainmentDesktopTest, ATickThatRaisesEndsItselfAndTheProgramGoesOnFirin
   std::ofstream(folder_ / "Res/Sounds/raises.wav", std::ios::binary) << "RIFF";
   constexpr int kLead = 12;  // seconds for the program to start
   const std::time_t now = TodayFromNow(kLead + 3);
-  AddRemind("Raises", now + kLead, "PlaySound=raises.wav", false);
-  AddRemind("After", now + kLead + 3, "", false);
+  StoreRemind("Raises", now + kLead, "PlaySound=raises.wav", false);
+  StoreRemind("After", now + kLead + 3, "", false);
 
   Start();
   ASSERT_NE(WaitForWindow(QStringLiteral("^Tandrel [0-9]"), 60s), 0u) << "the main window did not open";

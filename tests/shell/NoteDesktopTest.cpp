@@ -76,10 +76,7 @@ int WritingWidth(const QImage& Note, const QRect& Area) {
 }
 
 TEST_F(NoteDesktopTest, TheTestNoteFillsItsTextAreaAndClosesWhileTheEditorIsOpen) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));  // the English texts
-  Start({}, environment);
-  const unsigned long mainWindow = WaitForWindow(QStringLiteral("^Tandrel [0-9]"), 60s);
+  const unsigned long mainWindow = StartInEnglish();
   ASSERT_NE(mainWindow, 0u) << "the main window did not open";
   ASSERT_TRUE(Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), N(int(mainWindow))}));
   ASSERT_TRUE(Xdo({QStringLiteral("key"), QStringLiteral("F7")}));

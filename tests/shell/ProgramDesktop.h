@@ -19,6 +19,7 @@
 #include <string>
 
 #include "events/uEventTime.h"
+#include "events/uXml.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Threads.h"
@@ -69,6 +70,14 @@ inline void Shot(const char* Name) {
     RunTool(QStringLiteral("desktop-shot"), {QString::fromLocal8Bit(folder) + "/" + Name + ".png"});
 }
 
+// Seconds since the epoch, and the local time of a moment.
+inline std::time_t Seconds() { return std::time(nullptr); }
+inline std::tm Local(std::time_t At) {
+  std::tm t{};
+  localtime_r(&At, &t);
+  return t;
+}
+
 class ProgramDesktopTest : public testing::Test {
  protected:
   // The program folder: the resources, the executable (linked, or copied
@@ -111,6 +120,33 @@ class ProgramDesktopTest : public testing::Test {
     EXPECT_EQ(program_.exitCode(), 0);
   }
 
+  // Starts the program with the English texts and returns its main window
+  // (without a tray on the desktop it opens by itself); 0 when none opened.
+  unsigned long StartInEnglish() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    Start({}, environment);
+    return WaitForWindow(QStringLiteral("^Tandrel [0-9]"), 60s);
+  }
+
+  // Stores a one-off reminder at the local moment At in the program's event
+  // store, for its next start.
+  TRemindRec StoreRemind(const std::string& Caption, std::time_t At, const std::string& Params, bool Overdue) {
+    const std::tm t = Local(At);
+    fs::create_directories(folder_ / "Data");
+    TEventDB store((folder_ / "Data/data.dat").string());
+    TRemindRec remind;
+    ClearRemind(remind);
+    remind.Caption = Caption;
+    remind.StartTime = remind.RemindTime = RoundToSecond(EncodeDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday) +
+                                                         EncodeTime(t.tm_hour, t.tm_min, t.tm_sec, 0));
+    remind.RecurringNum = 1;
+    remind.isOverdueRemind = Overdue;
+    remind.Params = Params;
+    EXPECT_GT(store.AddRemind(remind), 0) << "the reminder was not stored";
+    return remind;
+  }
+
   std::string Store() {
     std::string text;
     try {
@@ -125,13 +161,5 @@ class ProgramDesktopTest : public testing::Test {
   fs::path folder_;
   QProcess windowManager_, program_;
 };
-
-// Seconds since the epoch, and the local time of a moment.
-inline std::time_t Seconds() { return std::time(nullptr); }
-inline std::tm Local(std::time_t At) {
-  std::tm t{};
-  localtime_r(&At, &t);
-  return t;
-}
 
 }  // namespace program_desktop

@@ -7,11 +7,7 @@ namespace {
 using namespace program_desktop;
 
 TEST_F(ProgramDesktopTest, AReminderAddedInTheEditorFiresAtItsMinuteWithItsNoteAndSound) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));  // the English texts
-  Start({}, environment);
-  // Without a tray on the desktop the program opens its window by itself.
-  const unsigned long mainWindow = WaitForWindow(QStringLiteral("^Tandrel [0-9]"), 60s);
+  const unsigned long mainWindow = StartInEnglish();
   ASSERT_NE(mainWindow, 0u) << "the main window did not open";
   ASSERT_TRUE(Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), N(int(mainWindow))}));
 

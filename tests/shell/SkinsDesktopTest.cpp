@@ -171,10 +171,7 @@ TEST_F(SkinsDesktopTest, TheSkinsPageListsTheShippedSkinsAtTheFirstStart) {
   ASSERT_TRUE(accessibility.Start()) << "no accessibility bus";
   // A window that fits the test's screen.
   std::ofstream(folder_ / "Tandrel.ini", std::ios::app) << "FrmManage_Width=600\r\nFrmManage_Height=440\r\n";
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));  // the English texts
-  Start({}, environment);
-  const unsigned long mainWindow = WaitForWindow(QStringLiteral("^Tandrel [0-9]"), 60s);
+  const unsigned long mainWindow = StartInEnglish();
   ASSERT_NE(mainWindow, 0u) << "the main window did not open";
   TAccessible program;
   ASSERT_TRUE(vcl::WaitUntil(
