@@ -43,12 +43,7 @@ TEST_F(HostileSkinDesktopTest, ASecondStartInstallsAStrangersSkinAndTheUsersFile
   ASSERT_TRUE(vcl::WaitUntil([&] { return fs::exists(store) && !Store().empty(); }, 60s)) << "no event store";
   const std::string storeBytes = ReadText(store), settings = ReadText(folder_ / "Tandrel.ini");
 
-  QProcess second;
-  second.setProgram(program_.program());
-  second.setArguments({QString::fromStdString((folder_ / "evil.tnk").string())});
-  second.start();
-  ASSERT_TRUE(second.waitForFinished(20000));
-  EXPECT_EQ(second.exitCode(), 0);
+  StartASecondTime({QString::fromStdString((folder_ / "evil.tnk").string())});
   ASSERT_TRUE(vcl::WaitUntil([&] { return fs::exists(folder_ / "skins/evil/ran.txt"); }, 20s))
       << "the skin's script did not run";
   Shot("hostile-skin-installed");

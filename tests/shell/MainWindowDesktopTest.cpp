@@ -208,16 +208,6 @@ class MainWindowDesktopTest : public ProgramDesktopTest {
 
   void Settings(const std::string& Lines) { std::ofstream(folder_ / "Tandrel.ini", std::ios::app) << Lines; }
 
-  // A second start of the program while this one runs; it ends at once.
-  void StartASecondTime() {
-    QProcess second;
-    second.setProgram(program_.program());
-    second.setProcessEnvironment(environment_);
-    second.start();
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitCode(), 0);
-  }
-
   TWideScreen screen_;
   QProcessEnvironment environment_;
 };
@@ -239,7 +229,7 @@ TEST_F(MainWindowDesktopTest, ClosedWithItsCloseButtonTheWindowComesBackAtASecon
       << "the close button did not close it";
   screen_.Shot("main-window-closed");
 
-  StartASecondTime();
+  StartASecondTime({}, environment_);
   EXPECT_TRUE(screen_.ShownAndPainted(window)) << "a second start did not bring the window back";
   screen_.Shot("main-window-after-second-start");
   Stop();
@@ -283,7 +273,7 @@ TEST_F(MainWindowDesktopTest, TheQuickShowLeavesNoUnpaintedWindowBehind) {
     // window back.
     ASSERT_TRUE(screen_.Xdo({QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("780"),
                              QStringLiteral("click"), QStringLiteral("1")}));
-    StartASecondTime();
+    StartASecondTime({}, environment_);
   }
   EXPECT_TRUE(screen_.ShownAndPainted(window));
   screen_.Shot("main-window-after-quick-show");

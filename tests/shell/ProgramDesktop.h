@@ -120,6 +120,19 @@ class ProgramDesktopTest : public testing::Test {
     EXPECT_EQ(program_.exitCode(), 0);
   }
 
+  // A second start of the program with Args while this one runs: it hands
+  // them over and ends at once.
+  void StartASecondTime(const QStringList& Args = {}, const QProcessEnvironment& Environment =
+                                                          QProcessEnvironment::systemEnvironment()) {
+    QProcess second;
+    second.setProgram(program_.program());
+    second.setArguments(Args);
+    second.setProcessEnvironment(Environment);
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+  }
+
   // Starts the program with the English texts and returns its main window
   // (without a tray on the desktop it opens by itself); 0 when none opened.
   unsigned long StartInEnglish() {

@@ -91,12 +91,7 @@ TEST_F(ProgramDesktopTest, PackagesOnTheCommandLineAndFromASecondStartOpenTheirP
       [&] { return win::GetPrivateProfileString("指针时钟\\clock.ini", "Top", "", stateFile) == "40"; }, 10s))
       << state();
 
-  QProcess second;
-  second.setProgram(program_.program());
-  second.setArguments({QString::fromStdString((folder_ / "Second.tnk").string())});
-  second.start();
-  ASSERT_TRUE(second.waitForFinished(20000));
-  EXPECT_EQ(second.exitCode(), 0);
+  StartASecondTime({QString::fromStdString((folder_ / "Second.tnk").string())});
   EXPECT_TRUE(vcl::WaitUntil(
       [&] { return state().find("[second\\second.ini]\r\nEnable=1") != std::string::npos; }, 20s))
       << state();
