@@ -10,13 +10,8 @@ class ActionDesktopTest : public ProgramDesktopTest {};
 TEST_F(ActionDesktopTest, AReminderWhoseActionNamesAScriptRunsItWhenItFires) {
   // An overdue reminder that asks for it fires at the start; its moment is
   // today's, a little before now (after midnight, not before it).
-  std::time_t due = 0;
-  ASSERT_TRUE(vcl::WaitUntil(
-      [&] {
-        due = Seconds() - 20;
-        return Local(due).tm_yday == Local(Seconds()).tm_yday;
-      },
-      30s));
+  const std::time_t due = TodayAgo(20);
+  ASSERT_NE(due, 0);
   const fs::path script = folder_ / "backup tool", ran = folder_ / "ran.txt";
   {
     std::ofstream out(script);

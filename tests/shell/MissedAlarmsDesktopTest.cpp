@@ -16,13 +16,8 @@ class MissedAlarmsDesktopTest : public ProgramDesktopTest {
 
 TEST_F(MissedAlarmsDesktopTest, TheStartShowsMissedNotesLateAndNoLogOffMoreThanAMinuteLate) {
   // Both due today, more than a minute before now.
-  std::time_t due = 0;
-  ASSERT_TRUE(vcl::WaitUntil(
-      [&] {
-        due = Seconds() - 90;
-        return Local(due).tm_yday == Local(Seconds()).tm_yday;
-      },
-      100s));
+  const std::time_t due = TodayAgo(90);
+  ASSERT_NE(due, 0);
   StoreRemind("Call back", due, "", true);
   StoreRemind("Log off", due, "Action=Action_Sys_Logoff", true);
 

@@ -78,6 +78,19 @@ inline std::tm Local(std::time_t At) {
   return t;
 }
 
+// A moment Ago seconds before now on today's date: just after midnight, it
+// waits for the day to be old enough. 0 when it was not within Ago + 10 s.
+inline std::time_t TodayAgo(int Ago) {
+  std::time_t at = 0;
+  const bool today = vcl::WaitUntil(
+      [&] {
+        at = Seconds() - Ago;
+        return Local(at).tm_yday == Local(Seconds()).tm_yday;
+      },
+      std::chrono::seconds(Ago + 10));
+  return today ? at : 0;
+}
+
 class ProgramDesktopTest : public testing::Test {
  protected:
   // The program folder: the resources, the executable (linked, or copied
