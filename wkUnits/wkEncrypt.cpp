@@ -88,7 +88,9 @@ std::string DecipherRest(TStream& src, const std::string& passPhrase) {
 bool EncryptTextToStream(const std::string& Text, TStream& Dest, const std::string& PassPhrase) {
   try {
     Salt salt;
-    crypto::RandomBytes(salt, kSaltSize);
+    // Readers take a file that begins with "{" as plain text.
+    do crypto::RandomBytes(salt, kSaltSize);
+    while (salt[0] == '{');
     Dest.WriteBuffer(salt, kSaltSize);
     TFileCipher cipher(salt, PassPhrase);
     const auto* plain = reinterpret_cast<const uint8_t*>(Text.data());

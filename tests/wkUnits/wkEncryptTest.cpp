@@ -129,6 +129,12 @@ TEST_F(EncryptTest, EachWriteDrawsANewSalt) {
   }
 }
 
+// Readers take a file beginning with "{" for plain text; a random salt began
+// so once in 256 writes.
+TEST_F(EncryptTest, NoEncipheredFileBeginsWithABrace) {
+  for (int i = 0; i < 2000; ++i) ASSERT_NE(Enciphered("Oslo=59.91,-10.75", g_DataPassPhrase)[0], '{') << i;
+}
+
 TEST_F(EncryptTest, FilesShorterThanTheSaltGiveNoText) {
   for (size_t length = 0; length < 8; ++length) {
     SCOPED_TRACE(length);
