@@ -173,6 +173,21 @@ class CalendarPageTest : public StoreTest {
     r.ID = IntToStr(store->AddRemind(r));
     return r;
   }
+  // A reminder Caption added by a double click on 27 May 2024 of the page,
+  // whose editor opens on that day.
+  void AddOnThePage(const QString& Caption) {
+    form.ShowCalendarDate(DT(2024, 5, 27));
+    AnswerDialog<TFrmNewRemind>(
+        [&] {
+          form.wkCal->OnDblClickCell(2, 5);
+          return true;
+        },
+        [&](TFrmNewRemind& editor) {
+          EXPECT_EQ(editor.sfdpkStartDate->Date(), DT(2024, 5, 27));
+          editor.edtCaption->setText(Caption);
+          editor.btnOK->click();
+        });
+  }
   // The text of the grid's cell of Day of the shown month.
   std::string DayText(int day) {
     for (int row = 1; row < form.wkCal->rowCount(); ++row)
@@ -390,17 +405,7 @@ TEST_F(CalendarPageTest, TheCalculatorAnswersAndRefusesAnImpossibleDate) {
 TEST_F(CalendarPageTest, ADoubleClickAddsAReminderOnTheDayAndTheMenuAddsATask) {
   int refills = 0;
   g_FillRemindList = [&] { ++refills; };
-  form.ShowCalendarDate(DT(2024, 5, 27));
-  AnswerDialog<TFrmNewRemind>(
-      [&] {
-        form.wkCal->OnDblClickCell(2, 5);
-        return true;
-      },
-      [](TFrmNewRemind& editor) {
-        EXPECT_EQ(editor.sfdpkStartDate->Date(), DT(2024, 5, 27));
-        editor.edtCaption->setText(QStringLiteral("Haircut"));
-        editor.btnOK->click();
-      });
+  AddOnThePage(QStringLiteral("Haircut"));
   g_FillRemindList = nullptr;
   EXPECT_EQ(store->RemindCount(), 1);
   EXPECT_EQ(refills, 1);
@@ -425,16 +430,7 @@ TEST_F(CalendarPageTest, WhatThePageAddsIsRebuiltWhenTheReminderAndTaskPagesAreL
   ASSERT_TRUE(OpenSkin("e/e.ini", false));
   g_CurDate = Now();
   RemindDayList.Clear();
-  form.ShowCalendarDate(DT(2024, 5, 27));
-  AnswerDialog<TFrmNewRemind>(
-      [&] {
-        form.wkCal->OnDblClickCell(2, 5);
-        return true;
-      },
-      [](TFrmNewRemind& editor) {
-        editor.edtCaption->setText(QStringLiteral("Haircut"));
-        editor.btnOK->click();
-      });
+  AddOnThePage(QStringLiteral("Haircut"));
   form.SelectPage(2);
   form.SelectPage(11);
   ASSERT_EQ(RemindDayList.Count(), 1);
