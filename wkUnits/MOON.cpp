@@ -520,8 +520,12 @@ void AstroChineseDate(TChineseDate& ChineseDate, TDateTime Date) {
   int year, month, dayOfMonth;
   DecodeDate(FromDays(day), year, month, dayOfMonth);
 
-  // The span from the solstice month that opens the year of Date to the next.
-  const TLunarSpan* span = &SpanOf(year);
+  // The span from the solstice month that opens the year of Date to the next:
+  // the one of the year before, up to the solstice month of Date's year. That
+  // one is asked first, since a year's own span needs the next year's
+  // solstice (9999 has none); year 1 has none before it.
+  const TLunarSpan* span = &SpanOf(year > 1 ? year - 1 : year);
+  if (day >= MonthStart(span->next)) span = &SpanOf(year);
   if (day < MonthStart(span->first)) span = &SpanOf(year - 1);
   const double first = span->first;
   const int leap = span->leap;

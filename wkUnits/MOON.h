@@ -107,5 +107,7 @@ struct TChineseDate {
   uint8_t DayBranch, DayStem;
   uint8_t MonthBranch, MonthStem;
 };
-// The Chinese date of Date's day (days begin at midnight China time).
+// The Chinese date of Date's day (days begin at midnight China time). Raises
+// EConvertError for a day whose Chinese year begins before year 1 or ends
+// after 9999 (from the solstice month of 9999 on).
 void AstroChineseDate(TChineseDate& ChineseDate, TDateTime Date);

@@ -17,8 +17,11 @@
 
 namespace {
 
-// The days the calendar can show with a whole grid around them.
-bool InRange(TDateTime Day) { return Day >= EncodeDate(1, 2, 1) && Day <= EncodeDate(9998, 12, 31); }
+// The last day there is; the grid's cells after it are no days and stay blank.
+TDateTime LastDay() { return EncodeDate(9999, 12, 31); }
+
+// The days the calendar can show: their month's grid starts on a day.
+bool InRange(TDateTime Day) { return Day >= EncodeDate(1, 2, 1) && Day <= LastDay(); }
 
 // The year spin edit: its arrows move the calendar by a year, Enter takes
 // the typed year, losing the focus hides it.
@@ -214,6 +217,10 @@ void TwkMonthCalendar::UpdateLunarTexts() {
   std::array<int, 2> terms{};
   for (int cell = 0; cell < 42; ++cell) {
     const TDateTime day = CellDate(cell);
+    if (day > LastDay()) {
+      lunarTexts_[cell].clear();
+      continue;
+    }
     int year, month, dayOfMonth;
     DecodeDate(day, year, month, dayOfMonth);
     if (year != termYear || month != termMonth) {
@@ -232,7 +239,12 @@ void TwkMonthCalendar::UpdateLunarTexts() {
 }
 
 std::string CalendarLunarText(TDateTime Day, int Term) {
-  const int code = LunarDateCode(Day);
+  int code;
+  try {
+    code = LunarDateCode(Day);
+  } catch (const EConvertError&) {
+    return "";  // from the solstice month of 9999 on, whose year would end in 10000
+  }
   if (code == 0) return "";
   if (Term != 0) return SolarTermName(Term);
   if (std::abs(code) % 100 == 1) return LunarMonthName(Day);
@@ -315,6 +327,7 @@ void TwkMonthCalendar::paintEvent(QPaintEvent* Event) {
     const QRect r = CellRect(cell);
     if (!Event->rect().intersects(r)) continue;
     const TDateTime day = CellDate(cell);
+    if (day > LastDay()) continue;
     QColor color = ToColor(day < first || day > last ? calColors_.TrailingTextColor()
                            : cell % 7 == 0           ? calColors_.SundayColor()
                            : cell % 7 == 6           ? calColors_.SaturdayColor()
@@ -438,7 +451,7 @@ void TwkMonthCalendar::TrackPointer(const QPoint& Pos) {
   if (GridRect().contains(Pos)) {
     HideYearEdit();
     const TDateTime day = CellDate(Pos.x() / cellW_ + 7 * ((Pos.y() - 2 * cellH_) / cellH_));
-    if (day == pendingDate_) return;
+    if (day == pendingDate_ || day > LastDay()) return;
     if (const int old = CellAt(pendingDate_); old >= 0) update(CellRect(old));
     pendingDate_ = day;
     update(CellRect(CellAt(day)));

@@ -206,6 +206,57 @@ TEST_F(MonthCalendarTest, ArrowButtonsAndTheMonthMenuChangeTheMonth) {
   EXPECT_EQ(cal->Date(), Day(2023, 12, 28));
 }
 
+// The colours of a cell's inside.
+QSet<QRgb> CellColors(const QImage& Image, const QRect& Cell) {
+  QSet<QRgb> colors;
+  const QRect r = Cell.adjusted(2, 2, -2, -2);
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) colors.insert(Image.pixel(x, y));
+  return colors;
+}
+
+TEST_F(MonthCalendarTest, TheLastDaysOf9999OpenAndNothingPastThemIsReached) {
+  cal->SetSmoothText(false);
+  cal->show();
+  cal->SetDate(Day(9998, 12, 30));
+  for (int i = 0; i < 12; ++i) SendKey(cal.get(), Qt::Key_PageDown);
+  EXPECT_EQ(cal->Date(), Day(9999, 12, 28));  // by way of February
+  SendKey(cal.get(), Qt::Key_End);
+  ASSERT_EQ(cal->Date(), Day(9999, 12, 31));
+  changes = 0;
+  clicks = 0;
+  for (const int key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End}) SendKey(cal.get(), key);
+  cal->ButtonNextMonth->click();
+  EXPECT_EQ(cal->Date(), Day(9999, 12, 31));
+  EXPECT_EQ(changes, 0);
+  // The cells after the last day are blank and cannot be picked.
+  const int last = CellOf(*cal, Day(9999, 12, 31));
+  ASSERT_GE(last, 0);
+  ASSERT_LT(last, 41);
+  SendMouse(cal.get(), QEvent::MouseButtonPress, cal->CellRect(41).center(), Qt::LeftButton);
+  SendMouse(cal.get(), QEvent::MouseButtonRelease, cal->CellRect(41).center(), Qt::NoButton);
+  EXPECT_EQ(cal->PendingDate(), Day(9999, 12, 31));
+  EXPECT_EQ(cal->Date(), Day(9999, 12, 31));
+  EXPECT_EQ(changes, 0);
+  const QImage image = cal->grab().toImage();
+  const QRgb base = cal->palette().color(QPalette::Base).rgb();
+  for (int cell = last + 1; cell < 42; ++cell) {
+    EXPECT_EQ(cal->LunarText(cell), "") << cell;
+    EXPECT_EQ(CellColors(image, cal->CellRect(cell)), QSet<QRgb>{base}) << cell;
+  }
+  EXPECT_GT(CellColors(image, cal->CellRect(last - 1)).size(), 1) << "9999-12-30 shows its number";
+  // The lunar dates go on up to the solstice month of 9999, whose lunar year
+  // would end in 10000.
+  EXPECT_NE(cal->LunarText(0), "") << FormatDateTime("yyyy-mm-dd", cal->CellDate(0));
+  EXPECT_EQ(cal->LunarText(last), "");
+  SendKey(cal.get(), Qt::Key_Left);
+  EXPECT_EQ(cal->Date(), Day(9999, 12, 30));
+  cal->ButtonPrevMonth->click();
+  EXPECT_EQ(cal->Date(), Day(9999, 11, 30));
+  cal->ButtonNextMonth->click();
+  EXPECT_EQ(cal->Date(), Day(9999, 12, 30));
+}
+
 TEST_F(MonthCalendarTest, AClickOnTheYearShowsTheSpinEdit) {
   cal->show();
   cal->SetDate(Day(2024, 2, 29));
