@@ -42,9 +42,12 @@ struct THeading {
 std::optional<THeading> CalendarHeading(const QImage& Window) {
   const auto red = [](QRgb c) { return qRed(c) - qGreen(c) >= 80 && qRed(c) - qBlue(c) >= 80; };
   const auto green = [](QRgb c) { return qGreen(c) - qRed(c) >= 60 && qGreen(c) - qBlue(c) >= 60; };
+  // Right of the page buttons' column, whose calendar icon is red: a window
+  // caught half painted showed that icon beside the heading's Saturday.
+  constexpr int kPageLeft = 60;
   const auto rightmost = [&](int y, auto match) {
     int found = -1;
-    for (int x = 0; x < Window.width(); ++x)
+    for (int x = kPageLeft; x < Window.width(); ++x)
       if (match(Window.pixel(x, y))) found = x;
     return found;
   };
