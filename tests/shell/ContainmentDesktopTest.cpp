@@ -2,50 +2,13 @@
 // text does not fit its arguments, and a sound module that raises inside the
 // main loop's tick. The login manager is played on the test's private system
 // bus, so nothing logs the machine off.
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
-
 #include "events/uXml.h"
+#include "tests/shell/FakeLogind.h"
 #include "tests/shell/ProgramDesktop.h"
 
 namespace {
 
 using namespace program_desktop;
-
-// The login manager's name and object on the bus, answering every call and
-// recording its name.
-class FakeLogind : public QDBusVirtualObject {
- public:
-  FakeLogind() : bus_(QDBusConnection::connectToBus(QDBusConnection::SystemBus, QStringLiteral("fake-logind"))) {
-    registered_ = bus_.registerService(QStringLiteral("org.freedesktop.login1")) &&
-                  bus_.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), this);
-  }
-  ~FakeLogind() override {
-    bus_.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
-    bus_.unregisterService(QStringLiteral("org.freedesktop.login1"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));
-  }
-  bool Registered() const { return registered_; }
-  bool Called(const QString& Member) const { return calls_.contains(Member); }
-
-  QString introspect(const QString&) const override { return {}; }
-  bool handleMessage(const QDBusMessage& Message, const QDBusConnection& Connection) override {
-    if (Message.type() != QDBusMessage::MethodCallMessage) return false;
-    calls_.append(Message.member());
-    // A property (BlockInhibited) reads as no block.
-    Connection.send(Message.member() == QStringLiteral("Get")
-                        ? Message.createReply(QVariant::fromValue(QDBusVariant(QString())))
-                        : Message.createReply());
-    return true;
-  }
-
- private:
-  QDBusConnection bus_;
-  bool registered_ = false;
-  QStringList calls_;
-};
 
 class ContainmentDesktopTest : public ProgramDesktopTest {
  protected:
@@ -56,14 +19,6 @@ class ContainmentDesktopTest : public ProgramDesktopTest {
     fs::create_directories(folder_ / "Data");
   }
 
-  // The stored reminder, read from a copy of the running program's store.
-  TRemindRec StoredRemind(const std::string& ID) {
-    const fs::path copy = folder_ / "store-copy.dat";
-    fs::copy_file(folder_ / "Data/data.dat", copy, fs::copy_options::overwrite_existing);
-    TRemindRec remind;
-    TEventDB(copy.string()).GetRemind(ID, remind);
-    return remind;
-  }
   bool Running() { return program_.state() == QProcess::Running; }
   std::string Log() { return ReadText(folder_ / "Tandrel.log"); }
 };

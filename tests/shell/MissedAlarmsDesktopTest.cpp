@@ -1,5 +1,11 @@
-// Reminders the program missed while it was not running, fired by its start:
-// each shows its note, late; a log-off more than a minute late does not run.
+// Reminders the program missed, fired late: those due while it was not
+// running, by its start (a log-off more than a minute late does not run), and
+// those due while the machine slept, after the resume. The sleep is played by
+// the login manager's signals on the test's private system bus and by the
+// program's wall clock (libfaketime, from a file the test rewrites), which
+// jumps while its monotonic clock, as in a real sleep, does not.
+#include "events/uFormClosePC.h"
+#include "tests/shell/FakeLogind.h"
 #include "tests/shell/ProgramDesktop.h"
 
 namespace missed_alarms_desktop {
@@ -11,7 +17,53 @@ class MissedAlarmsDesktopTest : public ProgramDesktopTest {
   void SetUp() override {
     ProgramDesktopTest::SetUp();
     std::ofstream(folder_ / "Tandrel.ini", std::ios::binary | std::ios::app) << "languageFile=English\r\n";
+    clockFile_ = folder_ / "clock.rc";
   }
+
+  // The program's wall clock runs Offset seconds after the real one from now
+  // on. The file is replaced whole: the program reads it at every clock call.
+  void SetClockOffset(long Offset) {
+    const fs::path next = clockFile_.string() + ".new";
+    std::ofstream(next, std::ios::binary) << (Offset < 0 ? "" : "+") << Offset << "\n";
+    fs::rename(next, clockFile_);
+  }
+  // The environment of a program started on that clock.
+  QProcessEnvironment OnOwnClock() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TANDREL_FAKETIME));
+    environment.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), QString::fromStdString(clockFile_.string()));
+    environment.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    // The sanitised build's runtime then comes after the preloaded library.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + ":") + QStringLiteral("verify_asan_link_order=0"));
+    return environment;
+  }
+  // The scheduled shutdown, daily at the local moment At's time from its day.
+  TRemindRec StoreShutdownSchedule(std::time_t At) {
+    TEventDB store((folder_ / "Data/data.dat").string());
+    TRemindRec schedule;
+    ClearRemind(schedule);
+    SetShutdownFixedFields(schedule);
+    schedule.RecurringType = srkDaily;
+    schedule.RecurringNum = 1;
+    schedule.StartTime = schedule.RemindTime = LocalDateTime(At);
+    EXPECT_GT(store.AddRemindWithId(schedule, AutoShutdownRemindID), 0) << "the schedule was not stored";
+    return schedule;
+  }
+  // How often the sound module was asked to play a file named Name.
+  int Plays(const std::string& Name) {
+    std::istringstream lines(ReadText(folder_ / "lib/played.txt"));
+    int plays = 0;
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("play ", 0) == 0 && line.size() >= Name.size() &&
+          line.compare(line.size() - Name.size(), Name.size(), Name) == 0)
+        ++plays;
+    return plays;
+  }
+
+  fs::path clockFile_;
 };
 
 TEST_F(MissedAlarmsDesktopTest, TheStartShowsMissedNotesLateAndNoLogOffMoreThanAMinuteLate) {
@@ -27,6 +79,54 @@ TEST_F(MissedAlarmsDesktopTest, TheStartShowsMissedNotesLateAndNoLogOffMoreThanA
   EXPECT_FALSE(vcl::WaitUntil([] { return FindWindow(QStringLiteral("^Warning$")) != 0; }, 3s))
       << "a log-off countdown ran 90 seconds late";
   Shot("missed-alarms-late-notes");
+  Stop();
+}
+
+// Asleep from 21:00 to 07:00 (on the program's clock): the note due at 02:00
+// and the daily reminder of 06:30 each show one late note after the resume;
+// the scheduled shutdown of 23:30 neither runs nor shows, and stays for the
+// next evening.
+TEST_F(MissedAlarmsDesktopTest, AResumeAfterTenHoursShowsEachMissedNoteOnceAndNoShutdown) {
+  constexpr int kLead = 10;  // seconds for the program to start ticking
+  constexpr long kSleep = 10 * 3600;
+  FakeLogind logind;
+  ASSERT_TRUE(logind.Registered());
+  const std::time_t real = Seconds();
+  std::tm evening = Local(real);
+  evening.tm_hour = 21;
+  evening.tm_min = evening.tm_sec = 0;
+  evening.tm_isdst = -1;
+  const std::time_t start = std::mktime(&evening);
+  const long offset = static_cast<long>(start - real);
+  SetClockOffset(offset);
+  for (const char* sound : {"before.wav", "callback.wav", "daily.wav"})
+    std::ofstream(folder_ / "Res/Sounds" / sound, std::ios::binary) << "RIFF";
+  StoreRemind("Before", start + kLead, "PlaySound=before.wav", false);
+  const TRemindRec note = StoreRemind("Call back", start + 5 * 3600, "PlaySound=callback.wav", false);
+  const TRemindRec daily = StoreRemind("Daily", start + 9 * 3600 + 1800, "PlaySound=daily.wav", false, srkDaily);
+  const TRemindRec shutdown = StoreShutdownSchedule(start + 2 * 3600 + 1800);
+
+  Start({}, OnOwnClock());
+  // The loop ticks on the program's clock: the first reminder fires on time.
+  ASSERT_NE(WaitForWindow(QStringLiteral("Before$"), 30s), 0u)
+      << "no note at the program's 21:00:10 (did the program start later?)";
+  ASSERT_EQ(Plays("before.wav"), 1);
+
+  ASSERT_TRUE(logind.PrepareForSleep(true));
+  SetClockOffset(offset + kSleep);
+  ASSERT_TRUE(logind.PrepareForSleep(false));
+  EXPECT_NE(WaitForWindow(QStringLiteral("Call back$"), 10s), 0u) << "no late note for 02:00";
+  EXPECT_NE(WaitForWindow(QStringLiteral("Daily$"), 10s), 0u) << "no late note for 06:30";
+  EXPECT_FALSE(vcl::WaitUntil([] { return FindWindow(QStringLiteral("^Warning$")) != 0; }, 3s))
+      << "the scheduled shutdown's countdown ran hours late";
+  Shot("missed-alarms-after-a-sleep");
+  EXPECT_EQ(Plays("callback.wav"), 1);
+  EXPECT_EQ(Plays("daily.wav"), 1);
+  EXPECT_EQ(FindWindow(QString::fromUtf8("自动关机")), 0u) << "the schedule showed a note";
+  EXPECT_FALSE(logind.Called(QStringLiteral("PowerOff"))) << logind.Calls().join(QStringLiteral(", ")).toStdString();
+  EXPECT_TRUE(StoredRemind(note.ID).isFinished);
+  EXPECT_EQ(StoredRemind(daily.ID).RemindTime, daily.RemindTime + 1) << "tomorrow's alarm";
+  EXPECT_EQ(StoredRemind(shutdown.ID).RemindTime, shutdown.RemindTime + 1) << "the next evening's shutdown";
   Stop();
 }
 

@@ -78,6 +78,13 @@ inline std::tm Local(std::time_t At) {
   return t;
 }
 
+// The local time of a moment, as the program's dates hold it.
+inline TDateTime LocalDateTime(std::time_t At) {
+  const std::tm t = Local(At);
+  return RoundToSecond(EncodeDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday) +
+                       EncodeTime(t.tm_hour, t.tm_min, t.tm_sec, 0));
+}
+
 // A moment Ago seconds before now on today's date: just after midnight, it
 // waits for the day to be old enough. 0 when it was not within Ago + 10 s.
 inline std::time_t TodayAgo(int Ago) {
@@ -155,21 +162,30 @@ class ProgramDesktopTest : public testing::Test {
     return WaitForWindow(QStringLiteral("^Tandrel [0-9]"), 60s);
   }
 
-  // Stores a one-off reminder at the local moment At in the program's event
-  // store, for its next start.
-  TRemindRec StoreRemind(const std::string& Caption, std::time_t At, const std::string& Params, bool Overdue) {
-    const std::tm t = Local(At);
+  // Stores a reminder at the local moment At (a one-off unless Recurrence
+  // says otherwise) in the program's event store, for its next start.
+  TRemindRec StoreRemind(const std::string& Caption, std::time_t At, const std::string& Params, bool Overdue,
+                         TRecurringType Recurrence = srkNone) {
     fs::create_directories(folder_ / "Data");
     TEventDB store((folder_ / "Data/data.dat").string());
     TRemindRec remind;
     ClearRemind(remind);
     remind.Caption = Caption;
-    remind.StartTime = remind.RemindTime = RoundToSecond(EncodeDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday) +
-                                                         EncodeTime(t.tm_hour, t.tm_min, t.tm_sec, 0));
+    remind.StartTime = remind.RemindTime = LocalDateTime(At);
+    remind.RecurringType = Recurrence;
     remind.RecurringNum = 1;
     remind.isOverdueRemind = Overdue;
     remind.Params = Params;
     EXPECT_GT(store.AddRemind(remind), 0) << "the reminder was not stored";
+    return remind;
+  }
+
+  // A stored reminder, read from a copy of the running program's store.
+  TRemindRec StoredRemind(const std::string& ID) {
+    const fs::path copy = folder_ / "store-copy.dat";
+    fs::copy_file(folder_ / "Data/data.dat", copy, fs::copy_options::overwrite_existing);
+    TRemindRec remind;
+    TEventDB(copy.string()).GetRemind(ID, remind);
     return remind;
   }
 
