@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,10 +44,9 @@ const char* const kFormType = "application/x-www-form-urlencoded";
 
 enum class TMethod { Get, Post };
 
-// One request's outcome, shared by the waiting caller and its worker.
+// One request's outcome, shared by the waiting caller and the worker.
 struct TPending {
   std::mutex Lock;
-  bool Done = false;
   net::THttpResult Result;
 };
 
@@ -85,8 +83,9 @@ class TInputHold : public QObject {
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
 };
 
-// Runs the request within g_ServiceTimeLimit: on the GUI thread on a worker,
-// waited for without handling the user's input; elsewhere on this thread.
+// Runs the request within g_ServiceTimeLimit: from the GUI thread on the
+// request worker, waited for without handling the user's input; elsewhere on
+// this thread.
 net::THttpResult Send(TMethod Method, const std::string& Url, const char* ContentType, const std::string& Body = "") {
   net::THttpRequest request = IDHTTPRequest(Url);
   request.ContentType = ContentType ? ContentType : "";
@@ -96,23 +95,20 @@ net::THttpResult Send(TMethod Method, const std::string& Url, const char* Conten
   if (!vcl::IsMainThread()) return Perform(Method, request, Body);
 
   auto pending = std::make_shared<TPending>();
-  std::thread([pending, Method, request, Body] {
-    net::THttpResult result = Perform(Method, request, Body);
-    const std::lock_guard lock(pending->Lock);
-    pending->Result = std::move(result);
-    pending->Done = true;
-  }).detach();
-  // The worker's own limit ends it; the wait adds a little for its last step.
+  const vcl::TDoneSignal done;
+  net::StartHttpRequest(std::move(request), Method == TMethod::Post ? std::optional(Body) : std::nullopt,
+                        [pending, done](net::THttpResult result) {
+                          {
+                            const std::lock_guard lock(pending->Lock);
+                            pending->Result = std::move(result);
+                          }
+                          done.Set();
+                        });
+  // The request's own limit ends it; the wait adds a little for its last step.
   std::optional<TInputHold> hold;
   if (QCoreApplication::instance()) hold.emplace();
-  vcl::WaitUntil(
-      [&] {
-        const std::lock_guard lock(pending->Lock);
-        return pending->Done;
-      },
-      g_ServiceTimeLimit + std::chrono::milliseconds(500), true);
+  if (!vcl::WaitFor(done, g_ServiceTimeLimit + std::chrono::milliseconds(500), true)) return {};
   const std::lock_guard lock(pending->Lock);
-  if (!pending->Done) return {};
   return std::move(pending->Result);
 }
 

@@ -4,9 +4,9 @@
 // lookup, the service's city weather and the plain page request of scripts.
 //
 // Every request is bounded by g_ServiceTimeLimit. Made on the GUI thread, it
-// runs on a worker while the GUI thread goes on with its timers and other
-// events but leaves the user's input queued, so a click cannot start a
-// second request meanwhile. No address or body is ever logged (the login's
+// runs on the request worker while the GUI thread goes on with its timers
+// and other events but leaves the user's input queued, so a click cannot
+// start a second request meanwhile. No address or body is ever logged (the login's
 // carry the password).
 #include <chrono>
 #include <string>

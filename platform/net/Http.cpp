@@ -3,9 +3,13 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SharedLibrary.h"
@@ -28,6 +32,14 @@ struct CurlApi {
   decltype(&curl_easy_strerror) easy_strerror;
   decltype(&curl_slist_append) slist_append;
   decltype(&curl_slist_free_all) slist_free_all;
+  decltype(&curl_multi_init) multi_init;
+  decltype(&curl_multi_cleanup) multi_cleanup;
+  decltype(&curl_multi_add_handle) multi_add_handle;
+  decltype(&curl_multi_remove_handle) multi_remove_handle;
+  decltype(&curl_multi_perform) multi_perform;
+  decltype(&curl_multi_poll) multi_poll;
+  decltype(&curl_multi_wakeup) multi_wakeup;
+  decltype(&curl_multi_info_read) multi_info_read;
 };
 
 // libcurl's functions, bound and set up on first use; nullptr when the
@@ -39,7 +51,9 @@ const CurlApi* Curl() {
 #define BIND(name) lib.Bind(a.name, "curl_" #name)
     const bool bound = BIND(global_init) && BIND(easy_init) && BIND(easy_cleanup) && BIND(easy_setopt) &&
                        BIND(easy_perform) && BIND(easy_getinfo) && BIND(easy_strerror) && BIND(slist_append) &&
-                       BIND(slist_free_all);
+                       BIND(slist_free_all) && BIND(multi_init) && BIND(multi_cleanup) && BIND(multi_add_handle) &&
+                       BIND(multi_remove_handle) && BIND(multi_perform) && BIND(multi_poll) && BIND(multi_wakeup) &&
+                       BIND(multi_info_read);
 #undef BIND
     if (!bound) return nullptr;
     a.global_init(CURL_GLOBAL_DEFAULT);
@@ -51,15 +65,28 @@ const CurlApi* Curl() {
 // Where the body goes: false stops the transfer.
 using TBodySink = std::function<bool(const char* data, size_t size)>;
 
+// One request's handle and what libcurl reads during it; it stays in place
+// while libcurl holds pointers into it.
 struct TTransfer {
+  TTransfer(const TBodySink* sink, const THttpRequest* request) : Sink(sink), Request(request) {}
+  TTransfer(const TTransfer&) = delete;
+  TTransfer& operator=(const TTransfer&) = delete;
+  ~TTransfer() {
+    if (Easy) Api->easy_cleanup(Easy);
+    if (Headers) Api->slist_free_all(Headers);
+  }
+
   const TBodySink* Sink;
   const THttpRequest* Request;
+  const CurlApi* Api = nullptr;
+  CURL* Easy = nullptr;
+  curl_slist* Headers = nullptr;
+  char ErrorText[CURL_ERROR_SIZE] = "";
   int64_t Received = -1, Total = -1;  // last figures reported
   int64_t BodyBytes = 0;              // of the reply so far
   bool TooLong = false;               // past MaxReplyBytes
-  // Set for a request carrying credentials: the handle, and a redirect refused.
-  CURL* Handle = nullptr;
-  const CurlApi* Api = nullptr;
+  // Set for a request carrying credentials: a redirect refused.
+  bool CheckRedirects = false;
   std::string RefusedRedirect;
 
   // False when the handler raised.
@@ -133,7 +160,7 @@ std::pair<std::string, std::string> SchemeAndHost(const std::string& url) {
 int CheckRedirect(void* user, char*, char*, int, int) {
   auto& transfer = *static_cast<TTransfer*>(user);
   const char* current = nullptr;
-  transfer.Api->easy_getinfo(transfer.Handle, CURLINFO_EFFECTIVE_URL, &current);
+  transfer.Api->easy_getinfo(transfer.Easy, CURLINFO_EFFECTIVE_URL, &current);
   const auto [scheme, host] = SchemeAndHost(current ? current : "");
   const auto [firstScheme, firstHost] = SchemeAndHost(transfer.Request->Url);
   if (host == firstHost && !(firstScheme == "https" && scheme != "https")) return CURL_PREREQFUNC_OK;
@@ -141,38 +168,32 @@ int CheckRedirect(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_ABORT;
 }
 
-// A POST when body is given, else a GET.
-THttpResult Perform(const THttpRequest& request, const std::string* body, const TBodySink& sink) {
-  THttpResult result;
-  if (request.Proxy && (request.Proxy->Port < 1 || request.Proxy->Port > 65535)) {
-    result.Error = "invalid proxy port " + std::to_string(request.Proxy->Port);
-    return result;
-  }
+// Sets the transfer up for its request, a POST when body is given, else a
+// GET; '' or why it cannot start. body stays in place until it ends.
+std::string Prepare(TTransfer& transfer, const std::string* body) {
+  const THttpRequest& request = *transfer.Request;
+  if (request.Proxy && (request.Proxy->Port < 1 || request.Proxy->Port > 65535))
+    return "invalid proxy port " + std::to_string(request.Proxy->Port);
   const CurlApi* curl = Curl();
-  if (!curl) {
-    result.Error = std::string("cannot start a request: ") + kCurlLibrary + " cannot be loaded";
-    return result;
-  }
-  const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl->easy_init(), curl->easy_cleanup);
-  if (!handle) {
-    result.Error = "cannot start a request";
-    return result;
-  }
-  CURL* h = handle.get();
-  TTransfer transfer{&sink, &request};
-  char error[CURL_ERROR_SIZE] = "";
+  if (!curl) return std::string("cannot start a request: ") + kCurlLibrary + " cannot be loaded";
+  transfer.Api = curl;
+  transfer.Easy = curl->easy_init();
+  if (!transfer.Easy) return "cannot start a request";
+  CURL* h = transfer.Easy;
 
   curl->easy_setopt(h, CURLOPT_URL, request.Url.c_str());
   curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl->easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+  curl->easy_setopt(h, CURLOPT_ERRORBUFFER, transfer.ErrorText);
   curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl->easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  // Each request has a connection of its own: one kept for the next could
+  // have been closed meanwhile, and libcurl would then send it again.
+  curl->easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
   // A body or headers of the caller's own go again with a redirect.
   if (body || !request.CustomHeaders.empty()) {
-    transfer.Handle = h;
-    transfer.Api = curl;
+    transfer.CheckRedirects = true;
     curl->easy_setopt(h, CURLOPT_PREREQFUNCTION, CheckRedirect);
     curl->easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
   }
@@ -205,7 +226,7 @@ THttpResult Perform(const THttpRequest& request, const std::string* body, const 
     headers = AppendLines(*curl, headers, "Expect:");
   }
   headers = AppendLines(*curl, headers, request.CustomHeaders);
-  const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl->slist_free_all);
+  transfer.Headers = headers;
   if (headers) curl->easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
   if (request.Proxy) {
@@ -220,27 +241,145 @@ THttpResult Perform(const THttpRequest& request, const std::string* body, const 
   } else if (!request.UseSystemProxy) {
     curl->easy_setopt(h, CURLOPT_PROXY, "");  // not even the environment's
   }
+  return "";
+}
 
-  const CURLcode code = curl->easy_perform(h);
+// The result of a transfer that ended with code.
+THttpResult Outcome(TTransfer& transfer, CURLcode code) {
+  const CurlApi* curl = transfer.Api;
+  const THttpRequest& request = *transfer.Request;
+  THttpResult result;
   long status = 0;
-  curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  curl->easy_getinfo(transfer.Easy, CURLINFO_RESPONSE_CODE, &status);
   result.Status = static_cast<int>(status);
   if (!transfer.RefusedRedirect.empty()) {
     result.Error = "a redirect that would carry the request's credentials elsewhere was refused";
   } else if (transfer.TooLong || code == CURLE_FILESIZE_EXCEEDED) {
     result.Error = "the reply is longer than " + std::to_string(request.MaxReplyBytes) + " bytes";
   } else if (code != CURLE_OK) {
-    result.Error = error[0] ? error : curl->easy_strerror(code);
+    result.Error = transfer.ErrorText[0] ? transfer.ErrorText : curl->easy_strerror(code);
   } else if (status >= 400) {
     result.Error = "HTTP status " + std::to_string(status);
   } else {
     curl_off_t received = 0;
-    curl->easy_getinfo(h, CURLINFO_SIZE_DOWNLOAD_T, &received);
+    curl->easy_getinfo(transfer.Easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
     result.Ok = !request.OnProgress || transfer.Report(received, received);
     if (!result.Ok) result.Error = "stopped by the progress handler";
   }
   return result;
 }
+
+THttpResult Perform(const THttpRequest& request, const std::string* body, const TBodySink& sink) {
+  TTransfer transfer(&sink, &request);
+  if (std::string error = Prepare(transfer, body); !error.empty()) {
+    THttpResult failed;
+    failed.Error = std::move(error);
+    return failed;
+  }
+  return Outcome(transfer, transfer.Api->easy_perform(transfer.Easy));
+}
+
+// A started request with everything its transfer points into.
+struct TStarted {
+  TStarted(THttpRequest request, std::optional<std::string> body, std::function<void(THttpResult)> done)
+      : Request(std::move(request)), Body(std::move(body)), Done(std::move(done)) {}
+  THttpRequest Request;
+  std::optional<std::string> Body;
+  std::function<void(THttpResult)> Done;
+  std::string Reply;
+  TBodySink Sink = [this](const char* data, size_t size) {
+    Reply.append(data, size);
+    return true;
+  };
+  TTransfer Transfer{&Sink, &Request};
+
+  void Finish(THttpResult result) {
+    if (result.Ok) result.Body = std::move(Reply);
+    Done(std::move(result));
+  }
+};
+
+// The one thread that runs every started request, side by side in one
+// libcurl multi handle. It lives until the program ends.
+class TRequestWorker {
+ public:
+  static TRequestWorker& Instance() {
+    static TRequestWorker worker;
+    return worker;
+  }
+
+  // False when requests cannot run here (no libcurl).
+  bool Add(std::unique_ptr<TStarted> started) {
+    if (!multi_) return false;
+    const std::lock_guard lock(lock_);
+    incoming_.push_back(std::move(started));
+    curl_->multi_wakeup(multi_);
+    return true;
+  }
+
+ private:
+  TRequestWorker() : curl_(Curl()) {
+    if (!curl_ || !(multi_ = curl_->multi_init())) return;
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~TRequestWorker() {
+    if (!multi_) return;
+    {
+      const std::lock_guard lock(lock_);
+      ending_ = true;
+      curl_->multi_wakeup(multi_);
+    }
+    thread_.join();
+    curl_->multi_cleanup(multi_);
+  }
+
+  void Run() {
+    std::vector<std::unique_ptr<TStarted>> running;
+    for (;;) {
+      std::vector<std::unique_ptr<TStarted>> added;
+      {
+        const std::lock_guard lock(lock_);
+        if (ending_) break;
+        added.swap(incoming_);
+      }
+      for (auto& started : added) {
+        curl_->multi_add_handle(multi_, started->Transfer.Easy);
+        running.push_back(std::move(started));
+      }
+      int active = 0;
+      curl_->multi_perform(multi_, &active);
+      int left = 0;
+      while (CURLMsg* message = curl_->multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        const CURLcode code = message->data.result;
+        CURL* easy = message->easy_handle;
+        const auto found = std::find_if(running.begin(), running.end(),
+                                        [easy](const auto& started) { return started->Transfer.Easy == easy; });
+        if (found == running.end()) continue;
+        std::unique_ptr<TStarted> done = std::move(*found);
+        running.erase(found);
+        curl_->multi_remove_handle(multi_, easy);
+        done->Finish(Outcome(done->Transfer, code));
+      }
+      curl_->multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+    const std::lock_guard lock(lock_);
+    for (auto& started : incoming_) running.push_back(std::move(started));
+    for (auto& started : running) {
+      curl_->multi_remove_handle(multi_, started->Transfer.Easy);
+      THttpResult ended;
+      ended.Error = "the program is ending";
+      started->Done(std::move(ended));
+    }
+  }
+
+  const CurlApi* curl_;
+  CURLM* multi_ = nullptr;
+  std::mutex lock_;
+  std::vector<std::unique_ptr<TStarted>> incoming_;
+  bool ending_ = false;
+  std::thread thread_;
+};
 
 THttpResult ReadReply(const THttpRequest& request, const std::string* body) {
   std::string reply;
@@ -257,6 +396,22 @@ THttpResult ReadReply(const THttpRequest& request, const std::string* body) {
 THttpResult HttpGet(const THttpRequest& Request) { return ReadReply(Request, nullptr); }
 
 THttpResult HttpPost(const THttpRequest& Request, const std::string& Body) { return ReadReply(Request, &Body); }
+
+void StartHttpRequest(THttpRequest Request, std::optional<std::string> Body, std::function<void(THttpResult)> Done) {
+  auto started = std::make_unique<TStarted>(std::move(Request), std::move(Body), std::move(Done));
+  if (std::string error = Prepare(started->Transfer, started->Body ? &*started->Body : nullptr); !error.empty()) {
+    THttpResult failed;
+    failed.Error = std::move(error);
+    started->Done(std::move(failed));
+    return;
+  }
+  std::function<void(THttpResult)> done = started->Done;
+  if (!TRequestWorker::Instance().Add(std::move(started))) {
+    THttpResult failed;
+    failed.Error = "cannot start a request";
+    done(std::move(failed));
+  }
+}
 
 THttpResult HttpGetToFile(const THttpRequest& Request, const std::string& FileName) {
   const std::unique_ptr<FILE, decltype(&fclose)> file(std::fopen(NativePath(FileName).c_str(), "wbe"), fclose);

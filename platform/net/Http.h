@@ -1,5 +1,6 @@
 #pragma once
-// Blocking HTTP GET and POST requests, on the calling thread.
+// HTTP GET and POST requests: blocking ones on the calling thread, and
+// started ones that run on one worker thread of their own.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -56,5 +57,12 @@ THttpResult HttpPost(const THttpRequest& Request, const std::string& Body);
 // The body goes into FileName, created or emptied first; when the request
 // fails the file keeps what arrived.
 THttpResult HttpGetToFile(const THttpRequest& Request, const std::string& FileName);
+
+// Starts the request, a POST of Body when it is given, else a GET, and
+// returns at once. It runs on the one thread that runs every started
+// request side by side; there Done gets what HttpPost or HttpGet would
+// return (and must not block), and OnProgress runs. A request still running when
+// the program ends fails.
+void StartHttpRequest(THttpRequest Request, std::optional<std::string> Body, std::function<void(THttpResult)> Done);
 
 }  // namespace net

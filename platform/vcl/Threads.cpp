@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -130,6 +131,64 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+struct TDoneSignal::TState {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Set = false;
+  int GuiWaiters = 0;  // WaitFor calls on the GUI thread, inside its event loop
+};
+
+TDoneSignal::TDoneSignal() : state_(std::make_shared<TState>()) {}
+
+void TDoneSignal::Set() const {
+  const std::lock_guard lock(state_->Lock);
+  if (state_->Set) return;
+  state_->Set = true;
+  state_->Changed.notify_all();
+  // A waiter on the GUI thread sleeps in its event loop: an empty call wakes
+  // it. It cannot leave (nor the application go) while the lock is held.
+  if (state_->GuiWaiters > 0)
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+}
+
+bool TDoneSignal::IsSet() const {
+  const std::lock_guard lock(state_->Lock);
+  return state_->Set;
+}
+
+bool WaitFor(const TDoneSignal& Signal, std::chrono::milliseconds limit, bool ExcludeUserInput) {
+  using std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + limit;
+  TDoneSignal::TState& state = *Signal.state_;
+  QCoreApplication* app = QCoreApplication::instance();
+  std::unique_lock lock(state.Lock);
+  if (!app || QThread::currentThread() != app->thread())
+    return state.Changed.wait_until(lock, deadline, [&] { return state.Set; });
+
+  ++state.GuiWaiters;
+  lock.unlock();
+  // The timer wakes the loop at the limit.
+  QTimer alarm;
+  alarm.setSingleShot(true);
+  alarm.setTimerType(Qt::PreciseTimer);
+  const QEventLoop::ProcessEventsFlags flags =
+      QEventLoop::WaitForMoreEvents | (ExcludeUserInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+  bool set = false;
+  for (;;) {
+    lock.lock();
+    set = state.Set;
+    lock.unlock();
+    const auto now = steady_clock::now();
+    if (set || now >= deadline) break;
+    if (!alarm.isActive())
+      alarm.start(std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+    QCoreApplication::processEvents(flags);
+  }
+  lock.lock();
+  --state.GuiWaiters;
+  return set;
 }
 
 }  // namespace vcl

@@ -2,6 +2,7 @@
 // Handing work to the GUI thread, as a worker thread's Synchronize and Queue.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace vcl {
@@ -31,5 +32,25 @@ void Queue(std::function<void()> step);
 // ExcludeUserInput, the GUI thread leaves the user's input (keys, mouse)
 // queued until the wait is over, so no click can start another step.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit, bool ExcludeUserInput = false);
+
+// A one-time word from any thread that something is done, which wakes the
+// WaitFor waiting for it. Copies share one state.
+class TDoneSignal {
+ public:
+  TDoneSignal();
+  void Set() const;
+  bool IsSet() const;
+
+ private:
+  friend bool WaitFor(const TDoneSignal& Signal, std::chrono::milliseconds limit, bool ExcludeUserInput);
+  struct TState;
+  std::shared_ptr<TState> state_;
+};
+
+// Waits until Signal is set or limit has passed (a steady clock's time), as
+// WaitUntil does but woken by Set instead of asking: on the GUI thread the
+// event loop runs meanwhile (ExcludeUserInput as there), other threads
+// sleep. True when it was set.
+bool WaitFor(const TDoneSignal& Signal, std::chrono::milliseconds limit, bool ExcludeUserInput = false);
 
 }  // namespace vcl

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -85,6 +86,52 @@ TEST_F(WebServiceTest, SendURL22GivesTheReplyAsItCame) {
   EXPECT_EQ(ServiceErrorReply, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><error/>");
   // And from a script.
   EXPECT_EQ(RunWeatherScript("begin WriteLn(SendURL22('" + peer_.Url("/page") + "')); end."), gbk + "\n");
+}
+
+TEST_F(WebServiceTest, EachRequestGetsItsOwnReplyAndAFailureLeavesTheNextOneWorking) {
+  const auto savedLimit = g_ServiceTimeLimit;
+  const auto restore = qScopeGuard([&] { g_ServiceTimeLimit = savedLimit; });
+  g_ServiceTimeLimit = 1s;
+  peer_.Page("/a", "reply a");
+  peer_.Page("/b", "reply b");
+  peer_.Page("/gone", "not here", 404);
+  peer_.HeldPage("/never", "too late");
+  peer_.Start();
+  const struct {
+    std::string url, reply;
+  } steps[] = {
+      {peer_.Url("/a"), "reply a"},     {peer_.Url("/gone"), ServiceErrorReply},
+      {peer_.Url("/b"), "reply b"},     {"http://127.0.0.1:1/", ServiceErrorReply},
+      {peer_.Url("/a"), "reply a"},     {peer_.Url("/never"), ServiceErrorReply},  // no answer within the limit
+      {peer_.Url("/b"), "reply b"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.url);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendURL22(step.url), step.reply);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  }
+}
+
+TEST_F(WebServiceTest, ARequestMadeWhileAnotherWaitsIsAnsweredAtOnce) {
+  peer_.Page("/a", "reply a");
+  peer_.HeldPage("/held", "held reply");
+  peer_.Start();
+  std::string inner;
+  std::chrono::steady_clock::duration innerTook{};
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (peer_.Requests().empty()) return;
+    timer.stop();
+    const auto start = std::chrono::steady_clock::now();
+    inner = SendURL22(peer_.Url("/a"));
+    innerTook = std::chrono::steady_clock::now() - start;
+    peer_.Release();
+  });
+  timer.start(5);
+  EXPECT_EQ(SendURL22(peer_.Url("/held")), "held reply");
+  EXPECT_EQ(inner, "reply a");
+  EXPECT_LT(innerTook, 2s) << "it did not wait for the held one";
 }
 
 TEST_F(WebServiceTest, GetXmlWeatherTekoniWritesTheRunsCacheFile) {

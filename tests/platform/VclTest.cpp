@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <QTimer>
 #include <csignal>
 
 #include <algorithm>
@@ -506,6 +507,48 @@ TEST(VclThreadsTest, WaitUntilOnAWorkerServesNoEvents) {
   std::thread second([&] { done = vcl::WaitUntil([] { return true; }, 0ms); });
   second.join();
   EXPECT_TRUE(done);
+}
+
+TEST(VclThreadsTest, WaitForReturnsWhenAWorkerSetsTheSignalAndServesEventsMeanwhile) {
+  vcl::TDoneSignal signal;
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(5);
+  std::thread worker([&] {
+    std::this_thread::sleep_for(200ms);
+    signal.Set();
+  });
+  EXPECT_TRUE(vcl::WaitFor(signal, 10s));
+  worker.join();
+  EXPECT_GT(ticks, 0) << "the timer ran during the wait";
+  EXPECT_TRUE(signal.IsSet());
+  // Set before the wait: at once; set twice: still set.
+  signal.Set();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(vcl::WaitFor(signal, 10s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+TEST(VclThreadsTest, WaitForAnUnsetSignalEndsAtTheLimitOnTheGuiThreadAndOnAWorker) {
+  const vcl::TDoneSignal never;
+  const auto timed = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(vcl::WaitFor(never, 150ms));
+    return std::chrono::steady_clock::now() - start;
+  };
+  const auto onGui = timed();
+  EXPECT_GE(onGui, 150ms);
+  EXPECT_LT(onGui, 2s);
+  std::atomic<bool> ran{false};
+  vcl::Queue([&] { ran = true; });
+  std::chrono::steady_clock::duration onWorker{};
+  std::thread worker([&] { onWorker = timed(); });
+  worker.join();
+  EXPECT_GE(onWorker, 150ms);
+  EXPECT_LT(onWorker, 2s);
+  EXPECT_FALSE(ran) << "a worker's wait serves no events";
+  EXPECT_TRUE(ProcessEventsUntil([&] { return ran.load(); }));
 }
 
 // ---------------------------------------------------------------- session

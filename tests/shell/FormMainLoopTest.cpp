@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "events/FormAct_Win_Note.h"
 #include "events/uEventTime.h"
 #include "events/uRemindList.h"
+#include "online/uWebService.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
@@ -364,6 +367,32 @@ TEST(MainLoopWithoutStore, TheFirstTickStopsTheTimer) {
   ASSERT_EQ(g_EventDB, nullptr);
   form.tmrTimeTimer();
   EXPECT_FALSE(form.tmrTime->Enabled());
+}
+
+TEST_F(MainLoopTest, AReminderFiresWhileAServiceRequestWaits) {
+  fake::TFakeService service(dir.Path());
+  service.AddUser("li", "pw", "7");
+  service.Hold("login.action");
+  service.Start();
+  const std::string savedWebURL = g_WebURL;
+  const auto restore = qScopeGuard([&] { g_WebURL = savedWebURL; });
+  g_WebURL = service.Address();
+  const TRemindRec due = Add(MakeRemind(srkNone, 1, DT(2024, 5, 20, 10, 0, 0), "due"));
+  // Once the login waits, the clock reaches the reminder's second; the
+  // program's own timer fires it, and only then is the login answered.
+  bool firedWhileWaiting = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (service.Requests("login.action").empty()) return;
+    clock.Set(DT(2024, 5, 20, 10, 0, 0) + 0.2 / SecsPerDay);
+    if (!FindNoteWindow(due.ID)) return;
+    look.stop();
+    firedWhileWaiting = true;
+    service.Release();
+  });
+  look.start(10);
+  EXPECT_TRUE(ServiceLogin("li", "pw"));
+  EXPECT_TRUE(firedWhileWaiting);
 }
 
 TEST_F(MainLoopTest, TheAddressReportGoesOnceADayAndTheAutomaticLoginFollowsIt) {
