@@ -1,9 +1,13 @@
 #include "wkUnits/wkSystem.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 
@@ -53,26 +57,41 @@ std::string UserDirsEntry(const std::string& key) {
 
 bool IsWinNT4OrEarlier() { return false; }
 
-// glibc hands free heap pages back to the system once at least a MiB more
-// lies free than at the least since the last trim. A steady tick frees what
-// it allocated, and trimming each second would only hand back the same pages
-// for the next tick to fault in again. Measuring the heap walks its free
-// lists, which costs an idle tick more than the tick itself: it is measured
-// at every tenth call.
-void TrimWorkingSet() {
-  constexpr size_t kWorthTrimming = size_t{1} << 20;
-  constexpr int kCallsPerLook = 10;
+namespace {
+
+// The process's resident bytes from /proc/self/statm (a few counters the
+// kernel keeps, nothing walked); -1 when it cannot be read.
+int64_t ResidentBytes() {
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[128];
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return -1;
+  text[got] = 0;
+  unsigned long long size = 0, resident = 0;
+  if (std::sscanf(text, "%llu %llu", &size, &resident) != 2) return -1;
+  return static_cast<int64_t>(resident) * ::sysconf(_SC_PAGESIZE);
+}
+
+}  // namespace
+
+// Trimming walks the whole heap, which costs an idle tick more than the
+// tick itself, and hands back only what work since the last trim brought
+// in: it runs once the process holds a MiB more than at the least since
+// then.
+bool TrimWorkingSet() {
+  constexpr int64_t kWorthTrimming = int64_t{1} << 20;
   static std::mutex lock;
-  static size_t leastFree = 0;
-  static int calls = 0;
+  static int64_t least = -1;
   const std::lock_guard guard(lock);
-  if (++calls < kCallsPerLook) return;
-  calls = 0;
-  const size_t free = ::mallinfo2().fordblks;
-  leastFree = std::min(leastFree, free);
-  if (free < leastFree + kWorthTrimming) return;
+  const int64_t resident = ResidentBytes();
+  if (resident < 0) return false;
+  if (least < 0 || resident < least) least = resident;
+  if (resident < least + kWorthTrimming) return false;
   ::malloc_trim(0);
-  leastFree = ::mallinfo2().fordblks;
+  least = ResidentBytes();
+  return true;
 }
 
 std::string GetSpecialFolderPath(int CSIDL) {

@@ -9,8 +9,9 @@
 bool IsWinNT4OrEarlier();
 
 // Returns the heap's free pages to the system (the process's working set
-// shrinks by what is no longer used).
-void TrimWorkingSet();
+// shrinks by what is no longer used), once the process has grown by a MiB
+// since the last trim (or the first call); true when it trimmed.
+bool TrimWorkingSet();
 
 // Shell special-folder numbers that have a counterpart here.
 constexpr int CSIDL_DESKTOP = 0x0000;

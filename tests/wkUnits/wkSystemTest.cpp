@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/rtl/Text.h"
 #include "platform/win/SystemRoots.h"
@@ -66,6 +69,21 @@ TEST(DiskSpaceTest, TheRootHasSpaceAndAMissingFolderNone) {
   GetDiskSpace(dir / "missing/folder", total, free);
   EXPECT_EQ(total, 0);
   EXPECT_EQ(free, 0);
+}
+
+TEST(TrimWorkingSetTest, AnIdleProcessIsNotTrimmedAndOneThatGrewIs) {
+  TrimWorkingSet();  // from here on, growth counts
+  for (int tick = 0; tick < 30; ++tick) EXPECT_FALSE(TrimWorkingSet()) << "idle tick " << tick;
+  {
+    // Work that brings 8 MiB of heap in and lets it go.
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 2048; ++i) {
+      blocks.emplace_back(new char[4096]);
+      std::memset(blocks.back().get(), i, 4096);
+    }
+  }
+  EXPECT_TRUE(TrimWorkingSet());
+  EXPECT_FALSE(TrimWorkingSet()) << "nothing grew since";
 }
 
 }  // namespace
