@@ -1,6 +1,7 @@
 #include "bench/BenchStore.h"
 
 #include <filesystem>
+#include <map>
 
 #include "platform/rtl/SysUtils.h"
 #include "wkUnits/wkEncrypt.h"
@@ -37,8 +38,9 @@ std::string RemindElement(int i) {
 
 TDateTime BenchMoment(int y, int m, int d, int h, int n) { return EncodeDate(y, m, d) + EncodeTime(h, n, 0, 0); }
 
-TBenchStore::TBenchStore()
-    : folder((std::filesystem::temp_directory_path() / "tandrel-event-bench").string() + "/"),
+TBenchStore::TBenchStore(int Reminders)
+    : folder((std::filesystem::temp_directory_path() / ("tandrel-event-bench-" + std::to_string(Reminders))).string() +
+             "/"),
       file(folder + "data.dat"),
       clock(BenchMoment(2024, 5, 20, 14, 3) + 7.0 / SecsPerDay) {
   InstallClock(&clock);
@@ -46,7 +48,7 @@ TBenchStore::TBenchStore()
   std::filesystem::create_directories(folder);
   std::string text =
       "<?xml version=\"1.0\" encoding=\"UNICODE\"?>\r\n<Data ver=\"1.0\">\r\n  <ToDo/>\r\n  <Remind>\r\n";
-  for (int i = 0; i < kBenchReminders; ++i) text += RemindElement(i);
+  for (int i = 0; i < Reminders; ++i) text += RemindElement(i);
   EncryptTextToFile(file, text + "  </Remind>\r\n</Data>\r\n", g_DataPassPhrase);
   db = std::make_unique<TEventDB>(file);
   g_EventDB = db.get();
@@ -61,7 +63,12 @@ TBenchStore::~TBenchStore() {
   std::filesystem::remove_all(folder);
 }
 
-TBenchStore& BenchStore() {
-  static TBenchStore store;
-  return store;
+TBenchStore& BenchStore(int Reminders) {
+  static std::map<int, std::unique_ptr<TBenchStore>> stores;
+  std::unique_ptr<TBenchStore>& store = stores[Reminders];
+  if (!store) store = std::make_unique<TBenchStore>(Reminders);
+  InstallClock(&store->clock);
+  g_EventDB = store->db.get();
+  g_RemindList = &store->pending;
+  return *store;
 }

@@ -1,4 +1,5 @@
-// The reminder page's rows over the 10,000 reminders of the bench store:
+// The reminder page's rows over the 10,000 (and 100,000) reminders of the
+// bench stores:
 // making every row from the store (as a refill of the list does, also right
 // after a change of the store), and sorting them by a column.
 #include <benchmark/benchmark.h>
@@ -11,8 +12,9 @@
 
 namespace {
 
+// range(0) is the store's size.
 void BM_RemindRows(benchmark::State& state, bool Changed) {
-  TEventDB& db = *BenchStore().db;
+  TEventDB& db = *BenchStore(static_cast<int>(state.range(0))).db;
   TRemindRec first;
   db.GetRemindByIndex(0, first);
   size_t rows = 0;
@@ -26,12 +28,18 @@ void BM_RemindRows(benchmark::State& state, bool Changed) {
   }
   state.SetLabel(std::to_string(rows) + " rows");
 }
-BENCHMARK_CAPTURE(BM_RemindRows, store_unchanged, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RemindRows, store_changed, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RemindRows, store_unchanged, false)
+    ->Arg(kBenchReminders)
+    ->Arg(kBigBenchReminders)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RemindRows, store_changed, true)
+    ->Arg(kBenchReminders)
+    ->Arg(kBigBenchReminders)
+    ->Unit(benchmark::kMillisecond);
 
-// Column 0 the captions, 1 the remind times.
+// Column 0 the captions, 1 the remind times; range(1) is the store's size.
 void BM_SortRemindRows(benchmark::State& state) {
-  const std::vector<TEventRow> rows = RemindRows(*BenchStore().db);
+  const std::vector<TEventRow> rows = RemindRows(*BenchStore(static_cast<int>(state.range(1))).db);
   std::vector<int> marks(4, -1);
   ClickSortColumn(marks, static_cast<int>(state.range(0)), RemindSortMarks);
   for (auto _ : state) {
@@ -42,7 +50,9 @@ void BM_SortRemindRows(benchmark::State& state) {
     benchmark::DoNotOptimize(sorted.data());
   }
 }
-BENCHMARK(BM_SortRemindRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortRemindRows)
+    ->ArgsProduct({{0, 1}, {kBenchReminders, kBigBenchReminders}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
-// The event store with 10,000 reminders of mixed kinds: loading and saving
-// data.dat, the first read of every reminder after a load, rebuilding
-// today's pending list, the month marks of a month, and the next occurrence
-// of a per-minute reminder started ten years ago.
+// The event store with 10,000 (and 100,000) reminders of mixed kinds:
+// loading and saving data.dat, the first read of every reminder after a
+// load, rebuilding today's pending list (the same day, and after a day
+// change), the month marks of a month, and the next occurrence of a
+// per-minute reminder started ten years ago. range(0) is the store's size.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "bench/BenchStore.h"
+#include "events/uEventTime.h"
 #include "events/uRemindTime.h"
 
 namespace {
@@ -41,23 +43,51 @@ void BM_FirstReadOfEveryReminder(benchmark::State& state) {
 BENCHMARK(BM_FirstReadOfEveryReminder)->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State& state) {
-  TBenchStore& f = BenchStore();
+  TBenchStore& f = BenchStore(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(f.db->Save());
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(kBenchReminders)->Arg(kBigBenchReminders)->Unit(benchmark::kMillisecond);
 
 void BM_Rebuild(benchmark::State& state) {
-  TBenchStore& f = BenchStore();
+  TBenchStore& f = BenchStore(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     f.pending.Rebuild(0);
     benchmark::DoNotOptimize(f.pending.NextTime);
   }
   state.SetLabel(std::to_string(f.pending.Count()) + " pending");
 }
-BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rebuild)->Arg(kBenchReminders)->Arg(kBigBenchReminders)->Unit(benchmark::kMillisecond);
+
+// The main loop's rebuild at the first tick of a new day: every recurring
+// alarm of the day before moves on, and the store is saved (range(1) 1), or
+// the save waits for a batch left open (0). Each run is a day later; the
+// store is back on the fixture's day at the end.
+void BM_DayChangeRebuild(benchmark::State& state) {
+  TBenchStore& f = BenchStore(static_cast<int>(state.range(0)));
+  const TDateTime start = f.clock.Now();
+  std::unique_ptr<TEventDB::TSaveBatch> batch;
+  if (state.range(1) == 0) batch = std::make_unique<TEventDB::TSaveBatch>(*f.db);
+  int64_t day = DayOfSeconds(DateTimeToSeconds(start));
+  for (auto _ : state) {
+    const int64_t midnight = ++day * SecsPerDayInt;
+    f.clock.Set(SecondsToDateTime(midnight + 1));
+    f.pending.Rebuild(0, SecondsToDateTime(midnight));
+    benchmark::DoNotOptimize(f.pending.NextTime);
+  }
+  state.SetLabel(std::to_string(f.pending.Count()) + " pending");
+  batch.reset();
+  f.clock.Set(start);
+  f.pending.Rebuild(0);
+}
+BENCHMARK(BM_DayChangeRebuild)
+    ->Args({kBenchReminders, 1})
+    ->Args({kBigBenchReminders, 1})
+    ->Args({kBenchReminders, 0})
+    ->Args({kBigBenchReminders, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BuildMonthMarks(benchmark::State& state) {
-  TBenchStore& f = BenchStore();
+  TBenchStore& f = BenchStore(static_cast<int>(state.range(0)));
   TStringList marks;
   for (auto _ : state) {
     f.db->BuildMonthMarks(marks, BenchMoment(2024, 5, 1));
@@ -65,7 +95,7 @@ void BM_BuildMonthMarks(benchmark::State& state) {
   }
   state.SetLabel(std::to_string(marks.Count()) + " lines");
 }
-BENCHMARK(BM_BuildMonthMarks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildMonthMarks)->Arg(kBenchReminders)->Arg(kBigBenchReminders)->Unit(benchmark::kMillisecond);
 
 void BM_NextRemindTimePerMinuteTenYears(benchmark::State& state) {
   TRemindRec r;

@@ -1,7 +1,8 @@
-// The main window's pages over the 10,000 reminders of the bench store: the
-// reminder list filled and sorted by a header click, the calendar page moved
-// to the next month, and a switch between pages (after the sort above, the
-// reminder list is sorted by its remind time, so showing it sorts too).
+// The main window's pages over the 10,000 (and 100,000) reminders of the
+// bench stores: the reminder list filled and sorted by a header click, the
+// calendar page moved to the next month, and a switch between pages (after
+// the sort above, the reminder list is sorted by its remind time, so showing
+// it sorts too). range(0) is the store's size.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -26,33 +27,40 @@ TFrmMain& Window() {
   return *g_Window;
 }
 
-void BM_FillRemindList(benchmark::State& state) {
+// The window over the store of range(0) reminders.
+TFrmMain& Window(const benchmark::State& state) {
   TFrmMain& form = Window();
+  BenchStore(static_cast<int>(state.range(0)));
+  return form;
+}
+
+void BM_FillRemindList(benchmark::State& state) {
+  TFrmMain& form = Window(state);
   for (auto _ : state) form.FillRemindList();
 }
-BENCHMARK(BM_FillRemindList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillRemindList)->Arg(kBenchReminders)->Arg(kBigBenchReminders)->Unit(benchmark::kMillisecond);
 
 // A click on the remind-time header of the filled list.
 void BM_SortRemindList(benchmark::State& state) {
-  TFrmMain& form = Window();
+  TFrmMain& form = Window(state);
   form.FillRemindList();
   for (auto _ : state) form.lvRemindColumnClick(1);
 }
-BENCHMARK(BM_SortRemindList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortRemindList)->Arg(kBenchReminders)->Arg(kBigBenchReminders)->Unit(benchmark::kMillisecond);
 
-// The calendar page's next-month button, months with 10,000 reminders' links.
+// The calendar page's next-month button, months with every reminder's links.
 void BM_CalendarNextMonth(benchmark::State& state) {
-  TFrmMain& form = Window();
+  TFrmMain& form = Window(state);
   form.SelectPage(11);
   for (auto _ : state) form.btnNextMonthClick();
 }
-BENCHMARK(BM_CalendarNextMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarNextMonth)->Arg(kBenchReminders)->Arg(kBigBenchReminders)->Unit(benchmark::kMillisecond);
 
-// From the skins page to the page in the argument and back; the reminder
-// page fills its list and the calendar page shows today's month on show.
+// From the skins page to the page in range(1) and back; the reminder page
+// fills its list and the calendar page shows today's month on show.
 void BM_PageSwitch(benchmark::State& state) {
-  TFrmMain& form = Window();
-  const int page = static_cast<int>(state.range(0));
+  TFrmMain& form = Window(state);
+  const int page = static_cast<int>(state.range(1));
   for (auto _ : state) {
     form.SelectPage(page);
     state.PauseTiming();
@@ -60,7 +68,9 @@ void BM_PageSwitch(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_PageSwitch)->Arg(4)->Arg(11)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageSwitch)
+    ->ArgsProduct({{kBenchReminders, kBigBenchReminders}, {4, 11, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -136,30 +136,36 @@ void TEventDB::BuildPendingList(TStringList& List, TDateTime Date, TDateTime Due
   FreeListObjects(List);
   const int64_t dayStart = DayStart(Date);
   const TDateTime from = DueSince != 0 ? std::min(DueSince, Now()) : Now();
-  std::vector<TRemindType*> overdue;  // newest first
+  std::vector<TRemindType*> overdue;  // in store order, listed newest first
   std::vector<std::pair<int64_t, TRemindType*>> today;
   bool changed = false;
-  TRemindRec remind;
+  const xml::TXmlElem* section = Section(kRemind);
   for (int i = 0; i < RemindCount(); ++i) {
-    GetRemindByIndex(i, remind);
+    const TRemindRec& remind = ParsedRemind(i, section->Items().Item(i));
     if (remind.isFinished) continue;
     // An alarm from DueSince on stands: the main loop fires it, late.
     const bool stands = DueSince != 0 && CompareDateTime(remind.RemindTime, from) >= 0;
     const TDateTime next = stands ? remind.RemindTime : NextRemindTime(remind, false, from);
-    if (DateTimeToSeconds(next) != DateTimeToSeconds(remind.RemindTime)) {
-      remind.RemindTime = next;
+    const bool moved = DateTimeToSeconds(next) != DateTimeToSeconds(remind.RemindTime);
+    const int64_t alarm = DateTimeToSeconds(moved ? next : remind.RemindTime);
+    const bool isToday = LiesInDay(alarm, dayStart);
+    if (isToday || (remind.isOverdueRemind && alarm < dayStart)) {
+      TRemindType* entry = NewEntry(remind);
+      if (moved) entry->Remind.RemindTime = next;
+      if (isToday)
+        today.emplace_back(alarm, entry);
+      else
+        overdue.push_back(entry);
+    }
+    if (moved) {
       SetRemindTimeAt(i, next);
       changed = true;
     }
-    const int64_t alarm = DateTimeToSeconds(remind.RemindTime);
-    if (LiesInDay(alarm, dayStart))
-      today.emplace_back(alarm, NewEntry(remind));
-    else if (remind.isOverdueRemind && alarm < dayStart)
-      overdue.insert(overdue.begin(), NewEntry(remind));
   }
   std::stable_sort(today.begin(), today.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   List.BeginUpdate();
-  for (TRemindType* entry : overdue) List.AddObject(RemindDisplayText(entry->Remind, true), entry);
+  for (auto entry = overdue.rbegin(); entry != overdue.rend(); ++entry)
+    List.AddObject(RemindDisplayText((*entry)->Remind, true), *entry);
   for (const auto& [alarm, entry] : today) List.AddObject(RemindDisplayText(entry->Remind, false), entry);
   List.EndUpdate();
   if (changed) Commit();
@@ -194,9 +200,10 @@ void ForEachMonthAlarm(const TEventDB& db, TDateTime date, F onAlarm) {
     db.GetRemindByIndex(i, remind);
     if (remind.isFinished) continue;
     const int64_t lead = LeadSeconds(remind);
+    const TDayAlarms alarms(remind);
     for (int64_t d = 1; d <= days;) {
       const int64_t dayStart = (firstDay + d - 1) * kDay;
-      const int64_t alarm = DateTimeToSeconds(NextRemindTime(remind, true, SecondsToDateTime(dayStart)));
+      const int64_t alarm = alarms.On(dayStart);
       const int64_t same = std::max(d + 1, DayOfSeconds(alarm + lead) - firstDay + 2);
       const int64_t alarmDay = DayOfSeconds(alarm) - firstDay + 1;
       if (alarmDay >= d && alarmDay < same && alarmDay <= days)

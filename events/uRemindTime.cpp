@@ -191,6 +191,38 @@ TDateTime NextRemindTime(const TRemindRec& Remind, bool DayOnly, TDateTime Date)
   return SecondsToDateTime(t - lead);
 }
 
+TDayAlarms::TDayAlarms(const TRemindRec& Remind) : remind_(Remind) {
+  if (Remind.RecurringNum < 1 || Remind.RecurringType == srkNone) {
+    fixed_ = true;
+    fixedAlarm_ = DateTimeToSeconds(NextRemindTime(Remind, true, 1));
+    return;
+  }
+  unit_ = Remind.RecurringType == srkMinute   ? 60
+          : Remind.RecurringType == srkHourly ? 3600
+          : Remind.RecurringType == srkDaily  ? kDay
+                                              : 0;
+  if (unit_ == 0) return;
+  const TSeries s = SeriesOf(Remind, DateTimeToSeconds(Remind.StartTime));
+  start_ = s.start;
+  limit_ = s.limit;
+  every_ = s.every;
+  lead_ = LeadSeconds(Remind);
+  pastLimit_ = DateTimeToSeconds(Remind.RemindTime != 0 ? Remind.RemindTime : SecondsToDateTime(s.limit));
+}
+
+int64_t TDayAlarms::On(int64_t DayStart) const {
+  // The seconds of the years 1..9999, which read back from date-times as they are.
+  static const int64_t first = DateTimeToSeconds(EncodeDate(1, 1, 1));
+  static const int64_t last = DateTimeToSeconds(EncodeDate(9999, 12, 31)) + kDay - 1;
+  if (fixed_) return fixedAlarm_;
+  // Day 0 is no date: NextRemindTime would take it for now.
+  if (unit_ == 0 || DayStart == 0) return DateTimeToSeconds(NextRemindTime(remind_, true, SecondsToDateTime(DayStart)));
+  const int64_t t = StepArithmetic(TSeries{start_, limit_, every_}, unit_, DayStart);
+  if (t > limit_) return pastLimit_;
+  const int64_t alarm = t - lead_;
+  return alarm >= first && alarm <= last ? alarm : DateTimeToSeconds(SecondsToDateTime(alarm));
+}
+
 TDateTime NextWeeklyTime(const TRemindRec& Remind, bool StopPastLimit, TDateTime T, TDateTime Date) {
   if (Remind.RecurringNum < 1) return 0;
   const int64_t start = DateTimeToSeconds(Remind.StartTime);

@@ -15,6 +15,23 @@
 // that end when none is stored), which callers take for the series' end.
 TDateTime NextRemindTime(const TRemindRec& Remind, bool DayOnly, TDateTime Date);
 
+// NextRemindTime(Remind, true, day) in seconds, for one reminder asked
+// about many days: one-offs and minute, hour and day series are answered
+// without a conversion of date-times per day. Remind must outlive it.
+class TDayAlarms {
+ public:
+  explicit TDayAlarms(const TRemindRec& Remind);
+  // DayStart: the first second of a day of the years 1..9999.
+  int64_t On(int64_t DayStart) const;
+
+ private:
+  const TRemindRec& remind_;
+  bool arithmetic_ = false;  // a minute, hour or day series
+  bool fixed_ = false;       // the same alarm for every day: fixedAlarm_
+  int64_t fixedAlarm_ = 0, unit_ = 0, lead_ = 0, pastLimit_ = 0;
+  int64_t start_ = 0, limit_ = 0, every_ = 0;  // the series
+};
+
 // The weekly step: the first listed weekday, at T's time of day, from T's
 // week on (then every RecurringNum weeks) that is not before Date nor before
 // StartTime. With StopPastLimit, a day of T's week beyond the series' end is

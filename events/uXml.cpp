@@ -278,33 +278,44 @@ xml::TXmlElem* TEventDB::SectionOrNew(TKind kind) {
   return doc_.Root()->Items().Add(kNewSectionNames[kind]);
 }
 
-xml::TXmlElem* TEventDB::Record(TKind kind, const std::string& id) const {
+const TEventDB::TRecordPlace* TEventDB::Place(TKind kind, const std::string& id) const {
   TNameIndex& index = index_[kind];
   if (!index.valid) {
     index.byName.clear();
+    index.sharedNames = false;
     if (const TXmlElem* section = Section(kind)) {
       index.byName.reserve(static_cast<size_t>(section->ChildsCount()));
       for (int i = 0; i < section->ChildsCount(); ++i) {
         TXmlElem* e = section->Items().Item(i);
-        if (e->Kind() == xml::TXmlNodeKind::Element) index.byName.emplace(LowerCase(e->Name()), e);
+        if (e->Kind() == xml::TXmlNodeKind::Element &&
+            !index.byName.emplace(LowerCase(e->Name()), TRecordPlace{e, i}).second)
+          index.sharedNames = true;
       }
     }
     index.valid = true;
   }
   auto it = index.byName.find(LowerCase(id));
-  return it == index.byName.end() ? nullptr : it->second;
+  return it == index.byName.end() ? nullptr : &it->second;
 }
 
-void TEventDB::RemoveRecord(xml::TXmlElem* record) {
-  const bool remind = record->Parent() == Section(kRemind);
-  xml::TXmlElems& items = record->Parent()->Items();
-  for (int i = 0; i < items.Count(); ++i)
-    if (items.Item(i) == record) {
-      items.Delete(i);
-      if (remind && i < int(parsedReminds_.size())) parsedReminds_.erase(parsedReminds_.begin() + i);
-      break;
-    }
-  ForgetIndex();
+xml::TXmlElem* TEventDB::Record(TKind kind, const std::string& id) const {
+  const TRecordPlace* place = Place(kind, id);
+  return place ? place->Record : nullptr;
+}
+
+void TEventDB::RemoveRecord(TKind kind, const TRecordPlace& place) {
+  const int at = place.Index;
+  TNameIndex& index = index_[kind];
+  // Another record of the name takes its place in the index.
+  if (index.sharedNames)
+    ForgetIndex();
+  else
+    index.byName.erase(LowerCase(place.Record->Name()));  // place with it
+  Section(kind)->Items().Delete(at);
+  if (kind == kRemind && at < int(parsedReminds_.size())) parsedReminds_.erase(parsedReminds_.begin() + at);
+  if (index.valid)
+    for (auto& [name, later] : index.byName)
+      if (later.Index > at) --later.Index;
 }
 
 const TRemindRec& TEventDB::ParsedRemind(int Index, const TXmlElem* Record) const {
@@ -318,14 +329,8 @@ const TRemindRec& TEventDB::ParsedRemind(int Index, const TXmlElem* Record) cons
   return slot.Remind;
 }
 
-void TEventDB::ForgetParsedRemind(const TXmlElem* Record) {
-  const TXmlElem* section = Section(kRemind);
-  const int cached = section ? std::min(section->Items().Count(), int(parsedReminds_.size())) : 0;
-  for (int i = 0; i < cached; ++i)
-    if (section->Items().Item(i) == Record) {
-      parsedReminds_[size_t(i)].Record = nullptr;
-      return;
-    }
+void TEventDB::ForgetParsedRemind(int Index) {
+  if (Index >= 0 && Index < int(parsedReminds_.size())) parsedReminds_[size_t(Index)].Record = nullptr;
 }
 
 int TEventDB::TodoCount() const {
@@ -423,7 +428,8 @@ int TEventDB::AddTodoFields(const std::string& Caption, const std::string& Desc,
   const int id = nextId_[kTodo] = NextFreeId(kTodo, 0);
   TXmlElem* record = section->Items().Add(IntToStr(id));
   WriteTodo(record, Caption, Desc, Priority, Status, CreateDate, PlanDate, FinallyDate);
-  if (index_[kTodo].valid) index_[kTodo].byName.emplace(record->Name(), record);
+  if (index_[kTodo].valid)
+    index_[kTodo].byName.emplace(record->Name(), TRecordPlace{record, section->ChildsCount() - 1});
   BumpCounter(kTodo);
   return Commit() ? id : 0;
 }
@@ -437,10 +443,10 @@ bool TEventDB::UpdateTodo(const TTodoRec& Todo) {
 }
 
 bool TEventDB::DeleteTodo(const std::string& ID) {
-  TXmlElem* record = Record(kTodo, ID);
-  if (!record) return false;
-  const std::string name = record->Name();
-  RemoveRecord(record);
+  const TRecordPlace* place = Place(kTodo, ID);
+  if (!place) return false;
+  const std::string name = place->Record->Name();
+  RemoveRecord(kTodo, *place);
   if (!Commit()) return false;
   if (g_TodoItemMgr) g_TodoItemMgr->AddItem(name, NowText());
   return true;
@@ -465,41 +471,41 @@ int TEventDB::AddRemindFields(const TRemindRec& Fields, int ID) {
   const int id = nextId_[kRemind] = ID != 0 ? ID : NextFreeId(kRemind, 0);
   TXmlElem* record = section->Items().Add(IntToStr(id));
   WriteRemind(record, Fields, Fields.LastModifiedTime);
-  if (index_[kRemind].valid) index_[kRemind].byName.emplace(record->Name(), record);
+  if (index_[kRemind].valid)
+    index_[kRemind].byName.emplace(record->Name(), TRecordPlace{record, section->ChildsCount() - 1});
   BumpCounter(kRemind);
   return Commit() ? id : 0;
 }
 
 bool TEventDB::UpdateRemind(const TRemindRec& Remind, TDateTime LastModified) {
-  TXmlElem* record = Record(kRemind, Remind.ID);
-  if (!record) return false;
-  WriteRemind(record, Remind, LastModified);
-  ForgetParsedRemind(record);
+  const TRecordPlace* place = Place(kRemind, Remind.ID);
+  if (!place) return false;
+  WriteRemind(place->Record, Remind, LastModified);
+  ForgetParsedRemind(place->Index);
   return Commit();
 }
 
 bool TEventDB::UpdateRemindTime(const TRemindRec& Remind) {
-  TXmlElem* record = Record(kRemind, Remind.ID);
-  if (!record) return false;
-  WriteDateTime(record, kRemindTime, Remind.RemindTime);
-  ForgetParsedRemind(record);
+  const TRecordPlace* place = Place(kRemind, Remind.ID);
+  if (!place) return false;
+  WriteDateTime(place->Record, kRemindTime, Remind.RemindTime);
+  ForgetParsedRemind(place->Index);
   return Commit();
 }
 
 void TEventDB::SetRemindTimeAt(int Index, TDateTime RemindTime) {
   revision_ = NextRevision();
   if (TXmlElem* section = Section(kRemind)) {
-    TXmlElem* record = section->Items().Item(Index);
-    WriteDateTime(record, kRemindTime, RemindTime);
-    ForgetParsedRemind(record);
+    WriteDateTime(section->Items().Item(Index), kRemindTime, RemindTime);
+    ForgetParsedRemind(Index);
   }
 }
 
 bool TEventDB::DeleteRemind(const std::string& ID) {
-  TXmlElem* record = Record(kRemind, ID);
-  if (!record) return false;
-  const std::string name = record->Name();
-  RemoveRecord(record);
+  const TRecordPlace* place = Place(kRemind, ID);
+  if (!place) return false;
+  const std::string name = place->Record->Name();
+  RemoveRecord(kRemind, *place);
   if (!Commit()) return false;
   DropFromPendingList(name);
   if (g_RemindItemMgr) g_RemindItemMgr->AddItem(name, NowText());
@@ -507,13 +513,14 @@ bool TEventDB::DeleteRemind(const std::string& ID) {
 }
 
 bool TEventDB::RenameRemind(const TRemindRec& Remind, const std::string& NewID) {
-  TXmlElem* record = Record(kRemind, Remind.ID);
+  const TRecordPlace* place = Place(kRemind, Remind.ID);
   const int id = PlainNumber(NewID);
-  if (!record || id <= 0) return false;
+  if (!place || id <= 0) return false;
+  const TRecordPlace record = *place;
   const TXmlElem* holder = Record(kRemind, IntToStr(id));
-  if (holder && holder != record) return false;
-  record->SetName(IntToStr(id));
+  if (holder && holder != record.Record) return false;
+  record.Record->SetName(IntToStr(id));
   ForgetIndex();
-  ForgetParsedRemind(record);
+  ForgetParsedRemind(record.Index);
   return Commit();
 }

@@ -196,15 +196,22 @@ class TEventDB {
   bool SaveOrUndo();
   xml::TXmlElem* Section(TKind kind) const;
   xml::TXmlElem* SectionOrNew(TKind kind);
+  // A record and its place among its section's children.
+  struct TRecordPlace {
+    xml::TXmlElem* Record = nullptr;
+    int Index = 0;
+  };
+  // The record named id (without regard to case), nullptr for none.
+  const TRecordPlace* Place(TKind kind, const std::string& id) const;
   xml::TXmlElem* Record(TKind kind, const std::string& id) const;
-  void RemoveRecord(xml::TXmlElem* record);
+  void RemoveRecord(TKind kind, const TRecordPlace& place);
   int NextFreeId(TKind kind, int start) const;
   void BumpCounter(TKind kind);
   void ForgetIndex() const { index_[kTodo].valid = index_[kRemind].valid = false; }
   // The reminder of the Index-th record, from the parsed reminders.
   const TRemindRec& ParsedRemind(int Index, const xml::TXmlElem* Record) const;
-  // The record's parsed reminder is read again at its next use.
-  void ForgetParsedRemind(const xml::TXmlElem* Record);
+  // The Index-th record's parsed reminder is read again at its next use.
+  void ForgetParsedRemind(int Index);
   // The Index-th reminder's alarm, written without saving.
   void SetRemindTimeAt(int Index, TDateTime RemindTime);
 
@@ -217,11 +224,14 @@ class TEventDB {
   std::string keptAsideAs_, loadError_;
   uint64_t revision_ = 0;
   int nextId_[2] = {1, 1};
-  // Records of a section by lower-case name, the first of equal names; built
-  // when needed and dropped whenever names change.
+  // Records of a section by lower-case name, the first of equal names, with
+  // their places: built at the first lookup after a load, kept on adds and
+  // deletes, dropped when names change (and on a delete while two records
+  // share a name).
   struct TNameIndex {
     bool valid = false;
-    std::unordered_map<std::string, xml::TXmlElem*> byName;
+    bool sharedNames = false;
+    std::unordered_map<std::string, TRecordPlace> byName;
   };
   mutable TNameIndex index_[2];
   // The reminders as last read, by their records' place in the section: a

@@ -213,30 +213,16 @@ void ClickSortColumn(std::vector<int>& Marks, int Column, TSortMarks Kind) {
   Marks[static_cast<size_t>(Column)] = next;
 }
 
-int CompareRowTexts(const std::string& A, const std::string& B) {
-  // Each text folds on its own, so this is a plain order on the folded
-  // texts; they are folded as they are read, a sort compares often.
-  struct TFolding {
-    bool trail = false;  // the byte read is the second of a double-byte character
-    unsigned char Fold(char c) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (trail) {
-        trail = false;
-        return byte;
-      }
-      if (IsLeadByte(c)) {
-        trail = true;
-        return byte;
-      }
-      return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+std::string RowSortKey(const std::string& Text) {
+  std::string key(Text);
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (IsLeadByte(key[i])) {
+      ++i;  // the trail byte stays
+      continue;
     }
-  } a, b;
-  const size_t n = std::min(A.size(), B.size());
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char ca = a.Fold(A[i]), cb = b.Fold(B[i]);
-    if (ca != cb) return ca < cb ? -1 : 1;
+    if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] - 'A' + 'a');
   }
-  return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
+  return key;
 }
 
 void SortRows(std::vector<TEventRow>& Rows, const std::vector<int>& Marks, TSortMarks Kind) {
@@ -245,10 +231,23 @@ void SortRows(std::vector<TEventRow>& Rows, const std::vector<int>& Marks, TSort
   if (marked == Marks.end()) return;
   const auto column = static_cast<size_t>(marked - Marks.begin());
   const bool descending = *marked == Kind.Descending;
-  std::stable_sort(Rows.begin(), Rows.end(), [&](const TEventRow& a, const TEventRow& b) {
-    const int order = CompareRowTexts(ColumnText(a, column), ColumnText(b, column));
-    return descending ? order > 0 : order < 0;
+  // Each row's key made once; rows of equal keys keep their order.
+  struct TKeyed {
+    std::string Key;
+    size_t Row;
+  };
+  std::vector<TKeyed> keyed;
+  keyed.reserve(Rows.size());
+  for (size_t i = 0; i < Rows.size(); ++i) keyed.push_back({RowSortKey(ColumnText(Rows[i], column)), i});
+  std::sort(keyed.begin(), keyed.end(), [descending](const TKeyed& a, const TKeyed& b) {
+    const int order = a.Key.compare(b.Key);
+    if (order != 0) return descending ? order > 0 : order < 0;
+    return a.Row < b.Row;
   });
+  std::vector<TEventRow> sorted;
+  sorted.reserve(Rows.size());
+  for (const TKeyed& k : keyed) sorted.push_back(std::move(Rows[k.Row]));
+  Rows = std::move(sorted);
 }
 
 // --- The event export file ---

@@ -123,6 +123,40 @@ TEST_F(RemindListTest, MovedAlarmsAreStoredWithOneSave) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+TEST_F(RemindListTest, ADayChangeListsTheOverdueNewestFirstAndEqualAlarmsInStoreOrder) {
+  for (auto [caption, at] : {std::pair{"o1", DT(2024, 5, 18, 9, 0)}, {"o2", DT(2024, 5, 19, 8, 0)},
+                             {"o3", DT(2024, 5, 10, 7, 0)}}) {
+    TRemindRec r = MakeRemind(srkNone, 1, at, caption);
+    r.RemindTime = at;
+    r.isOverdueRemind = true;
+    Add(r);
+  }
+  const TRemindRec d1 = Add(MakeRemind(srkDaily, 1, DT(2024, 5, 1, 9, 0), "d1"));
+  const TRemindRec gone = Add(MakeRemind(srkDaily, 1, DT(2024, 5, 1, 9, 0), "gone"));
+  const TRemindRec d2 = Add(MakeRemind(srkDaily, 1, DT(2024, 5, 1, 9, 0), "d2"));
+  const TRemindRec hourly = Add(MakeRemind(srkHourly, 6, DT(2024, 5, 20, 0, 30), "h"));
+  AddOneOff("tie", DT(2024, 5, 21, 9, 0));
+  pending.Rebuild(0);
+  // Today's 09:00 has passed: the daily alarms lie tomorrow.
+  EXPECT_EQ(Lines(pending.List),
+            (std::vector<std::string>{"[Overdue] o3", "[Overdue] o2", "[Overdue] o1", "[18:30] h"}));
+  ASSERT_TRUE(store->DeleteRemind(gone.ID));
+
+  clock.Set(DT(2024, 5, 21, 0, 0, 1));
+  pending.Rebuild(0, DT(2024, 5, 21));
+  EXPECT_EQ(Lines(pending.List),
+            (std::vector<std::string>{"[Overdue] o3", "[Overdue] o2", "[Overdue] o1", "[00:30] h", "[09:00] d1",
+                                      "[09:00] d2", "[09:00] tie"}));
+  TEventDB& reopened = Open();
+  for (auto [id, alarm] : {std::pair{d1.ID, DT(2024, 5, 21, 9, 0)}, {d2.ID, DT(2024, 5, 21, 9, 0)},
+                           {hourly.ID, DT(2024, 5, 21, 0, 30)}}) {
+    TRemindRec got;
+    reopened.GetRemind(id, got);
+    EXPECT_EQ(got.RemindTime, alarm) << got.Caption;
+  }
+  EXPECT_FALSE(reopened.RemindExists(gone.ID));
+}
+
 TEST_F(RemindListTest, AppliedChangesKeepTheOrderAndTheNextEntry) {
   clock.Set(DT(2024, 5, 20, 7, 0));
   AddOneOff("nine", DT(2024, 5, 20, 9, 0));

@@ -393,6 +393,87 @@ TEST_F(EventDBTest, ReadsFollowEveryChangeOfTheRecords) {
   matchesTheFile("failed saves undone");
 }
 
+TEST_F(EventDBTest, LookupsByIdFollowDeletesAddsAndSharedNames) {
+  // Two reminders named 3 (the first counts), a name in capitals, and tasks.
+  auto record = [](const std::string& name, const std::string& caption) {
+    return "<" + name + "><Caption>" + caption + "</Caption><RecurringNum>1</RecurringNum><StartTime>45432.5" +
+           "</StartTime></" + name + ">\r\n";
+  };
+  WriteStoreText(DataFile(), "<?xml version=\"1.0\"?>\r\n<Data ver=\"1.0\">\r\n<ToDo>\r\n" + record("1", "t1") +
+                                 record("2", "t2") + record("3", "t3") + "</ToDo>\r\n<Remind>\r\n" +
+                                 record("1", "one") + record("2", "two") + record("3", "three") +
+                                 record("X", "ex") + record("3", "second three") + record("5", "five") +
+                                 "</Remind>\r\n</Data>\r\n");
+  TEventDB& db = Open();
+  const auto caption = [&db](const char* id) {
+    TRemindRec r;
+    db.GetRemind(id, r);
+    return r.Caption;
+  };
+  const auto captions = [&db] {
+    std::vector<std::string> texts;
+    TRemindRec r;
+    for (int i = 0; i < db.RemindCount(); ++i) {
+      db.GetRemindByIndex(i, r);
+      texts.push_back(r.ID + ":" + r.Caption);
+    }
+    return texts;
+  };
+  const auto matchesTheFile = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(ReadByIndex(db), ReadByIndex(TEventDB(DataFile())));
+  };
+  captions();  // every reminder read once
+  EXPECT_EQ(caption("3"), "three");
+  EXPECT_EQ(caption("x"), "ex");
+  ASSERT_TRUE(db.DeleteRemind("2"));
+  EXPECT_EQ(caption("2"), "");
+  EXPECT_EQ(caption("5"), "five");
+  ASSERT_TRUE(db.DeleteRemind("3"));  // the first of the two
+  EXPECT_EQ(caption("3"), "second three");
+  matchesTheFile("two deleted");
+
+  // Changes of records behind the deleted ones read back at their places.
+  TRemindRec r;
+  db.GetRemind("5", r);
+  r.Caption = "FIVE";
+  ASSERT_TRUE(db.UpdateRemind(r, 0));
+  db.GetRemind("X", r);
+  r.RemindTime = DT(2024, 6, 1, 8, 0);
+  ASSERT_TRUE(db.UpdateRemindTime(r));
+  EXPECT_EQ(captions(), (std::vector<std::string>{"1:one", "X:ex", "3:second three", "5:FIVE"}));
+  TDateTime alarm = 0;
+  ASSERT_TRUE(db.GetRemindTimeByIndex(1, alarm));
+  EXPECT_EQ(alarm, DT(2024, 6, 1, 8, 0));
+  matchesTheFile("updated behind the deletions");
+
+  TRemindRec added = MakeRemind(srkNone, 1, DT(2024, 8, 1), "new");
+  ASSERT_GT(db.AddRemindWithId(added, "2"), 0);
+  EXPECT_EQ(caption("2"), "new");
+  ASSERT_TRUE(db.DeleteRemind("1"));
+  db.GetRemind("2", r);
+  r.Caption = "newer";
+  ASSERT_TRUE(db.UpdateRemind(r, 0));
+  db.GetRemind("3", r);
+  ASSERT_TRUE(db.RenameRemind(r, "30"));
+  EXPECT_EQ(caption("3"), "");
+  EXPECT_EQ(captions(), (std::vector<std::string>{"X:ex", "30:second three", "5:FIVE", "2:newer"}));
+  matchesTheFile("added, deleted and renamed");
+
+  ASSERT_TRUE(db.DeleteTodo("2"));
+  TTodoRec t;
+  db.GetTodo("3", t);
+  EXPECT_EQ(t.Caption, "t3");
+  t.Caption = "T3";
+  ASSERT_TRUE(db.UpdateTodo(t));
+  const int newTask = db.AddTodo(t);
+  ASSERT_GT(newTask, 0);
+  db.GetTodo(IntToStr(newTask), t);
+  EXPECT_EQ(t.Caption, "T3");
+  Open().GetTodoByIndex(1, t);
+  EXPECT_EQ(t.ID + ":" + t.Caption, "3:T3");
+}
+
 TEST_F(EventDBTest, FilesWithVerbatimTextsStillRead) {
   WriteStoreText(DataFile(), DocumentWithRemind("<3><Caption>Tom & Jerry</Caption><Desc>a < b && c > d</Desc>"
                                                 "<Params>SkinFile=x&#20013;</Params></3>"));

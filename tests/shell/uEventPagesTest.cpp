@@ -211,9 +211,9 @@ TEST_F(EventPagesTest, TextsCompareByGbkBytesWithAsciiLettersFolded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a + " / " + c.b);
     const int expected = c.sign;
-    const int got = CompareRowTexts(c.a, c.b);
+    const int got = RowSortKey(c.a).compare(RowSortKey(c.b));
     EXPECT_EQ((got > 0) - (got < 0), expected);
-    const int back = CompareRowTexts(c.b, c.a);
+    const int back = RowSortKey(c.b).compare(RowSortKey(c.a));
     EXPECT_EQ((back > 0) - (back < 0), -expected);
   }
 }
@@ -222,7 +222,7 @@ TEST_F(EventPagesTest, TheComparisonIsAStrictWeakOrdering) {
   const std::vector<std::string> texts = {
       "", "a", "A", "ab", "aB", "b", "[", "_", "提醒", "\xB0\x41", "\xB0\x61", "2024-05-20", "2024-05-20 08:30:00",
       "Z"};
-  auto less = [](const std::string& x, const std::string& y) { return CompareRowTexts(x, y) < 0; };
+  auto less = [](const std::string& x, const std::string& y) { return RowSortKey(x) < RowSortKey(y); };
   auto equiv = [&](const std::string& x, const std::string& y) { return !less(x, y) && !less(y, x); };
   for (const std::string& a : texts) {
     EXPECT_FALSE(less(a, a));
@@ -260,6 +260,28 @@ TEST_F(EventPagesTest, RowsSortByTheMarkedColumnAndMissingTextsCountAsEmpty) {
   sorted = rows;
   SortRows(sorted, {-1, 3, -1}, TaskSortMarks);
   EXPECT_EQ(ids(sorted), "BbCad");
+}
+
+TEST_F(EventPagesTest, EqualTextsKeepTheirOrderBothWays) {
+  auto row = [](std::string id, std::vector<std::string> texts) { return TEventRow{id, texts, -1, std::nullopt}; };
+  const std::vector<TEventRow> rows = {row("p", {"b", "2024-05-20 09:00:00"}),
+                                       row("q", {"B", "2024-05-20"}),
+                                       row("r", {"提醒", "2024-05-20 09:00:00"}),
+                                       row("s", {"a"}),
+                                       row("t", {"b", ""}),
+                                       row("u", {"\xB0\x41", "2024-05-19 23:00:00"}),
+                                       row("v", {"\xB0\x61", "2024-05-20"})};
+  struct {
+    std::vector<int> marks;
+    std::string order;
+  } const cases[] = {{{7, -1}, "spqtuvr"}, {{6, -1}, "rvupqts"}, {{-1, 7}, "stuqvpr"}, {{-1, 6}, "prqvust"}};
+  for (const auto& c : cases) {
+    std::vector<TEventRow> sorted = rows;
+    SortRows(sorted, c.marks, RemindSortMarks);
+    std::string order;
+    for (const TEventRow& r : sorted) order += r.ID;
+    EXPECT_EQ(order, c.order) << c.marks[0] << " " << c.marks[1];
+  }
 }
 
 // --- The event export file ---
