@@ -1,10 +1,15 @@
 // One reminder synchronisation of 1,000 local reminders that the service
 // lacks and 1,000 service reminders that the store lacks, against the fake
 // service on loopback, on the GUI thread as the program runs it: 1,000 adds
-// on the service, 1,000 reminders added here. Prints the run's time, the
-// requests sent and what each side holds afterwards.
+// on the service, 1,000 reminders added here. Prints the run's wall and CPU
+// time (of the whole process, the fake service's threads too), the requests
+// sent and what each side holds afterwards. The folders lie in memory where
+// there is a /dev/shm: the fake service commits each request to its store,
+// and on a disk that wait is the peer's time, not the program's.
 //   remind_sync_bench [LOCAL SERVICE]
 #include <QApplication>
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,13 +28,27 @@
 #include "tools/fakeservice/FakeService.h"
 #include "wkUnits/wkGlobals.h"
 
+namespace {
+
+// User and system time of every thread of the process so far.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int local = argc > 2 ? std::atoi(argv[1]) : 1000, remote = argc > 2 ? std::atoi(argv[2]) : 1000;
 
-  char folderTemplate[] = "/tmp/remindsyncbench.XXXXXX";
-  const std::string folder = std::string(mkdtemp(folderTemplate)) + "/";
+  std::string folderTemplate =
+      (std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string()) +
+      "/remindsyncbench.XXXXXX";
+  const std::string folder = std::string(mkdtemp(folderTemplate.data())) + "/";
   g_DataPath = folder + "data/";
   g_ResPath = folder + "res/";
   ForceDirectories(g_DataPath);
@@ -73,12 +92,14 @@ int main(int argc, char** argv) {
   int steps = 0;
   TSyncCallbacks callbacks;
   callbacks.StepGauge = [&steps] { ++steps; };
+  const double cpuBefore = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   const bool complete = SyncReminders("1001", callbacks);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = CpuSeconds() - cpuBefore;
 
-  std::printf("%d local, %d service reminders: %s in %.2f s (%d steps, %zu requests)\n", local, remote,
-              complete ? "complete" : "stopped", seconds, steps, service.Requests().size());
+  std::printf("%d local, %d service reminders: %s in %.2f s wall, %.2f s CPU (%d steps, %zu requests)\n", local,
+              remote, complete ? "complete" : "stopped", seconds, cpu, steps, service.Requests().size());
   std::printf("afterwards: %d reminders here, %zu on the service\n", store.RemindCount(),
               service.Select("select 1 from SyncRemind").size());
   service.Stop();
