@@ -6,7 +6,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -248,9 +250,19 @@ void SpawnAndWait(const std::vector<std::string>& argv) {
 
 TCommandRunner g_commandRunner;
 
-void RunCommand(const std::vector<std::string>& argv) {
-  if (g_commandRunner) g_commandRunner(argv);
-  else SpawnAndWait(argv);
+// The tools run one after the other on a worker that nobody waits for: a
+// cache rebuilt a moment later holds up no window. Runs of two calls do not
+// overlap.
+void RunCommands(std::vector<std::vector<std::string>> commands) {
+  if (g_commandRunner) {
+    for (const std::vector<std::string>& argv : commands) g_commandRunner(argv);
+    return;
+  }
+  static std::mutex running;
+  std::thread([commands = std::move(commands)] {
+    const std::lock_guard<std::mutex> lock(running);
+    for (const std::vector<std::string>& argv : commands) SpawnAndWait(argv);
+  }).detach();
 }
 
 // ---- proxy
@@ -330,8 +342,8 @@ bool AssociateFile(const std::string& Ext, const std::string& ProgId, const std:
     const std::string icon = TypeIconFile(ProgId, IconFile);
     if (!ForceDirectories(ExtractFileDir(icon)) || !CopyFile(IconFile, icon, false)) return false;
   }
-  RunCommand({"update-mime-database", NativePath(win::DataHome() + "/mime")});
-  RunCommand({"update-desktop-database", NativePath(win::DataHome() + "/applications")});
+  RunCommands({{"update-mime-database", NativePath(win::DataHome() + "/mime")},
+               {"update-desktop-database", NativePath(win::DataHome() + "/applications")}});
   return true;
 }
 

@@ -33,12 +33,14 @@ void SetAutoRun(const std::string& ValueName, bool Enable, bool CurrentUser);
 bool IsFileAssociated(const std::string& Ext, const std::string& ProgId, const std::string& Description,
                       const std::string& ExeFile, const std::string& IconFile);
 // Writes the files, then has the desktop rebuild its MIME and handler
-// caches; false when a name is not allowed or a write fails.
+// caches, on a worker it does not wait for; false when a name is not allowed
+// or a write fails.
 bool AssociateFile(const std::string& Ext, const std::string& ProgId, const std::string& Description,
                    const std::string& ExeFile, const std::string& IconFile);
 
-// Runs a desktop tool, argv[0] looked up in PATH, and waits for it; a tool
-// that is not installed is skipped. Arguments are file-system (UTF-8) texts.
+// Runs a desktop tool, argv[0] looked up in PATH, to its end; a tool that is
+// not installed is skipped. Arguments are file-system (UTF-8) texts. The
+// replacement is called on the caller's thread.
 using TCommandRunner = std::function<void(const std::vector<std::string>& argv)>;
 // nullptr restores the real runner.
 void SetCommandRunner(TCommandRunner runner);

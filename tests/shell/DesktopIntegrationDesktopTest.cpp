@@ -88,11 +88,13 @@ TEST_F(DesktopIntegrationDesktopTest, ThePackageTypesAreTheDesktopsAndAnOpenedPa
   WriteZip((folder_ / types[1].Package).string(), {{"Res\\Extra\\extra.txt", "extra"}}, "");
   for (const auto& type : types) {
     const QString package = QString::fromStdString((folder_ / type.Package).string());
-    EXPECT_EQ(Run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("filetype"), package}),
-              type.Type);
-    EXPECT_EQ(Run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                               QString::fromLatin1(type.Type)}),
-              type.Handler);
+    // The program rebuilds the desktop's caches on a worker of its own.
+    const auto answers = [&](const QStringList& Args, const char* Answer) {
+      return vcl::WaitUntil([&] { return Run(QStringLiteral("xdg-mime"), Args) == Answer; }, 20s);
+    };
+    EXPECT_TRUE(answers({QStringLiteral("query"), QStringLiteral("filetype"), package}, type.Type));
+    EXPECT_TRUE(answers({QStringLiteral("query"), QStringLiteral("default"), QString::fromLatin1(type.Type)},
+                        type.Handler));
   }
 
   // Opened as a file manager opens it: the type's handler starts the program

@@ -1,6 +1,7 @@
 #include "wkUnits/wkRegistry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -262,11 +263,55 @@ TEST_F(FileTypeToolsTest, CachesLearnTheTypeAndItsHandler) {
     GTEST_SKIP() << "the MIME and desktop database tools are not installed";
   SetCommandRunner(nullptr);
   ASSERT_TRUE(AssociateFile(".tnk", "wkSkinPackageFile", "Skin", "/opt/tandrel/tandrel", ""));
-  EXPECT_NE(ReadBytes(win::DataHome() + "/mime/globs2").find("application/x-wkskinpackagefile:*.tnk"),
-            std::string::npos);
-  EXPECT_NE(ReadBytes(win::DataHome() + "/applications/mimeinfo.cache")
-                .find("application/x-wkskinpackagefile=wkSkinPackageFile.desktop;"),
-            std::string::npos);
+  const auto holds = [](const std::string& file, const std::string& line) {
+    return FileExists(file) && ReadBytes(file).find(line) != std::string::npos;
+  };
+  EXPECT_TRUE(ProcessEventsUntil(
+      [&] { return holds(win::DataHome() + "/mime/globs2", "application/x-wkskinpackagefile:*.tnk"); }, 20000));
+  EXPECT_TRUE(ProcessEventsUntil(
+      [&] {
+        return holds(win::DataHome() + "/applications/mimeinfo.cache",
+                     "application/x-wkskinpackagefile=wkSkinPackageFile.desktop;");
+      },
+      20000));
+}
+
+// Tools that take their time: each marks its start, waits for the test's
+// word (at most 10 s) and marks its end.
+class SlowFileTypeToolsTest : public PrivateXdgTest {
+ protected:
+  void SetUp() override {
+    PrivateXdgTest::SetUp();
+    ASSERT_TRUE(ForceDirectories(tools.Path()));
+    for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
+      const std::string file = tools / tool;
+      WriteBytes(file, "#!/bin/sh\n"
+                       "touch '" + file + ".started'\n"
+                       "i=0\n"
+                       "while [ ! -e '" + (tools / "go") + "' ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n"
+                       "touch '" + file + ".ended'\n");
+      ASSERT_EQ(::chmod(file.c_str(), 0755), 0);
+    }
+    SetCommandRunner(nullptr);
+  }
+  bool Marked(const char* tool, const char* mark) const { return FileExists(tools / tool + mark); }
+
+  TempDir tools;
+
+ private:
+  // The slow tools come first, the shell's own after them.
+  ScopedEnv path_{"PATH", (tools.Path() + ":" + std::getenv("PATH")).c_str()};
+};
+
+TEST_F(SlowFileTypeToolsTest, TheCachesAreRebuiltWhileTheCallerGoesOn) {
+  ASSERT_TRUE(AssociateFile(".tnk", "wkSkinPackageFile", "Skin", "/opt/tandrel/tandrel", ""));
+  // Back before the first tool has ended, and the second waits its turn.
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Marked("update-mime-database", ".started"); }));
+  EXPECT_FALSE(Marked("update-mime-database", ".ended"));
+  EXPECT_FALSE(Marked("update-desktop-database", ".started"));
+  WriteBytes(tools / "go", "");
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Marked("update-desktop-database", ".ended"); }));
+  EXPECT_TRUE(Marked("update-mime-database", ".ended"));
 }
 
 // ---- proxy
