@@ -1,7 +1,12 @@
-// The program goes on firing through errors: a language file whose countdown
-// text does not fit its arguments, and a sound module that raises inside the
-// main loop's tick. The login manager is played on the test's private system
-// bus, so nothing logs the machine off.
+// The program goes on firing through errors: language files whose texts do
+// not fit their arguments, a weather plug-in that raises, and a sound module
+// that raises inside the main loop's tick. The login manager is played on the
+// test's private system bus, so nothing logs the machine off, and the
+// desktop's notification service on its private session bus.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+
 #include "events/uXml.h"
 #include "tests/shell/FakeLogind.h"
 #include "tests/shell/ProgramDesktop.h"
@@ -9,6 +14,54 @@
 namespace {
 
 using namespace program_desktop;
+
+// The notification service, which shows the program's balloons: it records
+// the summary and body of each notification.
+class FakeNotifications : public QDBusVirtualObject {
+ public:
+  FakeNotifications()
+      : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notifications"))) {
+    registered_ = bus_.registerService(QStringLiteral("org.freedesktop.Notifications")) &&
+                  bus_.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), this);
+  }
+  ~FakeNotifications() override {
+    bus_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    bus_.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
+  }
+  bool Registered() const { return registered_; }
+  // The bodies of the notifications shown with Summary.
+  QStringList Shown(const QString& Summary) const {
+    QStringList bodies;
+    for (const auto& [summary, body] : shown_)
+      if (summary == Summary) bodies.append(body);
+    return bodies;
+  }
+
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& Message, const QDBusConnection& Connection) override {
+    if (Message.type() != QDBusMessage::MethodCallMessage) return false;
+    if (Message.member() == QStringLiteral("Notify") && Message.arguments().size() >= 5) {
+      shown_.append({Message.arguments()[3].toString(), Message.arguments()[4].toString()});
+      Connection.send(Message.createReply(QVariant::fromValue(static_cast<uint>(shown_.size()))));
+    } else {
+      Connection.send(Message.createReply());
+    }
+    return true;
+  }
+
+ private:
+  QDBusConnection bus_;
+  bool registered_ = false;
+  QList<std::pair<QString, QString>> shown_;
+};
+
+// How often What occurs in Text.
+int Occurrences(const std::string& Text, const std::string& What) {
+  int count = 0;
+  for (size_t at = Text.find(What); at != std::string::npos; at = Text.find(What, at + What.size())) ++count;
+  return count;
+}
 
 class ContainmentDesktopTest : public ProgramDesktopTest {
  protected:
@@ -19,6 +72,17 @@ class ContainmentDesktopTest : public ProgramDesktopTest {
     fs::create_directories(folder_ / "Data");
   }
 
+  // Name's text in every shipped language file.
+  void SetLanguageText(const std::string& Name, const std::string& Text) {
+    for (const char* language : {"English", "Chinese", "Chinese Traditional"}) {
+      const fs::path file = folder_ / "Lang" / language / "language.ini";
+      std::string text = ReadText(file);
+      const size_t at = text.find(Name + "=");
+      ASSERT_NE(at, std::string::npos) << language;
+      text.replace(at, text.find('\r', at) - at, Name + "=" + Text);
+      std::ofstream(file, std::ios::binary) << text;
+    }
+  }
   bool Running() { return program_.state() == QProcess::Running; }
   std::string Log() { return ReadText(folder_ / "Tandrel.log"); }
 };
@@ -40,14 +104,7 @@ std::time_t TodayFromNow(int Seconds_) {
 // the built-in text, the firing is stored while it runs, OK logs off through
 // the login manager, and the next overdue reminder fires too.
 TEST_F(ContainmentDesktopTest, ABadCountdownTextNeitherEndsTheProgramNorFiresTheLogOffAgain) {
-  for (const char* language : {"English", "Chinese", "Chinese Traditional"}) {
-    const fs::path file = folder_ / "Lang" / language / "language.ini";
-    std::string text = ReadText(file);
-    const size_t at = text.find("rsWarningShutDown=");
-    ASSERT_NE(at, std::string::npos) << language;
-    text.replace(at, text.find('\r', at) - at, "rsWarningShutDown=%s%s%s%n");
-    std::ofstream(file, std::ios::binary) << text;
-  }
+  ASSERT_NO_FATAL_FAILURE(SetLanguageText("rsWarningShutDown", "%s%s%s%n"));
   FakeLogind logind;
   ASSERT_TRUE(logind.Registered());
   const std::time_t now = TodayFromNow(0);
@@ -71,6 +128,58 @@ TEST_F(ContainmentDesktopTest, ABadCountdownTextNeitherEndsTheProgramNorFiresThe
   EXPECT_NE(WaitForWindow(QStringLiteral("After$"), 10s), 0u) << "the next reminder did not fire";
   Shot("containment-notes");
   EXPECT_NE(Log().find("rsWarningShutDown=%s%s%s%n does not fit its arguments"), std::string::npos) << Log();
+  Stop();
+}
+
+// A weather plug-in, installed as a user installs one, whose Get raises, and
+// a language file whose text of a late note reads "%s%s%s%n": the two notes
+// missed before the start show with the built-in text, the failed run is
+// told once and logged once with the plug-in's file, the bad text is logged
+// once, and the reminder after them fires.
+TEST_F(ContainmentDesktopTest, ARaisingPlugInAndABadNoteTextNeitherEndTheProgramNorStopTheFiring) {
+  ASSERT_NO_FATAL_FAILURE(SetLanguageText("rsRemindWasDue", "%s%s%s%n"));
+  std::ofstream(folder_ / "Plugins/Weather/Raises.tnp", std::ios::binary)
+      << "{ Raises: a plug-in whose service always fails. }\r\n"
+         "function Get(aParams: string): Boolean;\r\n"
+         "begin\r\n"
+         "  raise Exception.Create('the forecast service sent nothing');\r\n"
+         "end;\r\n"
+         "\r\n"
+         "begin\r\n"
+         "end.\r\n";
+  std::ofstream(folder_ / "Plugins/Weather/Raises.ini", std::ios::binary)
+      << "[system]\r\nCaption=Raises\r\nCodeType=OpenMeteo\r\n";
+  // The weather on, from that plug-in, a second after the start.
+  const win::TIniFile settings((folder_ / "Tandrel.ini").string());
+  for (const auto& [key, value] :
+       {std::pair{"NetWeatherEnable", "1"}, {"AutoRefreshNetWeatherOnStartup", "1"}, {"RefreshAfterStart", "1"},
+        {"NetWeatherPlugins", "Raises"}, {"NetWeatherCityName", "Ann Arbor"}, {"NetWeatherCityCode", "42.28,-83.74"}})
+    settings.WriteString("system", key, value);
+  FakeNotifications notifications;
+  ASSERT_TRUE(notifications.Registered());
+  constexpr int kLead = 12;  // seconds for the program to start and run the plug-in
+  const std::time_t now = TodayFromNow(kLead + 3);
+  StoreRemind("Missed one", now - 20, "", true);
+  StoreRemind("Missed two", now - 10, "", true);
+  StoreRemind("After", now + kLead, "", false);
+
+  Start();
+  EXPECT_NE(WaitForWindow(QStringLiteral("Missed one$"), 60s), 0u) << "no late note";
+  EXPECT_NE(WaitForWindow(QStringLiteral("Missed two$"), 10s), 0u) << "no second late note";
+  const QString failed = QStringLiteral("Weather Script Except");
+  ASSERT_TRUE(vcl::WaitUntil([&] { return !notifications.Shown(failed).isEmpty(); }, 20s))
+      << "the plug-in's failure was not told";
+  ASSERT_LT(Seconds(), now + kLead) << "the plug-in ran after the next reminder was due";
+  EXPECT_NE(WaitForWindow(QStringLiteral("After$"), 30s), 0u) << "the program did not go on firing";
+  ASSERT_TRUE(Running()) << "exit code " << program_.exitCode();
+  Shot("containment-after-a-raising-plug-in");
+  EXPECT_EQ(notifications.Shown(failed).join(QStringLiteral(" | ")).toStdString(), "the forecast service sent nothing");
+  const std::string pluginFailed = "Weather plug-in failed: ";
+  const std::string textMisfit = "Language text rsRemindWasDue=%s%s%s%n does not fit its arguments";
+  EXPECT_TRUE(vcl::WaitUntil([&] { return Log().find(textMisfit) != std::string::npos; }, 5s)) << Log();
+  EXPECT_EQ(Occurrences(Log(), pluginFailed), 1) << Log();
+  EXPECT_NE(Log().find((folder_ / "Plugins/Weather/Raises.tnp").string() + ")"), std::string::npos) << Log();
+  EXPECT_EQ(Occurrences(Log(), textMisfit), 1) << Log();
   Stop();
 }
 
