@@ -33,7 +33,6 @@ void Settle(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QLabel plain(QStringLiteral("<p>a <b>plain</b> window</p>"));
   plain.resize(400, 300);

@@ -56,8 +56,6 @@ int RunProgram(int argc, char** argv) {
   // that costs less than shared memory, whose every flush waits for the
   // server's reply.
   qputenv("QT_XCB_NO_MITSHM", "1");
-  // The web engine, loaded with the first web window, shares its contexts.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // An error leaving an event handler ends that handler, not the program.
   vcl::TContainingApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tandrel"));

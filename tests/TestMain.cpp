@@ -34,8 +34,6 @@ int main(int argc, char** argv) {
   TTestDesktop desktop;  // before the application object, which connects to it
   if (!desktop.Started()) return 2;
 #endif
-  // The web engine, loaded with the first web window, shares its contexts.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // The program's application object: an error leaving an event handler
   // ends that handler.
   vcl::TContainingApplication app(argc, argv);

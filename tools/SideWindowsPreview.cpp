@@ -21,7 +21,6 @@ int main(int argc, char** argv) {
         << SolidSwf(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), std::atoi(argv[4]), std::atoi(argv[5]));
     return 0;
   }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   if (what == "media")
     ShowMediaPlayerWindow(40, 40, 320, 240, argv[2]);

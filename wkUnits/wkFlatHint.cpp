@@ -119,6 +119,21 @@ TwkFlatHint::~TwkFlatHint() {
 }
 
 bool TwkFlatHint::eventFilter(QObject* watched, QEvent* event) {
+  // The receiver's class is asked for only at the events read below: Qt also
+  // sends events to objects still under construction (the web engine's).
+  switch (event->type()) {
+    case QEvent::ToolTip:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::ToolTipChange:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+      break;
+    default:
+      return false;
+  }
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget == window_.get()) return false;
   switch (event->type()) {

@@ -14,7 +14,9 @@ inline constexpr char WebModuleFileName[] = "libtandrel-web.so";
 
 // One engine page and its view. Addresses and texts are UTF-8. It goes only
 // to http and https addresses and about:blank; it opens no pop-up window,
-// downloads nothing, reads no local file and grants no permission.
+// downloads nothing, reads no local file and grants no permission. A render
+// process that ended or hangs is replaced at the next Load, SetHtml or
+// PlayMovie.
 class TWebPage {
  public:
   virtual ~TWebPage() = default;

@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QDesktopServices>
@@ -7,10 +8,12 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -20,6 +23,9 @@
 #include <QWebEngineView>
 
 #include "platform/vcl/WebEngine.h"
+
+// Qt's own setter of the global shared GL context, exported for its modules.
+void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace vcl {
 namespace {
@@ -199,10 +205,13 @@ class TPage : public QWebEnginePage {
     connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
       setFeaturePermission(origin, feature, PermissionDeniedByUser);
     });
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] { Ended = true; });
   }
 
  // Set just before the page is given its own text.
   bool OwnHtml = false;
+  // Its render process ended (crashed, or was killed).
+  bool Ended = false;
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
@@ -225,30 +234,42 @@ class TPage : public QWebEnginePage {
   TWebPage* owner_;
 };
 
+// How long a render process may take to answer before it counts as hung.
+constexpr int kAnswerMs = 5000;
+
 class TQtPage : public TWebPage {
  public:
   TQtPage(QWidget* parent, QWebEngineProfile* web, QWebEngineProfile* movieProfile, TMovieServer* movies)
       : view_(new QWebEngineView(parent)), web_(web), movieProfile_(movieProfile), movies_(movies) {
     Use(web_, nullptr);
   }
-  ~TQtPage() override { delete view_; }
+  ~TQtPage() override {
+    alive_.reset();  // an answer arriving while the page goes runs nothing
+    delete view_;
+  }
 
   QWidget* Widget() override { return view_; }
   void Load(const std::string& url) override {
-    Use(web_, nullptr);
     const QUrl target(QString::fromStdString(url));
-    view_->page()->setUrl(IsWebUrl(target) ? target : QUrl(QStringLiteral("about:blank")));
+    WhenAnswering([this, target] {
+      Use(web_, nullptr);
+      view_->page()->setUrl(IsWebUrl(target) ? target : QUrl(QStringLiteral("about:blank")));
+    });
   }
   void SetHtml(const std::string& html, const std::string& baseUrl) override {
-    Use(web_, nullptr);
     const QUrl base(QString::fromStdString(baseUrl));
-    page_->OwnHtml = true;
-    view_->page()->setHtml(QString::fromStdString(html), IsWebUrl(base) ? base : QUrl());
+    WhenAnswering([this, base, html = QString::fromStdString(html)] {
+      Use(web_, nullptr);
+      page_->OwnHtml = true;
+      view_->page()->setHtml(html, IsWebUrl(base) ? base : QUrl());
+    });
   }
   void PlayMovie(const std::string& folder, const std::string& fileName) override {
-    Use(movieProfile_, movies_);
-    movies_->SetMovie(QString::fromStdString(folder), QString::fromStdString(fileName));
-    view_->page()->setUrl(QUrl(movies_->Root()));
+    WhenAnswering([this, folder = QString::fromStdString(folder), fileName = QString::fromStdString(fileName)] {
+      Use(movieProfile_, movies_);
+      movies_->SetMovie(folder, fileName);
+      view_->page()->setUrl(QUrl(movies_->Root()));
+    });
   }
   void StopMovie() override {
     view_->page()->runJavaScript(QStringLiteral("window.moviePlayer && window.moviePlayer.pause();"));
@@ -257,9 +278,9 @@ class TQtPage : public TWebPage {
   std::string Title() const override { return view_->page()->title().toStdString(); }
 
  private:
-  // The view's page on Profile, made anew when it changes.
+  // The view's page on Profile, made anew when it changes or is gone.
   void Use(QWebEngineProfile* profile, const TMovieServer* movies) {
-    if (view_->page() && view_->page()->profile() == profile && page_) return;
+    if (page_ && page_->profile() == profile) return;
     delete page_;
     page_ = new TPage(profile, view_, movies, this);
     QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [this](bool ok) {
@@ -268,10 +289,43 @@ class TQtPage : public TWebPage {
     view_->setPage(page_);
   }
 
+  // Runs Request once the page's render process answers; a page whose
+  // process ended, or does not answer in time (then it is killed), is
+  // replaced by a new one with a process of its own first. A later request
+  // takes the place of one still waiting.
+  void WhenAnswering(std::function<void()> request) {
+    const int asked = ++asked_;
+    const qint64 process = page_ && !page_->Ended ? page_->renderProcessPid() : 0;
+    if (process <= 0) return Run(request);
+    const auto pending = std::make_shared<std::function<void()>>(std::move(request));
+    const std::weak_ptr<int> alive = alive_;
+    // Run from the event loop: the request may replace the page that answers.
+    page_->runJavaScript(QStringLiteral("0"), [this, alive, asked, pending](const QVariant&) {
+      if (alive.expired()) return;
+      QMetaObject::invokeMethod(
+          view_, [this, asked, pending] { if (asked == asked_) Run(*pending); }, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(kAnswerMs, view_, [this, asked, pending, process] {
+      if (asked != asked_) return;
+      if (page_ && page_->renderProcessPid() == process) {
+        ::kill(pid_t(process), SIGKILL);
+        page_->Ended = true;
+      }
+      Run(*pending);
+    });
+  }
+  void Run(const std::function<void()>& request) {
+    ++asked_;
+    if (page_ && page_->Ended) delete page_;
+    request();
+  }
+
   QWebEngineView* view_;
   QPointer<TPage> page_;
   QWebEngineProfile *web_, *movieProfile_;
   TMovieServer* movies_;
+  int asked_ = 0;  // requests asked for and run so far
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 class TEngine : public TWebEngine {
@@ -298,6 +352,15 @@ class TEngine : public TWebEngine {
 extern "C" vcl::TWebEngine* TandrelWebEngine() {
   // The engine's sandbox cannot run for the superuser.
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // The engine draws in the global shared GL context, which the application
+  // makes at its start only when told to (Qt::AA_ShareOpenGLContexts): made
+  // here, the GL driver comes with the first web page, not with every start.
+  // An invalid context (no GL on the display) still stands for one.
+  if (!QOpenGLContext::globalShareContext()) {
+    auto* context = new QOpenGLContext;  // lives as long as the process
+    context->create();
+    qt_gl_set_global_share_context(context);
+  }
   static vcl::TEngine engine;
   return &engine;
 }

@@ -1,12 +1,15 @@
 // The web views in the engine: it comes with the first web window, goes only
-// to web addresses, opens no pop-up and reads no local file; the movie
-// player plays a Flash movie from its folder with networking off.
+// to web addresses, opens no pop-up and reads no local file; a render process
+// that was killed or hangs is replaced at the next page; the movie player
+// plays a Flash movie from its folder with networking off.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/rtl/Files.h"
@@ -16,6 +19,7 @@
 #include "platform/win/Shell.h"
 #include "tests/HttpPeer.h"
 #include "tests/TestSupport.h"
+#include "tests/WebProcesses.h"
 #include "tools/SolidSwf.h"
 
 namespace {
@@ -56,6 +60,13 @@ fetch("file:///etc/hostname").then(() => "read", () => "refused").then(local => 
 });
 </script></body></html>)",
                       "text/html");
+    });
+    // A page that stops answering once it is shown.
+    peer.Server().Get("/hang", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(
+          "<html><head><title>hanging</title></head><body><script>"
+          "onload = () => setTimeout(() => { for (;;) {} }, 100);</script></body></html>",
+          "text/html");
     });
     // A page that clicks one of its links once loaded.
     peer.Server().Get("/click", [](const httplib::Request& req, httplib::Response& res) {
@@ -141,6 +152,27 @@ TEST_F(WebEngineTest, ClickedLinksFollowInPlaceOrGoToTheDesktop) {
   EXPECT_EQ(opened, std::vector<std::string>{"https://far.example/x"});
   EXPECT_EQ(view.PageTitle(), "click") << "the page itself stays";
   win::InstallShellOpener(nullptr);
+}
+
+// A render process that was killed, or hangs, is replaced at the next page,
+// and the program goes on.
+TEST_F(WebEngineTest, AKilledOrHungRenderProcessIsReplacedAtTheNextPage) {
+  vcl::TWebView view;
+  view.resize(320, 200);
+  view.show();
+  view.Navigate(peer.Url("/page"));
+  ASSERT_TRUE(TitleBecomes(view, "page")) << view.PageTitle();
+  const std::vector<pid_t> first = RenderProcesses(getpid());
+  ASSERT_FALSE(first.empty());
+  for (pid_t pid : first) ::kill(pid, SIGKILL);
+  EXPECT_TRUE(vcl::WaitUntil([&] { return RenderProcesses(getpid()) != first; }, 30s));
+  view.Navigate(peer.Url("/next"));
+  EXPECT_TRUE(TitleBecomes(view, "next")) << "after the kill: " << view.PageTitle();
+
+  view.Navigate(peer.Url("/hang"));
+  ASSERT_TRUE(TitleBecomes(view, "hanging")) << view.PageTitle();
+  view.Navigate(peer.Url("/page"));
+  EXPECT_TRUE(TitleBecomes(view, "page")) << "after the hang: " << view.PageTitle();
 }
 
 // A movie in a folder of its own: the player shows its background colour.

@@ -15,55 +15,6 @@ using namespace program_desktop;
 
 class PanelWindowDesktopTest : public ProgramDesktopTest {
  protected:
-  // A skin of its own in the skins folder, the only panel opened at start,
-  // at Left, Top and on top of the other windows.
-  void OnlyPanel(const std::string& Folder, const std::string& Ini, int Left, int Top) {
-    fs::create_directories(folder_ / "skins" / Folder);
-    std::ofstream(folder_ / "skins" / Folder / (Folder + ".ini"), std::ios::binary) << Ini;
-    fs::create_directories(folder_ / "Data");
-    std::ofstream(folder_ / "Data/SkinList.ini", std::ios::binary)
-        << "[" << Folder << "\\" << Folder << ".ini]\r\nEnable=1\r\nFormShowStyle=2\r\nLeft=" << Left
-        << "\r\nTop=" << Top << "\r\n";
-  }
-
-  // The program's shown window of that size, and where it lies on the screen.
-  unsigned long ShownWindow(QSize Size, QPoint* At = nullptr) {
-    for (const unsigned long id : ShownWindows()) {
-      std::string shell;
-      if (!RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), N(int(id))},
-                   &shell))
-        continue;
-      const auto value = [&shell](const std::string& Key) {
-        const size_t at = shell.find(Key + "=");
-        return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + Key.size() + 1);
-      };
-      if (QSize(value("WIDTH"), value("HEIGHT")) != Size) continue;
-      if (At) *At = QPoint(value("X"), value("Y"));
-      return id;
-    }
-    return 0;
-  }
-
-  // What the screen shows of the window of that size.
-  QImage Seen(QSize Size) {
-    QPoint at;
-    if (ShownWindow(Size, &at) == 0) return {};
-    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), Size.width(), Size.height()).toImage();
-  }
-
-  // The program's shown windows.
-  std::set<unsigned long> ShownWindows() {
-    std::string ids;
-    RunTool(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             N(int(program_.processId()))},
-            &ids);
-    std::istringstream list(ids);
-    std::set<unsigned long> shown;
-    for (unsigned long id = 0; list >> id;) shown.insert(id);
-    return shown;
-  }
-
   // A right-click on Window, again while a closing dialog still takes the
   // clicks; true once a new window (its menu) shows.
   bool OpenMenu(unsigned long Window) {

@@ -6,7 +6,10 @@
 // leaves pictures of the desktop there (desktop-shot must be on PATH).
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
+#include <QScreen>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -15,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -132,6 +136,55 @@ class ProgramDesktopTest : public testing::Test {
     program_.start();
     ASSERT_TRUE(program_.waitForStarted(5000));
   }
+  // A skin of its own in the skins folder, the only panel opened at start,
+  // at Left, Top and on top of the other windows.
+  void OnlyPanel(const std::string& Folder, const std::string& Ini, int Left, int Top) {
+    fs::create_directories(folder_ / "skins" / Folder);
+    std::ofstream(folder_ / "skins" / Folder / (Folder + ".ini"), std::ios::binary) << Ini;
+    fs::create_directories(folder_ / "Data");
+    std::ofstream(folder_ / "Data/SkinList.ini", std::ios::binary)
+        << "[" << Folder << "\\" << Folder << ".ini]\r\nEnable=1\r\nFormShowStyle=2\r\nLeft=" << Left
+        << "\r\nTop=" << Top << "\r\n";
+  }
+
+  // The program's shown window of that size, and where it lies on the screen.
+  unsigned long ShownWindow(QSize Size, QPoint* At = nullptr) {
+    for (const unsigned long id : ShownWindows()) {
+      std::string shell;
+      if (!RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), N(int(id))},
+                   &shell))
+        continue;
+      const auto value = [&shell](const std::string& Key) {
+        const size_t at = shell.find(Key + "=");
+        return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + Key.size() + 1);
+      };
+      if (QSize(value("WIDTH"), value("HEIGHT")) != Size) continue;
+      if (At) *At = QPoint(value("X"), value("Y"));
+      return id;
+    }
+    return 0;
+  }
+
+  // What the screen shows of the window of that size.
+  QImage Seen(QSize Size) {
+    QPoint at;
+    if (ShownWindow(Size, &at) == 0) return {};
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), Size.width(), Size.height()).toImage();
+  }
+
+  // The program's shown windows.
+  std::set<unsigned long> ShownWindows() {
+    std::string ids;
+    RunTool(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             N(int(program_.processId()))},
+            &ids);
+    std::istringstream list(ids);
+    std::set<unsigned long> shown;
+    for (unsigned long id = 0; list >> id;) shown.insert(id);
+    return shown;
+  }
+
   // Ends the program as the session does, and expects a clean exit.
   void Stop() {
     ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
