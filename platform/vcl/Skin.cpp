@@ -130,6 +130,9 @@ void ApplyToApplication(const TSkinData& skin) {
   // below hands it to every control.
   QApplication::setPalette(QPalette());
   QApplication::setFont(skin.Font());
+  // A sheet set over another polishes each control once for every widget
+  // above it; the old one taken off first, each control is polished once.
+  qApp->setStyleSheet(QString());
   qApp->setStyleSheet(skin.StyleSheet());
 }
 

@@ -7,11 +7,18 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <memory>
+#include <utility>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Skin.h"
@@ -201,6 +208,74 @@ TEST_F(SkinTest, TheProgramWideSkinDressesTheFormsOnly) {
       EXPECT_TRUE(selector.trimmed().startsWith(QLatin1String("QMainWindow ")) ||
                   selector.trimmed().startsWith(QLatin1String("QDialog ")))
           << selector.toStdString();
+}
+
+// A main window with the controls the sheet dresses, a label with a sheet of
+// its own and a dialog of its own, shown.
+struct TDressedWindow {
+  TDressedWindow() {
+    window.menuBar()->addMenu(QStringLiteral("&File"));
+    auto* tabs = new QTabWidget;
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new QPushButton(QStringLiteral("OK")));
+    auto* checked = new QPushButton(QStringLiteral("On"));
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    layout->addWidget(checked);
+    auto* disabled = new QPushButton(QStringLiteral("Off"));
+    disabled->setEnabled(false);
+    layout->addWidget(disabled);
+    layout->addWidget(new QLineEdit(QStringLiteral("text")));
+    auto* own = new QLabel(QStringLiteral("own"));
+    own->setStyleSheet(QStringLiteral("color: #C00000;"));
+    layout->addWidget(own);
+    auto* tree = new QTreeWidget;
+    tree->setHeaderLabels({QStringLiteral("A"), QStringLiteral("B")});
+    new QTreeWidgetItem(tree, {QStringLiteral("1"), QStringLiteral("2")});
+    layout->addWidget(tree);
+    tabs->addTab(page, QStringLiteral("One"));
+    tabs->addTab(new QWidget, QStringLiteral("Two"));
+    window.setCentralWidget(tabs);
+    window.resize(320, 440);
+    window.show();
+    auto* dialogLayout = new QVBoxLayout(dialog);
+    dialogLayout->addWidget(new QPushButton(QStringLiteral("Cancel")));
+    dialogLayout->addWidget(new QLineEdit(QStringLiteral("dialog")));
+    dialog->resize(160, 120);
+    dialog->show();
+    QApplication::processEvents();
+  }
+  // As pixels without alpha.
+  std::pair<QImage, QImage> Pixels() {
+    return {window.grab().toImage().convertToFormat(QImage::Format_ARGB32),
+            dialog->grab().toImage().convertToFormat(QImage::Format_ARGB32)};
+  }
+  QMainWindow window;
+  QDialog* dialog = new QDialog(&window);
+};
+
+// What a switch leaves on the open windows is what a window opened in that
+// skin shows: every built-in, folder and compressed skin, and back.
+TEST_F(SkinTest, WindowsOpenAcrossSwitchesLookLikeWindowsOpenedAfterThem) {
+  vcl::TSkinData& skin = vcl::Skin();
+  MakeArchive(dir / "Packed.skn",
+              {{"Packed/skin.ini", kIni}, {"Packed/pics/button.png", Png(12, 12, Qt::green)}, {"Packed/pics/", ""}});
+  const std::string folder = MakeFolder();
+  TDressedWindow open;
+  const auto vista = open.Pixels();
+  const std::string sequence[] = {vcl::SkinOffice2007, folder, vcl::SkinVista2, dir / "Packed.skn",
+                                  vcl::SkinOffice2007, vcl::SkinVista2};
+  for (const std::string& name : sequence) {
+    SCOPED_TRACE(name);
+    skin.Load(name);
+    QApplication::processEvents();
+    const auto shown = open.Pixels();
+    const auto fresh = std::make_unique<TDressedWindow>()->Pixels();
+    EXPECT_TRUE(shown.first == fresh.first);
+    EXPECT_TRUE(shown.second == fresh.second);
+    EXPECT_EQ(shown.first == vista.first, name == vcl::SkinVista2);
+  }
 }
 
 TEST_F(SkinTest, ControlsShareTheSkinsPaletteAndFollowAChange) {
