@@ -42,9 +42,10 @@ void BM_SortRemindRows(benchmark::State& state) {
   const std::vector<TEventRow> rows = RemindRows(*BenchStore(static_cast<int>(state.range(1))).db);
   std::vector<int> marks(4, -1);
   ClickSortColumn(marks, static_cast<int>(state.range(0)), RemindSortMarks);
+  std::vector<TEventRow> sorted;
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<TEventRow> sorted = rows;
+    sorted = rows;  // the rows of the run before freed here, untimed
     state.ResumeTiming();
     SortRows(sorted, marks, RemindSortMarks);
     benchmark::DoNotOptimize(sorted.data());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -133,7 +134,25 @@ void TRemindList::FindNext(TDateTime Date) {
 // TEventDB: the pending list and the month lists
 
 void TEventDB::BuildPendingList(TStringList& List, TDateTime Date, TDateTime DueSince) {
-  FreeListObjects(List);
+  // The entries before are filled anew: their texts keep their room.
+  std::vector<std::unique_ptr<TObject>> spare;
+  spare.reserve(static_cast<size_t>(List.Count()));
+  for (int i = 0; i < List.Count(); ++i) {
+    spare.emplace_back(List.Objects(i));
+    List.SetObject(i, nullptr);
+  }
+  List.Clear();
+  const auto newEntry = [&spare](const TRemindRec& remind) {
+    TRemindType* entry = nullptr;
+    while (!entry && !spare.empty()) {
+      entry = dynamic_cast<TRemindType*>(spare.back().get());
+      if (entry) spare.back().release();
+      spare.pop_back();
+    }
+    if (!entry) entry = new TRemindType;
+    entry->Remind = remind;
+    return entry;
+  };
   const int64_t dayStart = DayStart(Date);
   const TDateTime from = DueSince != 0 ? std::min(DueSince, Now()) : Now();
   std::vector<TRemindType*> overdue;  // in store order, listed newest first
@@ -150,7 +169,7 @@ void TEventDB::BuildPendingList(TStringList& List, TDateTime Date, TDateTime Due
     const int64_t alarm = DateTimeToSeconds(moved ? next : remind.RemindTime);
     const bool isToday = LiesInDay(alarm, dayStart);
     if (isToday || (remind.isOverdueRemind && alarm < dayStart)) {
-      TRemindType* entry = NewEntry(remind);
+      TRemindType* entry = newEntry(remind);
       if (moved) entry->Remind.RemindTime = next;
       if (isToday)
         today.emplace_back(alarm, entry);

@@ -44,12 +44,14 @@ unsigned ListedWeekdays(const std::string& weekN) {
 
 int64_t CeilDiv(int64_t a, int64_t b) { return a / b + (a % b > 0); }
 
+int IsoWeekdayOf(int64_t t) { return IsoDayOfWeek(SecondsToDateTime(DayOfSeconds(t) * kDay)); }
+
 // The first listed day at t's time of day, from t's week on and then every
-// `every` weeks, that is not before `floor` = max(d, start).
-std::optional<int64_t> NextWeekly(const TSeries& s, unsigned days, bool stopPastLimit, int64_t t, int64_t d) {
+// `every` weeks, that is not before `floor` = max(d, start). weekday: t's.
+std::optional<int64_t> NextWeekly(const TSeries& s, unsigned days, bool stopPastLimit, int64_t t, int weekday,
+                                  int64_t d) {
   if (days == 0) return std::nullopt;
   const int64_t day = DayOfSeconds(t), timeOfDay = TimeOfDaySeconds(t);
-  const int weekday = IsoDayOfWeek(SecondsToDateTime(day * kDay));
   const int64_t floor = std::max(d, s.start);
   for (int w = weekday; w <= 7; ++w) {
     if (!(days >> w & 1)) continue;
@@ -162,7 +164,8 @@ TDateTime NextRemindTime(const TRemindRec& Remind, bool DayOnly, TDateTime Date)
     case srkWeekly: {
       // The series begins on the first listed day from its start on.
       if (start > s.limit) break;
-      const std::optional<int64_t> next = NextWeekly(s, ListedWeekdays(Remind.WeekN), true, start, d);
+      const std::optional<int64_t> next =
+          NextWeekly(s, ListedWeekdays(Remind.WeekN), true, start, IsoWeekdayOf(start), d);
       if (!next) return 0;
       t = *next;
       break;
@@ -201,7 +204,12 @@ TDayAlarms::TDayAlarms(const TRemindRec& Remind) : remind_(Remind) {
           : Remind.RecurringType == srkHourly ? 3600
           : Remind.RecurringType == srkDaily  ? kDay
                                               : 0;
-  if (unit_ == 0) return;
+  if (Remind.RecurringType == srkWeekly) {
+    weekdays_ = ListedWeekdays(Remind.WeekN);
+    weekday_ = IsoWeekdayOf(DateTimeToSeconds(Remind.StartTime));
+  } else if (unit_ == 0) {
+    return;
+  }
   const TSeries s = SeriesOf(Remind, DateTimeToSeconds(Remind.StartTime));
   start_ = s.start;
   limit_ = s.limit;
@@ -216,8 +224,17 @@ int64_t TDayAlarms::On(int64_t DayStart) const {
   static const int64_t last = DateTimeToSeconds(EncodeDate(9999, 12, 31)) + kDay - 1;
   if (fixed_) return fixedAlarm_;
   // Day 0 is no date: NextRemindTime would take it for now.
-  if (unit_ == 0 || DayStart == 0) return DateTimeToSeconds(NextRemindTime(remind_, true, SecondsToDateTime(DayStart)));
-  const int64_t t = StepArithmetic(TSeries{start_, limit_, every_}, unit_, DayStart);
+  if ((unit_ == 0 && weekday_ == 0) || DayStart == 0)
+    return DateTimeToSeconds(NextRemindTime(remind_, true, SecondsToDateTime(DayStart)));
+  const TSeries s{start_, limit_, every_};
+  int64_t t = start_;
+  if (unit_ != 0) {
+    t = StepArithmetic(s, unit_, DayStart);
+  } else if (start_ <= limit_) {
+    const std::optional<int64_t> next = NextWeekly(s, weekdays_, true, start_, weekday_, DayStart);
+    if (!next) return 0;
+    t = *next;
+  }
   if (t > limit_) return pastLimit_;
   const int64_t alarm = t - lead_;
   return alarm >= first && alarm <= last ? alarm : DateTimeToSeconds(SecondsToDateTime(alarm));
@@ -226,7 +243,8 @@ int64_t TDayAlarms::On(int64_t DayStart) const {
 TDateTime NextWeeklyTime(const TRemindRec& Remind, bool StopPastLimit, TDateTime T, TDateTime Date) {
   if (Remind.RecurringNum < 1) return 0;
   const int64_t start = DateTimeToSeconds(Remind.StartTime);
-  const std::optional<int64_t> next = NextWeekly(SeriesOf(Remind, start), ListedWeekdays(Remind.WeekN),
-                                                 StopPastLimit, DateTimeToSeconds(T), CeilDateTimeToSeconds(Date));
+  const int64_t t = DateTimeToSeconds(T);
+  const std::optional<int64_t> next = NextWeekly(SeriesOf(Remind, start), ListedWeekdays(Remind.WeekN), StopPastLimit,
+                                                 t, IsoWeekdayOf(t), CeilDateTimeToSeconds(Date));
   return next ? SecondsToDateTime(*next) : 0;
 }

@@ -16,8 +16,9 @@
 TDateTime NextRemindTime(const TRemindRec& Remind, bool DayOnly, TDateTime Date);
 
 // NextRemindTime(Remind, true, day) in seconds, for one reminder asked
-// about many days: one-offs and minute, hour and day series are answered
-// without a conversion of date-times per day. Remind must outlive it.
+// about many days: one-offs and minute, hour, day and week series are
+// answered without a conversion of date-times per day. Remind must outlive
+// it.
 class TDayAlarms {
  public:
   explicit TDayAlarms(const TRemindRec& Remind);
@@ -29,6 +30,8 @@ class TDayAlarms {
   bool arithmetic_ = false;  // a minute, hour or day series
   bool fixed_ = false;       // the same alarm for every day: fixedAlarm_
   int64_t fixedAlarm_ = 0, unit_ = 0, lead_ = 0, pastLimit_ = 0;
+  unsigned weekdays_ = 0;                      // of a week series: the listed ISO weekdays, and
+  int weekday_ = 0;                            // that of its start (1..7)
   int64_t start_ = 0, limit_ = 0, every_ = 0;  // the series
 };
 

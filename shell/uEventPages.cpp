@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "events/uEventText.h"
 #include "events/uFormClosePC.h"
@@ -213,16 +214,16 @@ void ClickSortColumn(std::vector<int>& Marks, int Column, TSortMarks Kind) {
   Marks[static_cast<size_t>(Column)] = next;
 }
 
-std::string RowSortKey(const std::string& Text) {
-  std::string key(Text);
-  for (size_t i = 0; i < key.size(); ++i) {
-    if (IsLeadByte(key[i])) {
+void AppendRowSortKey(std::string& Keys, const std::string& Text) {
+  const size_t at = Keys.size();
+  Keys += Text;
+  for (size_t i = at; i < Keys.size(); ++i) {
+    if (IsLeadByte(Keys[i])) {
       ++i;  // the trail byte stays
       continue;
     }
-    if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] - 'A' + 'a');
+    if (Keys[i] >= 'A' && Keys[i] <= 'Z') Keys[i] = static_cast<char>(Keys[i] - 'A' + 'a');
   }
-  return key;
 }
 
 void SortRows(std::vector<TEventRow>& Rows, const std::vector<int>& Marks, TSortMarks Kind) {
@@ -231,16 +232,30 @@ void SortRows(std::vector<TEventRow>& Rows, const std::vector<int>& Marks, TSort
   if (marked == Marks.end()) return;
   const auto column = static_cast<size_t>(marked - Marks.begin());
   const bool descending = *marked == Kind.Descending;
-  // Each row's key made once; rows of equal keys keep their order.
+  // Each row's key made once, all in one buffer, its first 16 bytes (zeros
+  // after a shorter key) also as two numbers that order as the bytes do:
+  // keys whose numbers differ need no look at the buffer. Rows of equal keys
+  // keep their order.
   struct TKeyed {
-    std::string Key;
-    size_t Row;
+    uint64_t Head[2];
+    size_t At, Size, Row;
   };
+  std::string keys;
   std::vector<TKeyed> keyed;
   keyed.reserve(Rows.size());
-  for (size_t i = 0; i < Rows.size(); ++i) keyed.push_back({RowSortKey(ColumnText(Rows[i], column)), i});
-  std::sort(keyed.begin(), keyed.end(), [descending](const TKeyed& a, const TKeyed& b) {
-    const int order = a.Key.compare(b.Key);
+  for (size_t i = 0; i < Rows.size(); ++i) {
+    TKeyed k{{0, 0}, keys.size(), 0, i};
+    AppendRowSortKey(keys, ColumnText(Rows[i], column));
+    k.Size = keys.size() - k.At;
+    for (size_t b = 0; b < 16 && b < k.Size; ++b)
+      k.Head[b / 8] |= uint64_t(static_cast<unsigned char>(keys[k.At + b])) << (56 - 8 * (b % 8));
+    keyed.push_back(k);
+  }
+  const std::string_view all(keys);
+  std::sort(keyed.begin(), keyed.end(), [all, descending](const TKeyed& a, const TKeyed& b) {
+    const int order = a.Head[0] != b.Head[0]   ? (a.Head[0] < b.Head[0] ? -1 : 1)
+                      : a.Head[1] != b.Head[1] ? (a.Head[1] < b.Head[1] ? -1 : 1)
+                                               : all.substr(a.At, a.Size).compare(all.substr(b.At, b.Size));
     if (order != 0) return descending ? order > 0 : order < 0;
     return a.Row < b.Row;
   });

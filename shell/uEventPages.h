@@ -61,10 +61,10 @@ inline constexpr TSortMarks TaskSortMarks{2, 3};
 // clears every other column's mark and gives Column the ascending mark, or
 // the descending one when it shows the ascending mark already.
 void ClickSortColumn(std::vector<int>& Marks, int Column, TSortMarks Kind);
-// The text with single-byte ASCII letters folded to lower case (the bytes of
-// double-byte characters are left alone): rows sort by the byte order of
-// their keys.
-std::string RowSortKey(const std::string& Text);
+// Appends the text with single-byte ASCII letters folded to lower case (the
+// bytes of double-byte characters are left alone): rows sort by the byte
+// order of their keys.
+void AppendRowSortKey(std::string& Keys, const std::string& Text);
 // Sorts stably by the first marked column from the left (a missing text
 // counts as empty), descending for the descending mark; no mark, no change.
 void SortRows(std::vector<TEventRow>& Rows, const std::vector<int>& Marks, TSortMarks Kind);

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "events/uEventTime.h"
 #include "platform/rtl/Classes.h"
 #include "wkUnits/wkDateUtils.h"
 #include "wkUnits/wkLunar.h"
@@ -353,6 +355,33 @@ TEST(NextWeeklyTimeTest, StopsAtTheEndWithinTheFirstWeek) {
   r.EndTime = DT(2024, 1, 3);
   EXPECT_EQ(Text(NextWeeklyTime(r, true, kJan1, DT(2024, 1, 6))), Text(DT(2024, 1, 5, 9, 0)));
   EXPECT_EQ(Text(NextWeeklyTime(r, false, kJan1, DT(2024, 1, 6))), Text(DT(2024, 1, 12, 9, 0)));
+}
+
+
+TEST(DayAlarmsTest, AnswerAsNextRemindTimeForEveryDay) {
+  // Every kind, around starts before 1899-12-30, in 2024 and at the runtime's
+  // last days, with leads either way, ends, stored alarms and weekday lists.
+  int asked = 0;
+  for (TDateTime start : {DT(1850, 3, 30, 7, 15), DT(1899, 12, 29), DT(2024, 2, 27, 23, 30), DT(9999, 12, 20, 6, 0)})
+    for (TRecurringType type : {srkNone, srkMinute, srkHourly, srkDaily, srkWeekly, srkMonthly, srkYearly})
+      for (int variant = 0; variant < 6; ++variant) {
+        TRemindRec r = MakeRemind(type, variant == 5 ? 0 : 1 + variant % 3 * (type == srkMinute ? 97 : 1), start);
+        r.AheadMinutes = std::vector<int>{0, 90, 3 * 1440, -300, 0, 10}[size_t(variant)];
+        r.WeekN = variant % 2 ? "2,4" : variant == 4 ? "" : "0";
+        r.isHaveFinishTime = variant >= 3;
+        r.EndTime = start + 9;
+        r.RemindTime = variant == 4 ? 0 : start + 2.5;
+        const TDayAlarms alarms(r);
+        for (int day = -3; day < 30; ++day) {
+          const TDateTime date = std::trunc(start) + day;
+          if (date < DT(1, 1, 1) || date > DT(9999, 12, 31)) continue;
+          SCOPED_TRACE(Text(start) + " kind " + std::to_string(type) + " variant " + std::to_string(variant) +
+                       " day " + Text(date));
+          EXPECT_EQ(alarms.On(DayStartSeconds(date)), DateTimeToSeconds(NextRemindTime(r, true, date)));
+          ++asked;
+        }
+      }
+  EXPECT_GT(asked, 4000);
 }
 
 }  // namespace

@@ -25,6 +25,13 @@
 
 namespace {
 
+// A text's sort key.
+std::string Key(const std::string& Text) {
+  std::string key;
+  AppendRowSortKey(key, Text);
+  return key;
+}
+
 const std::string ShutdownParams =
     "SkinFile=default\x01"
     "Action=Action_Sys_Shutdown";
@@ -211,9 +218,9 @@ TEST_F(EventPagesTest, TextsCompareByGbkBytesWithAsciiLettersFolded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a + " / " + c.b);
     const int expected = c.sign;
-    const int got = RowSortKey(c.a).compare(RowSortKey(c.b));
+    const int got = Key(c.a).compare(Key(c.b));
     EXPECT_EQ((got > 0) - (got < 0), expected);
-    const int back = RowSortKey(c.b).compare(RowSortKey(c.a));
+    const int back = Key(c.b).compare(Key(c.a));
     EXPECT_EQ((back > 0) - (back < 0), -expected);
   }
 }
@@ -222,7 +229,7 @@ TEST_F(EventPagesTest, TheComparisonIsAStrictWeakOrdering) {
   const std::vector<std::string> texts = {
       "", "a", "A", "ab", "aB", "b", "[", "_", "提醒", "\xB0\x41", "\xB0\x61", "2024-05-20", "2024-05-20 08:30:00",
       "Z"};
-  auto less = [](const std::string& x, const std::string& y) { return RowSortKey(x) < RowSortKey(y); };
+  auto less = [](const std::string& x, const std::string& y) { return Key(x) < Key(y); };
   auto equiv = [&](const std::string& x, const std::string& y) { return !less(x, y) && !less(y, x); };
   for (const std::string& a : texts) {
     EXPECT_FALSE(less(a, a));
@@ -270,11 +277,12 @@ TEST_F(EventPagesTest, EqualTextsKeepTheirOrderBothWays) {
                                        row("s", {"a"}),
                                        row("t", {"b", ""}),
                                        row("u", {"\xB0\x41", "2024-05-19 23:00:00"}),
-                                       row("v", {"\xB0\x61", "2024-05-20"})};
+                                       row("v", {"\xB0\x61", "2024-05-20"}),
+                                       row("w", {"z", "2024-05-20 09:00:01"})};
   struct {
     std::vector<int> marks;
     std::string order;
-  } const cases[] = {{{7, -1}, "spqtuvr"}, {{6, -1}, "rvupqts"}, {{-1, 7}, "stuqvpr"}, {{-1, 6}, "prqvust"}};
+  } const cases[] = {{{7, -1}, "spqtwuvr"}, {{6, -1}, "rvuwpqts"}, {{-1, 7}, "stuqvprw"}, {{-1, 6}, "wprqvust"}};
   for (const auto& c : cases) {
     std::vector<TEventRow> sorted = rows;
     SortRows(sorted, c.marks, RemindSortMarks);
