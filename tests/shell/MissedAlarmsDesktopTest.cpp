@@ -85,9 +85,13 @@ TEST_F(MissedAlarmsDesktopTest, TheStartShowsMissedNotesLateAndNoLogOffMoreThanA
 // Asleep from 21:00 to 07:00 (on the program's clock): the note due at 02:00
 // and the daily reminder of 06:30 each show one late note after the resume;
 // the scheduled shutdown of 23:30 neither runs nor shows, and stays for the
-// next evening.
-TEST_F(MissedAlarmsDesktopTest, AResumeAfterTenHoursShowsEachMissedNoteOnceAndNoShutdown) {
-  constexpr int kLead = 10;  // seconds for the program to start ticking
+// next evening. The login manager signals the sleep and the resume, or (a
+// machine without it) the loop's next tick finds the clock ten hours on.
+class MissedAlarmsResumeDesktopTest : public MissedAlarmsDesktopTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(MissedAlarmsResumeDesktopTest, AResumeAfterTenHoursShowsEachMissedNoteOnceAndNoShutdown) {
+  const bool signalled = GetParam();
+  constexpr int kLead = 12;  // seconds for the program to start ticking
   constexpr long kSleep = 10 * 3600;
   FakeLogind logind;
   ASSERT_TRUE(logind.Registered());
@@ -109,12 +113,12 @@ TEST_F(MissedAlarmsDesktopTest, AResumeAfterTenHoursShowsEachMissedNoteOnceAndNo
   Start({}, OnOwnClock());
   // The loop ticks on the program's clock: the first reminder fires on time.
   ASSERT_NE(WaitForWindow(QStringLiteral("Before$"), 30s), 0u)
-      << "no note at the program's 21:00:10 (did the program start later?)";
+      << "no note at the program's 21:00:12 (did the program start later?)";
   ASSERT_EQ(Plays("before.wav"), 1);
 
-  ASSERT_TRUE(logind.PrepareForSleep(true));
+  if (signalled) ASSERT_TRUE(logind.PrepareForSleep(true));
   SetClockOffset(offset + kSleep);
-  ASSERT_TRUE(logind.PrepareForSleep(false));
+  if (signalled) ASSERT_TRUE(logind.PrepareForSleep(false));
   EXPECT_NE(WaitForWindow(QStringLiteral("Call back$"), 10s), 0u) << "no late note for 02:00";
   EXPECT_NE(WaitForWindow(QStringLiteral("Daily$"), 10s), 0u) << "no late note for 06:30";
   EXPECT_FALSE(vcl::WaitUntil([] { return FindWindow(QStringLiteral("^Warning$")) != 0; }, 3s))
@@ -122,12 +126,17 @@ TEST_F(MissedAlarmsDesktopTest, AResumeAfterTenHoursShowsEachMissedNoteOnceAndNo
   Shot("missed-alarms-after-a-sleep");
   EXPECT_EQ(Plays("callback.wav"), 1);
   EXPECT_EQ(Plays("daily.wav"), 1);
-  EXPECT_EQ(FindWindow(QString::fromUtf8("自动关机")), 0u) << "the schedule showed a note";
+  EXPECT_EQ(FindWindow(QStringLiteral("自动关机")), 0u) << "the schedule showed a note";
   EXPECT_FALSE(logind.Called(QStringLiteral("PowerOff"))) << logind.Calls().join(QStringLiteral(", ")).toStdString();
   EXPECT_TRUE(StoredRemind(note.ID).isFinished);
   EXPECT_EQ(StoredRemind(daily.ID).RemindTime, daily.RemindTime + 1) << "tomorrow's alarm";
   EXPECT_EQ(StoredRemind(shutdown.ID).RemindTime, shutdown.RemindTime + 1) << "the next evening's shutdown";
   Stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(SleepSignal, MissedAlarmsResumeDesktopTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& Info) {
+                           return Info.param ? "Signalled" : "ClockJumpedOnly";
+                         });
 
 }  // namespace missed_alarms_desktop
