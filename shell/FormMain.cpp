@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "events/ItemMgr.h"
 #include "events/uRemindList.h"
@@ -22,6 +23,7 @@
 #include "panels/uPanelGlobals.h"
 #include "panels/uPanelHooks.h"
 #include "panels/uSkinsLib.h"
+#include "panels/uSkinsList.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -32,6 +34,7 @@
 #include "platform/vcl/HotKeys.h"
 #include "platform/vcl/RowListView.h"
 #include "platform/vcl/Skin.h"
+#include "platform/vcl/Threads.h"
 #include "platform/win/Power.h"
 #include "platform/win/Profile.h"
 #include "shell/FormAbout.h"
@@ -112,8 +115,6 @@ TFrmMain::TFrmMain()
   CreateTrayMenu();
   langMainMenu_ = new TwkMenuLangRes(this, true);
   CreateFormSkinActions();
-  CreatePages();
-  connect(a1, &QAction::triggered, this, [this] { a1Click(); });
 
   for (auto [timer, name] : {std::pair{tmrTime, "tmrTime"}, std::pair{tmrWeather, "tmrWeather"},
                              std::pair{tmrWeatherStartDelay, "tmrWeatherStartDelay"},
@@ -246,7 +247,6 @@ void TFrmMain::FormCreate() {
   // Panels opened from now on make weather items for "netweather".
   RegisterWeatherItem();
   InstallEditorHooks();
-  LoadEventPageImages();
   Step("lists");
   for (TStringList** list : {&g_OpenContactCards, &g_MainButtonFlags, &g_MainButtonCaptions, &g_MainButtonImages}) {
     delete *list;
@@ -265,8 +265,6 @@ void TFrmMain::FormCreate() {
     else
       DeferredStartup();
   });
-  Step("file types");
-  RegisterPackageFileTypes();
   Step("event stores");
   try {
     CreateEventStores();
@@ -278,6 +276,13 @@ void TFrmMain::FormCreate() {
   CreateSkinsList();
   Step("settings");
   LoadSettings();
+  // What the user sees first: the panels are on the desktop before the
+  // window's pages are built.
+  Step("panels shown");
+  ShowOpenedPanels();
+  Step("pages");
+  CreatePages();
+  LoadEventPageImages();
   LoadMainGlyphs();
   Step("side bar");
   c1->setVisible(ifShowFrmSidebar);
@@ -366,7 +371,22 @@ void TFrmMain::PlaceWindow() {
   move(area.width() / 2 - width() / 2, area.height() / 2 - height() / 2);
 }
 
+void TFrmMain::ShowOpenedPanels() {
+  if (!g_SkinsList) return;
+  const auto shown = [] {
+    for (int i = 0; i < g_SkinsList->Count(); ++i) {
+      const QWindow* window = g_SkinsList->GetItem(i)->windowHandle();
+      if (window && window->isVisible() && !window->isExposed()) return false;
+    }
+    return true;
+  };
+  // The user's input waits: nothing may reach the pages before they are built.
+  vcl::WaitUntil(shown, std::chrono::seconds(1), true);
+}
+
 void TFrmMain::DeferredStartup() {
+  StartupSteps.emplace_back("deferred: file types");
+  RegisterPackageFileTypes();
   StartupSteps.emplace_back("deferred: window skin");
   ApplyStoredFormSkin();
   StartupSteps.emplace_back("deferred: temporary-close caption");

@@ -84,6 +84,11 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void FormCreate();
   // The step that runs on the GUI thread shortly after FormCreate.
   void DeferredStartup();
+  // The window's pages, menu and status bar; the start builds them once the
+  // panels are shown.
+  void CreatePages();
+  // Waits (at most a second) until the panels just opened are on the screen.
+  void ShowOpenedPanels();
   // The Exit command: asks when so configured, then ends the program.
   void actFile_ExitExecute();
   // A modal warning box with OK (and Cancel); 1 for OK.
@@ -196,24 +201,25 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // The file for the grid's web page; false when cancelled.
   virtual bool ExecuteSaveHtmlDialog(std::string& FileName);
 
-  QTabWidget* bsSkinPageControl1;
-  QLabel* pnlnow2;
-  QSpinBox* seYear;
-  QComboBox* cbbMonth;
-  QToolButton *btnPrevYear, *btnPrevMonth, *btnGotoToday, *btnNextMonth, *btnNextYear;
-  TwkCalendar* wkCal;
-  QMenu* PMCal;
-  QAction *N16, *N17, *N32;
-  vcl::TImageList* ImageList2;  // the main window's glyphs
+  QTabWidget* bsSkinPageControl1 = nullptr;
+  QLabel* pnlnow2 = nullptr;
+  QSpinBox* seYear = nullptr;
+  QComboBox* cbbMonth = nullptr;
+  QToolButton *btnPrevYear = nullptr, *btnPrevMonth = nullptr, *btnGotoToday = nullptr, *btnNextMonth = nullptr,
+              *btnNextYear = nullptr;
+  TwkCalendar* wkCal = nullptr;
+  QMenu* PMCal = nullptr;
+  QAction *N16 = nullptr, *N17 = nullptr, *N32 = nullptr;
+  vcl::TImageList* ImageList2 = nullptr;  // the main window's glyphs
   // Calculator: date 1 (1-3), date 2 (4-6), days (14); converter: solar
   // (7-9), lunar (10-12).
   QSpinBox *bsSkinSpinEdit1, *bsSkinSpinEdit2, *bsSkinSpinEdit3, *bsSkinSpinEdit4, *bsSkinSpinEdit5, *bsSkinSpinEdit6,
       *bsSkinSpinEdit7, *bsSkinSpinEdit8, *bsSkinSpinEdit9, *bsSkinSpinEdit10, *bsSkinSpinEdit11, *bsSkinSpinEdit12,
       *bsSkinSpinEdit14;
-  QButtonGroup* bsSkinRadioGroup1;
-  QPushButton *bsSkinButton1, *bsSkinButton2, *bsSkinButton3;
-  QLabel* bsSkinStdLabel4;
-  QLineEdit *bsSkinEdit1, *bsSkinEdit2, *bsSkinEdit3, *bsSkinEdit4;
+  QButtonGroup* bsSkinRadioGroup1 = nullptr;
+  QPushButton *bsSkinButton1 = nullptr, *bsSkinButton2 = nullptr, *bsSkinButton3 = nullptr;
+  QLabel* bsSkinStdLabel4 = nullptr;
+  QLineEdit *bsSkinEdit1 = nullptr, *bsSkinEdit2 = nullptr, *bsSkinEdit3 = nullptr, *bsSkinEdit4 = nullptr;
 
   // --- The TV guide page (FormMainTVPage.cpp) ---
 
@@ -255,21 +261,21 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void actAddRemindExecute();
   void d1Click();
 
-  QWidget* pnlnow1;
-  QToolButton *BtnTVQuery, *BtnTVSetup;
-  QTabWidget* RzPTV;
-  QWidget *TabTV1, *TabTV2;
-  QScrollArea *ScrollBox1, *ScrollBox2;
-  QWidget* ScrollBox3;                           // the weekday bar
-  std::array<QToolButton*, 7> TVWeekdayButtons;  // btn1, btn3, .. btn13
-  vcl::TListView* lvTV;
-  QMenu* pmTVaddRemind;
-  QAction *actAddRemind, *d1;
-  QWidget* pnlShowPlan;
-  QLabel *lblShowDown, *txtNoProgram;
-  vcl::TTimer *tmrTV, *tmrShowTVPro;
+  QWidget* pnlnow1 = nullptr;
+  QToolButton *BtnTVQuery = nullptr, *BtnTVSetup = nullptr;
+  QTabWidget* RzPTV = nullptr;
+  QWidget *TabTV1 = nullptr, *TabTV2 = nullptr;
+  QScrollArea *ScrollBox1 = nullptr, *ScrollBox2 = nullptr;
+  QWidget* ScrollBox3 = nullptr;                           // the weekday bar
+  std::array<QToolButton*, 7> TVWeekdayButtons{};// btn1, btn3, .. btn13
+  vcl::TListView* lvTV = nullptr;
+  QMenu* pmTVaddRemind = nullptr;
+  QAction *actAddRemind = nullptr, *d1 = nullptr;
+  QWidget* pnlShowPlan = nullptr;
+  QLabel *lblShowDown = nullptr, *txtNoProgram = nullptr;
+  vcl::TTimer *tmrTV = nullptr, *tmrShowTVPro = nullptr;
   // Ends every wait for programmes (and for the station weather).
-  vcl::TTimer* tmrCloseWait;
+  vcl::TTimer* tmrCloseWait = nullptr;
 
  private:
   std::vector<std::string> tvExtraChannels_;  // Channel.txt as last loaded
@@ -309,16 +315,17 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // delivered (also kept in the custom cache), else with its name alone.
   void AddDIYCityWeatherRow(const std::string& Params, bool Succeeded);
 
-  QTabWidget* RzPManyWeather;
-  QWidget *RzTManyWeather1, *RzTManyWeather2, *RzTManyWeather3;
-  vcl::TListView *lvManyWorld, *lvManyChina, *lvDIYCityWeather;
-  QMenu* pmManyWeather;
-  QAction* actRManyCityweather;
-  QToolButton *BtnDIYWeather, *bitManyCityDIY, *spbAddManyCityDIY, *spbDelManyCityDIY;
-  QWidget* Panel2;  // the custom cities' settings
-  QLineEdit* edtAddCity;
-  QListWidget* litManyCityDIY;
-  QComboBox* cbbNetWeatherServer;
+  QTabWidget* RzPManyWeather = nullptr;
+  QWidget *RzTManyWeather1 = nullptr, *RzTManyWeather2 = nullptr, *RzTManyWeather3 = nullptr;
+  vcl::TListView *lvManyWorld = nullptr, *lvManyChina = nullptr, *lvDIYCityWeather = nullptr;
+  QMenu* pmManyWeather = nullptr;
+  QAction* actRManyCityweather = nullptr;
+  QToolButton *BtnDIYWeather = nullptr, *bitManyCityDIY = nullptr, *spbAddManyCityDIY = nullptr,
+              *spbDelManyCityDIY = nullptr;
+  QWidget* Panel2 = nullptr;  // the custom cities' settings
+  QLineEdit* edtAddCity = nullptr;
+  QListWidget* litManyCityDIY = nullptr;
+  QComboBox* cbbNetWeatherServer = nullptr;
   // The custom cities of the last read; none before the custom tab's first showing.
   std::optional<std::vector<std::string>> DIYCities;
   TWeatherPlugin DIYCityPlugin;  // the chosen plug-in
@@ -435,13 +442,13 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // the page is not available yet).
   void SetPageContent(int PageNo, QWidget* Content);
 
-  QStackedWidget* RzPManager;
-  std::array<TFlatImage*, PageCount> NavIcons;           // sm1 .. sm14
-  QToolButton *bsSkinSpeedButton1, *bsSkinSpeedButton3;  // "▲", "▼"
-  vcl::TWebView *WBSMS, *WebBNetwork;
+  QStackedWidget* RzPManager = nullptr;
+  std::array<TFlatImage*, PageCount> NavIcons{};         // sm1 .. sm14
+  QToolButton *bsSkinSpeedButton1 = nullptr, *bsSkinSpeedButton3 = nullptr;  // "▲", "▼"
+  vcl::TWebView *WBSMS = nullptr, *WebBNetwork = nullptr;
   // The File menu's export and import entries, its legacy import, the Tools
   // menu's scheduled shutdown.
-  QAction *N22, *N21, *N23, *N24, *N18, *a1;
+  QAction *N22 = nullptr, *N21 = nullptr, *N23 = nullptr, *N24 = nullptr, *N18 = nullptr, *a1 = nullptr;
 
   // --- The holiday page (FormMainHolidayPage.cpp) ---
 
@@ -463,9 +470,9 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // holiday lists from it.
   void SaveHolidayFlags();
 
-  vcl::TListView* lvHolidays;
+  vcl::TListView* lvHolidays = nullptr;
   vcl::TImageList ilHoliday{16, 16};
-  QMenu *pmPop, *pmFilter;
+  QMenu *pmPop = nullptr, *pmFilter = nullptr;
   QAction *actHoliday_New, *actHoliday_Edit, *actHoliday_Del, *actFilter, *actSelectAll, *actInvertSelect,
       *miAllHoliday, *miSolarHoliday, *miLunarHoliday;
   int HolidayFilter = 0;
@@ -507,14 +514,14 @@ class TFrmMain : public QMainWindow, public TAppServices {
   bool lvContactCompare(const QTreeWidgetItem* A, const QTreeWidgetItem* B) const;
   void actOutputDataContactExecute();
 
-  QLabel *lblSContactsList, *lblSContactGroup, *chkQContact;
-  QComboBox *cbbSContactGroup, *cbbGroupID;
-  QLineEdit* edtQContact;
-  QPushButton* btnQryContact;
-  QToolButton *btnRefContact, *btnRefConList;
-  vcl::TListView* lvContact;
-  QMenu* PMContactList;
-  QAction *actShowContactList, *actOutputDataContact;
+  QLabel *lblSContactsList = nullptr, *lblSContactGroup = nullptr, *chkQContact = nullptr;
+  QComboBox *cbbSContactGroup = nullptr, *cbbGroupID = nullptr;
+  QLineEdit* edtQContact = nullptr;
+  QPushButton* btnQryContact = nullptr;
+  QToolButton *btnRefContact = nullptr, *btnRefConList = nullptr;
+  vcl::TListView* lvContact = nullptr;
+  QMenu* PMContactList = nullptr;
+  QAction *actShowContactList = nullptr, *actOutputDataContact = nullptr;
   int ContactSortColumn = 0;
   bool ContactSortAscending = true;
 
@@ -560,9 +567,10 @@ class TFrmMain : public QMainWindow, public TAppServices {
 
   vcl::TRowListView *lvRemind = nullptr, *lvTask = nullptr;
   vcl::TImageList ilStatus{16, 16}, il1{10, 10};
-  QWidget* pnlLegend;
-  QMenu *PmOut_Remind, *PmOut_Task;
-  QAction *actNew, *actEdit, *actDel, *actNewTask, *actEditTask, *actDelTask, *actSyncRemind;
+  QWidget* pnlLegend = nullptr;
+  QMenu *PmOut_Remind = nullptr, *PmOut_Task = nullptr;
+  QAction *actNew = nullptr, *actEdit = nullptr, *actDel = nullptr, *actNewTask = nullptr, *actEditTask = nullptr,
+          *actDelTask = nullptr, *actSyncRemind = nullptr;
 
   // --- The flights and trains pages (FormMainTravelPages.cpp) ---
 
@@ -607,18 +615,20 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void actOutputDataPlaneExecute();
   void actOutputDataTrainExecute();
 
-  QTabWidget *RzPgHangBan, *RzPgLieche;
-  QPushButton *RzBitBtn1, *Button2;
-  QCheckBox *chkQry1HBTurn, *chkQry1LCTurn;
-  QLineEdit *edtQry1HB1, *edtQry1HB2, *edtQry2HB, *edtQry3HB, *edtQry1LC1, *edtQry1LC2, *edtQry2LC, *edtQry3LC;
-  QComboBox *cmbQry1HB1, *cmbQry1HB2, *cmbQry3HB, *cmbQry1LC1, *cmbQry1LC2, *cmbQry3LC;
+  QTabWidget *RzPgHangBan = nullptr, *RzPgLieche = nullptr;
+  QPushButton *RzBitBtn1 = nullptr, *Button2 = nullptr;
+  QCheckBox *chkQry1HBTurn = nullptr, *chkQry1LCTurn = nullptr;
+  QLineEdit *edtQry1HB1 = nullptr, *edtQry1HB2 = nullptr, *edtQry2HB = nullptr, *edtQry3HB = nullptr,
+            *edtQry1LC1 = nullptr, *edtQry1LC2 = nullptr, *edtQry2LC = nullptr, *edtQry3LC = nullptr;
+  QComboBox *cmbQry1HB1 = nullptr, *cmbQry1HB2 = nullptr, *cmbQry3HB = nullptr, *cmbQry1LC1 = nullptr,
+            *cmbQry1LC2 = nullptr, *cmbQry3LC = nullptr;
   QLabel *lblQry1HB, *lblQry1LC;          // "-->", "<--" for the return journey
-  QRadioButton *rdbQry3HB1, *rdbQry3HB2;  // arrivals, departures
-  vcl::TListView *lvHangban, *lvLieche, *lvCaptions;
-  QMenu *PMplane, *pmTrainInfo;
-  QAction *actOutputDataPlane, *actOutputDataTrain, *actShowTrainList;
+  QRadioButton *rdbQry3HB1 = nullptr, *rdbQry3HB2 = nullptr;  // arrivals, departures
+  vcl::TListView *lvHangban = nullptr, *lvLieche = nullptr, *lvCaptions = nullptr;
+  QMenu *PMplane = nullptr, *pmTrainInfo = nullptr;
+  QAction *actOutputDataPlane = nullptr, *actOutputDataTrain = nullptr, *actShowTrainList = nullptr;
   vcl::TImageList ImageList1{16, 16};  // the main window's pictures; 40 is the weather icon
-  vcl::TTimer* Timer_TrainWeather;
+  vcl::TTimer* Timer_TrainWeather = nullptr;
   // The flight cities and train stations, "key--name" each.
   std::vector<std::string> PlaneCityList, TrainCityList;
   // Today and the four days after it at the last query press, "MM月DD日".
@@ -651,11 +661,11 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void FillRatePage(int Tab, const std::string& FirstURL, const std::string& SecondURL);
   std::vector<vcl::TListView*> RateLists() const;
 
-  QTabWidget* RzPRate;
+  QTabWidget* RzPRate = nullptr;
   vcl::TListView *LVStockIclu, *LVStockIcShen, *LVStockDeLu, *LVStockDeShen, *LvbusinessLu, *LvbusinessShen,
       *LVbest, *LVFeq;
-  QMenu* PMRate;
-  QAction* s1;
+  QMenu* PMRate = nullptr;
+  QAction* s1 = nullptr;
 
  public:
   // --- The page buttons (FormMainPageButtons.cpp) ---
@@ -676,7 +686,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // The Tools menu's side bar switch (hidden until the side bar comes): the
   // side bar shows while it is checked.
   void c1Click();
-  QAction* c1;
+  QAction* c1 = nullptr;
 
   // --- The window skin (FormMainSkin.cpp) ---
 
@@ -698,8 +708,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   virtual bool ExecuteFormSkinDialog(const std::string& Folder, std::string& FileName);
 
   vcl::TSkinData& bsSkinData;  // the program-wide skin data
-  QMenu* miFormSkin;
-  QAction *actSelDefFormSkin, *actSelDefFormSkin2, *actSelectFormSkin;
+  QMenu* miFormSkin = nullptr;
+  QAction *actSelDefFormSkin = nullptr, *actSelDefFormSkin2 = nullptr, *actSelectFormSkin = nullptr;
 
  private:
   void CreateFormSkinActions();
@@ -761,14 +771,14 @@ class TFrmMain : public QMainWindow, public TAppServices {
 
   QAction *search_baidu, *actSendeCard, *actMenology, *actDownSkinList, *actScreenSearchWap, *actTekoniScreenLight,
       *actFullTekoniMoney;
-  QLabel* pnlnow;
-  QWidget* bsSkinScrollBox1;  // the search bar
-  QLineEdit* bsSkinURLEdit1;
-  QToolButton* bsSkinSpeedButton2;
-  QProgressBar* ProgressBar;
-  QStackedWidget* pnlAdvertisement;
-  QLabel* ImgAdvertisement;
-  vcl::TWebView* WebAdvertisement;
+  QLabel* pnlnow = nullptr;
+  QWidget* bsSkinScrollBox1 = nullptr;  // the search bar
+  QLineEdit* bsSkinURLEdit1 = nullptr;
+  QToolButton* bsSkinSpeedButton2 = nullptr;
+  QProgressBar* ProgressBar = nullptr;
+  QStackedWidget* pnlAdvertisement = nullptr;
+  QLabel* ImgAdvertisement = nullptr;
+  vcl::TWebView* WebAdvertisement = nullptr;
 
  private:
   // The frame's top strip (greeting, search bar) over Frame, the
@@ -791,33 +801,33 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void SearchArrived(uint64_t Ticket, const std::string& Address, const std::string& Page);
 
  public:
-  QMenu* miUseSkins;  // a submenu per panel opened in this run
-  QMenu* miSkins;     // the skins folder
-  QTreeWidget* tvSkins;
+  QMenu* miUseSkins = nullptr;  // a submenu per panel opened in this run
+  QMenu* miSkins = nullptr;     // the skins folder
+  QTreeWidget* tvSkins = nullptr;
   QAction *actSkin_Add, *actSkin_Copy, *actSkin_Del, *actSkin_GeneratePackage, *actSkin_apply, *actSkin_Find,
       *actSkin_Expand, *actSkin_Collapse, *actTempCloseSkinForm, *actCloseAllSkinform, *actQuickShowVellora;
   // The skin last previewed from the tree, relative to the skins folder.
   std::string PreviewedSkin;
 
-  TwkMsgLangRes* LangRes;
-  TwkFormLangRes* LangFrm;
-  TwkMenuLangRes* langMenu;
-  QMenu* pmTray;
-  QAction* actHelp_About;
-  QAction* actFile_Exit;
+  TwkMsgLangRes* LangRes = nullptr;
+  TwkFormLangRes* LangFrm = nullptr;
+  TwkMenuLangRes* langMenu = nullptr;
+  QMenu* pmTray = nullptr;
+  QAction* actHelp_About = nullptr;
+  QAction* actFile_Exit = nullptr;
   QAction *actOpenMainForm, *actToosShowDesktop2, *actTools_RefreshWeather, *actTools_Refresh, *actLotekoni,
       *actHelp_CheckNewVersion, *actAction_VoiceTime, *actAction_NetTimeAdjust, *actHelp_Help, *actHelp_Mail,
       *actHelp_Homepage, *actTray_ShowMainForm, *actTray_HideMainForm;
-  vcl::TTimer* tmrTime;
-  vcl::TTimer* tmrWeather;
-  vcl::TTimer* tmrWeatherStartDelay;
-  vcl::TTimer* tmrCheckNewVer;
-  vcl::TTimer* tmr_SendMAC;
-  vcl::TTrayIcon* CoolTrayIcon;
-  TwkFlatHint* FlatHint;               // the look of every tool tip
+  vcl::TTimer* tmrTime = nullptr;
+  vcl::TTimer* tmrWeather = nullptr;
+  vcl::TTimer* tmrWeatherStartDelay = nullptr;
+  vcl::TTimer* tmrCheckNewVer = nullptr;
+  vcl::TTimer* tmr_SendMAC = nullptr;
+  vcl::TTrayIcon* CoolTrayIcon = nullptr;
+  TwkFlatHint* FlatHint = nullptr;               // the look of every tool tip
   TZnHideForm* ZnHideForm1;            // docking at a screen edge (AutoHideManage)
-  vcl::THotKey* JvApplicationHotKey1;  // the time hot key
-  win::TMediaPlayer* mp;               // the reminder sound
+  vcl::THotKey* JvApplicationHotKey1 = nullptr;  // the time hot key
+  win::TMediaPlayer* mp = nullptr;               // the reminder sound
 
  protected:
   // Closing only hides the window, unless the session ends.
@@ -836,7 +846,6 @@ class TFrmMain : public QMainWindow, public TAppServices {
  private:
   void CreateTrayMenu();
   void CreateSkinsActions();
-  void CreatePages();
   void CreateNavColumn(QWidget* Column);
   void CreateMainMenu();
   // The status bar's three panels.
@@ -887,7 +896,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void TimeSignal(TDateTime Now);
 
   win::MutexHandle mutex_;
-  win::TCopyDataReceiver* copyData_;
+  win::TCopyDataReceiver* copyData_ = nullptr;
   bool endSession_ = false;
   bool firstShow_ = false;
   // The creation is running; the deferred step came due meanwhile.
@@ -896,7 +905,7 @@ class TFrmMain : public QMainWindow, public TAppServices {
   bool inTick_ = false;         // tmrTimeTimer is running
   int hintReleaseTicks_ = 0;    // main-loop ticks since the flat hint showed, up to 4
   std::set<std::string> errorsShown_;  // origin and kind of each stopped error told of
-  vcl::THotKey* openMainFormHotKey_;
+  vcl::THotKey* openMainFormHotKey_ = nullptr;
   bool ownsSkinsList_ = false;
   TSkinFolder skinFolders_;                    // the skins folder as last read
   std::unique_ptr<TSkinFolderScan> skinScan_;  // reading a large skins folder
@@ -904,13 +913,13 @@ class TFrmMain : public QMainWindow, public TAppServices {
   void InstallEditorHooks();
   void FreeEditorHooks();
   TNavPictures navPictures_;
-  std::array<QLabel*, 3> statusPanels_;
+  std::array<QLabel*, 3> statusPanels_{};
   bool radioLoaded_ = false;  // page 14 was shown once in this run
   bool calendarShown_ = false;  // page 11 was shown once in this run
   // What the calendar's reminder and task links were made from: the store's
   // revision, the month and the two options.
   std::array<uint64_t, 4> calendarLinksKey_{};
-  TwkMenuLangRes* langMainMenu_;
+  TwkMenuLangRes* langMainMenu_ = nullptr;
   bool holidayFilling_ = false;  // the rows are being made: no check mark is saved
 };
 

@@ -209,7 +209,7 @@ void TFrmMain::CreateCalendarPage() {
 
   wkCal = new TwkCalendar(calendar);
   wkCal->setObjectName(QStringLiteral("wkCal"));
-  wkCal->SetCalStartOfWeek(0);
+  wkCal->SetCalStartOfWeek(StartWeekdays);
   wkCal->SetCalUseCurrentDate(false);
   wkCal->Color_Today = clFuchsia;
   wkCal->Color_Saturday = clGreen;

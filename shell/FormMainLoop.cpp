@@ -58,6 +58,9 @@ void TFrmMain::tmrTimeTimer() {
   // A firing's modal window (a power countdown) runs the event loop: no tick
   // runs inside this one; the next covers the seconds it missed.
   if (inTick_) return;
+  // A wait of the start before the pages are built: the first tick after
+  // them counts from there.
+  if (!RzPManager) return;
   const QScopedValueRollback<bool> ticking(inTick_, true);
   // The caption names the account only while it is signed in.
   setWindowTitle(ToQ(std::string("Tandrel ") + VersionText + (g_IsLogin ? "(" + g_NickName + ")" : "")));

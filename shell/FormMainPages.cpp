@@ -192,6 +192,7 @@ void TFrmMain::CreatePages() {
   CreateTravelPages();
   CreateManyWeatherPage();
   CreateRatesPage();
+  connect(a1, &QAction::triggered, this, [this] { a1Click(); });
 }
 
 void TFrmMain::CreateNavColumn(QWidget* Column) {

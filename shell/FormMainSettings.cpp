@@ -107,8 +107,9 @@ void TFrmMain::LoadSettings() {
   g_NoteSkinsPath = g_SkinsPath + "便签";
   if (!FileExists(g_SkinsPath + "便签/我的便签.ini")) InstallDefaultNotes();
   ReadSettingKeys(ini, {"StartWeekdays", "ShowTrayHint"});
-  // The calendar page starts its weeks where the options say, as the panels do.
-  wkCal->SetCalStartOfWeek(StartWeekdays);
+  // The calendar page starts its weeks where the options say, as the panels
+  // do (a page built later takes the setting then).
+  if (wkCal) wkCal->SetCalStartOfWeek(StartWeekdays);
   LoadTrayHintTemplate();
   ReadSettingKeys(ini, {"languageFile"});
   SelectLanguage(languageFile);

@@ -7,17 +7,23 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include "online/uWebService.h"
+#include "panels/FormSkin.h"
 #include "panels/uItem.h"
 #include "panels/uPanelHooks.h"
+#include "panels/uSkinsList.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
@@ -63,8 +69,8 @@ TEST_F(FormCreateTest, StepsRunInTheirOrderAndTheDeferredStepFollows) {
   form.FormCreate();
   const std::vector<std::string> expected = {
       "date format",       "caption",           "mutex",        "dates",        "paths",
-      "lists",             "web service",       "deferred start-up", "file types", "event stores", "pending list",
-      "settings",
+      "lists",             "web service",       "deferred start-up", "event stores", "pending list",
+      "settings",          "panels shown",      "pages",
       "side bar",          "window size",       "pending reminders", "shutdown schedule", "flat hint window",
       "missed reminders",
       "command line",      "language components", "titles",     "position",          "page buttons"};
@@ -73,6 +79,54 @@ TEST_F(FormCreateTest, StepsRunInTheirOrderAndTheDeferredStepFollows) {
   EXPECT_EQ(form.StartupSteps.back(), "deferred: holidays");
   EXPECT_NE(g_HolidayLines, nullptr);
   EXPECT_NE(g_MainButtonFlags, nullptr);
+}
+
+// Notes, for each panel window the screen first shows, the start-up step
+// the start was in and whether the main window's pages were built by then.
+class PanelExposures : public QObject {
+ public:
+  explicit PanelExposures(const TFrmMain& Form) : form_(Form) { qApp->installEventFilter(this); }
+  ~PanelExposures() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* Object, QEvent* Event) override {
+    const auto* window = qobject_cast<QWindow*>(Object);
+    if (Event->type() != QEvent::Expose || !window || !g_SkinsList) return false;
+    for (int i = 0; i < g_SkinsList->Count(); ++i)
+      if (g_SkinsList->GetItem(i)->windowHandle() == window && seen_.insert(window).second)
+        Steps.push_back(form_.StartupSteps.back() + (form_.RzPManager ? ", with pages" : ""));
+    return false;
+  }
+  std::vector<std::string> Steps;
+
+ private:
+  const TFrmMain& form_;
+  std::set<const QWindow*> seen_;
+};
+
+TEST_F(FormCreateTest, ThePanelsAreOnTheScreenBeforeThePagesAndWhatFollowsStillHappens) {
+  const std::string ini = "[system]\r\nWidth=120\r\nHeight=60\r\nBackgroundBitmapName=background.png\r\n";
+  for (const char* skin : {"One", "Two"}) {
+    ForceDirectories(dir / "skins/" + skin);
+    WriteBytes(dir / "skins/" + skin + "/" + skin + ".ini", ini);
+    ASSERT_TRUE(
+        CopyFile(ResourceFile("skins/Default/background.png"), dir / "skins/" + skin + "/background.png", false));
+  }
+  ForceDirectories(dir / "Data");
+  WriteBytes(dir / "Data/SkinList.ini", "[One\\One.ini]\r\nEnable=1\r\n[Two\\Two.ini]\r\nEnable=1\r\n");
+  RecordingFrmMain form;
+  FrmMain = &form;
+  PanelExposures exposures(form);
+  form.FormCreate();
+  // Both shown while the settings open them or right after, the pages not yet built.
+  ASSERT_EQ(exposures.Steps.size(), 2u);
+  for (const std::string& step : exposures.Steps) EXPECT_TRUE(step == "settings" || step == "panels shown") << step;
+  ASSERT_NE(form.RzPManager, nullptr);
+  EXPECT_TRUE(form.tmrCheckNewVer->Enabled());  // the update check comes in its time
+  ASSERT_TRUE(ProcessEventsUntil([&] { return form.StartupSteps.back() == "deferred: holidays"; }));
+  EXPECT_EQ(std::ranges::count(form.StartupSteps, "deferred: file types"), 1);
+  // The window opens on its opening page.
+  form.show();
+  EXPECT_EQ(form.RzPManager->currentIndex(), g_OpeningPage);
+  form.hide();
 }
 
 TEST_F(FormCreateTest, TheCreationReadsTheServicesAddressAndTheDestructionClearsTheAccount) {
@@ -433,6 +487,9 @@ TEST_F(FormCreateTest, TheStartRegistersBothPackageTypesAsOpenedByThisProgramWit
     RecordingFrmMain form;
     FrmMain = &form;
     form.FormCreate();
+    // The types are registered once the panels are shown.
+    EXPECT_EQ(std::ranges::count(form.StartupSteps, "deferred: file types"), 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form.StartupSteps.back() == "deferred: holidays"; }));
   }
   FrmMain = nullptr;
   const struct {
@@ -442,10 +499,14 @@ TEST_F(FormCreateTest, TheStartRegistersBothPackageTypesAsOpenedByThisProgramWit
   for (const auto& type : types) {
     const std::string package = dir / ("package" + type.Ext);
     WriteBytes(package, "PK\x03\x04");
-    EXPECT_EQ(XdgMime({QStringLiteral("query"), QStringLiteral("filetype"), QString::fromStdString(package)}),
-              type.Type);
-    EXPECT_EQ(XdgMime({QStringLiteral("query"), QStringLiteral("default"), QString::fromStdString(type.Type)}),
-              type.Handler);
+    // The desktop's caches are rebuilt while the program goes on.
+    const auto answers = [](const QStringList& Args, const std::string& Answer) {
+      return ProcessEventsUntil([&] { return XdgMime(Args) == Answer; }, 20000);
+    };
+    EXPECT_TRUE(
+        answers({QStringLiteral("query"), QStringLiteral("filetype"), QString::fromStdString(package)}, type.Type));
+    EXPECT_TRUE(answers({QStringLiteral("query"), QStringLiteral("default"), QString::fromStdString(type.Type)},
+                        type.Handler));
     const std::string handler = ReadBytes(desktop / ("data/applications/" + type.Handler));
     EXPECT_NE(handler.find("\nExec=" + ExecutableFileName() + " %f\n"), std::string::npos) << handler;
     // The desktop finds a type's icon by the type's name, '/' made '-'.

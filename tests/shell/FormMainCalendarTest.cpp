@@ -59,7 +59,7 @@ class PanelDateTest : public testing::Test {
   }
 
   TFakeClock clock{EncodeDate(2024, 5, 20) + EncodeTime(8, 5, 0, 0)};
-  RecordingFrmMain form;
+  PagedFrmMain form;
   int refreshes = 0;
 };
 
@@ -129,7 +129,7 @@ const std::string ShutdownParams =
     "Action=Action_Sys_Shutdown";
 
 // The save dialog answered with a set file name ('' cancels).
-class CalendarFrmMain : public RecordingFrmMain {
+class CalendarFrmMain : public PagedFrmMain {
  public:
   bool ExecuteSaveHtmlDialog(std::string& FileName) override {
     FileName = saveAs;

@@ -84,7 +84,7 @@ class ContactsPageTest : public testing::Test {
   }
 
   TAddressBookFixture book;
-  RecordingFrmMain form;
+  PagedFrmMain form;
 
  private:
   const decltype(g_DefaultApplicationFor) savedDefaultApplication_ = g_DefaultApplicationFor;

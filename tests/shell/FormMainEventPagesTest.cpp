@@ -44,7 +44,7 @@ std::string Shown(const std::string& text) { return ToQ(text).toStdString(); }
 
 // A main window whose event file dialogs record what they offered and answer
 // the queued file name ('' cancels).
-class EventFileFrmMain : public RecordingFrmMain {
+class EventFileFrmMain : public PagedFrmMain {
  public:
   bool ExecuteEventFileDialog(bool Save, const std::string& Title, const std::string& Filter,
                               std::string& FileName) override {

@@ -98,7 +98,7 @@ class HolidayPageTest : public testing::Test {
 
   TempDir dir;
   TFolders folders{dir};
-  RecordingFrmMain form;
+  PagedFrmMain form;
 };
 
 TEST_F(HolidayPageTest, ThePageListsEveryDefinitionWithItsTextsAndCountsTheRows) {
@@ -298,7 +298,7 @@ TEST(HolidayPageEndTest, TheCheckMarksAreWrittenWhenTheWindowGoes) {
   TempDir dir;
   TFolders folders{dir};
   {
-    RecordingFrmMain form;
+    PagedFrmMain form;
     form.DeferredStartup();
     form.SelectPage(4);
     form.lvHolidays->topLevelItem(3)->setCheckState(0, Qt::Unchecked);

@@ -88,7 +88,7 @@ class LookTest : public testing::Test {
   TempDir dir;
   TFakeClock clock{DT(2026, 12, 16, 11, 30, 0)};  // a Wednesday
   std::vector<std::string> opened;
-  std::unique_ptr<RecordingFrmMain> form = std::make_unique<RecordingFrmMain>();
+  std::unique_ptr<PagedFrmMain> form = std::make_unique<PagedFrmMain>();
 
  private:
   const std::string savedWebURL_ = g_WebURL, savedEngine_ = g_SearchEngineURL;
@@ -353,7 +353,7 @@ TEST_F(LookTest, TheSearchBoxHoldsItsPlaceholderInSilverWhileBlank) {
   for (const char* skin : {"", "QLineEdit { color: #204060; }"}) {
     SCOPED_TRACE(skin);
     qApp->setStyleSheet(QLatin1String(skin));
-    auto window = std::make_unique<RecordingFrmMain>();
+    auto window = std::make_unique<PagedFrmMain>();
     QLineEdit* box = window->bsSkinURLEdit1;
     EXPECT_EQ(FromQ(box->text()), "搜索网页...");
     EXPECT_EQ(TextColour(box), silver);

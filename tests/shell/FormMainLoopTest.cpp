@@ -74,7 +74,7 @@ class MainLoopTest : public MainLoopStoresTest {
   }
 
   TRecordingSoundDevice sound;
-  RecordingFrmMain form;  // frees the stores at the end
+  PagedFrmMain form;  // frees the stores at the end
 };
 
 TEST_F(MainLoopTest, RemindersFireAtTheirSecondEachWithItsOwnNote) {
@@ -363,7 +363,7 @@ TEST_F(MainLoopTest, AFiredRemindersSoundLoopsUntilItsNoteIsClosed) {
 }
 
 TEST(MainLoopWithoutStore, TheFirstTickStopsTheTimer) {
-  RecordingFrmMain form;
+  PagedFrmMain form;
   ASSERT_EQ(g_EventDB, nullptr);
   form.tmrTimeTimer();
   EXPECT_FALSE(form.tmrTime->Enabled());

@@ -143,7 +143,7 @@ class ManyWeatherPageTest : public testing::Test {
   TempDir dir;
   TFakeClock clock{EncodeDate(2024, 5, 20) + 10.0 / 24};
   THttpPeer portal;
-  RecordingFrmMain form;
+  PagedFrmMain form;
   BoxAnswerer boxes{QMessageBox::AcceptRole};
   ScopedEnv httpProxy_{"http_proxy", nullptr}, allProxy_{"all_proxy", nullptr};
 
@@ -279,7 +279,7 @@ TEST_F(ManyWeatherPageTest, TheCustomTabsFirstShowingReadsTheCitiesThePluginsAnd
   } cases[] = {{"0", 0, "CityTest"}, {nullptr, 1, "Other"}, {"7", 1, "Other"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index ? c.index : "none");
-    RecordingFrmMain page;
+    PagedFrmMain page;
     std::string settings = "[system]\r\nUseProxySet=0\r\nManyWeatherCitys=北京,上海\r\n";
     if (c.index) settings += std::string("ManyWeatherCitysIndex=") + c.index + "\r\n";
     WriteBytes(g_IniFile, settings);

@@ -42,7 +42,7 @@ class MainPageButtonsTest : public testing::Test {
   void TearDown() override { ResetPubLibVariables(); }
 
   TPageButtonState state;
-  RecordingFrmMain form;
+  PagedFrmMain form;
 };
 
 TEST_F(MainPageButtonsTest, TheKeyDecidesWhichIconsStandWhereAndTheOpeningPage) {
@@ -104,15 +104,16 @@ TEST_F(MainPageButtonsTest, TheMainWindowsCreationLaysTheIconsOutAndItsFirstShow
   setenv("LANG", "en_US.UTF-8", 1);
   SetCommandLine(0, nullptr);
   state.SetKey("0;1;");
-  form.FormCreate();
-  EXPECT_EQ(ShownOrder(form), (std::vector<int>{2, 3, 4, 9, 6, 10, 13, 5, 12, 7, 8, 14}));
+  RecordingFrmMain created;  // its pages come with the creation
+  created.FormCreate();
+  EXPECT_EQ(ShownOrder(created), (std::vector<int>{2, 3, 4, 9, 6, 10, 13, 5, 12, 7, 8, 14}));
   EXPECT_EQ(g_OpeningPage, 1);
-  EXPECT_EQ(form.StartupSteps.back(), "page buttons");
+  EXPECT_EQ(created.StartupSteps.back(), "page buttons");
   // The first showing opens the first shown entry's page.
-  form.show();
+  created.show();
   EXPECT_EQ(g_CurrentPageNo, 2);
-  EXPECT_EQ(form.RzPManager->currentIndex(), 1);
-  form.hide();
+  EXPECT_EQ(created.RzPManager->currentIndex(), 1);
+  created.hide();
 }
 
 }  // namespace

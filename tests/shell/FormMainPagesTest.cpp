@@ -106,7 +106,7 @@ class PagesTest : public testing::Test {
 
   TempDir dir;
   fake::TFakeService service{dir.Path()};
-  RecordingFrmMain form;
+  PagedFrmMain form;
   TRecordingBalloons balloons;  // after the form, which installs itself
   std::vector<std::string> opened;
 
@@ -456,10 +456,11 @@ class PagesStartTest : public testing::Test {
 TEST_F(PagesStartTest, TheFirstShowChoosesTheOpeningPageOnce) {
   int calendar = 0;
   RecordingFrmMain form;
-  g_PageHooks.ShowCalendarPage = [&] { ++calendar; };
   FrmMain = &form;
-  EXPECT_EQ(form.RzPManager->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
   form.FormCreate();
+  // The pages are built by the creation, the calendar's step with them.
+  g_PageHooks.ShowCalendarPage = [&] { ++calendar; };
+  EXPECT_EQ(form.RzPManager->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
   EXPECT_EQ(g_NavImagePath, g_AppPath + "Res/manage/");
   EXPECT_EQ(calendar, 0);
   form.show();

@@ -77,7 +77,7 @@ class RatesPageTest : public testing::Test {
 
   THttpPeer portal;
   std::atomic<bool> failing{false};
-  RecordingFrmMain form;
+  PagedFrmMain form;
   TRecordingBalloons balloons;  // after the form, which installs itself
 
  private:

@@ -4,6 +4,8 @@
 // is a seam that answers what the test queues.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QImage>
 #include <QLinearGradient>
@@ -41,7 +43,7 @@ void WriteNavPictures(const std::string& folder, int id) {
 }
 
 // A main window whose skin dialog answers the queued file (none: Cancel).
-class SkinDialogFrmMain : public RecordingFrmMain {
+class SkinDialogFrmMain : public PagedFrmMain {
  public:
   bool ExecuteFormSkinDialog(const std::string& Folder, std::string& FileName) override {
     dialogFolders.push_back(Folder);
@@ -89,7 +91,7 @@ TEST_F(FormMainSkinTest, NoStoredSkinStartsWithVista2AndThePlainNavigationPictur
     SCOPED_TRACE(settings);
     WriteBytes(g_IniFile, settings);
     form.DeferredStartup();
-    EXPECT_EQ(form.StartupSteps.front(), "deferred: window skin");
+    EXPECT_NE(std::ranges::find(form.StartupSteps, "deferred: window skin"), form.StartupSteps.end());
     EXPECT_EQ(SkinName(), "Vista2skin");
     EXPECT_EQ(g_FormSkinFile, "");
     EXPECT_EQ(g_FormSkinName, "");

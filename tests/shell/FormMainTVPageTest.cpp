@@ -102,7 +102,7 @@ class TVPageTest : public TVServiceTest {
   // Until the wait for programmes has ended.
   bool WaitEnds() { return ProcessEventsUntil([this] { return !form.tmrShowTVPro->Enabled(); }); }
 
-  RecordingFrmMain form;
+  PagedFrmMain form;
 
  private:
   std::string savedResPath_;

@@ -40,7 +40,7 @@ TEST(FrmMainCopyData, PackagePathsArriveAsGivenAndAreRoutedByTheirExtensionInAny
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " / " + std::to_string(c.dwData));
-    RecordingFrmMain form;
+    PagedFrmMain form;
     form.WMCopyData(Message(c.dwData, c.text));
     EXPECT_EQ(form.skinPackages, c.skins);
     EXPECT_EQ(form.resourcePackages, c.resources);
@@ -49,7 +49,7 @@ TEST(FrmMainCopyData, PackagePathsArriveAsGivenAndAreRoutedByTheirExtensionInAny
 
 TEST(FrmMainCopyData, ActiveShowsTheTrayIconAndWithoutATrayTheWindow) {
   ASSERT_FALSE(vcl::TTrayIcon::TrayAvailable()) << "the offscreen desktop has no tray";
-  RecordingFrmMain form;
+  PagedFrmMain form;
   form.CoolTrayIcon->SetVisible(false);
   form.CoolTrayIcon->SetEnabled(false);
   form.WMCopyData(Message(0, "Active Tandrel"));
@@ -61,7 +61,7 @@ TEST(FrmMainCopyData, ActiveShowsTheTrayIconAndWithoutATrayTheWindow) {
 TEST(FrmMainCopyData, CommandTextsAreComparedExactly) {
   for (const std::string text : {"active tandrel", "Active Tandrel ", "Close tandrel", ""}) {
     SCOPED_TRACE(text);
-    RecordingFrmMain form;
+    PagedFrmMain form;
     form.show();
     form.CoolTrayIcon->SetVisible(false);
     form.WMCopyData(Message(0, text));
@@ -72,7 +72,7 @@ TEST(FrmMainCopyData, CommandTextsAreComparedExactly) {
 }
 
 TEST(FrmMainCopyData, CloseStopsTheMainTimerAndOnlyHides) {
-  RecordingFrmMain form;
+  PagedFrmMain form;
   form.show();
   ASSERT_TRUE(form.tmrTime->Enabled());
   form.WMCopyData(Message(0, "Close Tandrel"));
@@ -86,7 +86,7 @@ TEST(FrmMainCopyData, CloseStopsTheMainTimerAndOnlyHides) {
 }
 
 TEST(FrmMainCopyData, TextEndsAtItsZeroByteOrAtCbData) {
-  RecordingFrmMain form;
+  PagedFrmMain form;
   const char withTail[] = "/a/b.TNK\0garbage";
   win::TCopyDataStruct m;
   m.dwData = 1;
@@ -102,7 +102,7 @@ TEST(FrmMainCopyData, TextEndsAtItsZeroByteOrAtCbData) {
 }
 
 TEST(FrmMainClose, ClosingOnlyHidesTheWindow) {
-  RecordingFrmMain form;
+  PagedFrmMain form;
   form.show();
   EXPECT_FALSE(form.close());
   EXPECT_FALSE(form.isVisible());
@@ -110,7 +110,7 @@ TEST(FrmMainClose, ClosingOnlyHidesTheWindow) {
 }
 
 TEST(FrmMainClose, SessionEndClosesAndEndsTheEventLoop) {
-  RecordingFrmMain form;
+  PagedFrmMain form;
   form.show();
   QTimer::singleShot(0, &form, [&form] { form.WMQueryEndSession(); });
   QTimer::singleShot(5000, &form, [] { QApplication::exit(1); });  // guard: never hang; goes with the form

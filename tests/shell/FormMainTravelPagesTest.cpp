@@ -161,7 +161,7 @@ class TravelPagesTest : public testing::Test {
   TempDir dir;
   TTravelService travel{dir / ""};
   fake::TFakeService& service = travel.Service;
-  RecordingFrmMain form;
+  PagedFrmMain form;
   BoxAnswerer boxes{QMessageBox::AcceptRole};
 
  private:
@@ -231,7 +231,7 @@ TEST_F(TravelPagesTest, AColumnIsAtLeastAsWideAsItsCaption) {
   for (const Case& c : {Case{"Chinese", "车次", false}, Case{"English", "Coach number", true}}) {
     SCOPED_TRACE(c.language);
     WriteLanguage(g_AppPath, c.language, ShippedLanguage(c.language));
-    RecordingFrmMain window;
+    PagedFrmMain window;
     window.SelectLanguage(c.language);
     window.SelectPage(7);
     window.SelectPage(8);

@@ -100,7 +100,7 @@ class TrayTest : public testing::Test {
   TempDir dir;
   TFakeClock clock{DT(2024, 5, 20, 8, 5, 0)};
   std::vector<std::string> opened, started;
-  RecordingFrmMain form;
+  PagedFrmMain form;
 };
 
 TEST_F(TrayTest, TheMenuHoldsEveryEntryInItsOrder) {
@@ -359,11 +359,11 @@ TEST_F(TrayTest, TheManualVersionCheckHandsOverToTheUpdater) {
 }
 
 // A main window that records its balloons.
-class BalloonFrmMain : public RecordingFrmMain {
+class BalloonFrmMain : public PagedFrmMain {
  public:
   void ShowBalloon(const std::string& Title, const std::string& Text, int Seconds) override {
     balloons.push_back(Text);
-    RecordingFrmMain::ShowBalloon(Title, Text, Seconds);
+    PagedFrmMain::ShowBalloon(Title, Text, Seconds);
   }
   std::vector<std::string> balloons;
 };
@@ -398,7 +398,7 @@ TEST_F(TrayTest, ATrayThatComesBackOrAResumeRebuildsTheDay) {
 
   TRecordingLoginManager manager;
   win::InstallLoginManager(&manager);
-  RecordingFrmMain resumed;  // watches the manager installed now
+  PagedFrmMain resumed;  // watches the manager installed now
   g_RemindList->List.Clear();
   manager.PrepareForSleep(true);
   EXPECT_EQ(reopened, 1) << "going to sleep rebuilds nothing";

@@ -52,7 +52,7 @@ class PrefPageButtonsTest : public testing::Test {
   vcl::TListView* list() { return page.RzlstMainbtn; }
 
   TPageButtonState state;
-  RecordingFrmMain form;
+  PagedFrmMain form;
   TPrefPageButtons page;
 };
 

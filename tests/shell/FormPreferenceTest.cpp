@@ -157,7 +157,7 @@ class PreferenceTest : public testing::Test {
   }
 
   TempDir dir;
-  RecordingFrmMain main;
+  PagedFrmMain main;
 
  private:
   TCityInfo savedCity_;  // the weather page's Apply sets the program's city

@@ -408,7 +408,7 @@ TEST_F(MainSettingsTest, ThePagesShowTheTextsOfTheLanguageFile) {
   }
   {
     g_LangName.clear();
-    TFrmMain form;
+    PagedFrmMain form;
     form.SelectLanguage("English");
     for (const QString& text : PageTexts(form)) {
       const std::string bytes = FromQ(text);
@@ -416,7 +416,7 @@ TEST_F(MainSettingsTest, ThePagesShowTheTextsOfTheLanguageFile) {
     }
   }
   g_LangName.clear();
-  TFrmMain form;
+  PagedFrmMain form;
   form.SelectLanguage("Chinese");
   const std::vector<std::pair<QString, std::string>> expected = {
       {form.lvRemind->ColumnCaption(1), "提醒时间"},

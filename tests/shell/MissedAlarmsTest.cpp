@@ -102,7 +102,7 @@ class MissedAlarmsTest : public MainLoopStoresTest {
 
   TRecordingSoundDevice sound;
   TMachine machine;
-  std::unique_ptr<RecordingFrmMain> form = std::make_unique<RecordingFrmMain>();
+  std::unique_ptr<PagedFrmMain> form = std::make_unique<PagedFrmMain>();
   int countdowns = 0;
   std::function<void()> OnCountdown;  // inside the countdown's modal loop
 

@@ -50,7 +50,7 @@ bool Finished(QProcess& process, int timeoutMs = 10000) {
 
 TEST(ProgramHandOver, SecondStartActivatesTheRunningInstanceAndEnds) {
   HeldMutex held;
-  RecordingFrmMain running;  // listens as the main window class
+  PagedFrmMain running;  // listens as the main window class
   running.CoolTrayIcon->SetVisible(false);
   auto second = Start();
   ASSERT_TRUE(Finished(*second));
@@ -76,7 +76,7 @@ TEST(ProgramHandOver, PackagePathInCapitalsArrivesAsGivenAfterActivation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument.toStdString());
     HeldMutex held;
-    RecordingFrmMain running;
+    PagedFrmMain running;
     running.CoolTrayIcon->SetVisible(false);
     auto second = Start({c.argument});
     ASSERT_TRUE(Finished(*second));
@@ -93,7 +93,7 @@ TEST(ProgramHandOver, PackagePathInCapitalsArrivesAsGivenAfterActivation) {
 TEST(ProgramHandOver, RelativePathArrivesAsAFullPath) {
   TempDir cwd;
   HeldMutex held;
-  RecordingFrmMain running;
+  PagedFrmMain running;
   QProcess second;
   second.setProgram(QString::fromUtf8(TANDREL_EXE));
   second.setArguments({QStringLiteral("Skins/NEW.TNK")});

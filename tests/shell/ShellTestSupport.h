@@ -37,6 +37,13 @@ class RecordingFrmMain : public TFrmMain {
   bool trayVisibleAtInstall = false;
 };
 
+// The main window with its pages built, as the start leaves it once the
+// panels are shown.
+class PagedFrmMain : public RecordingFrmMain {
+ public:
+  PagedFrmMain() { CreatePages(); }
+};
+
 // A route table under root ("<root>/net/route") with a default route when
 // connected, read by the network's state in place of the system's.
 inline void RouteTable(const std::string& root, bool connected) {

@@ -39,11 +39,11 @@ class RaisingLoginManager : public TRecordingLoginManager {
   }
 };
 
-class BalloonRecordingFrmMain : public RecordingFrmMain {
+class BalloonRecordingFrmMain : public PagedFrmMain {
  public:
   void ShowBalloon(const std::string& Title, const std::string& Text, int Seconds) override {
     balloons.push_back(Text);
-    RecordingFrmMain::ShowBalloon(Title, Text, Seconds);
+    PagedFrmMain::ShowBalloon(Title, Text, Seconds);
   }
   std::vector<std::string> balloons;
 };
