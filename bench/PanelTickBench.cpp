@@ -44,6 +44,7 @@ void BM_PanelTick(benchmark::State& state, const char* skinFile, bool cold) {
       state.ResumeTiming();
     }
     clock.StepSeconds(1);
+    g_CurDate = Now();  // as the main loop's tick sets it
     ++g_TickCount;
     panel->tmrTimer();
   }

@@ -93,6 +93,11 @@ void TFrmSkin::RefreshSkin(bool bNeedRePaint) {
     for (const auto& [section, item] : Items) {
       if (!item->Dirty) continue;
       const TRect b = item->ChangedArea();
+      // An item whose paint would change nothing stays as it is.
+      if (IsEmpty(b)) {
+        item->Dirty = false;
+        continue;
+      }
       dirty = any ? UnionRect(dirty, b) : b;
       any = true;
     }

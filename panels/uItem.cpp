@@ -131,13 +131,15 @@ void TItem::Paint(TGPGraphics*) {
     LoadFromSkin();
     NeedReload = false;
   }
-  if (DateUnit != 0) {
-    ItemDate = ShiftDate(DateUnit, DateCount, g_CurDate);
-    if (Interval != 1) LoadSolarTermsOfYear(ItemDate);
-  } else {
-    ItemDate = g_CurDate;
-  }
+  ItemDate = PaintDate();
   Dirty = false;
+}
+
+TDateTime TItem::PaintDate() const {
+  if (DateUnit == 0) return g_CurDate;
+  const TDateTime date = ShiftDate(DateUnit, DateCount, g_CurDate);
+  if (Interval != 1) LoadSolarTermsOfYear(date);
+  return date;
 }
 
 void TItem::GetHint(const TPoint&, std::string& Key, std::string& Hint) {

@@ -83,6 +83,9 @@ class TItem {
   // repaint: the panel draws only there. All of Bounds unless the item knows
   // better.
   virtual TRect ChangedArea() { return Bounds; }
+  // The ItemDate of a paint now: the main loop's date moved by DateUnit and
+  // DateCount; the year's solar terms are loaded for it.
+  TDateTime PaintDate() const;
   // The text typed into the item's edit control; '' for items without one.
   virtual std::string EditText() const { return ""; }
   // Fetches the item's data from the network again (feeds, weather).

@@ -269,8 +269,11 @@ TRect TItemClock::ChangedArea() {
   const TDateTime t = ClockTime();
   int hour, minute, second, msec;
   DecodeTime(t, hour, minute, second, msec);
-  if (hour != LastHour || minute != LastMinute || (!Text.empty() && ReplaceMacros(Text, t) != paintedText_))
-    return Bounds;
+  if (hour != LastHour || minute != LastMinute) return Bounds;
+  if (!Text.empty()) {
+    expandedText_ = {t, ReplaceMacros(Text, t)};
+    if (expandedText_->second != paintedText_) return Bounds;
+  }
   return UnionRect(SecondHandArea(*paintedSecond_), SecondHandArea(second));
 }
 
@@ -313,6 +316,9 @@ void TItemClock::Paint(TGPGraphics* Graphics) {
               r.DrawMode, nullptr);
   }
   if (Text.empty()) return;
-  paintedText_ = ReplaceMacros(Text, ItemDate);
+  // The caption ChangedArea expanded for this moment, else expanded now.
+  paintedText_ = expandedText_ && expandedText_->first == ItemDate ? std::move(expandedText_->second)
+                                                                   : ReplaceMacros(Text, ItemDate);
+  expandedText_.reset();
   DrawItemText(Graphics, paintedText_, TextRect, TextFont, TextAlign, false);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "panels/uItem.h"
 
@@ -105,4 +106,6 @@ class TItemClock : public TItem {
 
   std::optional<int> paintedSecond_;  // the second hand drawn last
   std::string paintedText_;           // the caption drawn last
+  // The caption ChangedArea expanded, and for when.
+  std::optional<std::pair<TDateTime, std::string>> expandedText_;
 };

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "panels/uPanelGlobals.h"
 #include "panels/uReplaceMacros.h"
 #include "panels/uSkinFile.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Timer.h"
 #include "platform/win/Profile.h"
 #include "wkUnits/wkGlobals.h"
 
@@ -31,6 +33,7 @@ void TItemLabel::SetSection(const std::string& Section) {
 
 void TItemLabel::LoadFromSkin() {
   TItem::LoadFromSkin();
+  shown_.reset();
   const win::TIniFile ini(IniFile);
   Text = ini.ReadString(Section, "Text", "");
   TextFont = ini.ReadString(Section, "TextFont", DefaultFontSpec);
@@ -68,10 +71,29 @@ void TItemLabel::BuildBackground() {
   }
 }
 
+std::string TItemLabel::Expanded() const { return g_ExpandWeatherMacros(ReplaceMacros(Text, 0)); }
+
+void TItemLabel::Tick() { ticked_ = true; }
+
+TRect TItemLabel::ChangedArea() {
+  if (!ticked_ || !shown_ || NeedReload || g_ReloadSkins) return Bounds;
+  expanded_ = {vcl::TickNow(), Expanded()};
+  return expanded_->second == *shown_ ? TRect{} : Bounds;
+}
+
+void TItemLabel::SetIntProp(const std::string& Name, int Value) {
+  shown_.reset();
+  TItem::SetIntProp(Name, Value);
+}
+
 void TItemLabel::Paint(TGPGraphics* Graphics) {
   TItem::Paint(Graphics);
+  ticked_ = false;
   if (!Graphics) return;
-  const std::string text = g_ExpandWeatherMacros(ReplaceMacros(Text, 0));
+  const std::string text =
+      expanded_ && expanded_->first == vcl::TickNow() ? std::move(expanded_->second) : Expanded();
+  expanded_.reset();
+  shown_ = text;
   if (Background) {
     const float w = float(Background->GetWidth()), h = float(Background->GetHeight());
     Graphics->DrawImage(*Background, {float(Left), float(Top), w, h}, {0, 0, w, h});

@@ -1,8 +1,11 @@
 #pragma once
 // The label item: one macro text over a background stretched from the
-// three pictures of a label skin ("Left.png", "Mid.png", "Right.png").
+// three pictures of a label skin ("Left.png", "Mid.png", "Right.png"). A
+// tick draws it again only when its text changed.
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "panels/uItem.h"
 
@@ -14,6 +17,10 @@ class TItemLabel : public TItem {
   void SetSection(const std::string& Section) override;
   void LoadFromSkin() override;
   void Paint(gdiplus::TGPGraphics* Graphics) override;
+  void Tick() override;
+  // After a tick, empty when the text is the one drawn last; else Bounds.
+  TRect ChangedArea() override;
+  void SetIntProp(const std::string& Name, int Value) override;
 
   // The label skin folder ending in '/' when one was found under the
   // resources' "Labels" folder or beside the skin; else the key as written.
@@ -26,4 +33,11 @@ class TItemLabel : public TItem {
 
  private:
   void BuildBackground();
+  // Text expanded for this tick.
+  std::string Expanded() const;
+
+  // The text ChangedArea expanded, and for when.
+  std::optional<std::pair<TDateTime, std::string>> expanded_;
+  std::optional<std::string> shown_;  // the text drawn last; none until a paint, or after a move
+  bool ticked_ = false;               // since the last paint
 };

@@ -75,6 +75,76 @@ TEST(FormSkinTest, TheZoomSizesTheWindowAndAZoomOutOfRangeCountsAs100) {
   }
 }
 
+TEST(FormSkinTest, ATickDrawsAgainOnlyTheTextLinesThatChanged) {
+  TPanelFixture f;
+  // A fill under each line of a ticking text item.
+  f.WriteSkin("t/t.ini",
+              "[system]\r\nWidth=100\r\nHeight=60\r\n"
+              "[Item1]\r\nType=fill\r\nRect=0/0/100/20\r\nColor=blue\r\n"
+              "[Item2]\r\nType=fill\r\nRect=0/40/100/20\r\nColor=blue\r\n"
+              "[Item3]\r\nType=text\r\nInterval=1\r\nRect=0/0/100/60\r\nFont=Arial/14/clRed/0/0/0/0\r\n"
+              "Item0=<#Hour>:<#Minute>\r\nItem0Rect=0/0/100/20\r\nItem1=<#Second>\r\nItem1Rect=0/40/100/20\r\n");
+  TFakeClock clock(EncodeDate(2026, 3, 1) + EncodeTime(10, 5, 10, 0));
+  InstallClock(&clock);
+  g_CurDate = clock.Now();
+  ASSERT_TRUE(OpenSkin("t/t.ini", false));
+  TFrmSkin* panel = f.Panel("t\\t.ini");
+  const struct {
+    TDateTime time;
+    std::vector<std::string> painted;  // the fills drawn again with the lines over them
+  } ticks[] = {
+      {EncodeTime(10, 5, 11, 0), {"Paint Item2 dirty"}},
+      {EncodeTime(10, 5, 11, 0), {}},  // the same texts: nothing is drawn
+      {EncodeTime(10, 6, 0, 0), {"Paint Item1 dirty", "Paint Item2 dirty"}},
+  };
+  for (const auto& t : ticks) {
+    SCOPED_TRACE(FormatDateTime("hh:nn:ss", t.time));
+    clock.Set(EncodeDate(2026, 3, 1) + t.time);
+    g_CurDate = clock.Now();
+    ++g_TickCount;
+    g_FillCalls.clear();
+    const QImage before = panel->Layer();
+    panel->tmrTimer();
+    EXPECT_EQ(g_FillCalls, t.painted);
+    if (t.painted.empty()) EXPECT_EQ(panel->Layer(), before);
+    if (t.painted.size() == 1) EXPECT_EQ(panel->DirtyRect().Top, 39);  // the second's line, a pixel around it
+    // What a tick shows is what a whole repaint shows.
+    const QImage ticked = panel->Layer();
+    panel->RefreshSkin(true);
+    EXPECT_EQ(panel->Layer(), ticked);
+  }
+  InstallClock(nullptr);
+}
+
+TEST(FormSkinTest, ALabelsTickDrawsItAgainOnlyWhenItsTextChanged) {
+  TPanelFixture f;
+  f.WriteSkin("l/l.ini",
+              "[system]\r\nWidth=100\r\nHeight=30\r\n"
+              "[Item1]\r\nType=fill\r\nRect=0/0/100/30\r\nColor=blue\r\n"
+              "[Item2]\r\nType=label\r\nInterval=1\r\nRect=0/0/100/30\r\nText=<#Day> <#Minute>\r\n"
+              "TextFont=Arial/14/clRed/0/0/0/0\r\n");
+  TFakeClock clock(EncodeDate(2026, 3, 1) + EncodeTime(10, 5, 10, 0));
+  InstallClock(&clock);
+  ASSERT_TRUE(OpenSkin("l/l.ini", false));
+  TFrmSkin* panel = f.Panel("l\\l.ini");
+  const struct {
+    TDateTime time;
+    bool painted;
+  } ticks[] = {{EncodeTime(10, 5, 11, 0), false}, {EncodeTime(10, 6, 0, 0), true}, {EncodeTime(10, 6, 1, 0), false}};
+  for (const auto& t : ticks) {
+    SCOPED_TRACE(FormatDateTime("hh:nn:ss", t.time));
+    clock.Set(EncodeDate(2026, 3, 1) + t.time);
+    ++g_TickCount;
+    g_FillCalls.clear();
+    panel->tmrTimer();
+    EXPECT_EQ(g_FillCalls, t.painted ? std::vector<std::string>{"Paint Item1 dirty"} : std::vector<std::string>{});
+    const QImage ticked = panel->Layer();
+    panel->RefreshSkin(true);
+    EXPECT_EQ(panel->Layer(), ticked);
+  }
+  InstallClock(nullptr);
+}
+
 TEST(FormSkinTest, APartialRefreshRepaintsTheDirtyItemsAndShowsOnlyTheirRectangle) {
   TPanelFixture f;
   f.WritePicture("p/bg.png", 40, 30, Qt::red);
