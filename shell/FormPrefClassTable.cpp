@@ -132,7 +132,8 @@ TPrefClassTable::TPrefClassTable(QWidget* parent)
   auto* table = Named(new QScrollArea(this), "sbClassTable");
   table->setWidgetResizable(true);
   table->setFrameShape(QFrame::NoFrame);
-  auto* row = new QWidget(table);
+  // Made in the area's viewport, where setWidget would move it.
+  auto* row = new QWidget(table->viewport());
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
   rowLayout->setSpacing(2);

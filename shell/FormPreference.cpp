@@ -134,9 +134,11 @@ TFrmPreference::TFrmPreference(QWidget* parent) : QDialog(parent), LangFrm(new T
     LangFrm->SetLangFileName(table->LangFileName());
     LangFrm->SetActive(true);
   }
-  // The two hosted pages translate themselves from their own sections.
-  PageButtons = new TPrefPageButtons;
-  ClassTable = new TPrefClassTable;
+  // The two hosted pages translate themselves from their own sections. Each
+  // is made on its sheet: a page moved there when made would take its new
+  // parent's style into every control once more.
+  PageButtons = new TPrefPageButtons(Sheets[ppMainButtons]);
+  ClassTable = new TPrefClassTable(Sheets[ppClassTable]);
   for (auto [sheet, page] : {std::pair<QWidget*, QWidget*>{Sheets[ppMainButtons], PageButtons},
                              std::pair<QWidget*, QWidget*>{Sheets[ppClassTable], ClassTable}}) {
     auto* layout = new QVBoxLayout(sheet);
