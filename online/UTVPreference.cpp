@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 #include "online/DM.h"
 #include "online/uTVGuide.h"
@@ -65,6 +66,12 @@ std::vector<TTVProgramRow> SearchTVPrograms(db::TQuery& Query, const std::string
   Query.Close();
   Query.ClearParams();
   Query.SQL = "select ChannelName, StartDate, StartTime, Programs, Weekn from TVProgram";
+  // The table hands over only the titles that hold Text's bytes; which of
+  // them hold it as characters is decided below.
+  if (!Text.empty()) {
+    Query.SQL += " where instr(cast(Programs as blob), cast(:Text as blob)) > 0";
+    Query.ParamByName("Text").Value = Text;
+  }
   Query.Open();
   std::vector<TTVProgramRow> rows;
   const int textLength = static_cast<int>(Text.size());
@@ -204,11 +211,21 @@ void TFrmTVPreference::btnProgramClick() {
   if (edtProgram->text().isEmpty()) return;
   try {
     const std::vector<TTVProgramRow> rows = SearchTVPrograms(qryTV, Trim(FromQ(edtProgram->text())));
+    // Channels, days, times and titles repeat: each text is converted once.
+    std::unordered_map<std::string, QString> texts;
+    const auto text = [&texts](const std::string& Text) {
+      auto it = texts.find(Text);
+      if (it == texts.end()) it = texts.emplace(Text, ToQ(Text)).first;
+      return it->second;
+    };
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const TTVProgramRow& row : rows)
+      items.append(new QTreeWidgetItem(QStringList{QString(), text(row.ChannelName), text(row.StartDate),
+                                                   text(row.StartTime), text(row.Programs), text(row.Weekn)}));
     lvTV->setUpdatesEnabled(false);
     lvTV->clear();
-    for (const TTVProgramRow& row : rows)
-      new QTreeWidgetItem(lvTV, {QString(), ToQ(row.ChannelName), ToQ(row.StartDate), ToQ(row.StartTime),
-                                 ToQ(row.Programs), ToQ(row.Weekn)});
+    lvTV->addTopLevelItems(items);
     lvTV->setUpdatesEnabled(true);
   } catch (const std::exception&) {
     lvTV->setUpdatesEnabled(true);

@@ -19,6 +19,7 @@
 
 #include "online/UTVPreference.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Components.h"
 #include "platform/win/Shell.h"
 #include "tests/online/TVGuideTestSupport.h"
@@ -91,6 +92,7 @@ TEST_F(TVDialogTest, TheSearchFindsTheTitlesThatHoldTheText) {
       {"0% ", {"It's 100% 真_好"}},
       {"真_好", {"It's 100% 真_好"}},
       {"l", {}},
+      {"挛", {}},  // GBK c1 ce: the last byte of 新 and the first of 闻
       {"A", {"Abc"}},
       {"a", {"a_b"}},
       {"衛視", {"衛視新聞"}},
@@ -123,6 +125,32 @@ TEST_F(TVDialogTest, TheSearchButtonListsWhatIsFoundAndAnEmptyFieldDoesNothing) 
   dialog.edtProgram->setText(QStringLiteral("   "));
   PressReturn(dialog.edtProgram);
   EXPECT_EQ(dialog.lvTV->topLevelItemCount(), 7) << "blanks list every programme";
+}
+
+// The list shows every row found, in the table's order, cell by cell.
+TEST_F(TVDialogTest, TheListShowsTheRowsFoundInTheirOrder) {
+  StoreRows("CCTV-新闻", {{"2024-05-22 06:00:00", "朝闻天下"}, {"2024-05-20 12:00:00", "新闻30分"}});
+  TFrmTVPreference dialog;
+  for (const char* text : {"新闻", "闻", "%", "挛", " "}) {
+    SCOPED_TRACE(text);
+    dialog.edtProgram->setText(ToQ(text));
+    dialog.btnProgramClick();
+    std::vector<std::vector<std::string>> listed, found;
+    for (int i = 0; i < dialog.lvTV->topLevelItemCount(); ++i) {
+      std::vector<std::string>& cells = listed.emplace_back();
+      for (int c = 1; c < 6; ++c) cells.push_back(FromQ(dialog.lvTV->topLevelItem(i)->text(c)));
+    }
+    for (const TTVProgramRow& row : SearchTVPrograms(query, Trim(text)))
+      found.push_back({row.ChannelName, row.StartDate, row.StartTime, row.Programs, row.Weekn});
+    EXPECT_EQ(listed, found);
+  }
+  EXPECT_EQ(ListedTitles(dialog), (std::vector<std::string>{"新闻联播", "It's 100% 真_好", "50%折扣", "a_b", "衛視新聞",
+                                                             "華人世界", "Abc", "朝闻天下", "新闻30分"}));
+  dialog.edtProgram->setText(ToQ("闻"));
+  dialog.btnProgramClick();
+  EXPECT_EQ(ListedTitles(dialog), (std::vector<std::string>{"新闻联播", "朝闻天下", "新闻30分"}));
+  EXPECT_EQ(ListedTitles(dialog, 1), (std::vector<std::string>{"CCTV-1", "CCTV-新闻", "CCTV-新闻"}));
+  EXPECT_EQ(ListedTitles(dialog, 5), (std::vector<std::string>{"周一", "周三", "周一"}));
 }
 
 TEST_F(TVDialogTest, HeaderClicksSortAscendingThenDescending) {
