@@ -130,6 +130,7 @@ constexpr Message kMessages[] = {
     {"rsLongMonth11", "November"},
     {"rsLongMonth12", "December"},
     {"rsNetWeatherCityWarning", "Please set the city of the network weather first!"},
+    {"rsNetWeatherCityChars", "The city name and the city code may not hold \";\", \"=\" or control characters!"},
     {"rsShortWeek0", "Sun"},
     {"rsShortWeek1", "Mon"},
     {"rsShortWeek2", "Tue"},

@@ -26,11 +26,12 @@ TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) { setHeaderHidden(tr
 
 namespace {
 
-// Named children the toolkit makes for itself: "qt_..." objects, and a tab
-// bar's scroll buttons, which it names without the prefix.
+// Named children the toolkit makes for itself: "qt_..." and "_q_..." objects
+// (a line edit's clear action), and a tab bar's scroll buttons, which it
+// names without a prefix.
 bool IsToolkitPart(QObject* o) {
   const QString name = o->objectName();
-  if (name.startsWith(QLatin1String("qt_"))) return true;
+  if (name.startsWith(QLatin1String("qt_")) || name.startsWith(QLatin1String("_q_"))) return true;
   return qobject_cast<QTabBar*>(o->parent()) &&
          (name == QLatin1String("ScrollLeftButton") || name == QLatin1String("ScrollRightButton"));
 }

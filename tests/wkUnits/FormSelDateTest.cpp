@@ -30,17 +30,6 @@ void AnswerDialog(std::function<void(TFrmSelDate&)> Answer) {
   });
 }
 
-std::string WithoutFontKeys(const std::string& Ini) {
-  std::string out;
-  for (size_t start = 0; start < Ini.size();) {
-    const size_t end = std::min(Ini.find('\n', start), Ini.size() - 1) + 1;
-    const std::string line = Ini.substr(start, end - start);
-    if (line.rfind("FrmSelDate_Font", 0) != 0) out += line;
-    start = end;
-  }
-  return out;
-}
-
 TEST(SelectDateDialogTest, OkTakesTheChosenDayAndCancelKeepsTheDate) {
   const struct {
     const char* how;
@@ -122,8 +111,8 @@ TEST(SelectDateDialogTest, TextsComeFromTheLanguageFile) {
     EXPECT_EQ(FromQ(form.windowTitle()), c.caption);
     EXPECT_EQ(FromQ(form.lblPleaseSelDate->text()), c.please);
     EXPECT_EQ(FromQ(form.btnCancel->text()), c.cancel);
-    // Only the form's font may be added to the file; every text is there already.
-    EXPECT_EQ(WithoutFontKeys(ReadBytes(language.FileName())), original);
+    // Every text is there already, the form's font too: nothing is added.
+    EXPECT_EQ(ReadBytes(language.FileName()), original);
   }
 }
 

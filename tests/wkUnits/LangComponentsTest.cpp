@@ -85,6 +85,13 @@ TEST(LangComponentsTest, StandaloneTabBarKeepsItsScrollButtonsOut) {
   EXPECT_EQ(NamesOf(vcl::OwnedComponents(&form)), (std::vector<std::string>{"tbTabs"}));
 }
 
+// A line edit's clear button is an action the toolkit names "_q_...".
+TEST(LangComponentsTest, ALineEditsClearButtonIsLeftOut) {
+  QWidget form;
+  Named(new QLineEdit(&form), "edtCity")->setClearButtonEnabled(true);
+  EXPECT_EQ(NamesOf(vcl::OwnedComponents(&form)), (std::vector<std::string>{"edtCity"}));
+}
+
 // One string property of one kind of component: how to build it, what it
 // reads and whether writing reaches the expected place.
 struct StringPropCase {
