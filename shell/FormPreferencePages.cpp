@@ -221,14 +221,16 @@ void TFrmPreference::BuildNetWeatherPage(QWidget* Sheet) {
   grid->addWidget(ckAutoUpdate, 3, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   column->addLayout(grid);
-  NetWeatherCity = new TWeatherCityPicker(cdrUniform);
+  // Made on the sheet: moved there, each of its controls would take the
+  // sheet's style once more.
+  NetWeatherCity = new TWeatherCityPicker(cdrUniform, Sheet);
   column->addWidget(NetWeatherCity);
   column->addStretch();
 }
 
 void TFrmPreference::BuildCustomWeeksPage(QWidget* Sheet) {
   QVBoxLayout* column = Column(Sheet);
-  ValueListEditor1 = Named(new QTableWidget(0, 2), "ValueListEditor1");
+  ValueListEditor1 = Named(new QTableWidget(0, 2, Sheet), "ValueListEditor1");
   ValueListEditor1->setHorizontalHeaderLabels({QStringLiteral("本年周次"), QStringLiteral("自定义周次")});
   ValueListEditor1->verticalHeader()->setVisible(false);
   ValueListEditor1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
