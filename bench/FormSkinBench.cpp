@@ -43,6 +43,7 @@ TFrmMain& Window() {
     // end frees).
     for (TStringList** list : {&g_MainButtonFlags, &g_MainButtonCaptions, &g_MainButtonImages}) *list = new TStringList;
     g_Window = std::make_unique<TFrmMain>();
+    g_Window->CreatePages();  // as the start does once the panels are shown
     FrmMain = g_Window.get();
     g_Window->SelectLanguage("Chinese");
     g_Window->resize(900, 600);

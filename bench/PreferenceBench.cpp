@@ -40,6 +40,7 @@ void Prepare() {
   // The page buttons' lists, which the main window's start makes.
   for (TStringList** list : {&g_MainButtonFlags, &g_MainButtonCaptions, &g_MainButtonImages}) *list = new TStringList;
   g_Window = std::make_unique<TFrmMain>();
+  g_Window->CreatePages();  // as the start does once the panels are shown
   FrmMain = g_Window.get();
   g_Window->SelectLanguage("Chinese");
 }
