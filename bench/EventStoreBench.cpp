@@ -48,6 +48,52 @@ void BM_Save(benchmark::State& state) {
 }
 BENCHMARK(BM_Save)->Arg(kBenchReminders)->Arg(kBigBenchReminders)->Unit(benchmark::kMillisecond);
 
+// What a change of one reminder blocks the GUI thread for: the change and
+// the snapshot handed to the writer thread, which writes it meanwhile (not
+// timed: each change finds the writer idle).
+void BM_ChangeOnTheGuiThread(benchmark::State& state) {
+  TBenchStore& f = BenchStore(static_cast<int>(state.range(0)));
+  TRemindRec remind;
+  f.db->GetRemindByIndex(f.db->RemindCount() / 2, remind);
+  f.db->UpdateRemind(remind, 0);
+  for (auto _ : state) {
+    remind.Caption = remind.Caption == "a" ? "b" : "a";
+    benchmark::DoNotOptimize(f.db->UpdateRemind(remind, 0));
+    state.PauseTiming();
+    f.db->WaitForWrites();
+    state.ResumeTiming();
+  }
+}
+// A fixed count: the untimed writes would make the usual count take minutes.
+BENCHMARK(BM_ChangeOnTheGuiThread)
+    ->Arg(kBenchReminders)
+    ->Arg(kBigBenchReminders)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// The same for the first change after a load, while the writer thread
+// still makes the records' texts from the loaded text.
+void BM_FirstChangeAfterLoad(benchmark::State& state) {
+  TBenchStore& f = BenchStore(static_cast<int>(state.range(0)));
+  f.db->WaitForWrites();
+  std::unique_ptr<TEventDB> db;
+  TRemindRec remind;
+  for (auto _ : state) {
+    state.PauseTiming();
+    db.reset();
+    db = std::make_unique<TEventDB>(f.file);
+    db->GetRemindByIndex(db->RemindCount() / 2, remind);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(db->UpdateRemind(remind, 0));
+  }
+  db->WaitForWrites();
+}
+BENCHMARK(BM_FirstChangeAfterLoad)
+    ->Arg(kBenchReminders)
+    ->Arg(kBigBenchReminders)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_Rebuild(benchmark::State& state) {
   TBenchStore& f = BenchStore(static_cast<int>(state.range(0)));
   for (auto _ : state) {

@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <atomic>
 
+#include <QCoreApplication>
+
 #include "events/ItemMgr.h"
 #include "events/uEventTime.h"
+#include "events/uRemindList.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Threads.h"
+#include "wkUnits/wkAppServices.h"
 #include "wkUnits/wkEncrypt.h"
+#include "wkUnits/wkGlobals.h"
+#include "wkUnits/wkMsgLangRes.h"
 #include "wkUnits/wkjvXMLUtils.h"
 
 TEventDB* g_EventDB = nullptr;
@@ -170,11 +177,21 @@ TRecurringType RecurringFromFile(int Value) {
 
 // TEventDB: loading and saving
 
-TEventDB::TEventDB(const std::string& FileName) : fileName_(FileName) {
+TEventDB::TEventDB(const std::string& FileName) : fileName_(FileName), self_(std::make_shared<TEventDB*>(this)) {
   doc_.Options.AutoIndent = true;
   doc_.Options.AutoEncodeValue = true;
   doc_.Options.AutoEncodeEntity = false;
   Load();
+  // A failed write is taken up on the GUI thread; without an application
+  // object, by the next change, which then waits for its save.
+  writer_ = std::make_unique<TStoreWriter>(
+      fileName_, g_DataPassPhrase, [self = std::weak_ptr<TEventDB*>(self_)](uint64_t ticket, bool ok) {
+        if (ok || !QCoreApplication::instance()) return;
+        vcl::Queue([self, ticket] {
+          if (const auto store = self.lock()) (*store)->WriteFailed(ticket);
+        });
+      });
+  writer_->Start(doc_, std::move(loadedText_));
 }
 
 std::string TEventDB::BuildDefaultDocument() {
@@ -195,8 +212,8 @@ std::string TEventDB::BuildDefaultDocument() {
 void TEventDB::Load() {
   revision_ = NextRevision();
   parsedReminds_.clear();
-  savedText_ = BuildDefaultDocument();
-  doc_.LoadFromString(savedText_);
+  loadedText_ = BuildDefaultDocument();
+  doc_.LoadFromString(loadedText_);
   if (!FileExists(fileName_)) return;
   std::string text;
   try {
@@ -211,9 +228,9 @@ void TEventDB::Load() {
     if (text.empty()) throw xml::EXmlError("the file holds no document");
     doc_.LoadFromString(text);
     if (!SameText(doc_.Root()->Name(), "Data")) throw xml::EXmlError("the document holds no event data");
-    savedText_ = std::move(text);
+    loadedText_ = std::move(text);
   } catch (const xml::EXmlError& e) {
-    doc_.LoadFromString(savedText_);
+    doc_.LoadFromString(loadedText_);
     KeepAside(e.Message);
   }
 }
@@ -231,15 +248,18 @@ void TEventDB::KeepAside(const std::string& reason) {
 bool TEventDB::Save() {
   if (saveBlocked_) return false;
   try {
-    std::string text = doc_.SaveToString();
-    if (!EncryptTextToFile(fileName_, text, g_DataPassPhrase)) return false;
-    savedText_ = std::move(text);
-    unsaved_ = false;
-    return true;
+    writer_->Write(doc_);
   } catch (const std::exception&) {
     return false;
   }
+  // The caller takes up the outcome.
+  const bool ok = writer_->Wait();
+  takenUpThrough_ = writer_->LastTicket();
+  if (ok) unsaved_ = false;
+  return ok;
 }
+
+bool TEventDB::WaitForWrites() { return writer_->Wait(); }
 
 bool TEventDB::Commit() {
   revision_ = NextRevision();
@@ -247,23 +267,52 @@ bool TEventDB::Commit() {
     unsaved_ = true;
     return true;
   }
-  return SaveOrUndo();
+  return HandOver();
+}
+
+bool TEventDB::HandOver() {
+  if (saveBlocked_ || !writer_->LastOk()) return SaveOrUndo();
+  try {
+    writer_->Write(doc_);
+  } catch (const std::exception&) {
+    return SaveOrUndo();  // the same document, refused the same way
+  }
+  unsaved_ = false;
+  return true;
 }
 
 bool TEventDB::SaveOrUndo() {
   if (Save()) return true;
+  Undo();
+  return false;
+}
+
+void TEventDB::Undo() {
   revision_ = NextRevision();
-  doc_.LoadFromString(savedText_);
+  takenUpThrough_ = writer_->LastTicket();
+  std::string text;
+  writer_->WrittenText(text);  // the loaded text before any write
+  doc_.LoadFromString(text);
   ForgetIndex();
   parsedReminds_.clear();
   unsaved_ = false;
-  return false;
+}
+
+void TEventDB::WriteFailed(uint64_t Ticket) {
+  if (Ticket <= takenUpThrough_ || writer_->Wait()) return;
+  LogMessage("The event store could not be written to " + fileName_, 2);
+  Undo();
+  // What was listed from the lost changes goes with them.
+  if (g_RemindList) g_RemindList->Rebuild(0);
+  if (g_FillRemindList) g_FillRemindList();
+  const std::string text = GetLangString("rsSaveRemindFailed");
+  AppServices().MessageBox(text.empty() ? "Saving the reminder failed!" : text, GetLangString("rsWarning"), false);
 }
 
 TEventDB::TSaveBatch::TSaveBatch(TEventDB& Store) : store_(Store) { ++store_.batches_; }
 
 TEventDB::TSaveBatch::~TSaveBatch() {
-  if (--store_.batches_ == 0) Flush();
+  if (--store_.batches_ == 0 && store_.unsaved_) store_.HandOver();
 }
 
 bool TEventDB::TSaveBatch::Flush() { return !store_.unsaved_ || store_.SaveOrUndo(); }

@@ -5,18 +5,24 @@
 //
 // The document's record elements are named by their ids. Texts are escaped
 // ("<", ">", "&" and the quotes), and files whose texts were stored verbatim
-// still read. Date-times are kept to the second. Every change is saved at
-// once, through a temporary file and a rename; when the save fails, the change
-// is undone, so the document always matches the file. A file that exists but
-// cannot be read is never replaced: it is moved aside (see KeptAsideAs) and
-// the store starts empty, or, when it cannot be opened or moved, the store
-// refuses every save.
+// still read. Date-times are kept to the second. Every change is applied at
+// once and written by the store's writer thread (StoreWriter.h), which starts
+// at once, through a temporary file and a rename: the file holds the document
+// as of a recent change, never part of one. When a write fails, the document
+// is put back as the file holds it, the failure is reported with a warning
+// (on the GUI thread), and each later change waits for its own save, undone
+// when that fails too, until one succeeds. A file that exists but cannot be
+// read is never replaced: it is moved aside (see KeptAsideAs) and the store
+// starts empty, or, when it cannot be opened or moved, the store refuses
+// every save. The store's end waits for its last write.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "events/StoreWriter.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/xml/SimpleXml.h"
@@ -82,14 +88,19 @@ class TEventDB {
   // Why the file could not be read, '' when it could (or did not exist).
   const std::string& LoadError() const { return loadError_; }
 
-  // Writes the document enciphered to FileName; false on any error.
+  // Writes the document enciphered to FileName and waits for it; false on
+  // any error.
   bool Save();
+  // Waits until the file holds every change made so far (or its write
+  // failed); true when the last write succeeded.
+  bool WaitForWrites();
 
   // While one lives, changes are kept in memory and saved once, when the
-  // outermost one ends or at a Flush: for a run of many changes, each of
-  // which would save the whole store. A change in a batch reports success
-  // at once (a store that refuses every save still refuses it); a save that
-  // fails puts the document back as last saved.
+  // outermost one ends (written in the background as any change) or at a
+  // Flush (which waits for it): for a run of many changes, each of which
+  // would save the whole store. A change in a batch reports success at once
+  // (a store that refuses every save still refuses it); a save that fails
+  // puts the document back as last saved.
   class TSaveBatch {
    public:
     explicit TSaveBatch(TEventDB& Store);
@@ -190,10 +201,18 @@ class TEventDB {
 
   void Load();
   void KeepAside(const std::string& reason);
-  // Saves (or leaves it to the open batch), or puts the document back as
-  // last saved and returns false.
+  // Hands the document to the writer (or leaves it to the open batch); after
+  // a failed write, saves and waits, or puts the document back as last saved
+  // and returns false.
   bool Commit();
+  // The document to the writer, as Commit does without a batch.
+  bool HandOver();
   bool SaveOrUndo();
+  // The document as the file holds it, again.
+  void Undo();
+  // On the GUI thread after the write of Ticket failed: undone and reported,
+  // unless a later write has saved it all.
+  void WriteFailed(uint64_t Ticket);
   xml::TXmlElem* Section(TKind kind) const;
   xml::TXmlElem* SectionOrNew(TKind kind);
   // A record and its place among its section's children.
@@ -217,7 +236,7 @@ class TEventDB {
 
   std::string fileName_;
   xml::TXmlDocument doc_;
-  std::string savedText_;  // the document as the file holds it
+  std::string loadedText_;  // the text loaded, until the writer takes it
   bool saveBlocked_ = false;
   int batches_ = 0;       // open save batches
   bool unsaved_ = false;  // a change waits for the batch's save
@@ -242,6 +261,12 @@ class TEventDB {
     TRemindRec Remind;
   };
   mutable std::vector<TParsedRemind> parsedReminds_;
+  // The last ticket whose outcome was taken up: waited for, or undone.
+  uint64_t takenUpThrough_ = 0;
+  // What a failure report posted to the GUI thread finds the store by; it
+  // goes before the writer, which the store's end waits for first.
+  std::shared_ptr<TEventDB*> self_;
+  std::unique_ptr<TStoreWriter> writer_;
 };
 
 // The program's store, created by the main window; nullptr before.

@@ -489,6 +489,8 @@ void TFrmMain::WMCopyData(const win::TCopyDataStruct& Msg) {
 }
 
 void TFrmMain::WMQueryEndSession() {
+  // The session may end the process soon: the store's last write first.
+  if (g_EventDB) g_EventDB->WaitForWrites();
   SaveHolidayFlags();
   endSession_ = true;
   close();

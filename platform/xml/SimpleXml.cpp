@@ -1,6 +1,7 @@
 #include "platform/xml/SimpleXml.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -15,6 +16,18 @@ namespace {
 
 // Deeper trees are refused: reading and freeing them recurses.
 constexpr int MaxDepth = 1000;
+
+// Stamps are unique in the run: each thread hands out a block of its own.
+uint64_t NextStamp() {
+  constexpr uint64_t kBlock = 1 << 16;
+  static std::atomic<uint64_t> blocks{1};
+  thread_local uint64_t next = 0, end = 0;
+  if (next == end) {
+    next = blocks.fetch_add(kBlock, std::memory_order_relaxed);
+    end = next + kBlock;
+  }
+  return next++;
+}
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -337,9 +350,16 @@ class Parser {
 
 class Writer {
  public:
-  explicit Writer(const TXmlOptions& options) : options_(options) {}
+  using TPart = std::function<void(std::string_view, const TXmlElem*)>;
+  explicit Writer(const TXmlOptions& options, int cutDepth = -1, const TPart* part = nullptr)
+      : options_(options), cutDepth_(cutDepth), part_(part) {}
 
   void Node(const TXmlElem& e, int level) {
+    if (level == cutDepth_) {
+      Flush();
+      (*part_)({}, &e);
+      return;
+    }
     const std::string& v = e.Value();
     switch (e.Kind()) {
       case TXmlNodeKind::Comment:
@@ -374,6 +394,12 @@ class Writer {
     }
   }
 
+  // The text so far as a part of its own.
+  void Flush() {
+    if (part_ && !out.empty()) (*part_)(out, nullptr);
+    out.clear();
+  }
+
   std::string out;
 
  private:
@@ -393,6 +419,8 @@ class Writer {
   }
 
   const TXmlOptions& options_;
+  const int cutDepth_;
+  const TPart* part_;
 };
 
 void CheckName(const std::string& name) {
@@ -427,14 +455,20 @@ TXmlProp::TXmlProp(TXmlProps* parent, std::string name, std::string value)
 void TXmlProp::SetName(const std::string& name) {
   CheckName(name);
   name_ = name;
+  if (parent_ && parent_->Parent()) parent_->Parent()->Touch();
+}
+
+void TXmlProp::SetValue(const std::string& value) {
+  value_ = value;
+  if (parent_ && parent_->Parent()) parent_->Parent()->Touch();
 }
 
 int TXmlProp::IntValue() const { return StrToIntDef(value_, -1); }
-void TXmlProp::SetIntValue(int value) { value_ = IntToStr(value); }
+void TXmlProp::SetIntValue(int value) { SetValue(IntToStr(value)); }
 bool TXmlProp::BoolValue() const { return TextToBool(value_, false); }
-void TXmlProp::SetBoolValue(bool value) { value_ = BoolText(value); }
+void TXmlProp::SetBoolValue(bool value) { SetValue(BoolText(value)); }
 double TXmlProp::FloatValue() const { return StrToFloatDef(value_, 0); }
-void TXmlProp::SetFloatValue(double value) { value_ = FloatToStr(value); }
+void TXmlProp::SetFloatValue(double value) { SetValue(FloatToStr(value)); }
 std::string TXmlProp::SaveToString() const { return name_ + "=\"" + Encode(value_) + "\""; }
 
 // TXmlProps
@@ -450,19 +484,28 @@ TXmlProp* TXmlProps::ItemNamed(const std::string& name) const {
 }
 
 TXmlProp* TXmlProps::Add(const std::string& name, const std::string& value) {
-  return items_.emplace_back(std::make_unique<TXmlProp>(this, name, value)).get();
+  TXmlProp* prop = items_.emplace_back(std::make_unique<TXmlProp>(this, name, value)).get();
+  if (parent_) parent_->Touch();
+  return prop;
 }
 
 TXmlProp* TXmlProps::AddInt(const std::string& name, int value) { return Add(name, IntToStr(value)); }
 TXmlProp* TXmlProps::AddBool(const std::string& name, bool value) { return Add(name, BoolText(value)); }
 
+void TXmlProps::Clear() {
+  items_.clear();
+  if (parent_) parent_->Touch();
+}
+
 void TXmlProps::Delete(int index) {
   if (index >= 0 && index < Count()) items_.erase(items_.begin() + index);
+  if (parent_) parent_->Touch();
 }
 
 void TXmlProps::DeleteByName(const std::string& name) {
   auto it = std::find_if(items_.begin(), items_.end(), [&](const auto& p) { return SameText(p->Name(), name); });
   if (it != items_.end()) items_.erase(it);
+  if (parent_) parent_->Touch();
 }
 
 std::string TXmlProps::Value(const std::string& name, const std::string& def) const {
@@ -510,7 +553,9 @@ TXmlElem* TXmlElems::Insert(size_t at, std::unique_ptr<TXmlElem> node) {
   if (!node) return nullptr;
   node->parent_ = parent_;
   node->document_ = nullptr;
-  return items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(node))->get();
+  TXmlElem* added = items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(node))->get();
+  if (parent_) parent_->Touch();
+  return added;
 }
 
 TXmlElem* TXmlElems::Add(std::unique_ptr<TXmlElem> node) { return Insert(items_.size(), std::move(node)); }
@@ -527,18 +572,26 @@ TXmlElem* TXmlElems::AddStr(const std::string& name, const std::string& value) {
 TXmlElem* TXmlElems::AddInt(const std::string& name, int value) { return AddStr(name, IntToStr(value)); }
 TXmlElem* TXmlElems::AddBool(const std::string& name, bool value) { return AddStr(name, BoolText(value)); }
 
+void TXmlElems::Clear() {
+  items_.clear();
+  if (parent_) parent_->Touch();
+}
+
 void TXmlElems::Delete(int index) {
   if (index >= 0 && index < Count()) items_.erase(items_.begin() + index);
+  if (parent_) parent_->Touch();
 }
 
 void TXmlElems::DeleteByName(const std::string& name) {
   if (TXmlElem* e = Find(name))
     items_.erase(std::find_if(items_.begin(), items_.end(), [e](const auto& item) { return item.get() == e; }));
+  if (parent_) parent_->Touch();
 }
 
 void TXmlElems::Sort() {
   std::stable_sort(items_.begin(), items_.end(),
                    [](const auto& a, const auto& b) { return CompareText(a->Name(), b->Name()) < 0; });
+  if (parent_) parent_->Touch();
 }
 
 std::string TXmlElems::Value(const std::string& name, const std::string& def) const {
@@ -558,13 +611,24 @@ bool TXmlElems::BoolValue(const std::string& name, bool def) const {
 
 // TXmlElem
 
-TXmlElem::TXmlElem(const std::string& name, TXmlNodeKind kind) : kind_(kind) {
+TXmlElem::TXmlElem(const std::string& name, TXmlNodeKind kind) : kind_(kind), stamp_(NextStamp()) {
   if (!name.empty()) SetName(name);
+}
+
+void TXmlElem::Touch() {
+  const uint64_t stamp = NextStamp();
+  for (TXmlElem* e = this; e; e = e->parent_) e->stamp_ = stamp;
 }
 
 void TXmlElem::SetName(const std::string& name) {
   CheckName(name);
   name_ = name;
+  Touch();
+}
+
+void TXmlElem::SetValue(const std::string& value) {
+  value_ = value;
+  Touch();
 }
 
 TXmlDocument* TXmlElem::SimpleXML() const {
@@ -574,11 +638,11 @@ TXmlDocument* TXmlElem::SimpleXML() const {
 }
 
 int TXmlElem::IntValue() const { return StrToIntDef(value_, -1); }
-void TXmlElem::SetIntValue(int value) { value_ = IntToStr(value); }
+void TXmlElem::SetIntValue(int value) { SetValue(IntToStr(value)); }
 bool TXmlElem::BoolValue() const { return TextToBool(value_, false); }
-void TXmlElem::SetBoolValue(bool value) { value_ = BoolText(value); }
+void TXmlElem::SetBoolValue(bool value) { SetValue(BoolText(value)); }
 double TXmlElem::FloatValue() const { return StrToFloatDef(value_, 0); }
-void TXmlElem::SetFloatValue(double value) { value_ = FloatToStr(value); }
+void TXmlElem::SetFloatValue(double value) { SetValue(FloatToStr(value)); }
 
 void TXmlElem::Clear() {
   value_.clear();
@@ -598,9 +662,9 @@ void TXmlElem::LoadFromString(const std::string& text) {
   }
 }
 
-std::string TXmlElem::SaveToString() const {
+std::string TXmlElem::SaveToString(int Depth) const {
   Writer w(OptionsOf(this));
-  w.Node(*this, 0);
+  w.Node(*this, Depth);
   return w.out;
 }
 
@@ -628,12 +692,27 @@ void TXmlDocument::LoadFromString(const std::string& text) {
 
 void TXmlDocument::LoadFromFile(const std::string& fileName) { LoadFromString(ReadFileBytes(fileName)); }
 
+namespace {
+
+void WriteDocument(Writer& w, const TXmlElems& prolog, const TXmlElem& root) {
+  for (int i = 0; i < prolog.Count(); ++i) w.Node(*prolog.Item(i), 0);
+  if (!root.Name().empty() || root.ChildsCount() > 0 || root.Properties().Count() > 0 || !root.Value().empty())
+    w.Node(root, 0);
+}
+
+}  // namespace
+
 std::string TXmlDocument::SaveToString() const {
   Writer w(Options);
-  for (int i = 0; i < prolog_.Count(); ++i) w.Node(*prolog_.Item(i), 0);
-  if (!root_->Name().empty() || root_->ChildsCount() > 0 || root_->Properties().Count() > 0 || !root_->Value().empty())
-    w.Node(*root_, 0);
+  WriteDocument(w, prolog_, *root_);
   return w.out;
+}
+
+void TXmlDocument::SaveInParts(int Depth,
+                               const std::function<void(std::string_view Text, const TXmlElem* Node)>& Part) const {
+  Writer w(Options, Depth, &Part);
+  WriteDocument(w, prolog_, *root_);
+  w.Flush();
 }
 
 void TXmlDocument::SaveToFile(const std::string& fileName) const { WriteFileAtomic(fileName, SaveToString()); }

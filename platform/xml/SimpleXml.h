@@ -21,6 +21,8 @@
 // options, so no value can break the document.
 //
 // Names are looked up without regard to case; the first match counts.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,7 +77,7 @@ class TXmlProp {
   void SetName(const std::string& name);  // raises EXmlError for a bad name
   std::string FullName() const { return name_; }
   const std::string& Value() const { return value_; }
-  void SetValue(const std::string& value) { value_ = value; }
+  void SetValue(const std::string& value);
   TXmlProps* Parent() const { return parent_; }
 
   int IntValue() const;  // -1 when the value is no integer
@@ -109,7 +111,7 @@ class TXmlProps {
   TXmlProp* Add(const std::string& name, const std::string& value);  // raises EXmlError for a bad name
   TXmlProp* AddInt(const std::string& name, int value);
   TXmlProp* AddBool(const std::string& name, bool value);
-  void Clear() { items_.clear(); }
+  void Clear();
   void Delete(int index);                      // nothing out of range
   void DeleteByName(const std::string& name);  // the first of that name
 
@@ -148,7 +150,7 @@ class TXmlElems {
   TXmlElem* Add(std::unique_ptr<TXmlElem> node);
   TXmlElem* AddFirst(const std::string& name);
   TXmlElem* AddFirst(std::unique_ptr<TXmlElem> node);
-  void Clear() { items_.clear(); }
+  void Clear();
   void Delete(int index);                      // nothing out of range
   void DeleteByName(const std::string& name);  // the first element of that name
   // Orders the nodes by name without regard to case; equal names keep their order.
@@ -180,7 +182,7 @@ class TXmlElem {
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name);  // raises EXmlError for a bad name
   const std::string& Value() const { return value_; }
-  void SetValue(const std::string& value) { value_ = value; }
+  void SetValue(const std::string& value);
   TXmlElem* Parent() const { return parent_; }
   // The document the element's tree belongs to, or nullptr.
   TXmlDocument* SimpleXML() const;
@@ -204,14 +206,25 @@ class TXmlElem {
   // of text, read with the document's options; on EXmlError the element is
   // left cleared.
   void LoadFromString(const std::string& text);
-  // The element and its descendants in the writer's layout.
-  std::string SaveToString() const;
+  // The element and its descendants in the writer's layout, indented as at
+  // Depth in a document (the root's is 0).
+  std::string SaveToString(int Depth = 0) const;
+  // A number that changes with every change of the node, its attributes or
+  // its descendants; no two nodes of the run that were ever at one address
+  // share one.
+  uint64_t Stamp() const { return stamp_; }
 
  private:
   friend class TXmlElems;
+  friend class TXmlProps;
+  friend class TXmlProp;
   friend class TXmlDocument;
 
+  // A new stamp for the node and its ancestors.
+  void Touch();
+
   TXmlNodeKind kind_;
+  uint64_t stamp_;
   std::string name_;
   std::string value_;
   TXmlElem* parent_ = nullptr;
@@ -240,6 +253,11 @@ class TXmlDocument {
   // then stays as it was).
   void LoadFromFile(const std::string& fileName);
   std::string SaveToString() const;
+  // The text of SaveToString in order: runs of text (Node nullptr), and in
+  // place of each node at Depth (the root's is 0) the node itself, whose
+  // text is its SaveToString(Depth). Raises EXmlError as SaveToString does
+  // (for the nodes at Depth, their SaveToString).
+  void SaveInParts(int Depth, const std::function<void(std::string_view Text, const TXmlElem* Node)>& Part) const;
   // Atomically; raises EOSError (the old file then stays) or EXmlError.
   void SaveToFile(const std::string& fileName) const;
 

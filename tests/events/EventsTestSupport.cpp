@@ -1,5 +1,7 @@
 #include "tests/events/EventsTestSupport.h"
 
+#include <QCoreApplication>
+
 #include "wkUnits/wkEncrypt.h"
 
 std::string StoreText(const std::string& fileName) {
@@ -49,9 +51,16 @@ StoreTest::~StoreTest() {
 
 TEventDB& StoreTest::Open() {
   g_EventDB = nullptr;
+  store.reset();  // the run before ends, with its last write
   store = std::make_unique<TEventDB>(DataFile());
   g_EventDB = store.get();
   return *store;
+}
+
+void StoreTest::FailABackgroundWrite() {
+  ASSERT_TRUE(store->BumpTodoAutoID());
+  EXPECT_FALSE(store->WaitForWrites());
+  QCoreApplication::processEvents();
 }
 
 namespace {

@@ -47,6 +47,10 @@ class StoreTest : public testing::Test {
   // A new store on the folder's file, as at a start of the program; the
   // one before is gone.
   TEventDB& Open();
+  // A change whose write fails (the caller makes it fail), taken up as on
+  // the GUI thread: the store is put back and warns, and from then on each
+  // change waits for its own save.
+  void FailABackgroundWrite();
   std::string DataFile() const { return dir / "data.dat"; }
   std::string LogFile() const { return dir / "ItemMgr.ini"; }
 

@@ -404,9 +404,10 @@ TEST_F(RemindEditorTest, AFailedSaveWarnsAndKeepsTheDialogOpen) {
   form.show();
   {
     FileSizeLimit limit(64);
+    FailABackgroundWrite();
     form.btnOK->click();
   }
-  EXPECT_EQ(Warnings(), (std::vector<std::string>{"Saving the reminder failed!"}));
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{"Saving the reminder failed!", "Saving the reminder failed!"}));
   EXPECT_TRUE(form.isVisible());
   EXPECT_NE(form.result(), QDialog::Accepted);
   EXPECT_EQ(store->RemindCount(), 0);

@@ -205,10 +205,11 @@ TEST_F(TaskEditorTest, AFailedSaveWarnsAndClosesAsCancelled) {
   // The store's folder is gone: the new task cannot be written.
   const std::string folder = dir.Path().substr(0, dir.Path().size() - 1);
   std::filesystem::rename(folder, folder + "-away");
+  FailABackgroundWrite();
   EXPECT_FALSE(Answer(NewTask, [](TFrmNewTask& d) { d.btnOK->click(); }));
   std::filesystem::rename(folder + "-away", folder);
   EXPECT_EQ(db.TodoCount(), 0);
-  EXPECT_EQ(warnings.Shown.size(), 2u);
+  EXPECT_EQ(warnings.Shown.size(), 3u);
   EXPECT_TRUE(calls.empty());
 }
 

@@ -250,6 +250,8 @@ TEST_F(LegacyImportTest, NothingIsRefilledWhenTheStoreRefuses) {
   TScheduleInfo info = ParseScheduleText(LegacyLine({}));
   {
     FileSizeLimit limit(64);
+    FailABackgroundWrite();
+    refills = 0;
     EXPECT_EQ(ScheduleToRemind(info), 0);
   }
   EXPECT_EQ(refills, 0);

@@ -227,9 +227,11 @@ TEST_F(ShutdownScheduleTest, AFailedSaveWarnsAndKeepsTheDialogOpen) {
   dialog.show();
   {
     FileSizeLimit limit(64);
+    FailABackgroundWrite();
     dialog.btnOK->click();
   }
-  EXPECT_EQ(warnings.Shown, (std::vector<std::string>{"Warning|自动关机的设置保存失败！"}));
+  EXPECT_EQ(warnings.Shown,
+            (std::vector<std::string>{"Warning|Saving the reminder failed!", "Warning|自动关机的设置保存失败！"}));
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(Fields(Stored()), Fields(before));
 }

@@ -105,9 +105,11 @@ TEST_F(RemindListTest, MovedAlarmsAreStoredWithOneSave) {
   TRemindRec fine = MakeRemind(srkDaily, 1, DT(2024, 5, 1, 19, 0), "fine");
   fine.RemindTime = DT(2024, 5, 20, 19, 0);
   Add(fine);
+  ASSERT_TRUE(store->WaitForWrites());
   const std::string before = ReadBytes(DataFile());
   TStringList list;
   store->BuildPendingList(list, 0);
+  ASSERT_TRUE(store->WaitForWrites());
   EXPECT_NE(ReadBytes(DataFile()), before);
   TRemindRec got;
   Open().GetRemind(r.ID, got);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -94,6 +95,7 @@ TEST_F(EventDBTest, WithoutAFileStartsEmptyAndTheFirstAddWritesTheGoldenText) {
   r.isOverdueRemind = true;
   EXPECT_EQ(db.AddRemind(r), 1);
   EXPECT_EQ(r.ID, "1");
+  ASSERT_TRUE(db.WaitForWrites());
   EXPECT_EQ(StoreText(DataFile()), ReadBytes(TestDataFile("events/data.txt")));
 }
 
@@ -149,8 +151,10 @@ TEST_F(EventDBTest, DateTimesAreKeptToTheSecond) {
   EXPECT_EQ(got.StartTime, DT(2024, 3, 1, 9, 0, 0));
   EXPECT_EQ(got.RemindTime, DT(2024, 3, 1, 9, 0, 1));
   // What was read writes back as the same text and reads as the same value.
+  ASSERT_TRUE(db.WaitForWrites());
   const std::string before = StoreText(DataFile());
   ASSERT_TRUE(db.UpdateRemind(got, got.LastModifiedTime));
+  ASSERT_TRUE(db.WaitForWrites());
   EXPECT_EQ(StoreText(DataFile()), before);
   TRemindRec again;
   Open().GetRemind("1", again);
@@ -169,6 +173,7 @@ TEST_F(EventDBTest, IdsRunOnWithinARunAndFillGapsAfterARestart) {
   EXPECT_EQ(db->AddRemind(r), 2);
   EXPECT_EQ(RemindIds(*db), (std::vector<std::string>{"1", "3", "4", "2"}));
   // The counter elements are written, never read.
+  ASSERT_TRUE(db->WaitForWrites());
   EXPECT_NE(StoreText(DataFile()).find("<Remind_AutoID>3</Remind_AutoID>"), std::string::npos);
 
   TTodoRec t{"99", "t", "", 0, 0, DT(2024, 1, 1), 0, 0};
@@ -319,7 +324,10 @@ TEST_F(EventDBTest, TheRevisionFollowsEveryChangeOfTheDocument) {
   EXPECT_TRUE(changed());
   {
     FileSizeLimit limit(64);
-    EXPECT_FALSE(db.UpdateRemind(r, 0));  // undone, which is a change too
+    EXPECT_TRUE(db.UpdateRemind(r, 0));
+    EXPECT_TRUE(changed());
+    EXPECT_FALSE(db.WaitForWrites());
+    QCoreApplication::processEvents();  // undone, which is a change too
     EXPECT_TRUE(changed());
   }
   // Another store, even of the same file, is at another revision.
@@ -360,6 +368,7 @@ TEST_F(EventDBTest, ReadsFollowEveryChangeOfTheRecords) {
   // opened afresh on its file reads.
   const auto matchesTheFile = [&](const char* step) {
     SCOPED_TRACE(step);
+    db.WaitForWrites();
     EXPECT_EQ(ReadByIndex(db), ReadByIndex(TEventDB(DataFile())));
   };
   matchesTheFile("added");
@@ -386,8 +395,11 @@ TEST_F(EventDBTest, ReadsFollowEveryChangeOfTheRecords) {
   matchesTheFile("today's alarms stored");
   {
     FileSizeLimit limit(64);
+    db.GetRemind("40", r);
     r.Caption = "lost";
-    EXPECT_FALSE(db.UpdateRemind(r, 0));
+    EXPECT_TRUE(db.UpdateRemind(r, 0));
+    EXPECT_FALSE(db.WaitForWrites());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(db.DeleteRemind("3"));
   }
   matchesTheFile("failed saves undone");
@@ -421,6 +433,7 @@ TEST_F(EventDBTest, LookupsByIdFollowDeletesAddsAndSharedNames) {
   };
   const auto matchesTheFile = [&](const char* step) {
     SCOPED_TRACE(step);
+    db.WaitForWrites();
     EXPECT_EQ(ReadByIndex(db), ReadByIndex(TEventDB(DataFile())));
   };
   captions();  // every reminder read once
@@ -493,6 +506,7 @@ TEST_F(EventDBTest, UnknownElementsStayInPlace) {
   db.GetRemind("4", r);
   r.Caption = "changed";
   ASSERT_TRUE(db.UpdateRemind(r, 0));
+  ASSERT_TRUE(db.WaitForWrites());
   const std::string text = StoreText(DataFile());
   EXPECT_NE(text.find("  <Extra a=\"1\">kept</Extra>\r\n  <Remind>\r\n    <4>\r\n      <Caption>changed</Caption>\r\n"
                       "      <Colour>red</Colour>\r\n      <Desc/>\r\n"),
@@ -650,14 +664,25 @@ TEST_F(EventDBTest, AnUnreadableFileThatCannotBeMovedIsNeverReplaced) {
 }
 
 TEST_F(EventDBTest, AFailedSaveIsReportedAndUndone) {
+  TRecordedWarnings warnings{{"rsWarning=Warning"}};
   TEventDB& db = Open();
   TRemindRec r = MakeRemind(srkDaily, 1, DT(2024, 6, 1, 8, 0), "kept");
   ASSERT_EQ(db.AddRemind(r), 1);
   TTodoRec t{"", "task", "", 0, 0, DT(2024, 6, 1), 0, 0};
   ASSERT_EQ(db.AddTodo(t), 1);
+  ASSERT_TRUE(db.WaitForWrites());
   const std::string before = ReadBytes(DataFile());
   {
     FileSizeLimit limit(64);  // no file can take the store's text
+    // The change is taken at once; its write fails in the background, and
+    // the GUI thread then puts the store back and warns.
+    r.Caption = "lost";
+    EXPECT_TRUE(db.UpdateRemind(r, 0));
+    EXPECT_FALSE(db.WaitForWrites());
+    EXPECT_TRUE(warnings.Shown.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(warnings.Shown, std::vector<std::string>{"Warning|Saving the reminder failed!"});
+    // Until a write succeeds, each change waits for its own save.
     TRemindRec other = MakeRemind(srkNone, 1, DT(2024, 6, 2));
     EXPECT_EQ(db.AddRemind(other), 0);
     EXPECT_EQ(other.ID, "");
@@ -669,7 +694,9 @@ TEST_F(EventDBTest, AFailedSaveIsReportedAndUndone) {
     EXPECT_FALSE(db.DeleteTodo("1"));
     EXPECT_FALSE(db.RenameRemind(r, "5"));
     EXPECT_FALSE(db.Save());
+    QCoreApplication::processEvents();
   }
+  EXPECT_EQ(warnings.Shown.size(), 1u);  // the waiting changes told their callers
   EXPECT_EQ(ReadBytes(DataFile()), before);
   EXPECT_FALSE(FileExists(LogFile()));
   EXPECT_EQ(RemindIds(db), (std::vector<std::string>{"1"}));
@@ -687,6 +714,7 @@ TEST_F(EventDBTest, ASaveBatchSavesItsChangesOnceWhenTheOutermostEnds) {
   TEventDB& db = Open();
   TRemindRec r = MakeRemind(srkNone, 1, DT(2024, 6, 1), "first");
   ASSERT_EQ(db.AddRemind(r), 1);
+  ASSERT_TRUE(db.WaitForWrites());
   const std::string before = ReadBytes(DataFile());
   {
     TEventDB::TSaveBatch outer(db);
@@ -712,6 +740,7 @@ TEST_F(EventDBTest, ABatchWhoseSaveFailsIsUndone) {
   TEventDB& db = Open();
   TRemindRec r = MakeRemind(srkNone, 1, DT(2024, 6, 1), "kept");
   ASSERT_EQ(db.AddRemind(r), 1);
+  ASSERT_TRUE(db.WaitForWrites());
   const std::string before = ReadBytes(DataFile());
   TEventDB::TSaveBatch batch(db);
   r.Caption = "changed";
@@ -732,6 +761,7 @@ TEST_F(EventDBTest, ABatchWhoseSaveFailsIsUndone) {
 TEST_F(EventDBTest, AnInterruptedSaveLeavesTheOldFileWhole) {
   TRemindRec r = MakeRemind(srkNone, 1, DT(2024, 6, 1), "old");
   ASSERT_EQ(Open().AddRemind(r), 1);
+  ASSERT_TRUE(store->WaitForWrites());
   // A save that dies between writing and renaming leaves its temporary file
   // beside the store; the store itself still holds the old text.
   WriteBytes(DataFile() + ".Ab3xYz", ReadBytes(DataFile()).substr(0, 40));
