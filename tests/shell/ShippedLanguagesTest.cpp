@@ -31,11 +31,14 @@
 #include "platform/win/Profile.h"
 #include "shell/FormAbout.h"
 #include "shell/FormMainMessages.h"
+#include "shell/FormMainPages.h"
 #include "shell/FormPrefClassTable.h"
 #include "shell/FormPrefPageButtons.h"
 #include "shell/FormPreference.h"
 #include "shell/PubLib.h"
 #include "tests/LanguageFixture.h"
+#include "tests/LoginDialogStep.h"
+#include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "wkUnits/FormSelDate.h"
@@ -43,7 +46,13 @@
 
 namespace shipped_languages {
 
-const char* const kLanguages[] = {"English", "Chinese", "Chinese Traditional"};
+// Each shipped language with a locale that picks it at a first start.
+struct Language {
+  const char* folder;
+  const char* locale;
+};
+const Language kLanguages[] = {
+    {"English", "en_US.UTF-8"}, {"Chinese", "zh_CN.UTF-8"}, {"Chinese Traditional", "zh_TW.UTF-8"}};
 
 // The lines of After that Before lacks, one a line.
 std::string NewLines(const std::string& Before, const std::string& After) {
@@ -58,9 +67,9 @@ std::string NewLines(const std::string& Before, const std::string& After) {
 
 TEST(ShippedLanguages, EveryMessageOfTheTableIsTranslated) {
   const TStringList messages = BuiltInMessages();
-  for (const char* language : kLanguages) {
-    SCOPED_TRACE(language);
-    const win::TIniFile file(ResourceFile(std::string("Lang/") + language + "/language.ini"));
+  for (const Language& language : kLanguages) {
+    SCOPED_TRACE(language.folder);
+    const win::TIniFile file(ResourceFile(std::string("Lang/") + language.folder + "/language.ini"));
     for (int i = 0; i < messages.Count(); ++i) {
       const std::string name = messages.Names(i), builtIn = messages.ValueFromIndex(i);
       // An empty value reads as missing; only a message whose built-in text
@@ -88,18 +97,19 @@ class ShippedLanguagesTest : public testing::Test {
   TOfflineMachine machine{dir / "proc/"};
 };
 
-// The main window's first start in a program folder made of the shipped
-// resources, its pages shown, and every form with a language component made
-// once, as the program makes them: each takes the main window's language file.
+// The main window's first start (no settings yet: the locale picks the
+// language) in a program folder made of the shipped resources, each of its
+// pages shown, and every form with a language component made once, as the
+// program makes them: each takes the main window's language file.
 TEST_F(ShippedLanguagesTest, TheFirstStartAndEveryFormWriteNothingIntoThem) {
-  for (const char* language : kLanguages) {
+  for (const auto& [language, locale] : kLanguages) {
     SCOPED_TRACE(language);
     ResetPubLibVariables();
+    const ScopedEnv firstStartLocale("LC_ALL", locale);
     const TempDir folder;
     std::filesystem::copy(ResourceFile(""), folder.Path(), std::filesystem::copy_options::recursive);
     g_AppPath = folder.Path();
     g_IniFile = folder / "Tandrel.ini";
-    WriteBytes(g_IniFile, std::string("[system]\r\nlanguageFile=") + language + "\r\n");
     const std::string file = folder / (std::string("Lang/") + language + "/language.ini");
     const std::string shipped = ShippedLanguage(language);
     {
@@ -109,6 +119,11 @@ TEST_F(ShippedLanguagesTest, TheFirstStartAndEveryFormWriteNothingIntoThem) {
       ASSERT_EQ(form.LangRes->LangFileName(), file);
       form.show();
       ASSERT_TRUE(ProcessEventsUntil([&] { return form.StartupSteps.back() == "deferred: holidays"; }));
+      {
+        // Every page once; the messages page asks for a login, which is refused.
+        const TLoginDialogStep refuse([](TLoginForm* login) { login->reject(); });
+        for (int page = 1; page <= PageCount; ++page) form.SelectPage(page);
+      }
 
       const auto panel = std::make_unique<TFrmSkin>();
       std::vector<std::unique_ptr<QWidget>> forms;
