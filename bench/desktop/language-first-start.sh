@@ -7,10 +7,10 @@
 # lines the start wrote into the language file; last, the medians. The runs
 # keep their desktop settings and their instance lock in a folder of their
 # own, apart from any other Tandrel of this user.
-#   language-first-start.sh [REV]   (REV default HEAD)
+#   language-first-start.sh REV
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-rev=${1:-HEAD}
+rev=${1:?usage: language-first-start.sh REV}
 runs=${RUNS:-5}
 display=:79
 
@@ -50,8 +50,9 @@ for run in $(seq "$runs"); do
   done
 done
 
-echo "median start to first panel, ms (language files of $rev / of res/Lang):"
+echo "median start to first panel (runs with a panel), ms (language files of $rev / of res/Lang):"
 for language in English Chinese "Chinese Traditional"; do
-  median() { grep -F "$language|$1|" "$results" | cut -d'|' -f3 | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+  median() { grep -F "$language|$1|" "$results" | cut -d'|' -f3 | grep -v none | sort -n |
+    awk '{v[NR]=$1} END {print NR ? v[int((NR+1)/2)] : "none"}'; }
   printf '  %-20s %6s / %6s\n' "$language" "$(median before)" "$(median after)"
 done
