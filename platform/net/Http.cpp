@@ -19,6 +19,9 @@ namespace net {
 namespace {
 
 constexpr long kMaxRedirects = 5;
+// How long the request worker sleeps when it has nothing to run and nothing
+// wakes it.
+constexpr int kIdleWaitMs = 24 * 3600 * 1000;
 
 constexpr const char* kCurlLibrary = "libcurl.so.4";
 
@@ -361,7 +364,9 @@ class TRequestWorker {
         curl_->multi_remove_handle(multi_, easy);
         done->Finish(Outcome(done->Transfer, code));
       }
-      curl_->multi_poll(multi_, nullptr, 0, 1000, nullptr);
+      // Running transfers are looked at at least once a second (their
+      // cancelling and progress); an idle worker sleeps until it is woken.
+      curl_->multi_poll(multi_, nullptr, 0, running.empty() ? kIdleWaitMs : 1000, nullptr);
     }
     const std::lock_guard lock(lock_);
     for (auto& started : incoming_) running.push_back(std::move(started));
