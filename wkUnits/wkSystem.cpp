@@ -79,12 +79,16 @@ int64_t ResidentBytes() {
 // Trimming walks the whole heap, which costs an idle tick more than the
 // tick itself, and hands back only what work since the last trim brought
 // in: it runs once the process holds a MiB more than at the least since
-// then.
+// then. The size is looked at every tenth call.
 bool TrimWorkingSet() {
   constexpr int64_t kWorthTrimming = int64_t{1} << 20;
+  constexpr int kCallsPerLook = 10;
   static std::mutex lock;
   static int64_t least = -1;
+  static int calls = 0;
   const std::lock_guard guard(lock);
+  if (++calls < kCallsPerLook) return false;
+  calls = 0;
   const int64_t resident = ResidentBytes();
   if (resident < 0) return false;
   if (least < 0 || resident < least) least = resident;

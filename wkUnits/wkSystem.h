@@ -10,7 +10,8 @@ bool IsWinNT4OrEarlier();
 
 // Returns the heap's free pages to the system (the process's working set
 // shrinks by what is no longer used), once the process has grown by a MiB
-// since the last trim (or the first call); true when it trimmed.
+// since the last trim (or the first call); looked at every tenth call. True
+// when it trimmed.
 bool TrimWorkingSet();
 
 // Shell special-folder numbers that have a counterpart here.

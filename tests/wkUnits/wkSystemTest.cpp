@@ -71,9 +71,16 @@ TEST(DiskSpaceTest, TheRootHasSpaceAndAMissingFolderNone) {
   EXPECT_EQ(free, 0);
 }
 
+// Trims in ten calls, the span in which it looks once.
+int TrimsInTenCalls() {
+  int trims = 0;
+  for (int call = 0; call < 10; ++call) trims += TrimWorkingSet();
+  return trims;
+}
+
 TEST(TrimWorkingSetTest, AnIdleProcessIsNotTrimmedAndOneThatGrewIs) {
-  TrimWorkingSet();  // from here on, growth counts
-  for (int tick = 0; tick < 30; ++tick) EXPECT_FALSE(TrimWorkingSet()) << "idle tick " << tick;
+  TrimsInTenCalls();  // from here on, growth counts
+  for (int look = 0; look < 3; ++look) EXPECT_EQ(TrimsInTenCalls(), 0) << "idle, look " << look;
   {
     // Work that brings 8 MiB of heap in and lets it go.
     std::vector<std::unique_ptr<char[]>> blocks;
@@ -82,8 +89,8 @@ TEST(TrimWorkingSetTest, AnIdleProcessIsNotTrimmedAndOneThatGrewIs) {
       std::memset(blocks.back().get(), i, 4096);
     }
   }
-  EXPECT_TRUE(TrimWorkingSet());
-  EXPECT_FALSE(TrimWorkingSet()) << "nothing grew since";
+  EXPECT_EQ(TrimsInTenCalls(), 1);
+  EXPECT_EQ(TrimsInTenCalls(), 0) << "nothing grew since";
 }
 
 }  // namespace
