@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <string>
+#include <vector>
 
 #include "bench/BenchMain.h"
 #include "platform/rtl/DateTime.h"
@@ -17,18 +18,17 @@ namespace {
 
 constexpr int kReminders = 10000;
 
-// Link lines as the event store writes them, spread over May.
-TStringList MonthLinks() {
-  TStringList links;
-  for (int i = 0; i < kReminders; ++i)
-    links.Add("5." + IntToStr(i % 31 + 1) + "=Caption=[09:30] Reminder " + IntToStr(i) + ",Url=ID=" + IntToStr(i));
+// Links as the event store makes them, spread over May.
+std::vector<TCalendarLink> MonthLinks() {
+  std::vector<TCalendarLink> links;
+  for (int i = 0; i < kReminders; ++i) links.push_back({5, i % 31 + 1, "Reminder " + IntToStr(i), "ID=" + IntToStr(i)});
   return links;
 }
 
 void BM_MonthSwitch(benchmark::State& state) {
   TwkCalendar grid;
   grid.resize(740, 372);
-  grid.Holiday_Other = MonthLinks();
+  grid.SetOtherLinks(MonthLinks());
   bool first = false;
   for (auto _ : state) {
     first = !first;
@@ -40,7 +40,7 @@ BENCHMARK(BM_MonthSwitch)->Unit(benchmark::kMillisecond);
 void BM_PaintAfterSwitch(benchmark::State& state) {
   TwkCalendar grid;
   grid.resize(740, 372);
-  grid.Holiday_Other = MonthLinks();
+  grid.SetOtherLinks(MonthLinks());
   QImage target(grid.size(), QImage::Format_ARGB32_Premultiplied);
   bool first = false;
   for (auto _ : state) {

@@ -23,6 +23,7 @@ TFrmMain& Window() {
     BenchStore();
     ShowRemindListAtcaf = ShowTaskListAtcaf = true;
     g_Window = std::make_unique<TFrmMain>();
+    g_Window->CreatePages();  // as the start does once the panels are shown
   }
   return *g_Window;
 }

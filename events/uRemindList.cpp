@@ -12,6 +12,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wk_Calendar.h"
 
 TRemindList* g_RemindList = nullptr;
 
@@ -262,13 +263,11 @@ void TEventDB::BuildMonthMarks(TStringList& List, TDateTime Date) {
   List.EndUpdate();
 }
 
-void TEventDB::MonthRemindLinks(TStringList& List, TDateTime Date) {
-  List.Clear();
-  List.BeginUpdate();
+void TEventDB::MonthRemindLinks(std::vector<TCalendarLink>& Links, TDateTime Date) {
+  Links.clear();
   ForEachMonthAlarm(*this, Date, [&](const TRemindRec& remind, int month, int day, int64_t) {
-    List.Add(DayLine(month, day, {"Caption=", remind.Caption, ",Url=ID=", remind.ID}));
+    Links.push_back({month, day, remind.Caption, "ID=" + remind.ID});
   });
-  List.EndUpdate();
 }
 
 void TEventDB::MonthTodoLinks(TStringList& List, TDateTime Date) {

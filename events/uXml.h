@@ -27,6 +27,8 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/xml/SimpleXml.h"
 
+struct TCalendarLink;  // wkUnits/wk_Calendar.h
+
 // The unit of a recurrence, as held in memory.
 enum TRecurringType : uint8_t { srkNone, srkMinute, srkHourly, srkDaily, srkWeekly, srkMonthly, srkYearly };
 
@@ -179,11 +181,11 @@ class TEventDB {
   // Removes the reminder's entry from g_RemindList; false when ID is blank
   // or not listed.
   bool DropFromPendingList(const std::string& ID);
-  // Lines of Date's month (0: today): "M.D=[hh:mm] Caption" per day with an
-  // alarm, "M.D=Caption=...,Url=ID=..." per day with an alarm, and
+  // Of Date's month (0: today): lines "M.D=[hh:mm] Caption" per day with an
+  // alarm; links (Caption, Url "ID=...") per day with an alarm; lines
   // "M.D=Caption=...,Url=TaskID=..." per task of the day.
   void BuildMonthMarks(TStringList& List, TDateTime Date);
-  void MonthRemindLinks(TStringList& List, TDateTime Date);
+  void MonthRemindLinks(std::vector<TCalendarLink>& Links, TDateTime Date);
   void MonthTodoLinks(TStringList& List, TDateTime Date);
 
   // One-line text forms: the fields joined by character 5; line breaks in

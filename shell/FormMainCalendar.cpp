@@ -19,6 +19,8 @@
 #include <exception>
 #include <functional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "events/FormNewRemind.h"
 #include "events/FormNewTask.h"
@@ -373,9 +375,10 @@ void TFrmMain::ShowCalendarDate(TDateTime Date) {
                                     ShowRemindListAtcaf, ShowTaskListAtcaf};
   if (key != calendarLinksKey_) {  // the links of a month change only with the store
     calendarLinksKey_ = key;
-    wkCal->Holiday_Other.Clear();
+    std::vector<TCalendarLink> links;
     wkCal->Holiday_Task.Clear();
-    if (g_EventDB && ShowRemindListAtcaf) g_EventDB->MonthRemindLinks(wkCal->Holiday_Other, Date);
+    if (g_EventDB && ShowRemindListAtcaf) g_EventDB->MonthRemindLinks(links, Date);
+    wkCal->SetOtherLinks(std::move(links));
     if (g_EventDB && ShowTaskListAtcaf) g_EventDB->MonthTodoLinks(wkCal->Holiday_Task, Date);
   }
   wkCal->SetCalDate(Date);

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
@@ -37,14 +39,15 @@ int main(int argc, char** argv) {
   grid.Holiday_Solar.Add("5.12=Caption=护士节,Url=http://example.org/nurses");
   grid.Holiday_Lunar.Add("5.5=Caption=端午节,isLunar=1");
   grid.Holiday_Lunar.Add("4.8=Caption=妈妈生日,isLunar=1,StartYear=1950,Icon=29");
-  grid.Holiday_Other.Add("5.6=Caption=[09:30] 例会 Weekly meeting,Url=ID=3");
-  grid.Holiday_Other.Add("5.13=Caption=[14:00] 牙医 Dentist, 2nd floor,Url=ID=4");
-  grid.Holiday_Other.Add("5.20=Caption=[08:00] 晨跑,Url=ID=5");
-  grid.Holiday_Other.Add("5.27=Caption=[09:30] 例会 Weekly meeting,Url=ID=3");
+  std::vector<TCalendarLink> links{{5, 6, "[09:30] 例会 Weekly meeting", "ID=3"},
+                                   {5, 13, "[14:00] 牙医 Dentist, 2nd floor", "ID=4"},
+                                   {5, 20, "[08:00] 晨跑", "ID=5"},
+                                   {5, 27, "[09:30] 例会 Weekly meeting", "ID=3"}};
   grid.Holiday_Task.Add("5.15=Caption=写季度报告 <Q2> & 计划,Url=TaskID=1");
   grid.Holiday_Task.Add("5.20=Caption=交电费,Url=TaskID=2");
   for (const char* caption : {"[07:00] 起床", "[12:00] 午饭", "[15:00] 电话", "[18:00] 回家"})
-    grid.Holiday_Other.Add(std::string("5.22=Caption=") + caption + ",Url=ID=9");
+    links.push_back({5, 22, caption, "ID=9"});
+  grid.SetOtherLinks(std::move(links));
   grid.SetCalDate(EncodeDate(2009, 5, 20));
   grid.resize(740, 372);
   grid.show();

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -181,16 +182,24 @@ struct TwkCalendar::TEntryIndex {
     }
   };
 
-  explicit TEntryIndex(const TwkCalendar& grid) {
+  explicit TEntryIndex(const TwkCalendar& grid) : otherLinks(grid.otherLinks_) {
     lunar.Build(grid.Holiday_Lunar);
     terms.Build(grid.solarTerms_);
     solar.Build(grid.Holiday_Solar);
     dayBook.Build(grid.DayBook_List);
-    other.Build(grid.Holiday_Other);
     task.Build(grid.Holiday_Task);
+    for (size_t i = 0; i < otherLinks.size(); ++i)
+      if (const size_t day = DayIndex(otherLinks[i].Month, otherLinks[i].Day); day < other.size())
+        other[day].push_back(i);
+  }
+  // 1.1 .. 12.31 as 0 .. 12 * 32 - 1, past that for no date.
+  static size_t DayIndex(int month, int day) {
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 ? size_t(month - 1) * 32 + size_t(day) - 1 : SIZE_MAX;
   }
 
-  TKeyed lunar, terms, solar, dayBook, other, task;
+  TKeyed lunar, terms, solar, dayBook, task;
+  const std::vector<TCalendarLink>& otherLinks;
+  std::array<std::vector<size_t>, 12 * 32> other;  // by DayIndex
 };
 
 TwkCalendar::TwkCalendar(QWidget* AOwner) : QTableWidget(kRows, kCols, AOwner), documents_(kCols * kRows) {
@@ -292,6 +301,11 @@ void TwkCalendar::SetCalUseCurrentDate(bool Value) {
   RebuildCells();
 }
 
+void TwkCalendar::SetOtherLinks(std::vector<TCalendarLink> Links) {
+  otherLinks_ = std::move(Links);
+  ++otherLinksChanges_;
+}
+
 void TwkCalendar::SetShowBackground(bool Value) {
   background_ = QImage();
   backgroundMonth_ = 0;
@@ -355,8 +369,9 @@ void TwkCalendar::RebuildCells() {
 std::vector<uint64_t> TwkCalendar::EntriesKey() const {
   std::vector<uint64_t> key;
   for (const TStringList* list :
-       {&Holiday_Lunar, &solarTerms_, &Holiday_Solar, &DayBook_List, &Holiday_Other, &Holiday_Task})
+       {&Holiday_Lunar, &solarTerms_, &Holiday_Solar, &DayBook_List, &Holiday_Task})
     key.push_back(list->ChangeCount());
+  key.push_back(otherLinksChanges_);
   for (TColor color : {Color_Lunar, Color_Solar, Color_DayBook, Color_Other, Color_Task})
     key.push_back(static_cast<uint32_t>(color));
   key.insert(key.end(), {uint64_t(CalYear()), uint64_t(CalMonth()), uint64_t(firstOffset_ + 8), ShowHolidy,
@@ -466,7 +481,11 @@ void TwkCalendar::HolidayEntries(const TEntryIndex& Index, TDateTime D, std::vec
     add(entry, Color_Solar, true);
   });
   each(Index.dayBook, Index.dayBook.Of(key), false, [&](const TItems& items, int) { add(items, Color_DayBook, true); });
-  each(Index.other, Index.other.Of(key), false, [&](const TItems& items, int) { add(items, Color_Other, true); });
+  if (const size_t day = TEntryIndex::DayIndex(m, d); day < Index.other.size())
+    for (size_t i : Index.other[day]) {
+      const TCalendarLink& link = Index.otherLinks[i];
+      Entries.push_back({link.Caption, link.Url, -1, Color_Other, !link.Url.empty()});
+    }
   each(Index.task, Index.task.Of(key), false, [&](const TItems& items, int) { add(items, Color_Task, true); });
 }
 

@@ -12,7 +12,8 @@
 // name without regard to case (Caption, Icon, StartYear, Url, Enabled, Week,
 // Day). A ',' that does not begin another such item belongs to the value
 // before it, so a caption or address may hold commas; of two items of one
-// name the last counts (the event store writes a link's Url last).
+// name the last counts. The reminders' links come as made (SetOtherLinks),
+// not as lines to read.
 #include <QList>
 #include <QPixmap>
 #include <QTableWidget>
@@ -26,6 +27,12 @@
 #include "wkUnits/wkGraphics.h"
 
 class QTextDocument;
+
+// A link entry of a day: Caption shown, Url its address ('' for no link).
+struct TCalendarLink {
+  int Month = 0, Day = 0;
+  std::string Caption, Url;
+};
 
 class TwkCalendar : public QTableWidget {
  public:
@@ -80,7 +87,11 @@ class TwkCalendar : public QTableWidget {
   // Separator of the Week and Day items of a weekday rule.
   std::string HolidayInterval = ",";
   // The entry lists; they take effect at the next rebuild.
-  TStringList Holiday_Solar, Holiday_Lunar, Holiday_Other, Holiday_Task, DayBook_List;
+  TStringList Holiday_Solar, Holiday_Lunar, Holiday_Task, DayBook_List;
+  // The reminders' links (Color_Other), on their days after the day book's
+  // entries, in this order; they take effect at the next rebuild.
+  const std::vector<TCalendarLink>& OtherLinks() const { return otherLinks_; }
+  void SetOtherLinks(std::vector<TCalendarLink> Links);
   // The pictures that Icon items name by index; an index without one shows
   // no picture. The grid has none of its own.
   QList<QPixmap> Images;
@@ -162,6 +173,8 @@ class TwkCalendar : public QTableWidget {
   bool showBackground_ = true;
   bool rebuilding_ = false;
   TStringList solarTerms_;
+  std::vector<TCalendarLink> otherLinks_;
+  uint64_t otherLinksChanges_ = 0;
   int solarTermsYear_ = 0;
   QImage background_;
   int backgroundMonth_ = 0;

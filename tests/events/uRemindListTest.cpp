@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "events/uRemindTime.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/events/EventsTestSupport.h"
 #include "wkUnits/wkGlobals.h"
 #include "wkUnits/wkMsgLangRes.h"
+#include "wkUnits/wk_Calendar.h"
 
 namespace {
 
@@ -281,11 +283,14 @@ TEST_F(RemindListTest, MonthMarksAndLinks) {
   store->BuildMonthMarks(marks, DT(2024, 5, 10));
   EXPECT_EQ(Lines(marks), (std::vector<std::string>{"5.28=[07:30] run", "5.29=[07:30] run", "5.30=[07:30] run",
                                                     "5.31=[07:30] run", "5.29=rent", "5.3=[00:00] at one second"}));
-  TStringList links;
+  std::vector<TCalendarLink> links{{1, 1, "stale", ""}};
   store->MonthRemindLinks(links, DT(2024, 5, 10));
-  ASSERT_EQ(links.Count(), 6);
-  EXPECT_EQ(links[0], "5.28=Caption=run,Url=ID=" + daily.ID);
-  EXPECT_EQ(links[4], "5.29=Caption=rent,Url=ID=" + allDay.ID);  // the day clamped in February stays
+  ASSERT_EQ(links.size(), 6u);
+  const auto text = [](const TCalendarLink& link) {
+    return IntToStr(link.Month) + "." + IntToStr(link.Day) + " " + link.Caption + " " + link.Url;
+  };
+  EXPECT_EQ(text(links[0]), "5.28 run ID=" + daily.ID);
+  EXPECT_EQ(text(links[4]), "5.29 rent ID=" + allDay.ID);  // the day clamped in February stays
 
   store->BuildMonthMarks(marks, DT(2024, 6, 1));
   EXPECT_EQ(marks.Count(), 30 + 1);  // every day of June, and the rent on the 29th

@@ -6,6 +6,7 @@
 // marks build.
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "events/uRemindList.h"
 #include "events/uXml.h"
@@ -13,6 +14,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/SameRecords.h"
 #include "wkUnits/wkEncrypt.h"
+#include "wkUnits/wk_Calendar.h"
 
 namespace {
 
@@ -98,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FreeListObjects(pending);
   TStringList marks;
   db.BuildMonthMarks(marks, clock.Now());
-  db.MonthRemindLinks(marks, clock.Now());
+  std::vector<TCalendarLink> links;
+  db.MonthRemindLinks(links, clock.Now());
   db.MonthTodoLinks(marks, clock.Now());
   return 0;
 }

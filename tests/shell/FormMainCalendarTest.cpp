@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -210,11 +211,11 @@ TEST_F(CalendarPageTest, TheGridShowsRemindersOnlyWhenTheSettingIsOn) {
   AddRemind(DT(2024, 5, 25, 9, 0), "Dentist");
   ShowRemindListAtcaf = false;
   form.ShowCalendarDate(0);
-  EXPECT_EQ(form.wkCal->Holiday_Other.Count(), 0);
+  EXPECT_EQ(form.wkCal->OtherLinks().size(), 0);
   EXPECT_FALSE(Contains(DayText(25), "Dentist"));
   ShowRemindListAtcaf = true;
   form.ShowCalendarDate(0);
-  EXPECT_EQ(form.wkCal->Holiday_Other.Count(), 1);
+  EXPECT_EQ(form.wkCal->OtherLinks().size(), 1);
   EXPECT_TRUE(Contains(DayText(25), "Dentist"));
   EXPECT_EQ(Shown(), "2024-05-20");
 }
@@ -227,11 +228,76 @@ TEST_F(CalendarPageTest, TheGridFollowsTheStoreEachTimeThePageIsShown) {
   form.ShowCalendarPage();
   EXPECT_TRUE(Contains(DayText(25), "Dentist"));
   form.ShowCalendarPage();
-  EXPECT_EQ(form.wkCal->Holiday_Other.Count(), 1);
+  EXPECT_EQ(form.wkCal->OtherLinks().size(), 1);
   store->DeleteRemind(r.ID);
   form.ShowCalendarPage();
   EXPECT_FALSE(Contains(DayText(25), "Dentist"));
-  EXPECT_EQ(form.wkCal->Holiday_Other.Count(), 0);
+  EXPECT_EQ(form.wkCal->OtherLinks().size(), 0);
+}
+
+// Day by day, what the grid shows of a month's reminders and tasks, on the
+// page and after its next-month button: each day's entries in store order
+// (a deleted reminder gone, a series on every day it has an alarm on either
+// side of the month's end), the crowded day's tip and its first link.
+TEST_F(CalendarPageTest, EachDayShowsItsRemindersInStoreOrderAsLinks) {
+  form.resize(900, 600);
+  form.show();
+  form.SelectPage(11);
+  form.wkCal->ShowHolidayLunarTerm = false;
+  const TRemindRec call = AddRemind(DT(2024, 5, 25, 14, 30), "Call <Ann> & Bo");
+  const TRemindRec gone = AddRemind(DT(2024, 5, 25, 10, 0), "Gone");
+  TRemindRec series = MakeRemind(srkDaily, 3, DT(2024, 4, 28, 7, 0), "Every third day");
+  series.ID = IntToStr(store->AddRemind(series));
+  const TRemindRec dentist = AddRemind(DT(2024, 5, 25, 9, 0), "Dentist, 2nd floor");
+  const TRemindRec june = AddRemind(DT(2024, 6, 3, 12, 0), "June");
+  ASSERT_TRUE(store->DeleteRemind(gone.ID));
+  TTodoRec task;
+  task.Caption = "Tax return";
+  task.CreateDate = DT(2024, 5, 25);
+  const std::string taskId = IntToStr(store->AddTodo(task));
+
+  const auto link = [](const std::string& url, const std::string& color, const std::string& caption) {
+    return "<BR><A href=\"" + url + "\"><FONT color=\"" + color + "\">" + caption + "</FONT></A>";
+  };
+  const std::string third = link("ID=" + series.ID, "#0066CC", "Every third day");
+  // The entries' part of each day's cell that has any.
+  const auto shown = [&] {
+    std::map<int, std::string> days;
+    for (int day = 1; day <= form.wkCal->DaysInCurrentMonth(); ++day) {
+      const std::string text = DayText(day);
+      const size_t entries = text.find("<BR>");
+      if (entries != std::string::npos) days[day] = text.substr(entries);
+    }
+    return days;
+  };
+  form.ShowCalendarDate(DT(2024, 5, 20));
+  std::map<int, std::string> may;
+  for (int day = 1; day <= 31; day += 3) may[day] = third;
+  may[25] = link("ID=" + call.ID, "#0066CC", "Call &lt;Ann&gt; &amp; Bo") + third +
+            link("ID=" + dentist.ID, "#0066CC", "Dentist, 2nd floor") + link("TaskID=" + taskId, "#FF6FFC", "Tax return");
+  EXPECT_EQ(shown(), may);
+
+  TwkCalendar& grid = *form.wkCal;
+  QWidget* view = grid.viewport();
+  ASSERT_TRUE(vcl::WaitUntil([&] { return view->width() > 300; }, std::chrono::seconds(2)));
+  int crowdedCol = -1, crowdedRow = -1;
+  for (int row = 1; row < grid.rowCount(); ++row)
+    for (int c = 1; c < grid.columnCount(); ++c)
+      if (grid.DayOfCell(c, row) == 25) crowdedCol = c, crowdedRow = row;
+  EXPECT_EQ(grid.CellComment(crowdedCol, crowdedRow),
+            "Call <Ann> & Bo\r\nEvery third day\r\nDentist, 2nd floor\r\nTax return\r\n");
+  const QRect cell = grid.visualRect(grid.model()->index(crowdedRow, crowdedCol));
+  bool found = false;
+  for (int y = cell.top(); y < cell.bottom() && !found; y += 2)
+    for (int x = cell.left(); x < cell.right() && !found; x += 2) found = grid.AnchorAt({x, y}) == "ID=" + call.ID;
+  EXPECT_TRUE(found);
+
+  form.btnNextMonthClick();
+  EXPECT_EQ(Shown(), "2024-06-20");
+  std::map<int, std::string> nextMonth;
+  for (int day = 3; day <= 30; day += 3) nextMonth[day] = third;
+  nextMonth[3] += link("ID=" + june.ID, "#0066CC", "June");
+  EXPECT_EQ(shown(), nextMonth);
 }
 
 TEST_F(CalendarPageTest, AReminderLinkOpensTheEditorAndTheGridShowsItsNewDay) {

@@ -384,25 +384,30 @@ TEST_F(CalendarTest, CaptionsAndAddressesAreEscapedAndCommasKept) {
       {"5.12=Caption=x,Url=http://evil.example,Url=ID=9", "x", "ID=9"},  // the store writes Url last
       {"5.12=Caption=Site,Url=http://a.example/?p=1&q=\"2\",3", "Site", "http://a.example/?p=1&q=\"2\",3"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    TwkCalendar grid;
-    grid.Holiday_Other.Add(c.line);
-    grid.SetCalDate(EncodeDate(2009, 5, 1));
-    const std::string cell = DayCell(grid, 12);
-    EXPECT_EQ(Plain(cell), std::string("12 十八\n") + c.caption);
-    EXPECT_NE(LowerCase(cell).find("#0066cc"), std::string::npos) << cell;
-    EXPECT_EQ(cell.find("cl"), std::string::npos) << cell;
-    Show(grid);
-    const QPoint cellPos = CellOfDay(grid, 12);
-    const QPoint at = PointOfText(grid, cellPos.x(), cellPos.y(), ToQ(c.caption));
-    EXPECT_EQ(grid.AnchorAt(at), c.anchor);
-  }
+  // As a task's line, and as a reminder's link made of the caption and address.
+  for (const auto& c : cases)
+    for (const bool link : {false, true}) {
+      SCOPED_TRACE(std::string(c.line) + (link ? " as a link" : ""));
+      TwkCalendar grid;
+      if (link)
+        grid.SetOtherLinks({{5, 12, c.caption, c.anchor}});
+      else
+        grid.Holiday_Task.Add(c.line);
+      grid.SetCalDate(EncodeDate(2009, 5, 1));
+      const std::string cell = DayCell(grid, 12);
+      EXPECT_EQ(Plain(cell), std::string("12 十八\n") + c.caption);
+      EXPECT_NE(LowerCase(cell).find(link ? "#0066cc" : "#ff6ffc"), std::string::npos) << cell;
+      EXPECT_EQ(cell.find("cl"), std::string::npos) << cell;
+      Show(grid);
+      const QPoint cellPos = CellOfDay(grid, 12);
+      const QPoint at = PointOfText(grid, cellPos.x(), cellPos.y(), ToQ(c.caption));
+      EXPECT_EQ(grid.AnchorAt(at), c.anchor);
+    }
 }
 
 TEST_F(CalendarTest, ClickOnALinkReportsItsAnchor) {
   TwkCalendar grid;
-  grid.Holiday_Other.Add("5.12=Caption=Dentist,Url=ID=7");
+  grid.SetOtherLinks({{5, 12, "Dentist", "ID=7"}});
   grid.Holiday_Task.Add("5.12=Caption=Report,Url=TaskID=3");
   grid.Holiday_Solar.Add("5.12=Caption=Site,Url=http://a.example/x?y=1&z=2");
   grid.Holiday_Solar.Add("5.13=Caption=Local,Url=/etc/passwd");
@@ -495,8 +500,9 @@ TEST_F(CalendarTest, ReadOnlyGridStillFollowsTheHostsDate) {
 
 TEST_F(CalendarTest, EntriesThatDoNotFitBecomeTheCellsComment) {
   TwkCalendar grid;
-  for (const char* caption : {"One", "Two", "Three", "Four", "Five"})
-    grid.Holiday_Other.Add(std::string("5.12=Caption=") + caption + ",Url=ID=1");
+  std::vector<TCalendarLink> links;
+  for (const char* caption : {"One", "Two", "Three", "Four", "Five"}) links.push_back({5, 12, caption, "ID=1"});
+  grid.SetOtherLinks(std::move(links));
   grid.Holiday_Task.Add("5.13=Caption=Alone,Url=TaskID=1");
   grid.SetCalDate(EncodeDate(2009, 5, 1));
   Show(grid);
@@ -523,8 +529,10 @@ TEST_F(CalendarTest, EntriesThatDoNotFitBecomeTheCellsComment) {
 // and only the lines that fit are laid out.
 TEST_F(CalendarTest, TheTipOfACellIsItsComment) {
   TwkCalendar grid;
-  for (int i = 1; i <= 40; ++i) grid.Holiday_Other.Add("5.12=Caption=Entry " + IntToStr(i) + ",Url=ID=" + IntToStr(i));
-  grid.Holiday_Other.Add("5.13=Caption=Alone,Url=ID=41");
+  std::vector<TCalendarLink> links;
+  for (int i = 1; i <= 40; ++i) links.push_back({5, 12, "Entry " + IntToStr(i), "ID=" + IntToStr(i)});
+  links.push_back({5, 13, "Alone", "ID=41"});
+  grid.SetOtherLinks(std::move(links));
   grid.SetCalDate(EncodeDate(2009, 5, 1));
   Show(grid);
   const auto tipAt = [&](const QPoint& cell) {
@@ -550,7 +558,7 @@ TEST_F(CalendarTest, TheTipOfACellIsItsComment) {
 // option has changed; otherwise the cells keep their laid-out documents.
 TEST_F(CalendarTest, ARebuildReadsTheEntriesOnlyAfterAChange) {
   TwkCalendar grid;
-  grid.Holiday_Other.Add("5.12=Caption=First,Url=ID=1");
+  grid.SetOtherLinks({{5, 12, "First", "ID=1"}});
   grid.SetCalDate(EncodeDate(2009, 5, 1));
   Show(grid);
   const QPoint c12 = CellOfDay(grid, 12);
@@ -562,8 +570,9 @@ TEST_F(CalendarTest, ARebuildReadsTheEntriesOnlyAfterAChange) {
     std::function<void()> change;
     std::string part;
   } cases[] = {
-      {"a line added", [&] { grid.Holiday_Other.Add("5.12=Caption=Second,Url=ID=2"); }, "Second"},
-      {"a line changed", [&] { grid.Holiday_Other.SetString(0, "5.12=Caption=Changed,Url=ID=1"); }, "Changed"},
+      {"a line added", [&] { grid.Holiday_Task.Add("5.12=Caption=Second,Url=TaskID=2"); }, "Second"},
+      {"a line changed", [&] { grid.Holiday_Task.SetString(0, "5.12=Caption=Changed,Url=TaskID=2"); }, "Changed"},
+      {"the links handed over", [&] { grid.SetOtherLinks({{5, 12, "Handed", "ID=1"}}); }, "Handed"},
       {"a colour", [&] { grid.Color_Other = clRed; }, ColorToHtmlStr(clRed)},
   };
   for (const auto& c : cases) {
@@ -579,7 +588,7 @@ TEST_F(CalendarTest, ARebuildReadsTheEntriesOnlyAfterAChange) {
 
 TEST_F(CalendarTest, SavesTheCellsAsAnHtmlTable) {
   TwkCalendar grid;
-  grid.Holiday_Other.Add("5.12=Caption=Dentist,Url=ID=7");
+  grid.SetOtherLinks({{5, 12, "Dentist", "ID=7"}});
   grid.SetCalDate(EncodeDate(2009, 5, 1));
   const std::string file = dir / "month.htm";
   ASSERT_TRUE(grid.SaveToHTML(file));
