@@ -10,6 +10,8 @@ bool ItemManager::AddItem(const std::string& ID, const std::string& Value) const
   return ini_.WriteString(section_, ID, Value);
 }
 
+bool ItemManager::RemoveItem(const std::string& ID) const { return ini_.DeleteKey(section_, ID); }
+
 bool ItemManager::ItemExists(const std::string& ID) const { return ini_.ValueExists(section_, ID); }
 
 std::vector<std::pair<std::string, std::string>> ItemManager::Items() const {

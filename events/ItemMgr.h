@@ -17,6 +17,8 @@ class ItemManager {
   // Writes (or replaces) ID = Value; false when the file cannot be written.
   bool AddItem(const std::string& ID, const std::string& Value) const;
   bool ItemExists(const std::string& ID) const;
+  // Takes ID out of the log.
+  bool RemoveItem(const std::string& ID) const;
   // Every ID with its value, in file order.
   std::vector<std::pair<std::string, std::string>> Items() const;
   // Removes the whole section.

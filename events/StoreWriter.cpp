@@ -127,6 +127,11 @@ bool TStoreWriter::LastOk() const {
 
 uint64_t TStoreWriter::LastTicket() const { return tickets_; }
 
+uint64_t TStoreWriter::WrittenTicket() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return haveWritten_ ? written_.Ticket : 0;
+}
+
 bool TStoreWriter::WrittenText(std::string& Text) const {
   std::lock_guard<std::mutex> guard(lock_);
   if (haveWritten_) return Join(written_.Parts, writtenMade_.get(), Text);

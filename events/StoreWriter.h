@@ -45,6 +45,8 @@ class TStoreWriter {
   bool LastOk() const;
   // The ticket of the last snapshot handed over, 0 before the first.
   uint64_t LastTicket() const;
+  // The ticket of the last snapshot written, 0 when none was.
+  uint64_t WrittenTicket() const;
   // The text of the last snapshot written; false (Text untouched) when
   // none was.
   bool WrittenText(std::string& Text) const;

@@ -287,9 +287,27 @@ bool TEventDB::SaveOrUndo() {
   return false;
 }
 
+ItemManager* TEventDB::DeletionLog(TKind kind) { return kind == kRemind ? g_RemindItemMgr : g_TodoItemMgr; }
+
+void TEventDB::LogDeletion(TKind kind, const std::string& name) {
+  ItemManager* log = DeletionLog(kind);
+  if (!log) return;
+  log->AddItem(name, NowText());
+  const uint64_t written = writer_->WrittenTicket();
+  std::erase_if(loggedDeletions_, [written](const TLoggedDeletion& d) { return d.Ticket <= written; });
+  // A change in an open batch goes with the next snapshot handed over.
+  loggedDeletions_.push_back({kind, name, writer_->LastTicket() + (unsaved_ ? 1 : 0)});
+}
+
 void TEventDB::Undo() {
   revision_ = NextRevision();
   takenUpThrough_ = writer_->LastTicket();
+  // Deletions that no written snapshot holds come back, so the log must not
+  // tell a synchronisation that they went.
+  const uint64_t written = writer_->WrittenTicket();
+  for (const TLoggedDeletion& deletion : loggedDeletions_)
+    if (ItemManager* log = DeletionLog(deletion.Kind); log && deletion.Ticket > written) log->RemoveItem(deletion.Name);
+  loggedDeletions_.clear();
   std::string text;
   writer_->WrittenText(text);  // the loaded text before any write
   doc_.LoadFromString(text);
@@ -497,7 +515,7 @@ bool TEventDB::DeleteTodo(const std::string& ID) {
   const std::string name = place->Record->Name();
   RemoveRecord(kTodo, *place);
   if (!Commit()) return false;
-  if (g_TodoItemMgr) g_TodoItemMgr->AddItem(name, NowText());
+  LogDeletion(kTodo, name);
   return true;
 }
 
@@ -557,7 +575,7 @@ bool TEventDB::DeleteRemind(const std::string& ID) {
   RemoveRecord(kRemind, *place);
   if (!Commit()) return false;
   DropFromPendingList(name);
-  if (g_RemindItemMgr) g_RemindItemMgr->AddItem(name, NowText());
+  LogDeletion(kRemind, name);
   return true;
 }
 

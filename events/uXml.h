@@ -28,6 +28,7 @@
 #include "platform/xml/SimpleXml.h"
 
 struct TCalendarLink;  // wkUnits/wk_Calendar.h
+class ItemManager;     // events/ItemMgr.h
 
 // The unit of a recurrence, as held in memory.
 enum TRecurringType : uint8_t { srkNone, srkMinute, srkHourly, srkDaily, srkWeekly, srkMonthly, srkYearly };
@@ -228,6 +229,9 @@ class TEventDB {
   void RemoveRecord(TKind kind, const TRecordPlace& place);
   int NextFreeId(TKind kind, int start) const;
   void BumpCounter(TKind kind);
+  static ItemManager* DeletionLog(TKind kind);
+  // Logs the deletion of the record name for the synchronisation.
+  void LogDeletion(TKind kind, const std::string& name);
   void ForgetIndex() const { index_[kTodo].valid = index_[kRemind].valid = false; }
   // The reminder of the Index-th record, from the parsed reminders.
   const TRemindRec& ParsedRemind(int Index, const xml::TXmlElem* Record) const;
@@ -265,6 +269,14 @@ class TEventDB {
   mutable std::vector<TParsedRemind> parsedReminds_;
   // The last ticket whose outcome was taken up: waited for, or undone.
   uint64_t takenUpThrough_ = 0;
+  // Deletions written to the deletion log with the first snapshot that holds
+  // them; until a write of it succeeds, an undo takes them out of the log.
+  struct TLoggedDeletion {
+    TKind Kind;
+    std::string Name;
+    uint64_t Ticket;
+  };
+  std::vector<TLoggedDeletion> loggedDeletions_;
   // What a failure report posted to the GUI thread finds the store by; it
   // goes before the writer, which the store's end waits for first.
   std::shared_ptr<TEventDB*> self_;

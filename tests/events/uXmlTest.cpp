@@ -710,6 +710,44 @@ TEST_F(EventDBTest, AFailedSaveIsReportedAndUndone) {
   EXPECT_EQ(Open().RemindCount(), 2);
 }
 
+// A deletion that a failed write takes back leaves the deletion log, which a
+// synchronisation would otherwise carry out on the server; one that was
+// written stays logged.
+TEST_F(EventDBTest, ADeletionTakenBackByAFailedWriteLeavesTheDeletionLog) {
+  TRecordedWarnings warnings{{"rsWarning=Warning"}};
+  TEventDB& db = Open();
+  for (int day = 1; day <= 4; ++day) {
+    TRemindRec r = MakeRemind(srkNone, 1, DT(2024, 6, day));
+    ASSERT_EQ(db.AddRemind(r), day);
+  }
+  ASSERT_TRUE(db.DeleteRemind("1"));
+  ASSERT_TRUE(db.WaitForWrites());
+  const auto logged = [&] { return win::GetPrivateProfileKeys("Remind", LogFile()); };
+  const auto failingWrite = [&](const std::function<void()>& Change, const std::vector<std::string>& LoggedMeanwhile) {
+    FileSizeLimit limit(200);  // the log fits, the store's text does not
+    Change();
+    EXPECT_EQ(logged(), LoggedMeanwhile);
+    EXPECT_FALSE(db.WaitForWrites());
+    QCoreApplication::processEvents();
+  };
+  failingWrite([&] { EXPECT_TRUE(db.DeleteRemind("2")); }, {"1", "2"});
+  EXPECT_EQ(warnings.Shown.size(), 1u);
+  EXPECT_EQ(RemindIds(db), (std::vector<std::string>{"2", "3", "4"}));
+  EXPECT_EQ(logged(), (std::vector<std::string>{"1"}));
+
+  ASSERT_TRUE(db.DeleteRemind("4"));  // saved at once after a failure
+  EXPECT_EQ(logged(), (std::vector<std::string>{"1", "4"}));
+  failingWrite(
+      [&] {
+        TEventDB::TSaveBatch batch(db);
+        EXPECT_TRUE(db.DeleteRemind("3"));
+      },
+      {"1", "4", "3"});
+  EXPECT_EQ(warnings.Shown.size(), 2u);
+  EXPECT_EQ(RemindIds(db), (std::vector<std::string>{"2", "3"}));
+  EXPECT_EQ(logged(), (std::vector<std::string>{"1", "4"}));
+}
+
 TEST_F(EventDBTest, ASaveBatchSavesItsChangesOnceWhenTheOutermostEnds) {
   TEventDB& db = Open();
   TRemindRec r = MakeRemind(srkNone, 1, DT(2024, 6, 1), "first");
