@@ -173,7 +173,8 @@ TEST_F(ContainmentDesktopTest, ARaisingPlugInAndABadNoteTextNeitherEndTheProgram
   EXPECT_NE(WaitForWindow(QStringLiteral("After$"), 30s), 0u) << "the program did not go on firing";
   ASSERT_TRUE(Running()) << "exit code " << program_.exitCode();
   Shot("containment-after-a-raising-plug-in");
-  EXPECT_EQ(notifications.Shown(failed).join(QStringLiteral(" | ")).toStdString(), "the forecast service sent nothing");
+  EXPECT_EQ(notifications.Shown(failed).join(QStringLiteral(" | ")).toStdString(),
+            "the forecast service sent nothing");
   const std::string pluginFailed = "Weather plug-in failed: ";
   const std::string textMisfit = "Language text rsRemindWasDue=%s%s%s%n does not fit its arguments";
   EXPECT_TRUE(vcl::WaitUntil([&] { return Log().find(textMisfit) != std::string::npos; }, 5s)) << Log();

@@ -4,6 +4,10 @@
 // the login manager's signals on the test's private system bus and by the
 // program's wall clock (libfaketime, from a file the test rewrites), which
 // jumps while its monotonic clock, as in a real sleep, does not.
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
 #include "events/uFormClosePC.h"
 #include "tests/shell/FakeLogind.h"
 #include "tests/shell/ProgramDesktop.h"
@@ -34,10 +38,12 @@ class MissedAlarmsDesktopTest : public ProgramDesktopTest {
     environment.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), QString::fromStdString(clockFile_.string()));
     environment.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
     environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
-    // The sanitised build's runtime then comes after the preloaded library.
+    // The sanitised build's runtime then comes after the preloaded library,
+    // and its leak check at the end, whose thread that stops the others
+    // sometimes crashes inside it, is off (the other desktop tests keep it).
     const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       (asan.isEmpty() ? QString() : asan + ":") + QStringLiteral("verify_asan_link_order=0"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + ":") +
+                                                           QStringLiteral("verify_asan_link_order=0:detect_leaks=0"));
     return environment;
   }
   // The scheduled shutdown, daily at the local moment At's time from its day.
@@ -65,6 +71,30 @@ class MissedAlarmsDesktopTest : public ProgramDesktopTest {
 
   fs::path clockFile_;
 };
+
+// The pixels of text that the screen shows in the text area of the default
+// note skin's window Note; -1 when it is not shown.
+int TextInk(unsigned long Note) {
+  std::string shell;
+  if (!Note || !RunTool(QStringLiteral("xdotool"),
+                        {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), N(int(Note))}, &shell))
+    return -1;
+  const auto value = [&shell](const std::string& Key) {
+    const size_t at = shell.find(Key + "=");
+    return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + Key.size() + 1);
+  };
+  const QImage seen =
+      QGuiApplication::primaryScreen()->grabWindow(0, value("X") + 26, value("Y") + 53, 308, 84).toImage();
+  // Darker than half the paper behind it: the note blinks by its opacity,
+  // which (with no compositor) darkens the whole window alike.
+  int paper = 0;
+  for (int y = 0; y < seen.height(); ++y)
+    for (int x = 0; x < seen.width(); ++x) paper = std::max(paper, qGray(seen.pixel(x, y)));
+  int ink = 0;
+  for (int y = 0; y < seen.height() && paper >= 40; ++y)
+    for (int x = 0; x < seen.width(); ++x) ink += qGray(seen.pixel(x, y)) < paper / 2;
+  return ink;
+}
 
 TEST_F(MissedAlarmsDesktopTest, TheStartShowsMissedNotesLateAndNoLogOffMoreThanAMinuteLate) {
   // Both due today, more than a minute before now.
@@ -105,22 +135,38 @@ TEST_P(MissedAlarmsResumeDesktopTest, AResumeAfterTenHoursShowsEachMissedNoteOnc
   SetClockOffset(offset);
   for (const char* sound : {"before.wav", "callback.wav", "daily.wav"})
     std::ofstream(folder_ / "Res/Sounds" / sound, std::ios::binary) << "RIFF";
-  StoreRemind("Before", start + kLead, "PlaySound=before.wav", false);
-  const TRemindRec note = StoreRemind("Call back", start + 5 * 3600, "PlaySound=callback.wav", false);
-  const TRemindRec daily = StoreRemind("Daily", start + 9 * 3600 + 1800, "PlaySound=daily.wav", false, srkDaily);
+  // Each note in a corner of its own on the 640 x 480 screen.
+  const auto params = [](const char* Sound, int X, int Y) {
+    return std::string("PlaySound=") + Sound + "\x01ShowPos=Custom\x01ShowPosX=" + std::to_string(X) +
+           "\x01ShowPosY=" + std::to_string(Y);
+  };
+  StoreRemind("Before", start + kLead, params("before.wav", 300, 0), false);
+  const TRemindRec note = StoreRemind("Call back", start + 5 * 3600, params("callback.wav", 0, 160), false);
+  const TRemindRec daily =
+      StoreRemind("Daily", start + 9 * 3600 + 1800, params("daily.wav", 300, 320), false, srkDaily);
   const TRemindRec shutdown = StoreShutdownSchedule(start + 2 * 3600 + 1800);
 
   Start({}, OnOwnClock());
   // The loop ticks on the program's clock: the first reminder fires on time.
-  ASSERT_NE(WaitForWindow(QStringLiteral("Before$"), 30s), 0u)
-      << "no note at the program's 21:00:12 (did the program start later?)";
+  const unsigned long before = WaitForWindow(QStringLiteral("Before$"), 30s);
+  ASSERT_NE(before, 0u) << "no note at the program's 21:00:12 (did the program start later?)";
   ASSERT_EQ(Plays("before.wav"), 1);
+  // The pointer off the notes, whose hint would cover their text.
+  ASSERT_TRUE(Xdo({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")}));
+  const int onTimeInk = TextInk(before);
 
   if (signalled) ASSERT_TRUE(logind.PrepareForSleep(true));
   SetClockOffset(offset + kSleep);
   if (signalled) ASSERT_TRUE(logind.PrepareForSleep(false));
-  EXPECT_NE(WaitForWindow(QStringLiteral("Call back$"), 10s), 0u) << "no late note for 02:00";
-  EXPECT_NE(WaitForWindow(QStringLiteral("Daily$"), 10s), 0u) << "no late note for 06:30";
+  const unsigned long lateNote = WaitForWindow(QStringLiteral("Call back$"), 10s);
+  EXPECT_NE(lateNote, 0u) << "no late note for 02:00";
+  const unsigned long lateDaily = WaitForWindow(QStringLiteral("Daily$"), 10s);
+  EXPECT_NE(lateDaily, 0u) << "no late note for 06:30";
+  // Their reminders have no text of their own: what their text area shows
+  // says when they were due (some 400 pixels; none on the on-time note).
+  for (const unsigned long late : {lateNote, lateDaily})
+    EXPECT_TRUE(vcl::WaitUntil([&] { return TextInk(late) > onTimeInk + 200; }, 5s))
+        << "a late note shows no text: " << TextInk(late) << " pixels, " << onTimeInk << " on time";
   EXPECT_FALSE(vcl::WaitUntil([] { return FindWindow(QStringLiteral("^Warning$")) != 0; }, 3s))
       << "the scheduled shutdown's countdown ran hours late";
   Shot("missed-alarms-after-a-sleep");
@@ -128,9 +174,17 @@ TEST_P(MissedAlarmsResumeDesktopTest, AResumeAfterTenHoursShowsEachMissedNoteOnc
   EXPECT_EQ(Plays("daily.wav"), 1);
   EXPECT_EQ(FindWindow(QStringLiteral("自动关机")), 0u) << "the schedule showed a note";
   EXPECT_FALSE(logind.Called(QStringLiteral("PowerOff"))) << logind.Calls().join(QStringLiteral(", ")).toStdString();
-  EXPECT_TRUE(StoredRemind(note.ID).isFinished);
-  EXPECT_EQ(StoredRemind(daily.ID).RemindTime, daily.RemindTime + 1) << "tomorrow's alarm";
-  EXPECT_EQ(StoredRemind(shutdown.ID).RemindTime, shutdown.RemindTime + 1) << "the next evening's shutdown";
+  // The store is written at the program's pace: the note done, the daily
+  // reminder's next alarm tomorrow, the schedule's the next evening.
+  EXPECT_TRUE(vcl::WaitUntil(
+      [&] {
+        return StoredRemind(note.ID).isFinished && StoredRemind(daily.ID).RemindTime == daily.RemindTime + 1 &&
+               StoredRemind(shutdown.ID).RemindTime == shutdown.RemindTime + 1;
+      },
+      5s))
+      << "stored: note finished " << StoredRemind(note.ID).isFinished << ", daily at "
+      << FormatDateTime("yyyy-mm-dd hh:nn", StoredRemind(daily.ID).RemindTime) << ", shutdown at "
+      << FormatDateTime("yyyy-mm-dd hh:nn", StoredRemind(shutdown.ID).RemindTime);
   Stop();
 }
 
