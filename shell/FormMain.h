@@ -441,6 +441,9 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // The content of page PageNo, in place of what it showed (the text that
   // the page is not available yet).
   void SetPageContent(int PageNo, QWidget* Content);
+  // The flights and trains pages (7, 8) and the rates page (13) are made
+  // when one of them is first selected, translated into the language shown.
+  void EnsurePage(int PageNo);
 
   QStackedWidget* RzPManager = nullptr;
   std::array<TFlatImage*, PageCount> NavIcons{};         // sm1 .. sm14
@@ -578,6 +581,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // with the weather icons beside their cities, the train window on a double
   // click and the wait for a city's weather.
   void CreateTravelPages();
+  // The pages' arrows and lists, whose captions the language walk leaves alone.
+  static const std::vector<const char*> TravelPagesUntranslated;
   // The on-show steps: the first tab, the column captions, the name list.
   void ShowFlightsPage();
   void ShowTrainsPage();
@@ -650,6 +655,8 @@ class TFrmMain : public QMainWindow, public TAppServices {
   // Page 13: the stock rankings, the industry ranking and the exchange
   // rates, read from the finance portals' pages into the tabs' lists.
   void CreateRatesPage();
+  // The page's lists, whose columns the language walk leaves alone.
+  static const std::vector<const char*> RatesPageUntranslated;
   // The on-show step: the first tab, loaded.
   void ShowRatesPage();
   // The tab shown is loaded (a tab change, the pop-up's refresh).

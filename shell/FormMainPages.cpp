@@ -15,12 +15,14 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <unordered_set>
 
 #include "online/Login.h"
 #include "online/uWebService.h"
 #include "panels/FormSidebar.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Components.h"
 #include "platform/vcl/WebView.h"
 #include "shell/FormMain.h"
 #include "shell/PubLib.h"
@@ -189,9 +191,10 @@ void TFrmMain::CreatePages() {
   CreateCalendarPage();
   CreateTVPage();
   CreateContactsPage();
-  CreateTravelPages();
   CreateManyWeatherPage();
-  CreateRatesPage();
+  // The flights, trains and rates pages wait for their first showing.
+  for (const auto* names : {&TravelPagesUntranslated, &RatesPageUntranslated})
+    for (const char* name : *names) LangFrm->IgnoreControls.Add(name);
   connect(a1, &QAction::triggered, this, [this] { a1Click(); });
 }
 
@@ -358,11 +361,28 @@ void TFrmMain::NavIconMouseLeave(int n) {
 
 void TFrmMain::SelectPage(int PageNo) {
   if (PageNo < 1 || PageNo > PageCount) return;
+  EnsurePage(PageNo);
   for (int n = 1; n <= PageCount; ++n) ShowNavPicture(n, TNavPicture::Normal);
   g_CurrentPageNo = PageNo;
   RzPManager->setCurrentIndex(PageNo - 1);
   RzPManagerChange();
   ShowNavPicture(PageNo, TNavPicture::Selected);
+}
+
+void TFrmMain::EnsurePage(int PageNo) {
+  void (TFrmMain::*make)() = nullptr;
+  if ((PageNo == 7 || PageNo == 8) && !RzPgHangBan)
+    make = &TFrmMain::CreateTravelPages;
+  else if (PageNo == 13 && !RzPRate)
+    make = &TFrmMain::CreateRatesPage;
+  if (!make) return;
+  const std::vector<QObject*> before = vcl::OwnedComponents(this);
+  (this->*make)();
+  const std::unordered_set<QObject*> old(before.begin(), before.end());
+  std::vector<QObject*> made;
+  for (QObject* component : vcl::OwnedComponents(this))
+    if (!old.count(component)) made.push_back(component);
+  LangFrm->TranslateComponents(made);
 }
 
 void TFrmMain::RzPManagerChange() {

@@ -85,6 +85,10 @@ void ShowRateList(QTreeWidget* View, const TRateList& List) {
 
 }  // namespace
 
+// The columns are the fetched pages' own.
+const std::vector<const char*> TFrmMain::RatesPageUntranslated{
+    "LVStockIclu", "LVStockIcShen", "LVStockDeLu", "LVStockDeShen", "LvbusinessLu", "LvbusinessShen", "LVbest", "LVFeq"};
+
 void TFrmMain::CreateRatesPage() {
   RzPRate = vcl::Named(new QTabWidget, "RzPRate");
   PMRate = vcl::Named(new QMenu(RzPRate), "PMRate");
@@ -112,10 +116,7 @@ void TFrmMain::CreateRatesPage() {
   }
   RzPRate->addTab(ListSheet(RzPRate, "Tsbest", LVbest, "LVbest"), QStringLiteral("Industry Gainers"));
   RzPRate->addTab(ListSheet(RzPRate, "TabSheet14", LVFeq, "LVFeq"), QStringLiteral("Commodities and Exchange Rates"));
-  for (vcl::TListView* list : RateLists()) {
-    AttachPopupMenu(list, PMRate);
-    LangFrm->IgnoreControls.Add(FromQ(list->objectName()));  // the pages' columns
-  }
+  for (vcl::TListView* list : RateLists()) AttachPopupMenu(list, PMRate);
   connect(RzPRate, &QTabWidget::currentChanged, this, [this] { RzPRateChange(); });
 
   SetPageContent(13, RzPRate);

@@ -473,7 +473,7 @@ void TFrmMain::tmrShowTVProTimer() {
 }
 
 void TFrmMain::tmrCloseWaitTimer() {
-  Timer_TrainWeather->SetEnabled(false);
+  if (Timer_TrainWeather) Timer_TrainWeather->SetEnabled(false);
   tmrShowTVPro->SetEnabled(false);
   pnlShowPlan->hide();
   tmrCloseWait->SetEnabled(false);

@@ -284,6 +284,9 @@ void LoadMainImages(vcl::TImageList* Images) {
 
 }  // namespace
 
+// The arrows and the lists' captions are the pages' own.
+const std::vector<const char*> TFrmMain::TravelPagesUntranslated{"lblQry1HB", "lblQry1LC", "lvHangban", "lvLieche"};
+
 void TFrmMain::CreateTravelPages() {
   Timer_TrainWeather = new vcl::TTimer(this, 1000, false);
   Timer_TrainWeather->OnTimer = [this] { Timer_TrainWeatherTimer(); };
@@ -356,9 +359,6 @@ void TFrmMain::CreateTravelPages() {
                    {QString(), QStringLiteral("Train"), QStringLiteral("Journey"), QStringLiteral("Fares (yuan)")},
                    lvLieche);
   SetPageContent(8, TimetablePage(RzPgLieche, Button2, {lvCaptions, lvLieche}));
-
-  // The arrows and the lists' captions are the pages' own.
-  for (const char* name : {"lblQry1HB", "lblQry1LC", "lvHangban", "lvLieche"}) LangFrm->IgnoreControls.Add(name);
 
   connect(RzBitBtn1, &QPushButton::clicked, this, &TFrmMain::actQryHBExecute);
   connect(Button2, &QPushButton::clicked, this, &TFrmMain::actQryLCExecute);

@@ -61,7 +61,15 @@ void TwkFormLangRes::Translate() {
   }
   for (int i = 0; i < StringsProperties.Count(); ++i)
     if (vcl::GetStringsProperty(owner, StringsProperties[i])) TranslateStringsProperty(owner, StringsProperties[i]);
-  for (QObject* component : vcl::OwnedComponents(owner)) {
+  TranslateEach(vcl::OwnedComponents(owner));
+}
+
+void TwkFormLangRes::TranslateComponents(const std::vector<QObject*>& Components) {
+  if (Active() && UsesFile()) TranslateEach(Components);
+}
+
+void TwkFormLangRes::TranslateEach(const std::vector<QObject*>& Components) {
+  for (QObject* component : Components) {
     if (IsLeftAlone(component)) continue;
     if (HasName(IgnoreControls, NameOf(component))) continue;
     TranslateComponent(component);

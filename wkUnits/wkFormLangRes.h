@@ -20,8 +20,12 @@ class TwkFormLangRes : public TwkLangRes {
   bool IncludeTreeViewItems = false;
 
   void Translate() override;
+  // Components made after the form was translated (a page built at its first
+  // showing), translated as Translate does the form's own.
+  void TranslateComponents(const std::vector<QObject*>& Components);
 
  private:
+  void TranslateEach(const std::vector<QObject*>& Components);
   void TranslateComponent(QObject* component);
   void TranslateStringProperty(QObject* component, const std::string& prop);
   void TranslateStringsProperty(QObject* component, const std::string& prop);

@@ -45,10 +45,11 @@ class TwkLangRes : public QObject {
   QObject* Owner() const { return parent(); }
   // The owner's section: its class name.
   std::string Section() const;
+  // Translation reads and writes only a language file named by a full path.
+  bool UsesFile() const { return !langFileName_.empty() && langFileName_[0] == '/'; }
 
  private:
   std::string Encode(const std::string& text) const;
-  bool UsesFile() const { return !langFileName_.empty() && langFileName_[0] == '/'; }
   std::string langFileName_ = "DefLang.ini";
   bool ignoreEmptyString_ = false;
   bool autoCreateMode_ = true;

@@ -473,6 +473,37 @@ TEST_F(PagesStartTest, TheFirstShowChoosesTheOpeningPageOnce) {
   form.hide();
 }
 
+TEST_F(PagesStartTest, TheFlightsTrainsAndRatesPagesAreMadeWhenFirstChosen) {
+  RecordingFrmMain form;
+  FrmMain = &form;
+  form.FormCreate();
+  EXPECT_EQ(form.RzPgHangBan, nullptr);
+  EXPECT_EQ(form.RzPgLieche, nullptr);
+  EXPECT_EQ(form.RzPRate, nullptr);
+  EXPECT_TRUE(form.RzPManager->widget(9)->isAncestorOf(form.RzPManyWeather)) << "the other pages are built";
+  form.tmrCloseWaitTimer();  // the TV page's wait ends before the trains page is made
+  form.show();
+  form.NavIcons[12]->OnClick();
+  EXPECT_EQ(form.RzPManager->currentIndex(), 12);
+  ASSERT_NE(form.RzPRate, nullptr);
+  EXPECT_TRUE(form.RzPManager->widget(12)->isAncestorOf(form.RzPRate));
+  EXPECT_TRUE(form.RzPRate->isVisible());
+  EXPECT_EQ(form.RzPRate->count(), 5);
+  for (vcl::TListView* list : form.RateLists()) EXPECT_TRUE(form.RzPRate->isAncestorOf(list));
+  form.NavIcons[7]->OnClick();
+  ASSERT_NE(form.RzPgLieche, nullptr);
+  EXPECT_TRUE(form.RzPgLieche->isVisible());
+  EXPECT_TRUE(form.RzPManager->widget(6)->isAncestorOf(form.RzPgHangBan));
+  const QTabWidget* flights = form.RzPgHangBan;
+  const QTabWidget* rates = form.RzPRate;
+  form.NavIcons[6]->OnClick();
+  form.NavIcons[12]->OnClick();
+  EXPECT_EQ(form.RzPgHangBan, flights) << "made once";
+  EXPECT_EQ(form.RzPRate, rates);
+  EXPECT_TRUE(form.RzPManager->widget(6)->isAncestorOf(form.lvHangban));
+  form.hide();
+}
+
 TEST_F(PagesStartTest, TheMenuBarAndThePagesNotesSpeakTheChosenLanguage) {
   for (const char* language : {"Chinese", "English"}) {
     WriteLanguage(dir.Path(), language, ShippedLanguage(language));
@@ -488,8 +519,14 @@ TEST_F(PagesStartTest, TheMenuBarAndThePagesNotesSpeakTheChosenLanguage) {
   EXPECT_EQ(FromQ(update->text()), "更新天气预报插件(&U)");
   EXPECT_EQ(FromQ(form.actSkin_Find->text()), "皮肤搜索(&F)");
   EXPECT_EQ(FromQ(form.search_baidu->text()), "搜索工具栏(&B)");
-  EXPECT_EQ(FromQ(form.RzPRate->tabText(4)), "商品、外汇牌价");
   EXPECT_EQ(FromQ(form.bsSkinSpeedButton2->text()), "搜索");
+  // The rates page is made at its first showing, in the language shown; the
+  // texts the window shows already stay as the program set them.
+  EXPECT_EQ(form.RzPRate, nullptr);
+  form.bsSkinSpeedButton2->setText(QStringLiteral("set at run time"));
+  form.EnsurePage(13);
+  EXPECT_EQ(FromQ(form.RzPRate->tabText(4)), "商品、外汇牌价");
+  EXPECT_EQ(form.bsSkinSpeedButton2->text(), QStringLiteral("set at run time"));
   // The greeting lines are there from the start.
   EXPECT_NE(FromQ(form.pnlnow->text()).find("好,今天是"), std::string::npos) << form.pnlnow->text().toStdString();
   EXPECT_NE(FromQ(form.pnlnow2->text()).find(" 农历"), std::string::npos) << form.pnlnow2->text().toStdString();
@@ -501,6 +538,12 @@ TEST_F(PagesStartTest, TheMenuBarAndThePagesNotesSpeakTheChosenLanguage) {
   EXPECT_EQ(form.search_baidu->text(), QStringLiteral("Search &Bar"));
   EXPECT_EQ(form.RzPRate->tabText(4), QStringLiteral("Commodities and Exchange Rates"));
   EXPECT_EQ(form.bsSkinSpeedButton2->text(), QStringLiteral("Search"));
+  // A page first shown after a switch speaks the language switched to.
+  form.SelectLanguage("Chinese");
+  ASSERT_EQ(form.RzPgHangBan, nullptr);
+  form.EnsurePage(8);
+  EXPECT_EQ(FromQ(form.RzPgHangBan->tabText(2)), "机场");
+  EXPECT_EQ(FromQ(form.rdbQry3HB1->text()), "到达");
 }
 
 }  // namespace

@@ -38,10 +38,13 @@ class RecordingFrmMain : public TFrmMain {
 };
 
 // The main window with its pages built, as the start leaves it once the
-// panels are shown.
+// panels are shown, and with the pages made at their first showing.
 class PagedFrmMain : public RecordingFrmMain {
  public:
-  PagedFrmMain() { CreatePages(); }
+  PagedFrmMain() {
+    CreatePages();
+    for (int page : {7, 13}) EnsurePage(page);
+  }
 };
 
 // A route table under root ("<root>/net/route") with a default route when
