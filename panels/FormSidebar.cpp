@@ -129,11 +129,10 @@ bool TFrmSidebar::Paint() {
 
 void TFrmSidebar::SetSidebarVisible(bool Visible) {
   if (!g_Sidebar) ShowSidebar();
+  // Drawn before it maps: a bar hidden since the start was never drawn.
+  if (Visible) g_Sidebar->Paint();
   g_Sidebar->setVisible(Visible);
-  if (Visible) {
-    g_Sidebar->Paint();
-    g_Sidebar->lower();
-  }
+  if (Visible) g_Sidebar->lower();
   g_SidebarShown = Visible;
   if (Visible) TakeDockedPanels();
   for (TFrmSkin* panel : g_Sidebar->DockBar.Panels) {
@@ -167,8 +166,11 @@ void ShowSidebar() {
     g_Sidebar = new TFrmSidebar;
     g_DockedPanels = &g_Sidebar->DockBar;
   }
-  g_Sidebar->Paint();
-  if (ifShowFrmSidebar) g_Sidebar->show();
+  // A hidden bar is drawn when it is shown.
+  if (ifShowFrmSidebar) {
+    g_Sidebar->Paint();
+    g_Sidebar->show();
+  }
   g_SidebarShown = ifShowFrmSidebar;
   g_Sidebar->lower();
   if (g_SidebarShown) TakeDockedPanels();

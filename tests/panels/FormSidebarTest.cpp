@@ -98,11 +98,16 @@ TEST(FormSidebarTest, WithTheSwitchOffTheSideBarIsMadeAlongTheRightEdgeButStaysH
   ASSERT_EQ(g_DockedPanels, &g_Sidebar->DockBar);
   EXPECT_EQ(g_DockedPanels->Bounds.Left, desktop.Right - 142);
   EXPECT_EQ(g_DockedPanels->Bounds.Bottom, desktop.Bottom);
+  EXPECT_TRUE(g_Sidebar->Layer().isNull()) << "a hidden bar is not drawn";
   TFrmSidebar* first = g_Sidebar;
   TFrmSidebar::SetSidebarVisible(true);
   EXPECT_EQ(g_Sidebar, first) << "made once";
   EXPECT_TRUE(g_Sidebar->isVisible());
   EXPECT_TRUE(g_SidebarShown);
+  EXPECT_EQ(g_Sidebar->geometry(), QRect(desktop.Right - 142, 0, 142, desktop.Bottom));
+  EXPECT_EQ(Pixel(100, 300), kStrip);
+  EXPECT_EQ(Pixel(100, 30), kHead);
+  EXPECT_EQ(Pixel(10, 20), kAddLooks[0]);
 }
 
 TEST(FormSidebarTest, TheBarShowsItsStripHeadAndButtonsAndAButtonsLookFollowsTheMouse) {
