@@ -37,18 +37,20 @@ BENCHMARK_CAPTURE(BM_RemindRows, store_changed, true)
     ->Arg(kBigBenchReminders)
     ->Unit(benchmark::kMillisecond);
 
-// Column 0 the captions, 1 the remind times; range(1) is the store's size.
+// Column 0 the captions, 1 the remind times, of rows in store order: the
+// first sort by the column, which makes its keys; range(1) is the store's
+// size.
 void BM_SortRemindRows(benchmark::State& state) {
   const std::vector<TEventRow> rows = RemindRows(*BenchStore(static_cast<int>(state.range(1))).db);
   std::vector<int> marks(4, -1);
   ClickSortColumn(marks, static_cast<int>(state.range(0)), RemindSortMarks);
-  std::vector<TEventRow> sorted;
+  TEventListRows sorted;
   for (auto _ : state) {
     state.PauseTiming();
-    sorted = rows;  // the rows of the run before freed here, untimed
+    sorted.SetRows(rows);  // the rows of the run before freed here
     state.ResumeTiming();
-    SortRows(sorted, marks, RemindSortMarks);
-    benchmark::DoNotOptimize(sorted.data());
+    sorted.Sort(marks, RemindSortMarks);
+    benchmark::DoNotOptimize(&sorted.Row(0));
   }
 }
 BENCHMARK(BM_SortRemindRows)

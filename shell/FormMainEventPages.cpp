@@ -78,7 +78,7 @@ vcl::TRowListView* EventList(const char* Name, const TColumn (&Columns)[N], cons
 std::vector<std::string> SelectedIDs(const vcl::TRowListView* List, const TEventListRows& Rows) {
   std::vector<std::string> ids;
   for (int row : List->SelectedRows())
-    if (const std::string& id = Rows.Rows[size_t(row)].ID; !id.empty()) ids.push_back(id);
+    if (const std::string& id = Rows.Row(row).ID; !id.empty()) ids.push_back(id);
   return ids;
 }
 
@@ -87,8 +87,8 @@ void ShowRows(vcl::TRowListView* List, const TEventListRows& Rows, const vcl::TI
               const std::vector<int>& Marks, const std::vector<std::string>& Keep) {
   List->RowsChanged();
   std::vector<int> keep;
-  for (size_t i = 0; !Keep.empty() && i < Rows.Rows.size(); ++i)
-    if (std::find(Keep.begin(), Keep.end(), Rows.Rows[i].ID) != Keep.end()) keep.push_back(static_cast<int>(i));
+  for (int i = 0; !Keep.empty() && i < Rows.RowCount(); ++i)
+    if (std::find(Keep.begin(), Keep.end(), Rows.Row(i).ID) != Keep.end()) keep.push_back(i);
   if (!keep.empty()) List->SelectRows(keep);
   for (int c = 0; c < List->ColumnCount(); ++c)
     List->SetColumnIcon(c, c < static_cast<int>(Marks.size()) && Marks[c] >= 0 ? Images.Icon(Marks[c]) : QIcon());
@@ -229,8 +229,8 @@ void TFrmMain::LoadEventPageImages() {
 }
 
 void TFrmMain::FillRemindList() {
-  remindRows_.Rows = g_EventDB ? RemindRows(*g_EventDB) : std::vector<TEventRow>{};
-  SortRows(remindRows_.Rows, remindMarks_, RemindSortMarks);
+  remindRows_.SetRows(g_EventDB ? RemindRows(*g_EventDB) : std::vector<TEventRow>{});
+  remindRows_.Sort(remindMarks_, RemindSortMarks);
   ShowRows(lvRemind, remindRows_, ilStatus, remindMarks_, {});
   lvRemindChange();
   SetStatusText(1, GetLangString("rsRecords") + GetLangString("rsColon"));
@@ -239,8 +239,8 @@ void TFrmMain::FillRemindList() {
 }
 
 void TFrmMain::FillTaskList() {
-  taskRows_.Rows = g_EventDB ? TaskRows(*g_EventDB) : std::vector<TEventRow>{};
-  SortRows(taskRows_.Rows, taskMarks_, TaskSortMarks);
+  taskRows_.SetRows(g_EventDB ? TaskRows(*g_EventDB) : std::vector<TEventRow>{});
+  taskRows_.Sort(taskMarks_, TaskSortMarks);
   ShowRows(lvTask, taskRows_, il1, taskMarks_, {});
   lvTaskChange();
   SetStatusText(1, GetLangString("rsRecords") + GetLangString("rsColon"));
@@ -261,14 +261,14 @@ void TFrmMain::lvTaskChange() {
 void TFrmMain::lvRemindColumnClick(int Column) {
   ClickSortColumn(remindMarks_, Column, RemindSortMarks);
   const std::vector<std::string> selected = SelectedIDs(lvRemind, remindRows_);
-  SortRows(remindRows_.Rows, remindMarks_, RemindSortMarks);
+  remindRows_.Sort(remindMarks_, RemindSortMarks);
   ShowRows(lvRemind, remindRows_, ilStatus, remindMarks_, selected);
 }
 
 void TFrmMain::lvTaskColumnClick(int Column) {
   ClickSortColumn(taskMarks_, Column, TaskSortMarks);
   const std::vector<std::string> selected = SelectedIDs(lvTask, taskRows_);
-  SortRows(taskRows_.Rows, taskMarks_, TaskSortMarks);
+  taskRows_.Sort(taskMarks_, TaskSortMarks);
   ShowRows(lvTask, taskRows_, il1, taskMarks_, selected);
 }
 
@@ -357,14 +357,14 @@ void TFrmMain::TabSheet2Exit() {
     if (g_RemindList) g_RemindList->Rebuild(0);
     if (g_EventDB) g_EventDB->BuildMonthMarks(RemindDayList, g_CurDate);
   }
-  remindRows_.Rows.clear();
+  remindRows_.SetRows({});
   lvRemind->RowsChanged();
   lvRemindChange();
 }
 
 void TFrmMain::TabSheet3Exit() {
   if (tasksChanged_ && g_SkinsList) g_SkinsList->RefreshKind(-1, ikEvent);
-  taskRows_.Rows.clear();
+  taskRows_.SetRows({});
   lvTask->RowsChanged();
   lvTaskChange();
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "events/uEventText.h"
 #include "events/uFormClosePC.h"
@@ -132,12 +135,12 @@ void ImportLine(TImportResult& Result, AddFn Add) {
 // --- Rows ---
 
 std::string TEventListRows::CellText(int Row, int Column) const {
-  const std::vector<std::string>& texts = Rows[size_t(Row)].Texts;
+  const std::vector<std::string>& texts = this->Row(Row).Texts;
   return Column >= 0 && size_t(Column) < texts.size() ? texts[size_t(Column)] : std::string();
 }
 
 std::optional<QColor> TEventListRows::RowColour(int Row) const {
-  const std::optional<TColor>& colour = Rows[size_t(Row)].Colour;
+  const std::optional<TColor>& colour = this->Row(Row).Colour;
   return colour ? std::optional<QColor>(ColorToQColor(*colour)) : std::nullopt;
 }
 
@@ -226,43 +229,67 @@ void AppendRowSortKey(std::string& Keys, const std::string& Text) {
   }
 }
 
-void SortRows(std::vector<TEventRow>& Rows, const std::vector<int>& Marks, TSortMarks Kind) {
+void TEventListRows::SetRows(std::vector<TEventRow> Rows) {
+  rows_ = std::move(Rows);
+  order_.resize(rows_.size());
+  for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+  size_t columns = 0;
+  for (const TEventRow& row : rows_) columns = std::max(columns, row.Texts.size());
+  columns_.assign(columns, {});
+}
+
+const TEventListRows::TColumnKeys& TEventListRows::ColumnKeys(size_t Column) {
+  TColumnKeys& c = columns_[Column];
+  if (c.Keys.size() == rows_.size()) return c;
+  c.Keys.resize(rows_.size());
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    TKey& k = c.Keys[i];
+    k = {{0, 0, 0}, static_cast<uint32_t>(c.Texts.size()), 0};
+    AppendRowSortKey(c.Texts, ColumnText(rows_[i], Column));
+    k.Size = static_cast<uint32_t>(c.Texts.size() - k.At);
+    unsigned char head[sizeof k.Head] = {};
+    std::memcpy(head, c.Texts.data() + k.At, std::min<size_t>(k.Size, sizeof head));
+    for (size_t word = 0; word < 3; ++word)
+      for (size_t b = 0; b < 8; ++b) k.Head[word] = k.Head[word] << 8 | head[word * 8 + b];
+  }
+  return c;
+}
+
+void TEventListRows::Sort(const std::vector<int>& Marks, TSortMarks Kind) {
   const auto marked =
       std::find_if(Marks.begin(), Marks.end(), [&](int m) { return m == Kind.Ascending || m == Kind.Descending; });
-  if (marked == Marks.end()) return;
-  const auto column = static_cast<size_t>(marked - Marks.begin());
+  // A column past every row's texts is empty in all: nothing moves.
+  if (marked == Marks.end() || static_cast<size_t>(marked - Marks.begin()) >= columns_.size()) return;
+  const TColumnKeys& column = ColumnKeys(static_cast<size_t>(marked - Marks.begin()));
   const bool descending = *marked == Kind.Descending;
-  // Each row's key made once, all in one buffer, its first 16 bytes (zeros
-  // after a shorter key) also as two numbers that order as the bytes do:
-  // keys whose numbers differ need no look at the buffer. Rows of equal keys
-  // keep their order.
-  struct TKeyed {
-    uint64_t Head[2];
-    size_t At, Size, Row;
+  // The shown rows' keys sorted with their places; rows of equal keys keep
+  // their order. Keys whose numbers are equal differ only past them, or in
+  // their lengths when neither goes on past them.
+  struct TPlaced {
+    TKey Key;
+    uint32_t Row;
   };
-  std::string keys;
-  std::vector<TKeyed> keyed;
-  keyed.reserve(Rows.size());
-  for (size_t i = 0; i < Rows.size(); ++i) {
-    TKeyed k{{0, 0}, keys.size(), 0, i};
-    AppendRowSortKey(keys, ColumnText(Rows[i], column));
-    k.Size = keys.size() - k.At;
-    for (size_t b = 0; b < 16 && b < k.Size; ++b)
-      k.Head[b / 8] |= uint64_t(static_cast<unsigned char>(keys[k.At + b])) << (56 - 8 * (b % 8));
-    keyed.push_back(k);
-  }
-  const std::string_view all(keys);
-  std::sort(keyed.begin(), keyed.end(), [all, descending](const TKeyed& a, const TKeyed& b) {
-    const int order = a.Head[0] != b.Head[0]   ? (a.Head[0] < b.Head[0] ? -1 : 1)
-                      : a.Head[1] != b.Head[1] ? (a.Head[1] < b.Head[1] ? -1 : 1)
-                                               : all.substr(a.At, a.Size).compare(all.substr(b.At, b.Size));
-    if (order != 0) return descending ? order > 0 : order < 0;
-    return a.Row < b.Row;
+  std::vector<TPlaced> placed;
+  placed.reserve(order_.size());
+  for (size_t i = 0; i < order_.size(); ++i) placed.push_back({column.Keys[order_[i]], static_cast<uint32_t>(i)});
+  const std::string_view all(column.Texts);
+  constexpr uint32_t kHead = sizeof(TKey::Head);
+  std::sort(placed.begin(), placed.end(), [&](const TPlaced& x, const TPlaced& y) {
+    const TKey &a = x.Key, &b = y.Key;
+    int cmp = 0;
+    for (int i = 0; i < 3 && cmp == 0; ++i)
+      if (a.Head[i] != b.Head[i]) cmp = a.Head[i] < b.Head[i] ? -1 : 1;
+    if (cmp == 0 && (a.Size > kHead || b.Size > kHead))
+      cmp = all.substr(a.At, a.Size).compare(all.substr(b.At, b.Size));
+    else if (cmp == 0 && a.Size != b.Size)
+      cmp = a.Size < b.Size ? -1 : 1;
+    if (cmp != 0) return descending ? cmp > 0 : cmp < 0;
+    return x.Row < y.Row;
   });
-  std::vector<TEventRow> sorted;
-  sorted.reserve(Rows.size());
-  for (const TKeyed& k : keyed) sorted.push_back(std::move(Rows[k.Row]));
-  Rows = std::move(sorted);
+  std::vector<uint32_t> order;
+  order.reserve(order_.size());
+  for (const TPlaced& p : placed) order.push_back(order_[p.Row]);
+  order_ = std::move(order);
 }
 
 // --- The event export file ---

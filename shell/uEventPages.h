@@ -4,6 +4,7 @@
 // texts, sorting by a column, the event export file and the legacy import,
 // the holiday check marks and the reserved reminder of the scheduled
 // shutdown. The pages only fill their rows from these and call them.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,15 +24,43 @@ struct TEventRow {
   std::optional<TColor> Colour;    // the text colour; none: the list's own
 };
 
-// The rows as a list shows them.
+struct TSortMarks;
+
+// The rows as a list shows them, with each column's sort keys, made at the
+// first sort by the column and kept until other rows are set: a sort orders
+// the keys and moves neither the rows nor their texts.
 class TEventListRows : public vcl::TListRows {
  public:
-  std::vector<TEventRow> Rows;
+  // The rows in the order set, shown in that order until a sort.
+  void SetRows(std::vector<TEventRow> Rows);
+  // The row shown at Row.
+  const TEventRow& Row(int Row) const { return rows_[order_[size_t(Row)]]; }
+  // Sorts stably by the first marked column from the left (a missing text
+  // counts as empty), descending for the descending mark; no mark, no change.
+  void Sort(const std::vector<int>& Marks, TSortMarks Kind);
 
-  int RowCount() const override { return static_cast<int>(Rows.size()); }
+  int RowCount() const override { return static_cast<int>(order_.size()); }
   std::string CellText(int Row, int Column) const override;
-  int RowImage(int Row) const override { return Rows[size_t(Row)].Image; }
+  int RowImage(int Row) const override { return this->Row(Row).Image; }
   std::optional<QColor> RowColour(int Row) const override;
+
+ private:
+  // A row's key in its column's buffer, its first 24 bytes (zeros after a
+  // shorter key; a time's text is 19) also as numbers that order as the
+  // bytes do.
+  struct TKey {
+    uint64_t Head[3];
+    uint32_t At, Size;
+  };
+  struct TColumnKeys {
+    std::string Texts;  // the rows' keys one after the other
+    std::vector<TKey> Keys;
+  };
+  // The column's keys, made when there are none.
+  const TColumnKeys& ColumnKeys(size_t Column);
+  std::vector<TEventRow> rows_;
+  std::vector<uint32_t> order_;       // the rows_ index of each shown row
+  std::vector<TColumnKeys> columns_;  // keys by rows_ index
 };
 
 // "yyyy-mm-dd" for a time without time of day, else "yyyy-mm-dd hh:nn:ss".
@@ -65,9 +94,6 @@ void ClickSortColumn(std::vector<int>& Marks, int Column, TSortMarks Kind);
 // bytes of double-byte characters are left alone): rows sort by the byte
 // order of their keys.
 void AppendRowSortKey(std::string& Keys, const std::string& Text);
-// Sorts stably by the first marked column from the left (a missing text
-// counts as empty), descending for the descending mark; no mark, no change.
-void SortRows(std::vector<TEventRow>& Rows, const std::vector<int>& Marks, TSortMarks Kind);
 
 // --- The event export file ---
 

@@ -250,23 +250,31 @@ TEST_F(EventPagesTest, TheComparisonIsAStrictWeakOrdering) {
 TEST_F(EventPagesTest, RowsSortByTheMarkedColumnAndMissingTextsCountAsEmpty) {
   auto row = [](std::vector<std::string> texts) { return TEventRow{texts.at(0), texts, -1, std::nullopt}; };
   const std::vector<TEventRow> rows = {row({"b", "2"}), row({"C", "1"}), row({"a"}), row({"B", "3"}), row({"d", ""})};
-  auto ids = [](const std::vector<TEventRow>& sorted) {
+  auto ids = [](const TEventListRows& sorted) {
     std::string order;
-    for (const TEventRow& r : sorted) order += r.ID;
+    for (int i = 0; i < sorted.RowCount(); ++i) order += sorted.Row(i).ID;
     return order;
   };
-  std::vector<TEventRow> sorted = rows;
-  SortRows(sorted, {-1, -1}, RemindSortMarks);
+  TEventListRows sorted;
+  sorted.SetRows(rows);
+  sorted.Sort({-1, -1}, RemindSortMarks);
   EXPECT_EQ(ids(sorted), "bCaBd") << "no mark, no change";
-  SortRows(sorted, {7, -1}, RemindSortMarks);
+  sorted.Sort({7, -1}, RemindSortMarks);
   EXPECT_EQ(ids(sorted), "abBCd") << "stable for b and B";
-  SortRows(sorted, {-1, 7}, RemindSortMarks);
+  sorted.Sort({-1, 7}, RemindSortMarks);
   EXPECT_EQ(ids(sorted), "adCbB");
-  SortRows(sorted, {-1, 6}, RemindSortMarks);
+  sorted.Sort({-1, 6}, RemindSortMarks);
   EXPECT_EQ(ids(sorted), "BbCad");
-  sorted = rows;
-  SortRows(sorted, {-1, 3, -1}, TaskSortMarks);
+  sorted.Sort({-1, -1, 7}, RemindSortMarks);
+  EXPECT_EQ(ids(sorted), "BbCad") << "a column no row has";
+  sorted.Sort({7, -1}, RemindSortMarks);
+  EXPECT_EQ(ids(sorted), "aBbCd") << "B and b in the order of the sort before";
+  sorted.SetRows(rows);
+  sorted.Sort({-1, 3, -1}, TaskSortMarks);
   EXPECT_EQ(ids(sorted), "BbCad");
+  sorted.SetRows({row({"e"}), row({"d"}), row({"c"}), row({"b"}), row({"a"})});
+  sorted.Sort({7, -1}, RemindSortMarks);
+  EXPECT_EQ(ids(sorted), "abcde") << "the keys of the rows set last";
 }
 
 TEST_F(EventPagesTest, EqualTextsKeepTheirOrderBothWays) {
@@ -284,10 +292,11 @@ TEST_F(EventPagesTest, EqualTextsKeepTheirOrderBothWays) {
     std::string order;
   } const cases[] = {{{7, -1}, "spqtwuvr"}, {{6, -1}, "rvuwpqts"}, {{-1, 7}, "stuqvprw"}, {{-1, 6}, "wprqvust"}};
   for (const auto& c : cases) {
-    std::vector<TEventRow> sorted = rows;
-    SortRows(sorted, c.marks, RemindSortMarks);
+    TEventListRows sorted;
+    sorted.SetRows(rows);
+    sorted.Sort(c.marks, RemindSortMarks);
     std::string order;
-    for (const TEventRow& r : sorted) order += r.ID;
+    for (int i = 0; i < sorted.RowCount(); ++i) order += sorted.Row(i).ID;
     EXPECT_EQ(order, c.order) << c.marks[0] << " " << c.marks[1];
   }
 }
