@@ -209,15 +209,15 @@ namespace {
 // finished has its alarm, reminder by reminder in store order. Every day up
 // to that of the occurrence a day's alarm stands for has the same alarm, so
 // those days are not asked again.
-template <typename F>
-void ForEachMonthAlarm(const TEventDB& db, TDateTime date, F onAlarm) {
+// remindAt(i) is the i-th of count reminders.
+template <typename R, typename F>
+void ForEachMonthAlarm(int count, R remindAt, TDateTime date, F onAlarm) {
   int year, month, day;
   DecodeDate(date == 0 ? Now() : date, year, month, day);
   const int64_t firstDay = DayOfSeconds(DateTimeToSeconds(EncodeDate(year, month, 1)));
   const int64_t days = DaysInAMonth(year, month);
-  TRemindRec remind;
-  for (int i = 0; i < db.RemindCount(); ++i) {
-    db.GetRemindByIndex(i, remind);
+  for (int i = 0; i < count; ++i) {
+    const TRemindRec& remind = remindAt(i);
     if (remind.isFinished) continue;
     const int64_t lead = LeadSeconds(remind);
     const TDayAlarms alarms(remind);
@@ -257,7 +257,9 @@ std::string DayLine(int month, int day, std::initializer_list<std::string_view> 
 void TEventDB::BuildMonthMarks(TStringList& List, TDateTime Date) {
   List.Clear();
   List.BeginUpdate();
-  ForEachMonthAlarm(*this, Date, [&](const TRemindRec& remind, int month, int day, int64_t alarm) {
+  const xml::TXmlElem* section = Section(kRemind);
+  const auto remindAt = [&](int i) -> const TRemindRec& { return ParsedRemind(i, section->Items().Item(i)); };
+  ForEachMonthAlarm(RemindCount(), remindAt, Date, [&](const TRemindRec& remind, int month, int day, int64_t alarm) {
     List.Add(DayLine(month, day, {remind.Caption}, alarm));
   });
   List.EndUpdate();
@@ -265,7 +267,9 @@ void TEventDB::BuildMonthMarks(TStringList& List, TDateTime Date) {
 
 void TEventDB::MonthRemindLinks(std::vector<TCalendarLink>& Links, TDateTime Date) {
   Links.clear();
-  ForEachMonthAlarm(*this, Date, [&](const TRemindRec& remind, int month, int day, int64_t) {
+  const xml::TXmlElem* section = Section(kRemind);
+  const auto remindAt = [&](int i) -> const TRemindRec& { return ParsedRemind(i, section->Items().Item(i)); };
+  ForEachMonthAlarm(RemindCount(), remindAt, Date, [&](const TRemindRec& remind, int month, int day, int64_t) {
     Links.push_back({month, day, remind.Caption, "ID=" + remind.ID});
   });
 }

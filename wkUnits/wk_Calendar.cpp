@@ -481,11 +481,13 @@ void TwkCalendar::HolidayEntries(const TEntryIndex& Index, TDateTime D, std::vec
     add(entry, Color_Solar, true);
   });
   each(Index.dayBook, Index.dayBook.Of(key), false, [&](const TItems& items, int) { add(items, Color_DayBook, true); });
-  if (const size_t day = TEntryIndex::DayIndex(m, d); day < Index.other.size())
+  if (const size_t day = TEntryIndex::DayIndex(m, d); day < Index.other.size()) {
+    Entries.reserve(Entries.size() + Index.other[day].size());
     for (size_t i : Index.other[day]) {
       const TCalendarLink& link = Index.otherLinks[i];
       Entries.push_back({link.Caption, link.Url, -1, Color_Other, !link.Url.empty()});
     }
+  }
   each(Index.task, Index.task.Of(key), false, [&](const TItems& items, int) { add(items, Color_Task, true); });
 }
 
