@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     bool saved = false;
     {
       TFrmMain form;
+      form.CreatePages();  // as the start does once the panels are shown
       form.SelectLanguage(language);
       form.LoadMainGlyphs();
       form.resize(760, 480);

@@ -42,6 +42,7 @@ QImage MainWindow(const std::string& AppFolder, const std::string& Skin) {
   g_IniFile = FromQ(settings.path()) + "/Tandrel.ini";
   g_DataPath = FromQ(settings.path()) + "/";
   TFrmMain form;
+  form.CreatePages();  // as the start does once the panels are shown
   form.ApplyFormSkin(form.bsSkinData, Skin, true);
   form.resize(900, 600);
   form.show();

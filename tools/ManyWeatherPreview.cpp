@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   g_WebURL = "127.0.0.1:1";
 
   TFrmMain form;
+  form.CreatePages();  // as the start does once the panels are shown
   form.SelectLanguage(Utf8ToGbk(argv[2]));
   g_ManyWeatherPath = g_DataPath + "ManyWeather/";
   ForceDirectories(g_ManyWeatherPath);

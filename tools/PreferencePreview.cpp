@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   g_MainButtonCaptions = &captions;
   g_MainButtonImages = &images;
   TFrmMain window;
+  window.CreatePages();  // as the start does once the panels are shown
   FrmMain = &window;
   window.SelectLanguage(Utf8ToGbk(argv[2]));
   if (argc == 5) window.ApplyFormSkin(window.bsSkinData, Utf8ToGbk(argv[4]), false);

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   };
   {
     TFrmMain form;
+    form.CreatePages();  // as the start does once the panels are shown
     g_LangName.clear();  // the language is read even when it is the default one
     form.SelectLanguage(Utf8ToGbk(argv[2]));
     form.resize(900, 620);

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
 
   {
     TFrmMain form;
+    form.CreatePages();  // as the start does once the panels are shown
     form.SelectLanguage(Utf8ToGbk(argv[2]));
     form.resize(900, 620);
     form.show();

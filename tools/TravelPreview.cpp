@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   {
     TFrmMain form;
+    form.CreatePages();  // as the start does once the panels are shown
     form.SelectLanguage(language);
     form.resize(1000, 560);
     form.show();
