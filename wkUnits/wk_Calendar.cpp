@@ -182,15 +182,16 @@ struct TwkCalendar::TEntryIndex {
     }
   };
 
-  explicit TEntryIndex(const TwkCalendar& grid) : otherLinks(grid.otherLinks_) {
+  explicit TEntryIndex(const TwkCalendar& grid) {
     lunar.Build(grid.Holiday_Lunar);
     terms.Build(grid.solarTerms_);
     solar.Build(grid.Holiday_Solar);
     dayBook.Build(grid.DayBook_List);
     task.Build(grid.Holiday_Task);
-    for (size_t i = 0; i < otherLinks.size(); ++i)
-      if (const size_t day = DayIndex(otherLinks[i].Month, otherLinks[i].Day); day < other.size())
-        other[day].push_back(i);
+    // In the links' order, which is each day's order.
+    for (const TCalendarLink& link : grid.otherLinks_)
+      if (const size_t day = DayIndex(link.Month, link.Day); day < other.size())
+        other[day].push_back({link.Caption, link.Url, -1, grid.Color_Other, !link.Url.empty()});
   }
   // 1.1 .. 12.31 as 0 .. 12 * 32 - 1, past that for no date.
   static size_t DayIndex(int month, int day) {
@@ -198,8 +199,7 @@ struct TwkCalendar::TEntryIndex {
   }
 
   TKeyed lunar, terms, solar, dayBook, task;
-  const std::vector<TCalendarLink>& otherLinks;
-  std::array<std::vector<size_t>, 12 * 32> other;  // by DayIndex
+  std::array<std::vector<TCellEntry>, 12 * 32> other;  // the links' entries by DayIndex
 };
 
 TwkCalendar::TwkCalendar(QWidget* AOwner) : QTableWidget(kRows, kCols, AOwner), documents_(kCols * kRows) {
@@ -481,13 +481,8 @@ void TwkCalendar::HolidayEntries(const TEntryIndex& Index, TDateTime D, std::vec
     add(entry, Color_Solar, true);
   });
   each(Index.dayBook, Index.dayBook.Of(key), false, [&](const TItems& items, int) { add(items, Color_DayBook, true); });
-  if (const size_t day = TEntryIndex::DayIndex(m, d); day < Index.other.size()) {
-    Entries.reserve(Entries.size() + Index.other[day].size());
-    for (size_t i : Index.other[day]) {
-      const TCalendarLink& link = Index.otherLinks[i];
-      Entries.push_back({link.Caption, link.Url, -1, Color_Other, !link.Url.empty()});
-    }
-  }
+  if (const size_t day = TEntryIndex::DayIndex(m, d); day < Index.other.size())
+    Entries.insert(Entries.end(), Index.other[day].begin(), Index.other[day].end());
   each(Index.task, Index.task.Of(key), false, [&](const TItems& items, int) { add(items, Color_Task, true); });
 }
 
