@@ -1,7 +1,13 @@
 // A login to a service that never answers, made on the GUI thread while a
 // reminder comes due: how long the login takes to give up, and how late after
-// its second the reminder's note opens meanwhile.
+// its second the reminder's note opens meanwhile. And the CPU the GUI thread
+// spends per second while a GET waits for a peer that never answers.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -19,8 +25,10 @@
 #include "platform/rtl/Text.h"
 #include "shell/FormMain.h"
 #include "shell/MainSettings.h"
+#include "platform/vcl/Threads.h"
 #include "shell/PubLib.h"
 #include "tools/fakeservice/FakeService.h"
+#include "wkUnits/uInet.h"
 #include "wkUnits/wkGlobals.h"
 
 namespace {
@@ -89,5 +97,47 @@ void BM_UnansweredLoginWhileAReminderComesDue(benchmark::State& state) {
   state.SetLabel("limit " + std::to_string(g_ServiceTimeLimit.count() / 1000) + " s");
 }
 BENCHMARK(BM_UnansweredLoginWhileAReminderComesDue)->Iterations(3)->Unit(benchmark::kSecond);
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Arg 0: GetIDHTTPStr to a loopback port that takes connections and never
+// answers them, given up at g_HTTPTimeLimit. Arg 1: the polling wait
+// GetIDHTTPStr made before (vcl::WaitUntil) for as long.
+void BM_GuiThreadCpuWhileAGetWaits(benchmark::State& state) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener, 16) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    state.SkipWithError("no loopback port");
+    return;
+  }
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never";
+  const auto saved = g_HTTPTimeLimit;
+  g_HTTPTimeLimit = std::chrono::seconds(2);
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    const double cpuStart = ThreadCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    if (state.range(0) == 0) {
+      if (!GetIDHTTPStr(url).empty()) state.SkipWithError("the peer answered");
+    } else {
+      vcl::WaitUntil([] { return false; }, g_HTTPTimeLimit);
+    }
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu += ThreadCpuSeconds() - cpuStart;
+  }
+  g_HTTPTimeLimit = saved;
+  close(listener);
+  state.counters["gui_cpu_ms_per_s"] = wall > 0 ? cpu * 1000 / wall : 0;
+  state.SetLabel(state.range(0) == 0 ? "GetIDHTTPStr" : "polling wait");
+}
+BENCHMARK(BM_GuiThreadCpuWhileAGetWaits)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kSecond);
 
 }  // namespace

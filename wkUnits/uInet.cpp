@@ -21,18 +21,29 @@ namespace {
 const char* const kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1";
 const char* const kContentType = "application/x-www-form-urlencoded..";
 
-// A worker whose caller stopped waiting still gets this long for its answer
-// (which is then dropped) before it gives the request up.
-constexpr std::chrono::milliseconds kWorkerGrace{15000};
+// A request whose caller stopped waiting still gets this long for its answer
+// (which is then dropped) before it is given up.
+constexpr std::chrono::milliseconds kAbandonedGrace{15000};
 
-// One call's state, shared by the waiting call and its worker; whichever
-// finishes last frees it.
+// One call's state, shared by the waiting call and the request worker;
+// whichever finishes last frees it.
 struct TRequestRecord {
   std::mutex Lock;
   int Status = 1;  // 1 running, 100 done, -2 failed
   std::string Text;
-  bool Abandoned = false;  // the caller stopped waiting: the worker's outcome is dropped
+  bool Abandoned = false;  // the caller stopped waiting: the request's outcome is dropped
   std::optional<std::pair<int64_t, int64_t>> Progress;  // the latest notice not yet delivered
+  vcl::TDoneSignal Changed;  // set by a notice or the end; the waiter takes a new one before each wait
+
+  // Notes the request's outcome unless the caller stopped waiting; false then.
+  bool Finish(bool ok, std::string text) {
+    const std::lock_guard lock(Lock);
+    if (Abandoned) return false;
+    Text = std::move(text);
+    Status = ok ? 100 : -2;
+    Changed.Set();
+    return true;
+  }
 };
 using TRecordPtr = std::shared_ptr<TRequestRecord>;
 
@@ -67,12 +78,12 @@ net::THttpRequest RequestFor(const std::string& aUrl, const THTTPParams& params)
   return request;
 }
 
-void LimitWorker(net::THttpRequest& request, std::chrono::milliseconds limit) {
-  request.TimeoutMs = static_cast<int>((limit + kWorkerGrace).count());
+void LimitRequest(net::THttpRequest& request, std::chrono::milliseconds limit) {
+  request.TimeoutMs = static_cast<int>((limit + kAbandonedGrace).count());
   request.ConnectTimeoutMs = request.TimeoutMs;
 }
 
-// A worker's request; nothing escapes its thread.
+// StartHTTPGet's request; nothing escapes its thread.
 net::THttpResult RequestSafely(const std::function<net::THttpResult()>& request) {
   try {
     return request();
@@ -81,7 +92,7 @@ net::THttpResult RequestSafely(const std::function<net::THttpResult()>& request)
   }
 }
 
-// Stops waiting for the record; the status it had then: 1 when the worker
+// Stops waiting for the record; the status it had then: 1 when the request
 // still runs (its outcome is now dropped), else its outcome.
 int Abandon(TRequestRecord& record) {
   const std::lock_guard lock(record.Lock);
@@ -90,25 +101,26 @@ int Abandon(TRequestRecord& record) {
 }
 
 // Waits while the record runs, at most limit, handing its progress notices to
-// onProgress; then abandons it and returns its status.
+// onProgress; then abandons it and returns its status. On the GUI thread the
+// event loop runs meanwhile, the user's input included.
 int Await(TRequestRecord& record, std::chrono::milliseconds limit, const THTTPProgress& onProgress) {
-  auto deliver = [&] {
-    std::optional<std::pair<int64_t, int64_t>> notice;
-    {
-      const std::lock_guard lock(record.Lock);
-      notice.swap(record.Progress);
-    }
-    if (notice && onProgress) onProgress(notice->first, notice->second);
-  };
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   try {
-    vcl::WaitUntil(
-        [&] {
-          deliver();
-          const std::lock_guard lock(record.Lock);
-          return record.Status != 1;
-        },
-        limit);
-    deliver();  // the last one, noted before the status changed
+    for (;;) {
+      std::optional<std::pair<int64_t, int64_t>> notice;
+      int status;
+      vcl::TDoneSignal changed;
+      {
+        const std::lock_guard lock(record.Lock);
+        notice.swap(record.Progress);  // the last one is noted before the status changes
+        status = record.Status;
+        record.Changed = changed;
+      }
+      if (notice && onProgress) onProgress(notice->first, notice->second);
+      const auto left = deadline - std::chrono::steady_clock::now();
+      if (status != 1 || left <= std::chrono::steady_clock::duration::zero()) break;
+      vcl::WaitFor(changed, std::chrono::ceil<std::chrono::milliseconds>(left));
+    }
   } catch (...) {
     Abandon(record);
     throw;
@@ -116,17 +128,12 @@ int Await(TRequestRecord& record, std::chrono::milliseconds limit, const THTTPPr
   return Abandon(record);
 }
 
-// The body of request fetched on a worker thread, or nothing.
-std::optional<std::string> FetchOnWorker(net::THttpRequest request, std::chrono::milliseconds limit) {
-  LimitWorker(request, limit);
+// The body of request fetched on the request worker, or nothing.
+std::optional<std::string> Fetch(net::THttpRequest request, std::chrono::milliseconds limit) {
+  LimitRequest(request, limit);
   const TRecordPtr record = std::make_shared<TRequestRecord>();
-  std::thread([record, request = std::move(request)] {
-    net::THttpResult result = RequestSafely([&] { return net::HttpGet(request); });
-    const std::lock_guard lock(record->Lock);
-    if (record->Abandoned) return;
-    record->Text = std::move(result.Body);
-    record->Status = result.Ok ? 100 : -2;
-  }).detach();
+  net::StartHttpRequest(std::move(request), std::nullopt,
+                        [record](net::THttpResult result) { record->Finish(result.Ok, std::move(result.Body)); });
   if (Await(*record, limit, {}) != 100) return std::nullopt;
   const std::lock_guard lock(record->Lock);
   return std::move(record->Text);
@@ -184,7 +191,7 @@ std::jthread StartHTTPGet(net::THttpRequest Request, QObject* Receiver,
 
 std::string GetIDHTTPStr(const std::string& aUrl, const std::string& aParams) {
   try {
-    return FetchOnWorker(RequestFor(aUrl, ReadHTTPParams(aParams)), g_HTTPTimeLimit).value_or("");
+    return Fetch(RequestFor(aUrl, ReadHTTPParams(aParams)), g_HTTPTimeLimit).value_or("");
   } catch (...) {
     return "";
   }
@@ -216,7 +223,7 @@ std::string GetHTTPStrNoThread(const std::string& aUrl) {
     request.Url = aUrl;
     request.UserAgent = kUserAgent;
     request.UseSystemProxy = true;
-    return FetchOnWorker(std::move(request), g_HTTPTimeLimit).value_or("");
+    return Fetch(std::move(request), g_HTTPTimeLimit).value_or("");
   } catch (...) {
     return "";
   }
@@ -230,24 +237,19 @@ bool DownloadToFile(net::THttpRequest Request, const std::string& FileName, std:
   } catch (const Exception&) {
     return false;
   }
-  LimitWorker(Request, Limit);
+  LimitRequest(Request, Limit);
   const TRecordPtr record = std::make_shared<TRequestRecord>();
   Request.OnProgress = [record](int64_t received, int64_t total) {
     const std::lock_guard lock(record->Lock);
     record->Progress.emplace(received, total);
+    record->Changed.Set();
   };
-  // The temporary file belongs to the worker until it has ended, then to the
-  // waiting call; a worker that ends after its caller gave up removes it.
+  // The temporary file belongs to the request until it has ended, then to the
+  // waiting call; a request that ends after its caller gave up removes it.
   try {
-    std::thread([record, request = std::move(Request), temp] {
-      const net::THttpResult result = RequestSafely([&] { return net::HttpGetToFile(request, temp); });
-      const std::lock_guard lock(record->Lock);
-      if (record->Abandoned) {
-        DeleteFile(temp);
-        return;
-      }
-      record->Status = result.Ok ? 100 : -2;
-    }).detach();
+    net::StartHttpGetToFile(std::move(Request), temp, [record, temp](net::THttpResult result) {
+      if (!record->Finish(result.Ok, "")) DeleteFile(temp);
+    });
   } catch (...) {
     DeleteFile(temp);
     throw;

@@ -16,13 +16,13 @@
 class QObject;
 
 // How long GetIDHTTPStr, GetIDHTTPFile and GetHTTPStrNoThread wait for their
-// worker: until more than 15 whole seconds have passed, so 16 s. Set it
+// request: until more than 15 whole seconds have passed, so 16 s. Set it
 // before fetches start.
 extern std::chrono::milliseconds g_HTTPTimeLimit;
 
-// The body of a GET of aUrl made on a worker thread while the caller waits
-// (on the GUI thread the event loop runs meanwhile); '' on any failure and
-// once the time limit has passed.
+// The body of a GET of aUrl made on the request worker (net::StartHttpRequest)
+// while the caller waits (on the GUI thread the event loop runs meanwhile);
+// '' on any failure and once the time limit has passed.
 std::string GetIDHTTPStr(const std::string& aUrl, const std::string& aParams = "");
 // The same GET with the body saved as SaveFileName, a file in the program's
 // folder tree (a relative name is taken from there); true when the whole body
@@ -73,7 +73,7 @@ struct THTTPParams {
 };
 THTTPParams ReadHTTPParams(const std::string& aParams);
 
-// Downloads Request's address on a worker thread into a temporary file beside
+// Downloads Request's address on the request worker into a temporary file beside
 // FileName, which replaces FileName only when the whole body arrived within
 // Limit; waits as GetIDHTTPStr does. OnProgress, when set, runs on the waiting
 // thread with the bytes so far and the expected total; an exception it raises

@@ -282,7 +282,8 @@ THttpResult Perform(const THttpRequest& request, const std::string* body, const 
   return Outcome(transfer, transfer.Api->easy_perform(transfer.Easy));
 }
 
-// A started request with everything its transfer points into.
+// A started request with everything its transfer points into; its body goes
+// into File when there is one, else into Reply.
 struct TStarted {
   TStarted(THttpRequest request, std::optional<std::string> body, std::function<void(THttpResult)> done)
       : Request(std::move(request)), Body(std::move(body)), Done(std::move(done)) {}
@@ -290,14 +291,27 @@ struct TStarted {
   std::optional<std::string> Body;
   std::function<void(THttpResult)> Done;
   std::string Reply;
+  std::unique_ptr<FILE, decltype(&fclose)> File{nullptr, fclose};
+  std::string FileName;
   TBodySink Sink = [this](const char* data, size_t size) {
+    if (File) return std::fwrite(data, 1, size, File.get()) == size;
     Reply.append(data, size);
     return true;
   };
   TTransfer Transfer{&Sink, &Request};
 
+  // The file is closed before Done hears of it; a whole body is on the disk
+  // by then, so that the file can take another's place.
   void Finish(THttpResult result) {
-    if (result.Ok) result.Body = std::move(Reply);
+    if (File) {
+      if (result.Ok && (std::fflush(File.get()) != 0 || ::fsync(::fileno(File.get())) != 0)) {
+        result.Ok = false;
+        result.Error = "cannot write " + FileName;
+      }
+      File.reset();
+    } else if (result.Ok) {
+      result.Body = std::move(Reply);
+    }
     Done(std::move(result));
   }
 };
@@ -386,6 +400,22 @@ class TRequestWorker {
   std::thread thread_;
 };
 
+// Hands started to the worker, or fails it at once.
+void Start(std::unique_ptr<TStarted> started) {
+  if (std::string error = Prepare(started->Transfer, started->Body ? &*started->Body : nullptr); !error.empty()) {
+    THttpResult failed;
+    failed.Error = std::move(error);
+    started->Done(std::move(failed));
+    return;
+  }
+  std::function<void(THttpResult)> done = started->Done;
+  if (!TRequestWorker::Instance().Add(std::move(started))) {
+    THttpResult failed;
+    failed.Error = "cannot start a request";
+    done(std::move(failed));
+  }
+}
+
 THttpResult ReadReply(const THttpRequest& request, const std::string* body) {
   std::string reply;
   THttpResult result = Perform(request, body, [&](const char* data, size_t size) {
@@ -403,36 +433,20 @@ THttpResult HttpGet(const THttpRequest& Request) { return ReadReply(Request, nul
 THttpResult HttpPost(const THttpRequest& Request, const std::string& Body) { return ReadReply(Request, &Body); }
 
 void StartHttpRequest(THttpRequest Request, std::optional<std::string> Body, std::function<void(THttpResult)> Done) {
-  auto started = std::make_unique<TStarted>(std::move(Request), std::move(Body), std::move(Done));
-  if (std::string error = Prepare(started->Transfer, started->Body ? &*started->Body : nullptr); !error.empty()) {
+  Start(std::make_unique<TStarted>(std::move(Request), std::move(Body), std::move(Done)));
+}
+
+void StartHttpGetToFile(THttpRequest Request, const std::string& FileName, std::function<void(THttpResult)> Done) {
+  auto started = std::make_unique<TStarted>(std::move(Request), std::nullopt, std::move(Done));
+  started->FileName = FileName;
+  started->File.reset(std::fopen(NativePath(FileName).c_str(), "wbe"));
+  if (!started->File) {
     THttpResult failed;
-    failed.Error = std::move(error);
+    failed.Error = "cannot write " + FileName;
     started->Done(std::move(failed));
     return;
   }
-  std::function<void(THttpResult)> done = started->Done;
-  if (!TRequestWorker::Instance().Add(std::move(started))) {
-    THttpResult failed;
-    failed.Error = "cannot start a request";
-    done(std::move(failed));
-  }
-}
-
-THttpResult HttpGetToFile(const THttpRequest& Request, const std::string& FileName) {
-  const std::unique_ptr<FILE, decltype(&fclose)> file(std::fopen(NativePath(FileName).c_str(), "wbe"), fclose);
-  if (!file) {
-    THttpResult result;
-    result.Error = "cannot write " + FileName;
-    return result;
-  }
-  THttpResult result = Perform(
-      Request, nullptr, [&](const char* data, size_t size) { return std::fwrite(data, 1, size, file.get()) == size; });
-  // On the disk when it succeeded, so that it can take another file's place.
-  if (result.Ok && (std::fflush(file.get()) != 0 || ::fsync(::fileno(file.get())) != 0)) {
-    result.Ok = false;
-    result.Error = "cannot write " + FileName;
-  }
-  return result;
+  Start(std::move(started));
 }
 
 }  // namespace net

@@ -54,9 +54,6 @@ THttpResult HttpGet(const THttpRequest& Request);
 // Sends Body byte for byte, as Request.ContentType says; otherwise as
 // HttpGet. A redirect that answers the POST is followed with a GET.
 THttpResult HttpPost(const THttpRequest& Request, const std::string& Body);
-// The body goes into FileName, created or emptied first; when the request
-// fails the file keeps what arrived.
-THttpResult HttpGetToFile(const THttpRequest& Request, const std::string& FileName);
 
 // Starts the request, a POST of Body when it is given, else a GET, and
 // returns at once. It runs on the one thread that runs every started
@@ -64,5 +61,9 @@ THttpResult HttpGetToFile(const THttpRequest& Request, const std::string& FileNa
 // return (and must not block), and OnProgress runs. A request still running when
 // the program ends fails.
 void StartHttpRequest(THttpRequest Request, std::optional<std::string> Body, std::function<void(THttpResult)> Done);
+// Starts a GET whose body goes into FileName, created or emptied first, as
+// StartHttpRequest does; Done hears of it once the file is closed, and on
+// the disk when it succeeded. When it fails the file keeps what arrived.
+void StartHttpGetToFile(THttpRequest Request, const std::string& FileName, std::function<void(THttpResult)> Done);
 
 }  // namespace net

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,7 +18,6 @@
 namespace {
 
 using net::HttpGet;
-using net::HttpGetToFile;
 using net::HttpPost;
 using net::THttpProxy;
 using net::THttpRequest;
@@ -25,6 +26,16 @@ THttpRequest RequestFor(const std::string& url) {
   THttpRequest request;
   request.Url = url;
   return request;
+}
+
+// StartHttpGetToFile's result, waited for.
+net::THttpResult HttpGetToFile(const THttpRequest& request, const std::string& fileName) {
+  auto done = std::make_shared<std::promise<net::THttpResult>>();
+  std::future<net::THttpResult> result = done->get_future();
+  net::StartHttpGetToFile(request, fileName, [done](net::THttpResult r) { done->set_value(std::move(r)); });
+  if (result.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return result.get();
+  ADD_FAILURE() << "no result";
+  return {};
 }
 
 TEST(HttpTest, GetSendsTheGivenHeaders) {

@@ -241,6 +241,62 @@ TEST_F(InetTest, CallFromTimerDuringAnotherCallsWait) {
   EXPECT_EQ(inner, "inner page");
 }
 
+// Each waiting call on the GUI thread, through its own path: a timer ticks
+// while it waits, and it ends with the reply, at a failure, or at its limit
+// when the peer never answers.
+TEST_F(InetTest, WaitingCallsRunTimersAndEndWithTheReplyOrAtTheirLimit) {
+  g_HTTPTimeLimit = 500ms;
+  using TCall = std::function<std::string(const std::string& url)>;
+  const std::vector<std::pair<std::string, TCall>> calls = {
+      {"GetIDHTTPStr", [](const std::string& url) { return GetIDHTTPStr(url); }},
+      {"GetHTTPStrNoThread", [](const std::string& url) { return GetHTTPStrNoThread(url); }},
+      {"GetIDHTTPFile",
+       [this](const std::string& url) {
+         WriteBytes(app_ / "got.txt", "old");
+         const bool ok = GetIDHTTPFile(url, "SaveFileName=got.txt");
+         return (ok ? "" : "failed: ") + ReadBytes(app_ / "got.txt");
+       }},
+  };
+  struct TCase {
+    std::string path;
+    bool answers;  // the held page is released at the timer's third tick
+    std::string expected[3];  // by call
+  };
+  const std::vector<TCase> cases = {
+      {"/held", true, {"late page", "late page", "late page"}},
+      {"/broken", true, {"", "", "failed: old"}},
+      {"/held", false, {"", "", "failed: old"}},
+  };
+  for (size_t i = 0; i < calls.size(); ++i) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(calls[i].first + " " + c.path + (c.answers ? "" : " unanswered"));
+      THttpPeer peer;
+      peer.HeldPage("/held", "late page");
+      peer.Page("/broken", "error page", 500);
+      peer.Start();
+      int ticks = 0;
+      QTimer timer;
+      timer.setInterval(20);
+      QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks == 3 && c.answers) peer.Release();
+      });
+      timer.start();
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(calls[i].second(peer.Url(c.path)), c.expected[i]);
+      const auto took = std::chrono::steady_clock::now() - start;
+      timer.stop();
+      EXPECT_LT(took, g_HTTPTimeLimit + 1s);
+      if (c.path == "/held") {
+        EXPECT_GE(ticks, c.answers ? 3 : 10);
+        if (!c.answers) EXPECT_GE(took, g_HTTPTimeLimit);
+      }
+      peer.Release();
+    }
+  }
+  // An abandoned download's temporary file goes when its request ends.
+  EXPECT_TRUE(ProcessEventsUntil([&] { return AppFiles() == std::vector<std::string>{"got.txt"}; }, 20000));
+}
+
 TEST_F(InetTest, CallsFromWorkerThreads) {
   THttpPeer peer;
   peer.Page("/a", "page a");
