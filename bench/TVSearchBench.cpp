@@ -3,9 +3,10 @@
 // text, and the dialog's list filled with them.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemModel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -71,7 +72,7 @@ void BM_DialogSearch(benchmark::State& state) {
   const std::string text = kTexts[state.range(0)];
   dialog.edtProgram->setText(text.empty() ? QStringLiteral(" ") : ToQ(text));
   for (auto _ : state) dialog.btnProgramClick();
-  state.SetLabel("'" + GbkToUtf8(text) + "': " + std::to_string(dialog.lvTV->topLevelItemCount()) + " rows");
+  state.SetLabel("'" + GbkToUtf8(text) + "': " + std::to_string(dialog.lvTV->model()->rowCount()) + " rows");
 }
 BENCHMARK(BM_DialogSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

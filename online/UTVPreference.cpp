@@ -1,5 +1,6 @@
 #include "online/UTVPreference.h"
 
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -14,10 +15,10 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
-#include <unordered_map>
 
 #include "online/DM.h"
 #include "online/uTVGuide.h"
@@ -85,6 +86,62 @@ std::vector<TTVProgramRow> SearchTVPrograms(db::TQuery& Query, const std::string
   return rows;
 }
 
+// The rows found as the dialog's list shows them, each cell converted when
+// the view asks for it.
+class TTVProgramList : public QAbstractTableModel {
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+
+  const TTVProgramRow& Row(int Index) const { return rows_[static_cast<size_t>(Index)]; }
+  void SetRows(std::vector<TTVProgramRow> Rows) {
+    beginResetModel();
+    rows_ = std::move(Rows);
+    endResetModel();
+  }
+  // A stable sort by Column's cells (CompareListCells).
+  void Sort(int Column, bool Ascending) {
+    beginResetModel();
+    std::stable_sort(rows_.begin(), rows_.end(), [Column, Ascending](const TTVProgramRow& a, const TTVProgramRow& b) {
+      const int order = CompareListCells(Cell(a, Column), Cell(b, Column));
+      return Ascending ? order < 0 : order > 0;
+    });
+    endResetModel();
+  }
+
+  int rowCount(const QModelIndex& Parent = {}) const override {
+    return Parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  }
+  int columnCount(const QModelIndex& Parent = {}) const override { return Parent.isValid() ? 0 : kColumns; }
+  QVariant data(const QModelIndex& Index, int Role) const override {
+    if (Role != Qt::DisplayRole || !Index.isValid()) return {};
+    return ToQ(Cell(Row(Index.row()), Index.column()));
+  }
+  QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override {
+    if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole || Section < 0 || Section >= kColumns) return {};
+    static const char* const captions[kColumns] = {"", "频道", "日期", "开始时间", "节目名称", "周几"};
+    return ToQ(captions[Section]);
+  }
+  Qt::ItemFlags flags(const QModelIndex& Index) const override {
+    return Index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+  }
+
+ private:
+  static constexpr int kColumns = 6;
+  static const std::string& Cell(const TTVProgramRow& Row, int Column) {
+    static const std::string none;
+    switch (Column) {
+      case 1: return Row.ChannelName;
+      case 2: return Row.StartDate;
+      case 3: return Row.StartTime;
+      case 4: return Row.Programs;
+      case 5: return Row.Weekn;
+      default: return none;
+    }
+  }
+
+  std::vector<TTVProgramRow> rows_;
+};
+
 TFrmTVPreference::TFrmTVPreference(QWidget* parent)
     : QDialog(parent),
       RzPageControl1(Named(new QTabWidget(this), "RzPageControl1", {6, 6, 405, 270})),
@@ -106,11 +163,12 @@ TFrmTVPreference::TFrmTVPreference(QWidget* parent)
       btnProgram(Button(TabSearchChan, "btnProgram", QStringLiteral("Search"), {308, 9, 84, 26})),
       lblSearchHint(Label(TabSearchChan, "lblSearchHint", QStringLiteral("Only Query your already Exist programs"),
                           {10, 40, 382, 18})),
-      lvTV(Named(new vcl::TListView(TabSearchChan), "lvTV", {10, 62, 382, 196})),
+      lvTV(Named(new QTreeView(TabSearchChan), "lvTV", {10, 62, 382, 196})),
       pmTVaddRemind(Named(new QMenu(this), "pmTVaddRemind")),
       btnOK(Button(this, "btnOK", QStringLiteral("OK"), {240, 286, 80, 26})),
       btnCancel(Button(this, "btnCancel", QStringLiteral("Cancel"), {326, 286, 80, 26})),
-      LangFrm(new TwkFormLangRes(this)) {
+      LangFrm(new TwkFormLangRes(this)),
+      programs_(new TTVProgramList(this)) {
   setObjectName(QStringLiteral("FrmTVPreference"));
   setWindowTitle(QStringLiteral("TV"));
   setFixedSize(417, 322);
@@ -136,10 +194,12 @@ TFrmTVPreference::TFrmTVPreference(QWidget* parent)
   // Enter in the edits belongs to them, not to a default button.
   for (QPushButton* button : {btn1, btn3, btnProgram, btnOK, btnCancel}) button->setAutoDefault(false);
 
+  lvTV->setModel(programs_);
+  lvTV->setRootIsDecorated(false);
+  lvTV->setItemsExpandable(false);
   lvTV->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lvTV->setSelectionBehavior(QAbstractItemView::SelectRows);
   lvTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvTV->setHeaderLabels({QString(), ToQ("频道"), ToQ("日期"), ToQ("开始时间"), ToQ("节目名称"), ToQ("周几")});
   lvTV->header()->setMinimumSectionSize(1);
   const int widths[] = {1, 66, 78, 64, 124, 44};
   for (int c = 0; c < 6; ++c) lvTV->setColumnWidth(c, widths[c]);
@@ -210,44 +270,22 @@ void TFrmTVPreference::actDeleteExecute() {
 void TFrmTVPreference::btnProgramClick() {
   if (edtProgram->text().isEmpty()) return;
   try {
-    const std::vector<TTVProgramRow> rows = SearchTVPrograms(qryTV, Trim(FromQ(edtProgram->text())));
-    // Channels, days, times and titles repeat: each text is converted once.
-    std::unordered_map<std::string, QString> texts;
-    const auto text = [&texts](const std::string& Text) {
-      auto it = texts.find(Text);
-      if (it == texts.end()) it = texts.emplace(Text, ToQ(Text)).first;
-      return it->second;
-    };
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(rows.size()));
-    for (const TTVProgramRow& row : rows)
-      items.append(new QTreeWidgetItem(QStringList{QString(), text(row.ChannelName), text(row.StartDate),
-                                                   text(row.StartTime), text(row.Programs), text(row.Weekn)}));
-    lvTV->setUpdatesEnabled(false);
-    lvTV->clear();
-    lvTV->addTopLevelItems(items);
-    lvTV->setUpdatesEnabled(true);
+    programs_->SetRows(SearchTVPrograms(qryTV, Trim(FromQ(edtProgram->text()))));
   } catch (const std::exception&) {
-    lvTV->setUpdatesEnabled(true);
   }
 }
 
 void TFrmTVPreference::actAddRemindExecute() {
-  for (int i = 0; i < lvTV->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* row = lvTV->topLevelItem(i);
-    if (row->isSelected())
-      AddTVReminder(FromQ(row->text(4)), FromQ(row->text(1)), FromQ(row->text(2)), FromQ(row->text(3)));
+  const QItemSelectionModel* chosen = lvTV->selectionModel();
+  for (int i = 0; i < programs_->rowCount(); ++i) {
+    if (!chosen->isRowSelected(i, QModelIndex())) continue;
+    const TTVProgramRow& row = programs_->Row(i);
+    AddTVReminder(row.Programs, row.ChannelName, row.StartDate, row.StartTime);
   }
 }
 
 void TFrmTVPreference::lvTVColumnClick(int Column) {
-  std::vector<QTreeWidgetItem*> rows;
-  while (lvTV->topLevelItemCount() > 0) rows.push_back(lvTV->takeTopLevelItem(0));
-  std::stable_sort(rows.begin(), rows.end(), [this, Column](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-    const int order = CompareListCells(FromQ(a->text(Column)), FromQ(b->text(Column)));
-    return ascending_ ? order < 0 : order > 0;
-  });
-  for (QTreeWidgetItem* row : rows) lvTV->addTopLevelItem(row);
+  programs_->Sort(Column, ascending_);
   ascending_ = !ascending_;
 }
 

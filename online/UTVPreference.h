@@ -16,10 +16,9 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QTreeView;
+class TTVProgramList;
 class TwkFormLangRes;
-namespace vcl {
-class TListView;
-}
 
 // A stored programme, as the search lists it.
 struct TTVProgramRow {
@@ -52,7 +51,9 @@ class TFrmTVPreference : public QDialog {
   QLineEdit* edtProgram;
   QPushButton* btnProgram;
   QLabel* lblSearchHint;
-  vcl::TListView* lvTV;
+  // The rows found, through a TTVProgramList: the channel, date, time,
+  // title and day of the week after an empty first column.
+  QTreeView* lvTV;
   QMenu* pmTVaddRemind;
   QPushButton *btnOK, *btnCancel;
   TwkFormLangRes* LangFrm;
@@ -81,6 +82,7 @@ class TFrmTVPreference : public QDialog {
   void FormClose();
   TStringList ListedChannels() const;
 
+  TTVProgramList* programs_;
   TStringList builtIn_;
   std::string loadedText_;
   TStringList loaded_;

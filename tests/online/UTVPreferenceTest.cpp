@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractItemModel>
+#include <QItemSelectionModel>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,10 +58,17 @@ class TVDialogTest : public TVGuideTest {
   }
 
   // The titles of the rows lvTV shows, top to bottom.
+  static std::string Cell(const TFrmTVPreference& dialog, int Row, int Column) {
+    return FromQ(dialog.lvTV->model()->index(Row, Column).data().toString());
+  }
+  static int ListedCount(const TFrmTVPreference& dialog) { return dialog.lvTV->model()->rowCount(); }
+  static void Choose(const TFrmTVPreference& dialog, int Row) {
+    dialog.lvTV->selectionModel()->select(dialog.lvTV->model()->index(Row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
   std::vector<std::string> ListedTitles(const TFrmTVPreference& dialog, int Column = 4) {
     std::vector<std::string> titles;
-    for (int i = 0; i < dialog.lvTV->topLevelItemCount(); ++i)
-      titles.push_back(FromQ(dialog.lvTV->topLevelItem(i)->text(Column)));
+    for (int i = 0; i < ListedCount(dialog); ++i) titles.push_back(Cell(dialog, i, Column));
     return titles;
   }
   static std::vector<std::string> Titles(const std::vector<TTVProgramRow>& rows) {
@@ -113,10 +122,9 @@ TEST_F(TVDialogTest, TheSearchButtonListsWhatIsFoundAndAnEmptyFieldDoesNothing) 
   TFrmTVPreference dialog;
   dialog.edtProgram->setText(ToQ("新闻"));
   dialog.btnProgram->click();
-  ASSERT_EQ(dialog.lvTV->topLevelItemCount(), 1);
-  const QTreeWidgetItem* row = dialog.lvTV->topLevelItem(0);
+  ASSERT_EQ(ListedCount(dialog), 1);
   std::vector<std::string> cells;
-  for (int c = 0; c < 6; ++c) cells.push_back(FromQ(row->text(c)));
+  for (int c = 0; c < 6; ++c) cells.push_back(Cell(dialog, 0, c));
   EXPECT_EQ(cells, (std::vector<std::string>{"", "CCTV-1", "2024-05-20", "19:00:00", "新闻联播", "周一"}));
 
   dialog.edtProgram->clear();
@@ -124,7 +132,7 @@ TEST_F(TVDialogTest, TheSearchButtonListsWhatIsFoundAndAnEmptyFieldDoesNothing) 
   EXPECT_EQ(ListedTitles(dialog), std::vector<std::string>{"新闻联播"}) << "an empty field does nothing";
   dialog.edtProgram->setText(QStringLiteral("   "));
   PressReturn(dialog.edtProgram);
-  EXPECT_EQ(dialog.lvTV->topLevelItemCount(), 7) << "blanks list every programme";
+  EXPECT_EQ(ListedCount(dialog), 7) << "blanks list every programme";
 }
 
 // The list shows every row found, in the table's order, cell by cell.
@@ -136,9 +144,9 @@ TEST_F(TVDialogTest, TheListShowsTheRowsFoundInTheirOrder) {
     dialog.edtProgram->setText(ToQ(text));
     dialog.btnProgramClick();
     std::vector<std::vector<std::string>> listed, found;
-    for (int i = 0; i < dialog.lvTV->topLevelItemCount(); ++i) {
+    for (int i = 0; i < ListedCount(dialog); ++i) {
       std::vector<std::string>& cells = listed.emplace_back();
-      for (int c = 1; c < 6; ++c) cells.push_back(FromQ(dialog.lvTV->topLevelItem(i)->text(c)));
+      for (int c = 1; c < 6; ++c) cells.push_back(Cell(dialog, i, c));
     }
     for (const TTVProgramRow& row : SearchTVPrograms(query, Trim(text)))
       found.push_back({row.ChannelName, row.StartDate, row.StartTime, row.Programs, row.Weekn});
@@ -209,7 +217,7 @@ TEST_F(TVDialogTest, ThreeSelectedProgrammesBecomeThreeOneOffReminders) {
   TFrmTVPreference dialog;
   dialog.edtProgram->setText(QStringLiteral(" "));
   dialog.btnProgramClick();
-  for (int row : {0, 3, 5}) dialog.lvTV->topLevelItem(row)->setSelected(true);
+  for (int row : {0, 3, 5}) Choose(dialog, row);
   dialog.actAddRemind->trigger();
   ASSERT_EQ(g_EventDB->RemindCount(), 3);
   const struct {
@@ -227,6 +235,32 @@ TEST_F(TVDialogTest, ThreeSelectedProgrammesBecomeThreeOneOffReminders) {
     EXPECT_EQ(r.EndTime, std::floor(expected[i].start) + 1) << "ends the next day";
   }
   EXPECT_EQ(pending.Count(), 2) << "today's two are pending";
+}
+
+// The programmes chosen in the sorted list are the ones made into reminders,
+// in the list's order; a sort and a new search forget what was chosen.
+TEST_F(TVDialogTest, TheProgrammesChosenInTheSortedListBecomeTheirReminders) {
+  TFrmTVPreference dialog;
+  dialog.edtProgram->setText(QStringLiteral(" "));
+  dialog.btnProgramClick();
+  Choose(dialog, 0);
+  dialog.lvTVColumnClick(4);
+  EXPECT_FALSE(dialog.lvTV->selectionModel()->hasSelection()) << "a sort forgets what was chosen";
+  ASSERT_EQ(ListedTitles(dialog), (std::vector<std::string>{"50%折扣", "Abc", "a_b", "It's 100% 真_好", "華人世界",
+                                                             "衛視新聞", "新闻联播"}));
+  for (int row : {5, 2}) Choose(dialog, row);
+  dialog.actAddRemind->trigger();
+  std::vector<std::string> captions;
+  for (int i = 0; i < g_EventDB->RemindCount(); ++i) {
+    TRemindRec r;
+    g_EventDB->GetRemindByIndex(i, r);
+    captions.push_back(r.Caption);
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"a_b[湖南卫视]", "衛視新聞[湖南卫视]"}));
+  dialog.btnProgramClick();
+  EXPECT_FALSE(dialog.lvTV->selectionModel()->hasSelection());
+  dialog.actAddRemind->trigger();
+  EXPECT_EQ(g_EventDB->RemindCount(), 2);
 }
 
 TEST_F(TVDialogTest, AChannelThatExistsIsRefusedAndANewOneIsSavedOnClosing) {
