@@ -102,16 +102,15 @@ std::string QueryValue(const std::string& value) {
 const char* NavPictureCode(int PageNo) { return Page(PageNo).Code; }
 
 const QPixmap& TNavPictures::Picture(const std::string& Folder, int PageNo, TNavPicture Kind) {
+  auto [it, added] = folders_.try_emplace(Folder);
   // No folder (before the paths are set) has no pictures.
-  if (Folder != folder_) {
+  if (added && !Folder.empty())
     for (int page = 1; page <= PageCount; ++page)
       for (int kind = 0; kind < 3; ++kind) {
         const std::string file = Folder + NavPictureCode(page) + std::to_string(kind) + ".png";
-        pictures_[page - 1][kind] = Folder.empty() ? QPixmap() : QPixmap(QString::fromStdString(NativePath(file)));
+        it->second[page - 1][kind] = QPixmap(QString::fromStdString(NativePath(file)));
       }
-    folder_ = Folder;
-  }
-  return pictures_[PageNo - 1][static_cast<int>(Kind)];
+  return it->second[PageNo - 1][static_cast<int>(Kind)];
 }
 
 std::string NavImageFolder(const std::string& SkinName) {

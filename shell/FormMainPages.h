@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 
 inline constexpr int PageCount = 14;
@@ -16,8 +17,8 @@ const char* NavPictureCode(int PageNo);
 
 enum class TNavPicture { Normal = 0, Selected = 1, Hover = 2 };
 
-// The navigation pictures of one folder, each file decoded once; asking for
-// another folder reads that folder's files instead.
+// The navigation pictures of each folder asked for, each file decoded once:
+// a skin switch back to a folder takes its pictures as they were decoded.
 class TNavPictures {
  public:
   // Folder's picture of page PageNo; a null pixmap when its file is missing
@@ -25,8 +26,8 @@ class TNavPictures {
   const QPixmap& Picture(const std::string& Folder, int PageNo, TNavPicture Kind);
 
  private:
-  std::string folder_;  // '' until a folder is asked for
-  std::array<std::array<QPixmap, 3>, PageCount> pictures_;
+  using TFolderPictures = std::array<std::array<QPixmap, 3>, PageCount>;
+  std::map<std::string, TFolderPictures> folders_;
 };
 
 // The folder of the navigation pictures for the window skin named SkinName

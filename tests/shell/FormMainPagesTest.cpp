@@ -230,7 +230,7 @@ TEST_F(PagesTest, PicturesAreReadOncePerFolder) {
   EXPECT_EQ(Shown(3), PictureColour(1, 3, 1));
   g_NavImagePath = NavImageFolder("");
   form.RepaintNavIcons();
-  EXPECT_EQ(Shown(5), qRgb(1, 2, 3)) << "back to the first folder, read anew";
+  EXPECT_EQ(Shown(5), PictureColour(0, 5, 0)) << "back to the first folder, from its cache";
 }
 
 TEST_F(PagesTest, RankingsShowInPageNinesBrowserWithIconTwelveChosen) {
