@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 #include <memory>
-#include <utility>
+#include <vector>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Skin.h"
@@ -210,53 +210,78 @@ TEST_F(SkinTest, TheProgramWideSkinDressesTheFormsOnly) {
           << selector.toStdString();
 }
 
-// A main window with the controls the sheet dresses, a label with a sheet of
-// its own and a dialog of its own, shown.
+// Controls the sheet dresses: buttons plain, checked and disabled, an edit, a
+// label with a sheet of its own and a tree with its header.
+void AddDressedControls(QVBoxLayout* Layout) {
+  Layout->addWidget(new QPushButton(QStringLiteral("OK")));
+  auto* checked = new QPushButton(QStringLiteral("On"));
+  checked->setCheckable(true);
+  checked->setChecked(true);
+  Layout->addWidget(checked);
+  auto* disabled = new QPushButton(QStringLiteral("Off"));
+  disabled->setEnabled(false);
+  Layout->addWidget(disabled);
+  Layout->addWidget(new QLineEdit(QStringLiteral("text")));
+  auto* own = new QLabel(QStringLiteral("own"));
+  own->setStyleSheet(QStringLiteral("color: #C00000;"));
+  Layout->addWidget(own);
+  auto* tree = new QTreeWidget;
+  tree->setHeaderLabels({QStringLiteral("A"), QStringLiteral("B")});
+  new QTreeWidgetItem(tree, {QStringLiteral("1"), QStringLiteral("2")});
+  Layout->addWidget(tree);
+}
+
+// A main window with those controls on the first of two tabbed pages and
+// others on the second, a dialog of its own shown and one hidden.
 struct TDressedWindow {
   TDressedWindow() {
     window.menuBar()->addMenu(QStringLiteral("&File"));
-    auto* tabs = new QTabWidget;
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new QPushButton(QStringLiteral("OK")));
-    auto* checked = new QPushButton(QStringLiteral("On"));
-    checked->setCheckable(true);
-    checked->setChecked(true);
-    layout->addWidget(checked);
-    auto* disabled = new QPushButton(QStringLiteral("Off"));
-    disabled->setEnabled(false);
-    layout->addWidget(disabled);
-    layout->addWidget(new QLineEdit(QStringLiteral("text")));
-    auto* own = new QLabel(QStringLiteral("own"));
-    own->setStyleSheet(QStringLiteral("color: #C00000;"));
-    layout->addWidget(own);
-    auto* tree = new QTreeWidget;
-    tree->setHeaderLabels({QStringLiteral("A"), QStringLiteral("B")});
-    new QTreeWidgetItem(tree, {QStringLiteral("1"), QStringLiteral("2")});
-    layout->addWidget(tree);
-    tabs->addTab(page, QStringLiteral("One"));
-    tabs->addTab(new QWidget, QStringLiteral("Two"));
+    for (const char* title : {"One", "Two"}) {
+      auto* page = new QWidget;
+      auto* layout = new QVBoxLayout(page);
+      AddDressedControls(layout);
+      if (tabs->count() == 1) layout->addWidget(new QPushButton(QStringLiteral("Second")));
+      tabs->addTab(page, QString::fromLatin1(title));
+    }
     window.setCentralWidget(tabs);
     window.resize(320, 440);
     window.show();
-    auto* dialogLayout = new QVBoxLayout(dialog);
-    dialogLayout->addWidget(new QPushButton(QStringLiteral("Cancel")));
-    dialogLayout->addWidget(new QLineEdit(QStringLiteral("dialog")));
-    dialog->resize(160, 120);
+    for (QDialog* d : {dialog, hidden}) {
+      auto* dialogLayout = new QVBoxLayout(d);
+      dialogLayout->addWidget(new QPushButton(QStringLiteral("Cancel")));
+      dialogLayout->addWidget(new QLineEdit(QStringLiteral("dialog")));
+      d->resize(160, 120);
+    }
     dialog->show();
+    hidden->show();
     QApplication::processEvents();
+    hidden->hide();
   }
-  // As pixels without alpha.
-  std::pair<QImage, QImage> Pixels() {
-    return {window.grab().toImage().convertToFormat(QImage::Format_ARGB32),
-            dialog->grab().toImage().convertToFormat(QImage::Format_ARGB32)};
+  // As pixels without alpha: the window on its first page, the shown dialog,
+  // the window on its second page and the hidden dialog shown; the second
+  // page and that dialog hidden again afterwards.
+  std::vector<QImage> Pixels() {
+    const auto pixels = [](QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_ARGB32); };
+    std::vector<QImage> images{pixels(&window), pixels(dialog)};
+    tabs->setCurrentIndex(1);
+    hidden->show();
+    QApplication::processEvents();
+    images.push_back(pixels(&window));
+    images.push_back(pixels(hidden));
+    hidden->hide();
+    tabs->setCurrentIndex(0);
+    QApplication::processEvents();
+    return images;
   }
   QMainWindow window;
+  QTabWidget* tabs = new QTabWidget;
   QDialog* dialog = new QDialog(&window);
+  QDialog* hidden = new QDialog(&window);
 };
 
-// What a switch leaves on the open windows is what a window opened in that
-// skin shows: every built-in, folder and compressed skin, and back.
+// What a switch leaves on the open windows, and on a page and a dialog hidden
+// during it once they are shown, is what a window opened in that skin shows:
+// every built-in, folder and compressed skin, and back.
 TEST_F(SkinTest, WindowsOpenAcrossSwitchesLookLikeWindowsOpenedAfterThem) {
   vcl::TSkinData& skin = vcl::Skin();
   MakeArchive(dir / "Packed.skn",
@@ -272,9 +297,11 @@ TEST_F(SkinTest, WindowsOpenAcrossSwitchesLookLikeWindowsOpenedAfterThem) {
     QApplication::processEvents();
     const auto shown = open.Pixels();
     const auto fresh = std::make_unique<TDressedWindow>()->Pixels();
-    EXPECT_TRUE(shown.first == fresh.first);
-    EXPECT_TRUE(shown.second == fresh.second);
-    EXPECT_EQ(shown.first == vista.first, name == vcl::SkinVista2);
+    ASSERT_EQ(shown.size(), fresh.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_TRUE(shown[i] == fresh[i]) << i;
+      EXPECT_EQ(shown[i] == vista[i], name == vcl::SkinVista2) << i;
+    }
   }
 }
 
