@@ -9,8 +9,9 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
@@ -28,24 +29,44 @@ namespace {
 constexpr uint64_t kKiB = 1024;
 constexpr uint64_t kUserAddressSpace = uint64_t{1} << 47;
 
-// "Name:   value kB" lines of a /proc status file, values in bytes.
-std::map<std::string, uint64_t> ReadKibFields(const std::string& file) {
-  std::map<std::string, uint64_t> fields;
+// The memory figures the status needs, in bytes, from /proc/meminfo's
+// "Name:   value kB" lines; a field the file lacks or spoils stays 0. The
+// lines are read until all are found, far before the file's end.
+struct TMemInfo {
+  uint64_t MemTotal = 0, MemAvailable = 0, MemFree = 0, Buffers = 0, Cached = 0, SwapTotal = 0, SwapFree = 0;
+  bool HasAvailable = false;
+};
+
+TMemInfo ReadMemInfo(const std::string& file) {
+  TMemInfo info;
+  const std::pair<std::string_view, uint64_t*> wanted[] = {
+      {"MemTotal", &info.MemTotal}, {"MemAvailable", &info.MemAvailable}, {"MemFree", &info.MemFree},
+      {"Buffers", &info.Buffers},   {"Cached", &info.Cached},             {"SwapTotal", &info.SwapTotal},
+      {"SwapFree", &info.SwapFree}};
+  size_t found = 0;
   const std::string text = win::ReadKernelFile(file);
-  for (size_t start = 0; start < text.size();) {
+  for (size_t start = 0; start < text.size() && found < std::size(wanted);) {
     const size_t end = std::min(text.find('\n', start), text.size());
     const size_t colon = text.find(':', start);
     if (colon > start && colon < end) {
-      const char* digits = text.c_str() + colon + 1;
-      char* after = nullptr;
-      errno = 0;
-      const unsigned long long value = std::strtoull(digits, &after, 10);
-      if (after != digits && after <= text.c_str() + end && errno == 0)
-        fields[text.substr(start, colon - start)] = value * kKiB;
+      const std::string_view name(text.data() + start, colon - start);
+      for (const auto& [key, value] : wanted) {
+        if (name != key) continue;
+        const char* digits = text.c_str() + colon + 1;
+        char* after = nullptr;
+        errno = 0;
+        const unsigned long long kib = std::strtoull(digits, &after, 10);
+        if (after != digits && after <= text.c_str() + end && errno == 0) {
+          *value = kib * kKiB;
+          if (value == &info.MemAvailable) info.HasAvailable = true;
+        }
+        ++found;
+        break;
+      }
     }
     start = end + 1;
   }
-  return fields;
+  return info;
 }
 
 // The mount table's octal escapes ("\040" for a blank) decoded.
@@ -130,14 +151,13 @@ class TRealFigures final : public TSystemFigures {
   static int64_t CurrentSecond() { return DateTimeToMilliseconds(vcl::TickNow()) / 1000; }
 
   static bool ReadMemoryStatus(TMemoryStatus& Status) {
-    auto mem = ReadKibFields(win::ProcRoot() + "/meminfo");
-    if (!mem.count("MemTotal") || mem["MemTotal"] == 0) return false;
-    Status.TotalPhys = mem["MemTotal"];
-    Status.AvailPhys =
-        mem.count("MemAvailable") ? mem["MemAvailable"] : mem["MemFree"] + mem["Buffers"] + mem["Cached"];
+    const TMemInfo mem = ReadMemInfo(win::ProcRoot() + "/meminfo");
+    if (mem.MemTotal == 0) return false;
+    Status.TotalPhys = mem.MemTotal;
+    Status.AvailPhys = mem.HasAvailable ? mem.MemAvailable : mem.MemFree + mem.Buffers + mem.Cached;
     Status.AvailPhys = std::min(Status.AvailPhys, Status.TotalPhys);
-    Status.TotalPageFile = Status.TotalPhys + mem["SwapTotal"];
-    Status.AvailPageFile = Status.AvailPhys + mem["SwapFree"];
+    Status.TotalPageFile = Status.TotalPhys + mem.SwapTotal;
+    Status.AvailPageFile = Status.AvailPhys + mem.SwapFree;
     Status.MemoryLoad = static_cast<uint32_t>((Status.TotalPhys - Status.AvailPhys) * 100 / Status.TotalPhys);
     rlimit limit{};
     Status.TotalVirtual = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY

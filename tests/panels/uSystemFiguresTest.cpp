@@ -63,6 +63,17 @@ TEST_F(SystemFiguresTest, MemoryAvailableOnOlderKernelsAndUnreadableTables) {
   EXPECT_EQ(mem.MemoryLoad, 50u);
   EXPECT_EQ(mem.TotalPageFile, mem.TotalPhys);
 
+  // The fields in any order among others; a spoilt MemAvailable counts as
+  // missing, a name that only begins like a wanted one is another field.
+  Write("meminfo",
+        "Active: 9999 kB\nSwapFree: 256 kB\nMemAvailable: x kB\nMemFreeX: 9999 kB\nCached: 512 kB\n"
+        "MemTotal: 4096 kB\nBuffers: 512 kB\nMemFree: 1024 kB\nSwapTotal: 1024 kB\nHugePages_Total: 0\n");
+  clock_.StepSeconds(1);
+  ASSERT_TRUE(SystemFigures().MemoryStatus(mem));
+  EXPECT_EQ(mem.AvailPhys, 2048u * 1024);
+  EXPECT_EQ(mem.TotalPageFile, 5120u * 1024);
+  EXPECT_EQ(mem.AvailPageFile, 2304u * 1024);
+
   Write("meminfo", "garbage\nMemTotal:\nMemFree: -\n");
   clock_.StepSeconds(1);
   EXPECT_FALSE(SystemFigures().MemoryStatus(mem));
