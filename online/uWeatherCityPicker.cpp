@@ -114,11 +114,10 @@ TWeatherCityPicker::TWeatherCityPicker(TCityDropRule Rule, QWidget* Parent)
   edtNetWeatherCity->raise();
   lblInfo->setWordWrap(true);
   lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // In the hint colours by their roles, so that they follow a skin switch.
   lblInfo->setAutoFillBackground(true);
-  QPalette info = lblInfo->palette();
-  info.setColor(QPalette::Window, info.color(QPalette::ToolTipBase));
-  info.setColor(QPalette::WindowText, info.color(QPalette::ToolTipText));
-  lblInfo->setPalette(info);
+  lblInfo->setBackgroundRole(QPalette::ToolTipBase);
+  lblInfo->setForegroundRole(QPalette::ToolTipText);
   lblInfo->setContentsMargins(12, 4, 4, 4);
   Image3->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
   Image3->raise();

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -199,6 +201,37 @@ TEST_F(PreferenceTest, WithoutASettingsFileTheDialogShowsTheDefaultsAndApplyWrit
     EXPECT_EQ(ini.count(unchanged), 0u) << unchanged << " is written only when it changes";
   EXPECT_EQ(AutoRefreshNetWeatherTimes, 6 * 3600);
   EXPECT_TRUE(FileExists(g_ClassTableFile)) << "the timetable's page stores its file";
+}
+
+// Each page of a dialog open across a window skin switch, hidden during it
+// but the first, shows as in a dialog opened after the switch.
+TEST_F(PreferenceTest, PagesHiddenDuringASkinSwitchLookAsInADialogOpenedAfterIt) {
+  // Each grabbed as the active window, as its selection shows then.
+  const auto pixels = [](TFrmPreference& dialog, int page) {
+    dialog.ShowPage(page);
+    dialog.activateWindow();
+    for (const QDeadlineTimer limit(5000); QApplication::activeWindow() != &dialog && !limit.hasExpired();)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
+    return dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  TFrmPreference open(&main);
+  open.resize(640, 480);
+  open.ShowPage(ppGeneral);
+  open.show();
+  QApplication::processEvents();
+  const QImage vista = pixels(open, ppGeneral);
+  vcl::Skin().LoadBuiltIn(vcl::SkinOffice2007);
+  QApplication::processEvents();
+  TFrmPreference fresh(&main);
+  fresh.resize(640, 480);
+  fresh.show();
+  for (int page = 0; page < ppPageCount; ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_TRUE(pixels(open, page) == pixels(fresh, page));
+  }
+  EXPECT_FALSE(pixels(open, ppGeneral) == vista);
+  vcl::Skin().LoadBuiltIn(vcl::SkinVista2);
 }
 
 // Each case: the settings file, what the user does, what Apply then writes
