@@ -34,9 +34,12 @@ function conky_clock()
 end
 
 -- The month calendar: the weekday row and the weeks of this month, today in
--- brackets.
+-- brackets; made again when the day changes, as the calendar panel draws it.
+local month_day, month_text
 function conky_month()
   local t = os.date('*t')
+  local day = os.date('%Y-%m-%d')
+  if day == month_day then return month_text end
   local first = os.date('*t', os.time({year = t.year, month = t.month, day = 1}))
   local days = os.date('*t', os.time({year = t.year, month = t.month + 1, day = 0})).day
   local lines = {os.date('%B %Y'), 'Su  Mo  Tu  We  Th  Fr  Sa'}
@@ -48,5 +51,6 @@ function conky_month()
       line = ''
     end
   end
-  return table.concat(lines, '\n${goto 260}')
+  month_day, month_text = day, table.concat(lines, '\n${goto 260}')
+  return month_text
 end
