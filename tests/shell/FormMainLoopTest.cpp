@@ -3,6 +3,7 @@
 // called directly; nothing waits for the real second.
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -377,14 +378,17 @@ TEST_F(MainLoopTest, AReminderFiresWhileAServiceRequestWaits) {
   const std::string savedWebURL = g_WebURL;
   const auto restore = qScopeGuard([&] { g_WebURL = savedWebURL; });
   g_WebURL = service.Address();
-  const TRemindRec due = Add(MakeRemind(srkNone, 1, DT(2024, 5, 20, 10, 0, 0), "due"));
-  // Once the login waits, the clock reaches the reminder's second; the
+  const TRemindRec due = Add(MakeRemind(srkNone, 1, DT(2024, 5, 20, 10, 0, 3), "due"));
+  // Once the login waits, the clock runs from 10:00:00 at the real pace and
+  // reaches the reminder's second after the loop's first ticks; the
   // program's own timer fires it, and only then is the login answered.
   bool firedWhileWaiting = false;
+  QElapsedTimer waiting;
   QTimer look;
   QObject::connect(&look, &QTimer::timeout, [&] {
     if (service.Requests("login.action").empty()) return;
-    clock.Set(DT(2024, 5, 20, 10, 0, 0) + 0.2 / SecsPerDay);
+    if (!waiting.isValid()) waiting.start();
+    clock.Set(DT(2024, 5, 20, 10, 0, 0) + static_cast<double>(waiting.elapsed()) / 1000 / SecsPerDay);
     if (!FindNoteWindow(due.ID)) return;
     look.stop();
     firedWhileWaiting = true;
