@@ -120,23 +120,29 @@ trayer --edge bottom >/dev/null 2>&1 &
 tray=$!
 sleep 1
 tandrel "Tandrel, tray"
-for run in 1 2 3; do
-  fresh
-  "$program"/Tandrel >/dev/null 2>&1 &
-  tandrel_pid=$!
-  conky -q -c bench/desktop/conky-clock.conf >/dev/null 2>&1 &
-  conky_pid=$!
-  sleep 10
-  both=$(mktemp)
-  cpu_ns_over $tandrel_pid > "$both".tandrel &
-  poller=$!
-  cpu_ns_over $conky_pid > "$both".conky
-  wait $poller
-  share "Tandrel, beside" "$(cat "$both".tandrel)"
-  share "Conky, beside" "$(cat "$both".conky)"
-  rm -f "$both" "$both".tandrel "$both".conky
-  kill $tandrel_pid $conky_pid; wait $tandrel_pid $conky_pid 2>/dev/null || true
-done
+# Tandrel and Conky at once, three times, each one's idle share over the
+# same window.
+beside() {  # Tandrel's name, Conky's name, Conky's configuration, [panel state file]
+  local run both poller tandrel_pid conky_pid
+  for run in 1 2 3; do
+    fresh "${4:-}"
+    "$program"/Tandrel >/dev/null 2>&1 &
+    tandrel_pid=$!
+    conky -q -c "$3" >/dev/null 2>&1 &
+    conky_pid=$!
+    sleep 10
+    both=$(mktemp)
+    cpu_ns_over $tandrel_pid > "$both".tandrel &
+    poller=$!
+    cpu_ns_over $conky_pid > "$both".conky
+    wait $poller
+    share "$1" "$(cat "$both".tandrel)"
+    share "$2" "$(cat "$both".conky)"
+    rm -f "$both" "$both".tandrel "$both".conky
+    kill $tandrel_pid $conky_pid; wait $tandrel_pid $conky_pid 2>/dev/null || true
+  done
+}
+beside "Tandrel, beside" "Conky, beside" bench/desktop/conky-clock.conf
 
 # The start, on the desktop with the tray.
 start() {  # name, command...
@@ -159,23 +165,7 @@ sed "s|@DIR@|$twin|g" bench/desktop/conky-six.conf > "$twin"/conky-six.conf
 printf 'Beijing  Sunny  3..12 C\nToday: sunny, light wind\nTomorrow: cloudy, 2..9 C\nSaturday: light rain, 4..8 C\n' \
   > "$twin"/conky-weather.txt
 printf '09:00  Team meeting\n12:30  Lunch with Li\n18:00  Gym\n' > "$twin"/conky-reminders.txt
-for run in 1 2 3; do
-  fresh bench/desktop/six-panels.ini
-  "$program"/Tandrel >/dev/null 2>&1 &
-  tandrel_pid=$!
-  conky -q -c "$twin"/conky-six.conf >/dev/null 2>&1 &
-  conky_pid=$!
-  sleep 10
-  both=$(mktemp)
-  cpu_ns_over $tandrel_pid > "$both".tandrel &
-  poller=$!
-  cpu_ns_over $conky_pid > "$both".conky
-  wait $poller
-  share "Tandrel, six" "$(cat "$both".tandrel)"
-  share "Conky, six" "$(cat "$both".conky)"
-  rm -f "$both" "$both".tandrel "$both".conky
-  kill $tandrel_pid $conky_pid; wait $tandrel_pid $conky_pid 2>/dev/null || true
-done
+beside "Tandrel, six" "Conky, six" "$twin"/conky-six.conf bench/desktop/six-panels.ini
 rm -rf "$twin"
 kill $tray; tray=
 rm -rf "$program"
