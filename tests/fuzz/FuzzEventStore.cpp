@@ -87,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       changed.LastModifiedTime = back.LastModifiedTime;
       back.ID = changed.ID;
       if (!Same(back, changed)) std::abort();
+      if (!db.WaitForWrites()) std::abort();
       const TEventDB again(file);
       TRemindRec stored;
       again.GetRemind(changed.ID, stored);

@@ -69,6 +69,8 @@ class RemindSyncTest : public ::testing::Test {
     r.RecurringNum = 1;
     r.LastModifiedTime = Modified;
     EXPECT_NE(store_->AddRemindWithId(r, ID), 0) << ID;
+    // A store at rest: its file holds the reminder before the run.
+    EXPECT_TRUE(store_->WaitForWrites());
     r.ID = ID;
     return r;
   }
