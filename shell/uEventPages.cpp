@@ -238,20 +238,55 @@ void TEventListRows::SetRows(std::vector<TEventRow> Rows) {
   columns_.assign(columns, {});
 }
 
-const TEventListRows::TColumnKeys& TEventListRows::ColumnKeys(size_t Column) {
-  TColumnKeys& c = columns_[Column];
-  if (c.Keys.size() == rows_.size()) return c;
-  c.Keys.resize(rows_.size());
+namespace {
+
+// A row's key in the column's texts, its first 24 bytes (zeros after a
+// shorter key; a time's text is 19) also as numbers that order as the bytes
+// do.
+struct TKey {
+  uint64_t Head[3];
+  uint32_t At, Size;
+};
+
+// Orders keys as their texts do: by the numbers, then past them, then by
+// length when neither goes on past them.
+int CompareKeys(const TKey& a, const TKey& b, std::string_view All) {
+  for (int i = 0; i < 3; ++i)
+    if (a.Head[i] != b.Head[i]) return a.Head[i] < b.Head[i] ? -1 : 1;
+  constexpr uint32_t kHead = sizeof(a.Head);
+  if (a.Size > kHead || b.Size > kHead) return All.substr(a.At, a.Size).compare(All.substr(b.At, b.Size));
+  return a.Size == b.Size ? 0 : a.Size < b.Size ? -1 : 1;
+}
+
+}  // namespace
+
+const TEventListRows::TColumnRanks& TEventListRows::ColumnRanks(size_t Column) {
+  TColumnRanks& c = columns_[Column];
+  if (c.Ranks.size() == rows_.size()) return c;
+  std::string texts;  // the rows' keys one after the other
+  std::vector<TKey> keys(rows_.size());
   for (size_t i = 0; i < rows_.size(); ++i) {
-    TKey& k = c.Keys[i];
-    k = {{0, 0, 0}, static_cast<uint32_t>(c.Texts.size()), 0};
-    AppendRowSortKey(c.Texts, ColumnText(rows_[i], Column));
-    k.Size = static_cast<uint32_t>(c.Texts.size() - k.At);
+    TKey& k = keys[i];
+    k = {{0, 0, 0}, static_cast<uint32_t>(texts.size()), 0};
+    AppendRowSortKey(texts, ColumnText(rows_[i], Column));
+    k.Size = static_cast<uint32_t>(texts.size() - k.At);
     unsigned char head[sizeof k.Head] = {};
-    std::memcpy(head, c.Texts.data() + k.At, std::min<size_t>(k.Size, sizeof head));
+    std::memcpy(head, texts.data() + k.At, std::min<size_t>(k.Size, sizeof head));
     for (size_t word = 0; word < 3; ++word)
       for (size_t b = 0; b < 8; ++b) k.Head[word] = k.Head[word] << 8 | head[word * 8 + b];
   }
+  std::vector<uint32_t> byKey(rows_.size());
+  for (size_t i = 0; i < byKey.size(); ++i) byKey[i] = static_cast<uint32_t>(i);
+  const std::string_view all(texts);
+  std::sort(byKey.begin(), byKey.end(),
+            [&](uint32_t x, uint32_t y) { return CompareKeys(keys[x], keys[y], all) < 0; });
+  c.Ranks.resize(rows_.size());
+  c.Count = 0;
+  for (size_t i = 0; i < byKey.size(); ++i) {
+    if (i > 0 && CompareKeys(keys[byKey[i - 1]], keys[byKey[i]], all) != 0) ++c.Count;
+    c.Ranks[byKey[i]] = c.Count;
+  }
+  if (!byKey.empty()) ++c.Count;
   return c;
 }
 
@@ -260,35 +295,19 @@ void TEventListRows::Sort(const std::vector<int>& Marks, TSortMarks Kind) {
       std::find_if(Marks.begin(), Marks.end(), [&](int m) { return m == Kind.Ascending || m == Kind.Descending; });
   // A column past every row's texts is empty in all: nothing moves.
   if (marked == Marks.end() || static_cast<size_t>(marked - Marks.begin()) >= columns_.size()) return;
-  const TColumnKeys& column = ColumnKeys(static_cast<size_t>(marked - Marks.begin()));
+  const TColumnRanks& column = ColumnRanks(static_cast<size_t>(marked - Marks.begin()));
   const bool descending = *marked == Kind.Descending;
-  // The shown rows' keys sorted with their places; rows of equal keys keep
-  // their order. Keys whose numbers are equal differ only past them, or in
-  // their lengths when neither goes on past them.
-  struct TPlaced {
-    TKey Key;
-    uint32_t Row;
+  // A stable counting sort of the shown rows by their keys' ranks: rows of
+  // equal keys keep their order.
+  const auto slot = [&](uint32_t row) {
+    const uint32_t rank = column.Ranks[row];
+    return descending ? column.Count - 1 - rank : rank;
   };
-  std::vector<TPlaced> placed;
-  placed.reserve(order_.size());
-  for (size_t i = 0; i < order_.size(); ++i) placed.push_back({column.Keys[order_[i]], static_cast<uint32_t>(i)});
-  const std::string_view all(column.Texts);
-  constexpr uint32_t kHead = sizeof(TKey::Head);
-  std::sort(placed.begin(), placed.end(), [&](const TPlaced& x, const TPlaced& y) {
-    const TKey &a = x.Key, &b = y.Key;
-    int cmp = 0;
-    for (int i = 0; i < 3 && cmp == 0; ++i)
-      if (a.Head[i] != b.Head[i]) cmp = a.Head[i] < b.Head[i] ? -1 : 1;
-    if (cmp == 0 && (a.Size > kHead || b.Size > kHead))
-      cmp = all.substr(a.At, a.Size).compare(all.substr(b.At, b.Size));
-    else if (cmp == 0 && a.Size != b.Size)
-      cmp = a.Size < b.Size ? -1 : 1;
-    if (cmp != 0) return descending ? cmp > 0 : cmp < 0;
-    return x.Row < y.Row;
-  });
-  std::vector<uint32_t> order;
-  order.reserve(order_.size());
-  for (const TPlaced& p : placed) order.push_back(order_[p.Row]);
+  std::vector<uint32_t> starts(column.Count + 1, 0);
+  for (const uint32_t row : order_) ++starts[slot(row) + 1];
+  for (size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  std::vector<uint32_t> order(order_.size());
+  for (const uint32_t row : order_) order[starts[slot(row)]++] = row;
   order_ = std::move(order);
 }
 

@@ -28,7 +28,8 @@ struct TSortMarks;
 
 // The rows as a list shows them, with each column's sort keys, made at the
 // first sort by the column and kept until other rows are set: a sort orders
-// the keys and moves neither the rows nor their texts.
+// the shown rows by their keys' ranks and moves neither the rows nor their
+// texts.
 class TEventListRows : public vcl::TListRows {
  public:
   // The rows in the order set, shown in that order until a sort.
@@ -45,22 +46,16 @@ class TEventListRows : public vcl::TListRows {
   std::optional<QColor> RowColour(int Row) const override;
 
  private:
-  // A row's key in its column's buffer, its first 24 bytes (zeros after a
-  // shorter key; a time's text is 19) also as numbers that order as the
-  // bytes do.
-  struct TKey {
-    uint64_t Head[3];
-    uint32_t At, Size;
+  // Each row's place among the column's distinct keys, by rows_ index.
+  struct TColumnRanks {
+    std::vector<uint32_t> Ranks;
+    uint32_t Count = 0;  // of distinct keys
   };
-  struct TColumnKeys {
-    std::string Texts;  // the rows' keys one after the other
-    std::vector<TKey> Keys;
-  };
-  // The column's keys, made when there are none.
-  const TColumnKeys& ColumnKeys(size_t Column);
+  // The column's ranks, made when there are none.
+  const TColumnRanks& ColumnRanks(size_t Column);
   std::vector<TEventRow> rows_;
-  std::vector<uint32_t> order_;       // the rows_ index of each shown row
-  std::vector<TColumnKeys> columns_;  // keys by rows_ index
+  std::vector<uint32_t> order_;        // the rows_ index of each shown row
+  std::vector<TColumnRanks> columns_;
 };
 
 // "yyyy-mm-dd" for a time without time of day, else "yyyy-mm-dd hh:nn:ss".

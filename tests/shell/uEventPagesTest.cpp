@@ -301,6 +301,42 @@ TEST_F(EventPagesTest, EqualTextsKeepTheirOrderBothWays) {
   }
 }
 
+// Clicks in turn on columns of rows whose keys share long heads and differ
+// past 24 bytes, in case, in length or not at all: each sort orders the rows
+// as a stable sort of the order before by the folded texts.
+TEST_F(EventPagesTest, EverySortIsAStableSortOfTheOrderBefore) {
+  const std::vector<std::string> texts = {"",
+                                          "a",
+                                          "A",
+                                          "2024-05-20 09:00:00",
+                                          "2024-05-20 09:00:00 and more past the head",
+                                          "2024-05-20 09:00:00 AND MORE past the head",
+                                          "2024-05-20 09:00:00 and more past the head, longer",
+                                          "2024-05-20 09:00:00 and more past the heac",
+                                          "提醒提醒提醒提醒提醒提醒提醒提醒提醒提醒提醒提醒甲",
+                                          "提醒提醒提醒提醒提醒提醒提醒提醒提醒提醒提醒提醒乙"};
+  std::vector<TEventRow> rows;
+  for (size_t i = 0; i < 60; ++i)
+    rows.push_back({std::to_string(i), {texts[i * 7 % texts.size()], texts[i * 3 % texts.size()]}, -1, std::nullopt});
+  TEventListRows sorted;
+  sorted.SetRows(rows);
+  std::vector<size_t> expected(rows.size());
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+  const std::vector<int> clicks[] = {{7, -1}, {-1, 6}, {6, -1}, {-1, 7}, {7, -1}, {6, -1}};
+  for (const std::vector<int>& marks : clicks) {
+    const size_t column = marks[0] >= 0 ? 0 : 1;
+    const bool descending = marks[column] == 6;
+    std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+      const std::string ka = Key(rows[a].Texts[column]), kb = Key(rows[b].Texts[column]);
+      return descending ? kb < ka : ka < kb;
+    });
+    sorted.Sort(marks, RemindSortMarks);
+    ASSERT_EQ(sorted.RowCount(), static_cast<int>(rows.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+      ASSERT_EQ(sorted.Row(static_cast<int>(i)).ID, rows[expected[i]].ID) << "row " << i << ", marks " << marks[0] << " " << marks[1];
+  }
+}
+
 // --- The event export file ---
 
 TEST_F(EventPagesTest, AnExportedFileImportsAgainUnderNewIds) {
