@@ -49,6 +49,21 @@ void BM_SortRemindList(benchmark::State& state) {
 }
 BENCHMARK(BM_SortRemindList)->Arg(kBenchReminders)->Arg(kBigBenchReminders)->Unit(benchmark::kMillisecond);
 
+// A click on another header than the list's sort after the list is filled:
+// the caption and the remind time in turn, each ranking its column's keys.
+void BM_FirstSortRemindList(benchmark::State& state) {
+  TFrmMain& form = Window(state);
+  int column = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    form.FillRemindList();
+    state.ResumeTiming();
+    form.lvRemindColumnClick(column);
+    column = 1 - column;
+  }
+}
+BENCHMARK(BM_FirstSortRemindList)->Arg(kBenchReminders)->Arg(kBigBenchReminders)->Unit(benchmark::kMillisecond);
+
 // The calendar page's next-month button, months with every reminder's links.
 void BM_CalendarNextMonth(benchmark::State& state) {
   TFrmMain& form = Window(state);
