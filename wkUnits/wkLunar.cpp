@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "platform/rtl/Math.h"
@@ -68,13 +69,15 @@ TLunarDay AstroLunarDay(int64_t day) {
 
 TDateTime TermInstantUT(int year, int angleIndex) { return SolarTermInstantUT(year, angleIndex); }
 
-// The last day outside the table that LunarDateCode computed.
-struct TLunarDayCache {
-  bool filled = false;
-  int64_t day = 0;
-  TLunarDay lunar;
+// The codes of the days asked last, by day number: stepping a lunar series
+// asks about the same few days again and again.
+struct TLunarCodeCache {
+  static constexpr size_t kSize = 256;
+  std::array<int64_t, kSize> days;
+  std::array<int, kSize> codes{};
+  TLunarCodeCache() { days.fill(std::numeric_limits<int64_t>::min()); }
 };
-thread_local TLunarDayCache g_LunarDayCache;
+thread_local TLunarCodeCache g_LunarCodes;
 
 // The day's number within the Gregorian year it lies in.
 int DayOfYear(TDateTime date, int year) {
@@ -137,17 +140,23 @@ int DayOfYearNumber(TDateTime date) {
 }
 
 int LunarDateCode(TDateTime date) {
+  // A time that rounds to the next midnight is not cached: its year is the
+  // next day's and its day of the year this day's.
+  const int64_t dayNumber = DateDayNumber(date);
+  const bool cacheable = Trunc(date) == dayNumber;
+  TLunarCodeCache& cache = g_LunarCodes;
+  const size_t slot = static_cast<uint64_t>(dayNumber) % TLunarCodeCache::kSize;
+  if (cacheable && cache.days[slot] == dayNumber) return cache.codes[slot];
   int year, month, day;
   DecodeDate(date, year, month, day);
-  if (year >= LunarTableFirstYear && year <= LunarTableLastYear) return TableLunarDateCode(year, DayOfYear(date, year));
-  TLunarDayCache& cache = g_LunarDayCache;
-  const int64_t whole = Trunc(date);
-  if (!cache.filled || cache.day != whole) {
-    cache.lunar = AstroLunarDay(whole);
-    cache.day = whole;
-    cache.filled = true;
+  const int code = year >= LunarTableFirstYear && year <= LunarTableLastYear
+                       ? TableLunarDateCode(year, DayOfYear(date, year))
+                       : Code(AstroLunarDay(Trunc(date)));
+  if (cacheable) {
+    cache.days[slot] = dayNumber;
+    cache.codes[slot] = code;
   }
-  return Code(cache.lunar);
+  return code;
 }
 
 std::string LunarMonthName(TDateTime date) {

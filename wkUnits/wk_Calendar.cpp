@@ -189,9 +189,9 @@ struct TwkCalendar::TEntryIndex {
     dayBook.Build(grid.DayBook_List);
     task.Build(grid.Holiday_Task);
     // In the links' order, which is each day's order.
-    for (const TCalendarLink& link : grid.otherLinks_)
-      if (const size_t day = DayIndex(link.Month, link.Day); day < other.size())
-        other[day].push_back({link.Caption, link.Url, -1, grid.Color_Other, !link.Url.empty()});
+    for (size_t i = 0; i < grid.otherLinks_.size(); ++i)
+      if (const size_t day = DayIndex(grid.otherLinks_[i].Month, grid.otherLinks_[i].Day); day < other.size())
+        other[day].push_back(i);
   }
   // 1.1 .. 12.31 as 0 .. 12 * 32 - 1, past that for no date.
   static size_t DayIndex(int month, int day) {
@@ -199,7 +199,7 @@ struct TwkCalendar::TEntryIndex {
   }
 
   TKeyed lunar, terms, solar, dayBook, task;
-  std::array<std::vector<TCellEntry>, 12 * 32> other;  // the links' entries by DayIndex
+  std::array<std::vector<size_t>, 12 * 32> other;  // the links' places by DayIndex
 };
 
 TwkCalendar::TwkCalendar(QWidget* AOwner) : QTableWidget(kRows, kCols, AOwner), documents_(kCols * kRows) {
@@ -482,7 +482,10 @@ void TwkCalendar::HolidayEntries(const TEntryIndex& Index, TDateTime D, std::vec
   });
   each(Index.dayBook, Index.dayBook.Of(key), false, [&](const TItems& items, int) { add(items, Color_DayBook, true); });
   if (const size_t day = TEntryIndex::DayIndex(m, d); day < Index.other.size())
-    Entries.insert(Entries.end(), Index.other[day].begin(), Index.other[day].end());
+    for (const size_t i : Index.other[day]) {
+      const TCalendarLink& link = otherLinks_[i];
+      Entries.push_back({link.Caption, link.Url, -1, Color_Other, !link.Url.empty()});
+    }
   each(Index.task, Index.task.Of(key), false, [&](const TItems& items, int) { add(items, Color_Task, true); });
 }
 

@@ -113,6 +113,12 @@ void DecodeTime(TDateTime time, int& hour, int& min, int& sec, int& msec) {
   msec = static_cast<int>(ms % 1000);
 }
 
+int64_t DateDayNumber(TDateTime date) {
+  int64_t d, ms;
+  SplitDateTime(date, d, ms);
+  return d;
+}
+
 int DayOfWeek(TDateTime date) {
   int64_t d, ms;
   SplitDateTime(date, d, ms);

@@ -42,6 +42,9 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec);  // raises EConvertE
 // The decoders raise EConvertError for a value outside the years 1..9999.
 void DecodeDate(TDateTime date, int& year, int& month, int& day);
 void DecodeTime(TDateTime time, int& hour, int& min, int& sec, int& msec);
+// The day DecodeDate decodes, counted from 1899-12-30 (a time within half a
+// millisecond of midnight rounds to the next day).
+int64_t DateDayNumber(TDateTime date);
 int DayOfWeek(TDateTime date);  // 1 = Sunday .. 7 = Saturday
 // The ISO 8601 week 1..53: weeks start on Monday, week 1 holds the year's
 // first Thursday (so 1 January may lie in week 52 or 53 of the year before).

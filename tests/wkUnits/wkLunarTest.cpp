@@ -53,6 +53,23 @@ TEST(wkLunarTest, LunarDateCodeOfTellingDays) {
   }
 }
 
+// The days asked before (days that share a place in the codes kept, a time
+// that rounds to the next midnight, days outside the table) change no code.
+TEST(wkLunarTest, ACodeDoesNotDependOnTheDaysAskedBefore) {
+  std::vector<TDateTime> days;
+  for (int i = 0; i < 800; ++i) days.push_back(Day(2023, 1, 1) + i);
+  for (int i = 0; i < 40; ++i) days.push_back(Day(2050, 12, 20) + i);  // into the computed years
+  days.push_back(Day(2023, 12, 31) + 0.9999999999);  // rounds to 1 January 2024
+  days.push_back(Day(1899, 12, 29) + 0.25);
+  std::vector<int> forwards, backwards(days.size());
+  for (TDateTime day : days) forwards.push_back(LunarDateCode(day));
+  for (size_t i = days.size(); i-- > 0;) backwards[i] = LunarDateCode(days[i]);
+  EXPECT_EQ(forwards, backwards);
+  for (size_t i = 0; i < days.size(); i += 256) EXPECT_EQ(LunarDateCode(days[i]), forwards[i]) << i;
+  EXPECT_EQ(forwards[0], 1210) << "2023-01-01";
+  EXPECT_EQ(forwards[256], 730) << "2023-09-14, 256 days on";
+}
+
 TEST(wkLunarTest, DayOfYearNumberCountsFromFirstJanuary) {
   EXPECT_EQ(DayOfYearNumber(Day(2023, 1, 1) + 0.75), 1);
   EXPECT_EQ(DayOfYearNumber(Day(2023, 12, 31)), 365);
