@@ -64,11 +64,20 @@ void BM_FirstSortRemindList(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstSortRemindList)->Arg(kBenchReminders)->Arg(kBigBenchReminders)->Unit(benchmark::kMillisecond);
 
-// The calendar page's next-month button, months with every reminder's links.
+// The calendar page's next-month and previous-month buttons in turn, from
+// the bench's month (months with every reminder's links): a run stays on
+// the same two months however many iterations it takes.
 void BM_CalendarNextMonth(benchmark::State& state) {
   TFrmMain& form = Window(state);
   form.SelectPage(11);
-  for (auto _ : state) form.btnNextMonthClick();
+  bool next = true;
+  for (auto _ : state) {
+    if (next)
+      form.btnNextMonthClick();
+    else
+      form.btnPrevMonthClick();
+    next = !next;
+  }
 }
 BENCHMARK(BM_CalendarNextMonth)->Arg(kBenchReminders)->Arg(kBigBenchReminders)->Unit(benchmark::kMillisecond);
 

@@ -228,6 +228,8 @@ void ForEachMonthAlarm(int count, R remindAt, TDateTime date, F onAlarm) {
       const int64_t alarmDay = DayOfSeconds(alarm) - firstDay + 1;
       if (alarmDay >= d && alarmDay < same && alarmDay <= days)
         onAlarm(remind, month, static_cast<int>(alarmDay), alarm);
+      // The next alarm lies at least the quiet days later.
+      if (alarmDay >= d && alarms.QuietDays() > 0 && alarmDay + alarms.QuietDays() > days) break;
       d = same;
     }
   }

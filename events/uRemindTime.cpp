@@ -208,6 +208,8 @@ TDayAlarms::TDayAlarms(const TRemindRec& Remind) : remind_(Remind) {
     weekdays_ = ListedWeekdays(Remind.WeekN);
     weekday_ = IsoWeekdayOf(DateTimeToSeconds(Remind.StartTime));
   } else if (unit_ == 0) {
+    if (!Remind.isHaveFinishTime && (Remind.RecurringType == srkMonthly || Remind.RecurringType == srkYearly))
+      quietDays_ = (Remind.RecurringType == srkYearly ? 12 * 28 : 28) * int64_t{Remind.RecurringNum};
     return;
   }
   const TSeries s = SeriesOf(Remind, DateTimeToSeconds(Remind.StartTime));

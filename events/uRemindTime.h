@@ -24,6 +24,10 @@ class TDayAlarms {
   explicit TDayAlarms(const TRemindRec& Remind);
   // DayStart: the first second of a day of the years 1..9999.
   int64_t On(int64_t DayStart) const;
+  // Of a monthly or yearly series without an end: the days that surely pass
+  // from one occurrence to the next (28 a month, a clamped day included);
+  // else 0.
+  int64_t QuietDays() const { return quietDays_; }
 
  private:
   const TRemindRec& remind_;
@@ -33,6 +37,7 @@ class TDayAlarms {
   unsigned weekdays_ = 0;                      // of a week series: the listed ISO weekdays, and
   int weekday_ = 0;                            // that of its start (1..7)
   int64_t start_ = 0, limit_ = 0, every_ = 0;  // the series
+  int64_t quietDays_ = 0;
 };
 
 // The weekly step: the first listed weekday, at T's time of day, from T's

@@ -376,6 +376,7 @@ void TFrmMain::ShowCalendarDate(TDateTime Date) {
   if (key != calendarLinksKey_) {  // the links of a month change only with the store
     calendarLinksKey_ = key;
     std::vector<TCalendarLink> links;
+    links.reserve(wkCal->OtherLinks().size());  // a month has about as many as the last
     wkCal->Holiday_Task.Clear();
     if (g_EventDB && ShowRemindListAtcaf) g_EventDB->MonthRemindLinks(links, Date);
     wkCal->SetOtherLinks(std::move(links));

@@ -189,9 +189,8 @@ struct TwkCalendar::TEntryIndex {
     dayBook.Build(grid.DayBook_List);
     task.Build(grid.Holiday_Task);
     // In the links' order, which is each day's order.
-    for (size_t i = 0; i < grid.otherLinks_.size(); ++i)
-      if (const size_t day = DayIndex(grid.otherLinks_[i].Month, grid.otherLinks_[i].Day); day < other.size())
-        other[day].push_back(i);
+    for (const TCalendarLink& link : *grid.otherLinks_)
+      if (const size_t day = DayIndex(link.Month, link.Day); day < other.size()) other[day].push_back(&link);
   }
   // 1.1 .. 12.31 as 0 .. 12 * 32 - 1, past that for no date.
   static size_t DayIndex(int month, int day) {
@@ -199,7 +198,7 @@ struct TwkCalendar::TEntryIndex {
   }
 
   TKeyed lunar, terms, solar, dayBook, task;
-  std::array<std::vector<size_t>, 12 * 32> other;  // the links' places by DayIndex
+  std::array<std::vector<const TCalendarLink*>, 12 * 32> other;  // the links by DayIndex
 };
 
 TwkCalendar::TwkCalendar(QWidget* AOwner) : QTableWidget(kRows, kCols, AOwner), documents_(kCols * kRows) {
@@ -302,7 +301,7 @@ void TwkCalendar::SetCalUseCurrentDate(bool Value) {
 }
 
 void TwkCalendar::SetOtherLinks(std::vector<TCalendarLink> Links) {
-  otherLinks_ = std::move(Links);
+  otherLinks_ = std::make_shared<const std::vector<TCalendarLink>>(std::move(Links));
   ++otherLinksChanges_;
 }
 
@@ -351,16 +350,15 @@ void TwkCalendar::RebuildCells() {
     for (int col = 0; col < kCols; ++col) {
       SetCellText(col, row, GetCellText(col, row, weekNumbers));
       if (!readEntries) continue;
-      std::vector<TCellEntry> entries;
+      TDayEntries day;
       const int n = DayOfCell(col, row);
       if (ShowHolidy && row > 0 && col > 0 && n >= 1 && n <= DaysInCurrentMonth())
-        HolidayEntries(*index, EncodeDate(CalYear(), CalMonth(), n), entries);
+        HolidayEntries(*index, EncodeDate(CalYear(), CalMonth(), n), day);
       TCellDocument& cell = documents_[row * kCols + col];
-      if (cell.entries != entries) {
-        cell.entries = std::move(entries);
-        cell.doc.reset();
-      }
+      if (!(cell.day == day)) cell.doc.reset();
+      cell.day = std::move(day);
     }
+  if (readEntries) shownLinks_ = otherLinks_;
   viewport()->update();
   MoveFocusToDay();
   if (showBackground_) LoadBackground();
@@ -424,7 +422,35 @@ std::string TwkCalendar::GetCellText(int ACol, int ARow, const TStringList& Week
   return FormatCellHtml(IntToStr(n), color, flags) + FormatCellHtml(" " + lunar, clGray, 0);
 }
 
-void TwkCalendar::HolidayEntries(const TEntryIndex& Index, TDateTime D, std::vector<TCellEntry>& Entries) const {
+template <typename F>
+void TwkCalendar::TDayEntries::ForEach(size_t Count, F Take) const {
+  const size_t end = std::min(Count, Size());
+  for (size_t i = 0; i < end; ++i)
+    if (i < linksAt) {
+      const TCellEntry& e = entries[i];
+      Take(TEntryText{e.caption, e.url, e.icon, e.color, e.link});
+    } else if (i < linksAt + links.size()) {
+      const TCalendarLink& link = *links[i - linksAt];
+      Take(TEntryText{link.Caption, link.Url, -1, linkColor, !link.Url.empty()});
+    } else {
+      const TCellEntry& e = entries[i - links.size()];
+      Take(TEntryText{e.caption, e.url, e.icon, e.color, e.link});
+    }
+}
+
+bool TwkCalendar::TDayEntries::operator==(const TDayEntries& Other) const {
+  if (entries != Other.entries || linksAt != Other.linksAt || links.size() != Other.links.size() ||
+      (!links.empty() && linkColor != Other.linkColor))
+    return false;
+  for (size_t i = 0; i < links.size(); ++i) {
+    const TCalendarLink &a = *links[i], &b = *Other.links[i];
+    if (&a != &b && (a.Caption != b.Caption || a.Url != b.Url)) return false;
+  }
+  return true;
+}
+
+void TwkCalendar::HolidayEntries(const TEntryIndex& Index, TDateTime D, TDayEntries& Day) const {
+  std::vector<TCellEntry>& Entries = Day.entries;
   const int year = CalYear();
   const auto add = [&](const TItems& items, TColor color, bool link) {
     TCellEntry entry{std::string(FindItem(items, "Caption").value_or("")),
@@ -481,15 +507,13 @@ void TwkCalendar::HolidayEntries(const TEntryIndex& Index, TDateTime D, std::vec
     add(entry, Color_Solar, true);
   });
   each(Index.dayBook, Index.dayBook.Of(key), false, [&](const TItems& items, int) { add(items, Color_DayBook, true); });
-  if (const size_t day = TEntryIndex::DayIndex(m, d); day < Index.other.size())
-    for (const size_t i : Index.other[day]) {
-      const TCalendarLink& link = otherLinks_[i];
-      Entries.push_back({link.Caption, link.Url, -1, Color_Other, !link.Url.empty()});
-    }
+  Day.linksAt = Entries.size();
+  Day.linkColor = Color_Other;
+  if (const size_t day = TEntryIndex::DayIndex(m, d); day < Index.other.size()) Day.links = Index.other[day];
   each(Index.task, Index.task.Of(key), false, [&](const TItems& items, int) { add(items, Color_Task, true); });
 }
 
-void TwkCalendar::AppendEntryHtml(std::string& Html, const TCellEntry& Entry) {
+void TwkCalendar::AppendEntryHtml(std::string& Html, const TEntryText& Entry) {
   Html.append("<BR>");
   if (Entry.icon >= 0) Html.append("<IMG src=\"idx:").append(IntToStr(Entry.icon)).append("\">");
   if (Entry.link) {
@@ -504,14 +528,15 @@ void TwkCalendar::AppendEntryHtml(std::string& Html, const TCellEntry& Entry) {
 }
 
 std::string TwkCalendar::GetHolidayText(bool Html, TDateTime D) const {
-  std::vector<TCellEntry> entries;
-  HolidayEntries(TEntryIndex(*this), D, entries);
+  TDayEntries day;
+  HolidayEntries(TEntryIndex(*this), D, day);
   std::string text;
-  for (const TCellEntry& entry : entries)
+  day.ForEach(day.Size(), [&](const TEntryText& entry) {
     if (Html)
       AppendEntryHtml(text, entry);
     else
       text.append(entry.caption).append("\r\n");
+  });
   return text;
 }
 
@@ -527,20 +552,22 @@ std::string TwkCalendar::Cells(int ACol, int ARow) const {
   const QTableWidgetItem* cell = item(ARow, ACol);
   if (!cell) return "";
   std::string html = FromQ(cell->text());
-  for (const TCellEntry& entry : documents_[ARow * kCols + ACol].entries) AppendEntryHtml(html, entry);
+  const TDayEntries& day = documents_[ARow * kCols + ACol].day;
+  day.ForEach(day.Size(), [&](const TEntryText& entry) { AppendEntryHtml(html, entry); });
   return html;
 }
 
 bool TwkCalendar::HasComment(int ACol, int ARow) const {
   if (ACol < 0 || ACol >= kCols || ARow < 0 || ARow >= kRows) return false;
-  const size_t entries = documents_[ARow * kCols + ACol].entries.size();
+  const size_t entries = documents_[ARow * kCols + ACol].day.Size();
   return entries > 0 && rowHeight(ARow) < static_cast<int>(entries + 1) * FontPixelHeight(font());
 }
 
 std::string TwkCalendar::CellComment(int ACol, int ARow) const {
   if (!HasComment(ACol, ARow)) return "";
   std::string comment;
-  for (const TCellEntry& entry : documents_[ARow * kCols + ACol].entries) comment.append(entry.caption).append("\r\n");
+  const TDayEntries& day = documents_[ARow * kCols + ACol].day;
+  day.ForEach(day.Size(), [&](const TEntryText& entry) { comment.append(entry.caption).append("\r\n"); });
   return comment;
 }
 
@@ -562,8 +589,8 @@ QTextDocument& TwkCalendar::CellDocument(int ACol, int ARow) const {
     for (int i = 0; i < Images.size(); ++i)
       doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("idx:%1").arg(i)), Images[i]);
     std::string html = FromQ(item(ARow, ACol)->text());
-    const std::vector<TCellEntry>& entries = cell.entries;
-    for (size_t n = 0; n + 1 < static_cast<size_t>(lines) && n < entries.size(); ++n) AppendEntryHtml(html, entries[n]);
+    cell.day.ForEach(static_cast<size_t>(std::max(lines - 1, 0)),
+                     [&](const TEntryText& entry) { AppendEntryHtml(html, entry); });
     doc.setHtml(ToQ(html));
   }
   const int width = columnWidth(ACol);

@@ -90,7 +90,7 @@ class TwkCalendar : public QTableWidget {
   TStringList Holiday_Solar, Holiday_Lunar, Holiday_Task, DayBook_List;
   // The reminders' links (Color_Other), on their days after the day book's
   // entries, in this order; they take effect at the next rebuild.
-  const std::vector<TCalendarLink>& OtherLinks() const { return otherLinks_; }
+  const std::vector<TCalendarLink>& OtherLinks() const { return *otherLinks_; }
   void SetOtherLinks(std::vector<TCalendarLink> Links);
   // The pictures that Icon items name by index; an index without one shows
   // no picture. The grid has none of its own.
@@ -155,10 +155,30 @@ class TwkCalendar : public QTableWidget {
     bool link = false;
     bool operator==(const TCellEntry&) const = default;
   };
+  // An entry's texts wherever they are held.
+  struct TEntryText {
+    const std::string &caption, &url;
+    int icon;
+    TColor color;
+    bool link;
+  };
+  // A day's entries in order. The reminders' links are not copied: they
+  // come at linksAt among the others, pointing into the links shown.
+  struct TDayEntries {
+    std::vector<TCellEntry> entries;
+    size_t linksAt = 0;
+    std::vector<const TCalendarLink*> links;
+    TColor linkColor = 0;
+    size_t Size() const { return entries.size() + links.size(); }
+    // Take(TEntryText) for each of the first Count entries.
+    template <typename F>
+    void ForEach(size_t Count, F Take) const;
+    bool operator==(const TDayEntries& Other) const;
+  };
   std::string GetCellText(int ACol, int ARow, const TStringList& WeekNumbers) const;
   // Appends the day's entries.
-  void HolidayEntries(const TEntryIndex& Index, TDateTime D, std::vector<TCellEntry>& Entries) const;
-  static void AppendEntryHtml(std::string& Html, const TCellEntry& Entry);
+  void HolidayEntries(const TEntryIndex& Index, TDateTime D, TDayEntries& Day) const;
+  static void AppendEntryHtml(std::string& Html, const TEntryText& Entry);
   void SetCellText(int ACol, int ARow, const std::string& Text);
   void LoadSolarTerms(int Year);
   void LoadBackground();
@@ -173,7 +193,9 @@ class TwkCalendar : public QTableWidget {
   bool showBackground_ = true;
   bool rebuilding_ = false;
   TStringList solarTerms_;
-  std::vector<TCalendarLink> otherLinks_;
+  std::shared_ptr<const std::vector<TCalendarLink>> otherLinks_ = std::make_shared<std::vector<TCalendarLink>>();
+  // The links that the cells' entries point at, kept while they do.
+  std::shared_ptr<const std::vector<TCalendarLink>> shownLinks_;
   uint64_t otherLinksChanges_ = 0;
   int solarTermsYear_ = 0;
   QImage background_;
@@ -181,7 +203,7 @@ class TwkCalendar : public QTableWidget {
   std::string pressedAnchor_;
   // A cell's entries, and its document, laid out when first painted.
   struct TCellDocument {
-    std::vector<TCellEntry> entries;
+    TDayEntries day;
     std::unique_ptr<QTextDocument> doc;
     int lines = 0;  // of the cell's text in it
   };

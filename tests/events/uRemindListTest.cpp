@@ -321,6 +321,14 @@ TEST_F(RemindListTest, MarksAreThoseOfAskingDayByDay) {
       Add(r);
       ++n;
     }
+  // Monthly and yearly series on days that clamp, also of the lunar calendar.
+  for (bool lunar : {false, true})
+    for (int day : {1, 29, 30, 31})
+      for (TRecurringType type : {srkMonthly, srkYearly}) {
+        TRemindRec r = MakeRemind(type, 1, DT(2023, lunar ? 1 : 12, day, 9, 0), "c" + std::to_string(n++));
+        r.isLunar = lunar;
+        Add(r);
+      }
   TStringList marks;
   store->BuildMonthMarks(marks, DT(2024, 3, 15));
   std::vector<std::string> expected;

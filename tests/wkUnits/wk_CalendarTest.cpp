@@ -586,6 +586,34 @@ TEST_F(CalendarTest, ARebuildReadsTheEntriesOnlyAfterAChange) {
   EXPECT_EQ(grid.Cells(c12.x(), c12.y()).find("Changed"), std::string::npos);
 }
 
+// Links handed over show from the next rebuild on, the cells drawing the
+// ones they were made with until then; links with the same texts keep the
+// cells' documents.
+TEST_F(CalendarTest, HandedOverLinksShowFromTheNextRebuild) {
+  TwkCalendar grid;
+  grid.SetOtherLinks({{5, 12, "First", "ID=1"}, {5, 12, "Second", "ID=2"}});
+  grid.SetCalDate(EncodeDate(2009, 5, 1));
+  Show(grid);
+  const QPoint c12 = CellOfDay(grid, 12);
+  grid.SetOtherLinks({{5, 12, "Other", "ID=3"}});
+  grid.repaint();
+  EXPECT_NE(grid.Cells(c12.x(), c12.y()).find("Second"), std::string::npos);
+  grid.RebuildCells();
+  const std::string cell = grid.Cells(c12.x(), c12.y());
+  EXPECT_NE(cell.find("<A href=\"ID=3\"><FONT color=\"" + ColorToHtmlStr(grid.Color_Other) + "\">Other</FONT></A>"),
+            std::string::npos)
+      << cell;
+  EXPECT_EQ(cell.find("First"), std::string::npos);
+  grid.CellDocument(c12.x(), c12.y()).setObjectName("laid out");
+  grid.SetOtherLinks({{5, 12, "Other", "ID=3"}});
+  grid.RebuildCells();
+  EXPECT_EQ(grid.CellDocument(c12.x(), c12.y()).objectName(), "laid out");
+  grid.SetOtherLinks({{5, 12, "Other", "ID=4"}});
+  grid.RebuildCells();
+  EXPECT_EQ(grid.CellDocument(c12.x(), c12.y()).objectName(), "");
+  grid.repaint();
+}
+
 TEST_F(CalendarTest, SavesTheCellsAsAnHtmlTable) {
   TwkCalendar grid;
   grid.SetOtherLinks({{5, 12, "Dentist", "ID=7"}});
