@@ -1,6 +1,6 @@
 // One second of a clock panel: the item timer's tick, which marks the timed
 // item dirty and repaints the dirty part (tmrTimer -> RefreshSkin(false)),
-// for each default skin that ticks every second. The clock moves one second
+// for each default skin that ticks every second and the analogue clock. The clock moves one second
 // per tick, so the digits change as on the desktop. The cold runs first
 // push the panel's code and data out of the processor's caches, as a second
 // of idle on a busy desktop does.
@@ -56,6 +56,8 @@ void BM_PanelTick(benchmark::State& state, const char* skinFile, bool cold) {
 }
 BENCHMARK_CAPTURE(BM_PanelTick, digital_clock, "数字时钟\\Rewind.ini", false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PanelTick, digital_clock_cold, "数字时钟\\Rewind.ini", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PanelTick, analogue_clock, "指针时钟\\Clock.ini", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PanelTick, analogue_clock_cold, "指针时钟\\Clock.ini", true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PanelTick, default_panel, "Default\\default.ini", false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PanelTick, default_panel_cold, "Default\\default.ini", true)->Unit(benchmark::kMicrosecond);
 

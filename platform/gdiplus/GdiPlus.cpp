@@ -97,6 +97,9 @@ QColor ToQColor(TARGB c) { return QColor(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF
 
 QRectF ToQRect(const TGPRectF& r) { return QRectF(r.X, r.Y, r.Width, r.Height); }
 
+// The largest text drawn from a picture, in pixels.
+constexpr qint64 kMaxTextPicturePixels = 256 * 256;
+
 // A coordinate the raster can place: finite, and within float's whole pixels.
 // Picture turned onto the parallelogram whose top-left, top-right and
 // bottom-left corners are Dest, blended over Target inside Clip, both
@@ -262,6 +265,57 @@ class TPictureCache {
 TPictureCache& PictureCache() {
   static TPictureCache cache;
   return cache;
+}
+
+// A text laid out in a rectangle: drawn once into a picture of its own,
+// which is blended wherever it is drawn again. Laying out and shaping a
+// line costs more than blending its picture, and a ticking panel draws the
+// same texts again and again; one text always looks the same.
+struct TTextKey {
+  QString Text;
+  QFont Font;
+  QRgb Color;
+  Qt::Alignment Alignment;
+  QSizeF Size;
+  QPointF Phase;  // the layout's offset from the whole pixel it starts in
+  QPainter::RenderHints Hints;
+  bool operator==(const TTextKey&) const = default;
+};
+
+// The pictures of the texts drawn lately, most recent first.
+class TTextPictures {
+ public:
+  // Key's picture, made by Make() unless it was drawn lately.
+  template <typename F>
+  const QImage& Picture(const TTextKey& Key, F Make) {
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [&Key](const TEntry& e) { return e.Key == Key; });
+    if (it != entries_.end()) {
+      entries_.splice(entries_.begin(), entries_, it);
+      return entries_.front().Picture;
+    }
+    entries_.push_front({Key, Make()});
+    bytes_ += entries_.front().Picture.sizeInBytes();
+    while (entries_.size() > 1 && (entries_.size() > kCount || bytes_ > kBytes)) {
+      bytes_ -= entries_.back().Picture.sizeInBytes();
+      entries_.pop_back();
+    }
+    return entries_.front().Picture;
+  }
+
+ private:
+  struct TEntry {
+    TTextKey Key;
+    QImage Picture;
+  };
+  static constexpr size_t kCount = 32;
+  static constexpr qsizetype kBytes = 1 << 20;
+  std::list<TEntry> entries_;
+  qsizetype bytes_ = 0;
+};
+
+TTextPictures& TextPictures() {
+  thread_local TTextPictures pictures;
+  return pictures;
 }
 
 }  // namespace
@@ -509,14 +563,46 @@ void TGPGraphics::DrawString(const std::string& Text, const TGPFont& Font, const
   Touch(layout);
   // The text is clipped to its layout: none of it would show outside the clip.
   if (painter_.hasClipping() && !painter_.clipBoundingRect().intersects(layout)) return;
-  painter_.save();
-  painter_.setFont(HintedFont(Font));
-  painter_.setPen(ToQColor(Color));
-  painter_.setClipRect(layout, Qt::IntersectClip);
+  const QString text = NormalizedBreaks(Text);
+  const QFont font = HintedFont(Font);
+  const QColor color = ToQColor(Color);
   // Lines break between words, and inside a word too long for the line.
   QTextOption option(HorizontalFlags(Format.Alignment) | VerticalFlags(Format.LineAlignment));
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  painter_.drawText(layout, NormalizedBreaks(Text), option);
+  const auto draw = [&](QPainter& painter, const QRectF& rect) {
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.drawText(rect, text, option);
+  };
+  // Where the world moves by whole pixels and the text blends as usual, it
+  // comes from its picture.
+  const QTransform& world = painter_.transform();
+  const QRectF onTarget = world.mapRect(layout);
+  const QRect box = onTarget.toAlignedRect();
+  if (world.type() <= QTransform::TxTranslate && painter_.opacity() == 1 &&
+      painter_.compositionMode() == QPainter::CompositionMode_SourceOver &&
+      qint64(box.width()) * box.height() <= kMaxTextPicturePixels) {
+    const TTextKey key{text, font, color.rgba(), option.alignment(), layout.size(), onTarget.topLeft() - box.topLeft(),
+                       painter_.renderHints()};
+    const QImage& picture = TextPictures().Picture(key, [&] {
+      QImage made(box.size(), QImage::Format_ARGB32_Premultiplied);
+      made.setDotsPerMeterX(target_.Image().dotsPerMeterX());
+      made.setDotsPerMeterY(target_.Image().dotsPerMeterY());
+      made.fill(Qt::transparent);
+      QPainter painter(&made);
+      painter.setRenderHints(painter_.renderHints());
+      draw(painter, onTarget.translated(-box.topLeft()));
+      return made;
+    });
+    painter_.save();
+    painter_.resetTransform();
+    painter_.drawImage(box.topLeft(), picture);
+    painter_.restore();
+    return;
+  }
+  painter_.save();
+  draw(painter_, layout);
   painter_.restore();
 }
 

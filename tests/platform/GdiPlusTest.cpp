@@ -10,6 +10,7 @@
 #include <memory>
 #include <numbers>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 #include "platform/rtl/Text.h"
@@ -603,4 +604,71 @@ TEST(GdiPlusFonts, SizeIsInPixelsAndStyleBitsApply) {
     int pixels;
   } sizes[] = {{12.4f, 12}, {0.4f, 1}, {-5, 1}, {1000, 1000}, {2147483647.0f, 1000}, {std::nanf(""), 1}};
   for (const Case& c : sizes) EXPECT_EQ(TGPFont("Arial", c.size, 0).Font().pixelSize(), c.pixels) << c.size;
+}
+
+// A text drawn again and again (a panel's tick) looks as its first drawing
+// did, over any background and under any clip, and any change of the text,
+// its font, colour, size, place within a pixel or the drawing's hints shows.
+TEST(GdiPlusText, TextDrawnAgainLooksAsDrawnTheFirstTime) {
+  struct Case {
+    const char* name;
+    std::string text;
+    TGPFont font;
+    TGPRectF rect;
+    TStringFormat format;
+    TARGB color;
+    bool smooth;
+  };
+  const TGPFont arial("Arial", 13, 0), bold("Arial", 13, FontStyleBold), marked("Arial", 13, FontStyleUnderline);
+  const TGPFont song("宋体", 14, 0);
+  const std::string date = "12月18日 星期五";
+  const Case cases[] = {
+      {"date", date, song, {10, 6, 120, 20}, {}, MakeARGB(255, 107, 115, 128), false},
+      {"another colour", date, song, {10, 6, 120, 20}, {}, MakeARGB(255, 255, 255, 255), false},
+      {"translucent", date, song, {10, 6, 120, 20}, {}, MakeARGB(180, 200, 30, 30), false},
+      {"another text", "12月19日 星期六", song, {10, 6, 120, 20}, {}, MakeARGB(255, 107, 115, 128), false},
+      {"within a pixel", date, song, {10.5f, 6.25f, 120, 20}, {}, MakeARGB(255, 107, 115, 128), false},
+      {"elsewhere", date, song, {31, 15, 120, 20}, {}, MakeARGB(255, 107, 115, 128), false},
+      {"narrower, wrapped", "Wrapped at the word break", arial, {4, 2, 70, 40}, {}, MakeARGB(255, 0, 0, 0), false},
+      {"centred", "Wrapped at the word break", arial, {4, 2, 70, 40},
+       {TStringAlignment::Center, TStringAlignment::Center}, MakeARGB(255, 0, 0, 0), false},
+      {"bold", "CPU 8%", bold, {60, 10, 60, 18}, {TStringAlignment::Far, {}}, MakeARGB(255, 255, 255, 255), false},
+      {"underlined, smoothed", "CPU 8%", marked, {60, 10, 60, 18}, {TStringAlignment::Far, {}},
+       MakeARGB(255, 255, 255, 255), true},
+      {"cut by its rectangle", "Longer than its rectangle", arial, {20, 8, 50, 9}, {}, MakeARGB(255, 0, 80, 0),
+       false},
+      {"lines, the last cut", "测试短信的内容 message text\r\n测试短信的内容 message text\r\n测试短信", song,
+       {3, 2, 150, 40}, {}, MakeARGB(255, 43, 52, 69), false},
+  };
+  // Behind the text: a face, a gradient, nothing, and a face with a clip
+  // that cuts the text.
+  const auto background = [](int kind) {
+    QImage image(160, 50, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        image.setPixelColor(x, y, kind == 0 || kind == 3 ? QColor(240, 240, 235)
+                                  : kind == 1            ? QColor(x, 255 - 4 * y, 120, 128 + y)
+                                                         : QColor(0, 0, 0, 0));
+    return image;
+  };
+  const auto draw = [&](const Case& c, int kind) {
+    TGPBitmap target(background(kind));
+    TGPGraphics g(target);
+    if (c.smooth) g.SetSmoothingMode(TSmoothingMode::AntiAlias);
+    g.SetTextRenderingHint(TTextRenderingHint::AntiAlias);
+    if (kind == 3) g.SetClip({0, 0, 100, 24});
+    g.DrawString(c.text, c.font, c.rect, c.format, c.color);
+    return target.Image().copy();
+  };
+  // Each first drawn on a thread of its own, where no text was drawn before.
+  std::vector<std::array<QImage, 4>> firstDrawn(std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    for (int kind = 0; kind < 4; ++kind) std::thread([&, i, kind] { firstDrawn[i][kind] = draw(cases[i], kind); }).join();
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < std::size(cases); ++i)
+      for (int kind = 0; kind < 4; ++kind) {
+        const QImage drawn = draw(cases[i], kind);
+        EXPECT_EQ(drawn, firstDrawn[i][kind]) << cases[i].name << ", background " << kind << ", round " << round;
+        EXPECT_NE(drawn, background(kind).convertToFormat(drawn.format())) << cases[i].name;
+      }
 }
