@@ -375,8 +375,9 @@ void TFrmMain::ShowCalendarDate(TDateTime Date) {
                                     ShowRemindListAtcaf, ShowTaskListAtcaf};
   if (key != calendarLinksKey_) {  // the links of a month change only with the store
     calendarLinksKey_ = key;
-    std::vector<TCalendarLink> links;
-    links.reserve(wkCal->OtherLinks().size());  // a month has about as many as the last
+    // A month has about as many links as the last: made in their room, they
+    // take no new memory.
+    std::vector<TCalendarLink> links = wkCal->TakeOtherLinks();
     wkCal->Holiday_Task.Clear();
     if (g_EventDB && ShowRemindListAtcaf) g_EventDB->MonthRemindLinks(links, Date);
     wkCal->SetOtherLinks(std::move(links));

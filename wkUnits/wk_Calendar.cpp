@@ -301,8 +301,23 @@ void TwkCalendar::SetCalUseCurrentDate(bool Value) {
 }
 
 void TwkCalendar::SetOtherLinks(std::vector<TCalendarLink> Links) {
-  otherLinks_ = std::make_shared<const std::vector<TCalendarLink>>(std::move(Links));
+  otherLinks_ = std::make_shared<std::vector<TCalendarLink>>(std::move(Links));
   ++otherLinksChanges_;
+}
+
+std::vector<TCalendarLink> TwkCalendar::TakeOtherLinks() {
+  if (shownLinks_ == otherLinks_) {  // the cells point at them
+    for (TCellDocument& cell : documents_) {
+      cell.day.links.clear();
+      cell.doc.reset();
+    }
+    shownLinks_.reset();
+    entriesKey_.clear();
+  }
+  std::vector<TCalendarLink> links = std::move(*otherLinks_);
+  links.clear();
+  SetOtherLinks({});
+  return links;
 }
 
 void TwkCalendar::SetShowBackground(bool Value) {

@@ -92,6 +92,9 @@ class TwkCalendar : public QTableWidget {
   // entries, in this order; they take effect at the next rebuild.
   const std::vector<TCalendarLink>& OtherLinks() const { return *otherLinks_; }
   void SetOtherLinks(std::vector<TCalendarLink> Links);
+  // An empty list with the room of the links handed over before, for the
+  // next ones; the cells show no link until the next rebuild.
+  std::vector<TCalendarLink> TakeOtherLinks();
   // The pictures that Icon items name by index; an index without one shows
   // no picture. The grid has none of its own.
   QList<QPixmap> Images;
@@ -193,9 +196,9 @@ class TwkCalendar : public QTableWidget {
   bool showBackground_ = true;
   bool rebuilding_ = false;
   TStringList solarTerms_;
-  std::shared_ptr<const std::vector<TCalendarLink>> otherLinks_ = std::make_shared<std::vector<TCalendarLink>>();
+  std::shared_ptr<std::vector<TCalendarLink>> otherLinks_ = std::make_shared<std::vector<TCalendarLink>>();
   // The links that the cells' entries point at, kept while they do.
-  std::shared_ptr<const std::vector<TCalendarLink>> shownLinks_;
+  std::shared_ptr<std::vector<TCalendarLink>> shownLinks_;
   uint64_t otherLinksChanges_ = 0;
   int solarTermsYear_ = 0;
   QImage background_;

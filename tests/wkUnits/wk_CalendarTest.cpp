@@ -614,6 +614,38 @@ TEST_F(CalendarTest, HandedOverLinksShowFromTheNextRebuild) {
   grid.repaint();
 }
 
+TEST_F(CalendarTest, TakenLinksComeBackEmptyInTheirRoomAndNoCellShowsThem) {
+  TwkCalendar grid;
+  std::vector<TCalendarLink> links;
+  for (int i = 0; i < 100; ++i) links.push_back({5, 1 + i % 28, "Link " + std::to_string(i), "ID=" + std::to_string(i)});
+  grid.SetOtherLinks(std::move(links));
+  grid.SetCalDate(EncodeDate(2009, 5, 1));
+  Show(grid);
+  const QPoint c12 = CellOfDay(grid, 12);
+  ASSERT_NE(grid.Cells(c12.x(), c12.y()).find("Link 11"), std::string::npos);
+  const TCalendarLink* room = grid.OtherLinks().data();
+  std::vector<TCalendarLink> taken = grid.TakeOtherLinks();
+  EXPECT_TRUE(taken.empty());
+  EXPECT_EQ(taken.data(), room);
+  EXPECT_GE(taken.capacity(), 100u);
+  EXPECT_TRUE(grid.OtherLinks().empty());
+  EXPECT_EQ(grid.Cells(c12.x(), c12.y()).find("Link"), std::string::npos);
+  taken.push_back({5, 12, "After", "ID=200"});
+  grid.SetOtherLinks(std::move(taken));
+  grid.repaint();
+  grid.RebuildCells();
+  EXPECT_NE(grid.Cells(c12.x(), c12.y()).find("After"), std::string::npos);
+  EXPECT_EQ(grid.Cells(c12.x(), c12.y()).find("Link"), std::string::npos);
+  // Taken before a rebuild showed them: the cells keep pointing at those
+  // they show.
+  grid.SetOtherLinks({{5, 12, "Newer", "ID=300"}});
+  EXPECT_EQ(grid.TakeOtherLinks().capacity(), 1u);
+  grid.repaint();
+  EXPECT_NE(grid.Cells(c12.x(), c12.y()).find("After"), std::string::npos);
+  grid.RebuildCells();
+  EXPECT_EQ(grid.Cells(c12.x(), c12.y()).find("After"), std::string::npos);
+}
+
 TEST_F(CalendarTest, SavesTheCellsAsAnHtmlTable) {
   TwkCalendar grid;
   grid.SetOtherLinks({{5, 12, "Dentist", "ID=7"}});
