@@ -20,7 +20,8 @@
 # (first-panel.sh, RUNS times, default 5) from a fresh program folder, on a
 # second start with the state the first left, and Conky's start to its
 # window; and the six panels of six-panels.ini beside their Conky twin
-# (conky-six.conf), each one's idle share over the same window. Last, a
+# (conky-six.conf), each one's idle share over the same window, from 10 s
+# and from 30 s after their start. Last, a
 # table of the figures side by side: medians of the starts, and of the
 # memory and idle shares.
 set -euo pipefail
@@ -122,7 +123,7 @@ sleep 1
 tandrel "Tandrel, tray"
 # Tandrel and Conky at once, three times, each one's idle share over the
 # same window.
-beside() {  # Tandrel's name, Conky's name, Conky's configuration, [panel state file]
+beside() {  # Tandrel's name, Conky's name, Conky's configuration, [panel state file], [seconds to settle]
   local run both poller tandrel_pid conky_pid
   for run in 1 2 3; do
     fresh "${4:-}"
@@ -130,7 +131,7 @@ beside() {  # Tandrel's name, Conky's name, Conky's configuration, [panel state 
     tandrel_pid=$!
     conky -q -c "$3" >/dev/null 2>&1 &
     conky_pid=$!
-    sleep 10
+    sleep "${5:-10}"
     both=$(mktemp)
     cpu_ns_over $tandrel_pid > "$both".tandrel &
     poller=$!
@@ -166,6 +167,9 @@ printf 'Beijing  Sunny  3..12 C\nToday: sunny, light wind\nTomorrow: cloudy, 2..
   > "$twin"/conky-weather.txt
 printf '09:00  Team meeting\n12:30  Lunch with Li\n18:00  Gym\n' > "$twin"/conky-reminders.txt
 beside "Tandrel, six" "Conky, six" "$twin"/conky-six.conf bench/desktop/six-panels.ini
+# Again from 30 s after the start, past the weather refresh that follows
+# the start (RefreshAfterStart, 15 s) and its failure notice offline.
+beside "Tandrel, six, settled" "Conky, six, settled" "$twin"/conky-six.conf bench/desktop/six-panels.ini 30
 rm -rf "$twin"
 kill $tray; tray=
 rm -rf "$program"
@@ -191,4 +195,5 @@ row "start to first panel, fresh program folder" ms "Tandrel, fresh" Conky start
 row "start to first panel, second start" ms "Tandrel, second" Conky start
 row "idle CPU, default panels beside the clock" "ms/s" "Tandrel, beside" "Conky, beside" idle
 row "idle CPU, six panels beside their twin" "ms/s" "Tandrel, six" "Conky, six" idle
+row "idle CPU, six panels, from 30 s" "ms/s" "Tandrel, six, settled" "Conky, six, settled" idle
 rm -f "$figures"

@@ -83,6 +83,9 @@ bool SameOpaqueShape(const QImage& a, const QImage& b, const QRect& rect) {
   return true;
 }
 
+// The rows of a dirty part whose changed pixels are bounded together.
+constexpr int kBandRows = 8;
+
 // The bounds of the pixels of Rect (inside both) that differ between the two
 // pictures; all of Rect when their pixels are not alike.
 QRect ChangedPixels(const QImage& a, const QImage& b, const QRect& rect) {
@@ -222,23 +225,39 @@ void TLayeredWindow::UpdateLayered(const QImage& Image, uint8_t ConstantAlpha, c
 void TLayeredWindow::UpdateLayeredRect(const QImage& Image, const QRect& Dirty, const QPoint& Position) {
   const bool resized = layer_.size() != Image.size();
   if (resized) ResizeLayer(Image.size());
-  // Of a ticking clock's dirty items, often only the seconds look different.
-  const QRect dirty = resized ? Dirty & layer_.rect() : ChangedPixels(layer_, Image, Dirty & layer_.rect());
-  if (!dirty.isEmpty()) {
-    const bool sameShape = SameOpaqueShape(layer_, Image, dirty);
+  const QRect area = Dirty & layer_.rect();
+  // Of a ticking clock's dirty items, often only the seconds look different;
+  // a turning hand differs along a slant, which bands of rows follow
+  // closer than one box around it.
+  std::vector<QRect> changed;
+  if (resized) {
+    if (!area.isEmpty()) changed.push_back(area);
+  } else {
+    for (int top = area.top(); top <= area.bottom(); top += kBandRows) {
+      const QRect band(area.left(), top, area.width(), std::min(kBandRows, area.bottom() + 1 - top));
+      if (const QRect r = ChangedPixels(layer_, Image, band); !r.isEmpty()) changed.push_back(r);
+    }
+  }
+  if (!changed.empty()) {
+    const bool sameShape = std::all_of(changed.begin(), changed.end(),
+                                       [&](const QRect& r) { return SameOpaqueShape(layer_, Image, r); });
     QPainter painter(&layer_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(dirty.topLeft(), Image, dirty);
+    for (const QRect& r : changed) painter.drawImage(r.topLeft(), Image, r);
     painter.end();
     if (!sameShape) {
-      inputRegion_ = inputRegion_.subtracted(dirty).united(OpaqueRegion(layer_, dirty));
+      for (const QRect& r : changed) inputRegion_ = inputRegion_.subtracted(r).united(OpaqueRegion(layer_, r));
       ApplyInputShape();
     }
   }
   const QRect geometry(Position, layer_.size());
   if (this->geometry() != geometry) setGeometry(geometry);
   // Sent at once: no posted request and no second loop pass.
-  if (!dirty.isEmpty() && (resized || !PutLayer(dirty))) repaint(dirty);
+  if (!changed.empty() && (resized || !PutLayer(changed))) {
+    QRegion region;
+    region.setRects(changed.data(), int(changed.size()));
+    repaint(region);
+  }
 }
 
 TLayeredWindow::~TLayeredWindow() {
@@ -250,7 +269,7 @@ TLayeredWindow::~TLayeredWindow() {
 // A 32-bit window takes the layer's premultiplied pixels as they are: they
 // go straight to it, without the toolkit's repaint, its backing store and
 // their copies, which cost a ticking panel more than its drawing.
-bool TLayeredWindow::PutLayer(const QRect& Rect) {
+bool TLayeredWindow::PutLayer(const std::vector<QRect>& Rects) {
   xcb_connection_t* connection = XcbConnection();
   if (!connection || constantAlpha_ != 255 || !isVisible() || !internalWinId() ||
       layer_.format() != QImage::Format_ARGB32_Premultiplied)
@@ -269,18 +288,20 @@ bool TLayeredWindow::PutLayer(const QRect& Rect) {
     takesLayer_ = geometry && geometry->depth == 32 && littleEndian && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
   }
   if (!takesLayer_) return false;
-  // As many rows a request as the server takes.
-  const size_t rowBytes = size_t(Rect.width()) * 4;
   const size_t requestBytes = size_t(xcb_get_maximum_request_length(connection)) * 4 - sizeof(xcb_put_image_request_t);
-  const int rowsPerRequest = int(std::max<size_t>(1, requestBytes / rowBytes));
   std::vector<uint8_t> rows;
-  for (int top = Rect.top(); top <= Rect.bottom(); top += rowsPerRequest) {
-    const int count = std::min(rowsPerRequest, Rect.bottom() + 1 - top);
-    rows.resize(count * rowBytes);
-    for (int i = 0; i < count; ++i)
-      std::memcpy(rows.data() + i * rowBytes, layer_.constScanLine(top + i) + Rect.left() * 4, rowBytes);
-    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, uint16_t(Rect.width()), uint16_t(count),
-                  int16_t(Rect.left()), int16_t(top), 0, 32, uint32_t(rows.size()), rows.data());
+  for (const QRect& rect : Rects) {
+    // As many rows a request as the server takes.
+    const size_t rowBytes = size_t(rect.width()) * 4;
+    const int rowsPerRequest = int(std::max<size_t>(1, requestBytes / rowBytes));
+    for (int top = rect.top(); top <= rect.bottom(); top += rowsPerRequest) {
+      const int count = std::min(rowsPerRequest, rect.bottom() + 1 - top);
+      rows.resize(count * rowBytes);
+      for (int i = 0; i < count; ++i)
+        std::memcpy(rows.data() + i * rowBytes, layer_.constScanLine(top + i) + rect.left() * 4, rowBytes);
+      xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, uint16_t(rect.width()), uint16_t(count),
+                    int16_t(rect.left()), int16_t(top), 0, 32, uint32_t(rows.size()), rows.data());
+    }
   }
   xcb_flush(connection);
   return true;

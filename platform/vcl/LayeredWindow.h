@@ -13,6 +13,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 namespace vcl {
 
@@ -43,8 +44,9 @@ class TLayeredWindow : public QWidget, public QAbstractNativeEventFilter {
   // size at Position.
   void UpdateLayered(const QImage& Image, uint8_t ConstantAlpha, const QPoint& Position);
   // Only the Dirty part of Image replaces the layer's pixels, and of it only
-  // what differs from them is repainted. A layer of another size than Image's is resized first,
-  // keeping the pixels the two sizes share and clearing the rest.
+  // what differs from them is repainted: in each band of rows, the bounds of
+  // the pixels that differ. A layer of another size than Image's is resized
+  // first, keeping the pixels the two sizes share and clearing the rest.
   void UpdateLayeredRect(const QImage& Image, const QRect& Dirty, const QPoint& Position);
   void SetConstantAlpha(uint8_t ConstantAlpha);
   const QImage& Layer() const { return layer_; }
@@ -65,10 +67,10 @@ class TLayeredWindow : public QWidget, public QAbstractNativeEventFilter {
   void ApplyFlags();
   void ResizeLayer(const QSize& size);
   void ApplyInputShape();
-  // Rect of the layer sent to the X window itself; false when it cannot
-  // take the layer's pixels so (no X server, another depth, a constant
-  // alpha below 255).
-  bool PutLayer(const QRect& Rect);
+  // The Rects of the layer sent to the X window itself; false when it
+  // cannot take the layer's pixels so (no X server, another depth, a
+  // constant alpha below 255).
+  bool PutLayer(const std::vector<QRect>& Rects);
   TLayeredMode mode_;
   bool passThrough_ = false;
   bool takesFocus_ = false;

@@ -137,12 +137,14 @@ TEST(LayeredWindowTest, OfADirtyRectangleOnlyWhatChangesIsRepainted) {
     const char* name;
     std::vector<QPoint> turnedBlue;
     QRect dirty;
-    QRect repainted;  // none when empty
+    QRegion repainted;  // none when empty
     bool otherFormat = false;
   };
   const QRect all(0, 0, 20, 10);
   const std::vector<Case> cases = {
       {"two pixels apart", {{3, 2}, {7, 5}}, all, QRect(QPoint(3, 2), QPoint(7, 5))},
+      {"along a slant, in bands of eight rows", {{10, 0}, {12, 6}, {16, 8}}, all,
+       QRegion(QRect(QPoint(10, 0), QPoint(12, 6))) + QRect(16, 8, 1, 1)},
       {"the last pixel", {{19, 9}}, all, QRect(19, 9, 1, 1)},
       {"the first pixel, inside a smaller rectangle", {{2, 1}}, QRect(2, 1, 5, 5), QRect(2, 1, 1, 1)},
       {"nothing", {}, all, QRect()},
@@ -164,7 +166,7 @@ TEST(LayeredWindowTest, OfADirtyRectangleOnlyWhatChangesIsRepainted) {
       EXPECT_TRUE(window.painted.empty());
     } else {
       ASSERT_EQ(window.painted.size(), 1u);
-      EXPECT_EQ(window.painted[0].boundingRect(), c.repainted);
+      EXPECT_EQ(window.painted[0], c.repainted);
     }
     for (const QPoint& p : c.turnedBlue)
       EXPECT_EQ(window.Layer().pixelColor(p), c.dirty.contains(p) ? QColor(Qt::blue) : QColor(Qt::red)) << p.x();
