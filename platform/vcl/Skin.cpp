@@ -126,9 +126,6 @@ void ApplyToApplication(const TSkinData& skin) {
     return s;
   }();
   style->Colors = skin.Palette();
-  // The application's palette is made again from the style; the style sheet
-  // below hands it to every control.
-  QApplication::setPalette(QPalette());
   QApplication::setFont(skin.Font());
   // A sheet set over another polishes each control once for every widget
   // above it; the old one taken off first, each control is polished once.
@@ -215,7 +212,45 @@ void TSkinData::LoadFromFile(const std::string& IniFile) {
   Assign(look);
 }
 
+namespace {
+
+// The files of the compressed skin unpacked last, while its file is as it
+// was: loaded again (a switch to another skin and back), it is not unpacked
+// again, and its pictures keep their names, which the pictures' cache knows.
+struct TUnpackedSkin {
+  std::string File;
+  struct stat Status = {};
+  std::string Ini;
+  std::shared_ptr<const QTemporaryDir> Folder;
+
+  bool Holds(const std::string& FileName, const struct stat& Now) const {
+    return Folder && File == FileName && Status.st_size == Now.st_size && Status.st_ino == Now.st_ino &&
+           Status.st_mtim.tv_sec == Now.st_mtim.tv_sec && Status.st_mtim.tv_nsec == Now.st_mtim.tv_nsec;
+  }
+};
+
+TUnpackedSkin& LastUnpackedSkin() {
+  static TUnpackedSkin last;
+  return last;
+}
+
+}  // namespace
+
 void TSkinData::LoadFromCompressedFile(const std::string& FileName) {
+  std::string native;
+  struct stat status = {};
+  TUnpackedSkin& last = LastUnpackedSkin();
+  if (NativePath(ExpandFileName(FileName), native, status) && last.Holds(native, status)) {
+    TSkinData look{TBlank{}};
+    try {
+      look.LoadFromFile(IncludeTrailingPathDelimiter(FromQ(last.Folder->path())) + last.Ini);
+      look.unpacked_ = last.Folder;
+      Assign(look);
+      return;
+    } catch (const Exception&) {
+      last = {};  // its files are gone: unpacked again
+    }
+  }
   archive::TZipArchive archive(FileName);
   // Pictures and one INI file, nothing else.
   std::string ini;
@@ -225,7 +260,7 @@ void TSkinData::LoadFromCompressedFile(const std::string& FileName) {
     ini = entry.Name;
   }
   if (ini.empty()) throw Exception("the compressed skin " + FileName + " holds no INI file");
-  auto unpacked = std::make_unique<QTemporaryDir>();
+  auto unpacked = std::make_shared<QTemporaryDir>();
   if (!unpacked->isValid()) throw Exception("no folder for the compressed skin " + FileName);
   const std::string folder = IncludeTrailingPathDelimiter(FromQ(unpacked->path()));
   archive.ExtractTo(folder, [](const archive::TZipEntry& e) {
@@ -235,7 +270,8 @@ void TSkinData::LoadFromCompressedFile(const std::string& FileName) {
   });
   TSkinData look{TBlank{}};
   look.LoadFromFile(folder + ini);
-  look.unpacked_ = std::move(unpacked);
+  look.unpacked_ = unpacked;
+  if (!native.empty()) last = {native, status, ini, unpacked};
   Assign(look);
 }
 

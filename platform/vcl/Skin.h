@@ -87,7 +87,7 @@ class TSkinData : public QObject {
   QFont font_;
   QColor fontColor_;
   std::map<std::string, TSkinPicture> pictures_;
-  std::unique_ptr<QTemporaryDir> unpacked_;  // a compressed skin's files
+  std::shared_ptr<const QTemporaryDir> unpacked_;  // a compressed skin's files
 };
 
 // The program-wide skin data. It starts with the default built-in skin; the

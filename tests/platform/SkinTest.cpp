@@ -123,7 +123,10 @@ TEST_F(SkinTest, AMissingSkinFileIsAnError) {
   EXPECT_EQ(skin.SkinName(), "Vista2skin");
 }
 
-TEST_F(SkinTest, ACompressedSkinIsUnpackedWhileItIsWorn) {
+// Unpacked once while its file stays as it was, so that a switch back finds
+// its pictures where they were; a changed file is unpacked again, and the
+// files unpacked before go.
+TEST_F(SkinTest, ACompressedSkinIsUnpackedAgainOnlyWhenItsFileChanged) {
   MakeArchive(dir / "Sample.skn",
               {{"Sample/skin.ini", kIni}, {"Sample/pics/button.png", Png(12, 12, Qt::blue)}, {"Sample/pics/", ""}});
   vcl::TSkinData skin;
@@ -131,9 +134,27 @@ TEST_F(SkinTest, ACompressedSkinIsUnpackedWhileItIsWorn) {
   EXPECT_EQ(skin.SkinName(), "Sample");
   ASSERT_NE(skin.Picture("Button"), nullptr);
   const std::string picture = skin.Picture("Button")->FileName;
-  EXPECT_TRUE(fs::exists(picture));
+  EXPECT_EQ(QImage(QString::fromStdString(picture)).pixelColor(0, 0), QColor(Qt::blue));
   skin.LoadBuiltIn(vcl::SkinOffice2007);
+  EXPECT_TRUE(fs::exists(picture));
+  skin.LoadFromCompressedFile(dir / "Sample.skn");
+  ASSERT_NE(skin.Picture("Button"), nullptr);
+  EXPECT_EQ(skin.Picture("Button")->FileName, picture);
+
+  MakeArchive(dir / "Sample.skn",
+              {{"Sample/skin.ini", kIni}, {"Sample/pics/button.png", Png(16, 16, Qt::red)}, {"Sample/pics/", ""}});
+  skin.LoadFromCompressedFile(dir / "Sample.skn");
+  ASSERT_NE(skin.Picture("Button"), nullptr);
+  const std::string changed = skin.Picture("Button")->FileName;
+  EXPECT_NE(changed, picture);
+  EXPECT_EQ(QImage(QString::fromStdString(changed)).pixelColor(0, 0), QColor(Qt::red));
   EXPECT_FALSE(fs::exists(picture));
+  // Its unpacked files removed behind its back, it is unpacked again.
+  fs::remove_all(fs::path(changed).parent_path().parent_path());
+  skin.LoadBuiltIn(vcl::SkinOffice2007);
+  skin.LoadFromCompressedFile(dir / "Sample.skn");
+  ASSERT_NE(skin.Picture("Button"), nullptr);
+  EXPECT_TRUE(fs::exists(skin.Picture("Button")->FileName));
 }
 
 TEST_F(SkinTest, LoadTakesAnIniACompressedSkinOrABuiltInNameAndKnowsTheColourNames) {
