@@ -1,9 +1,11 @@
 #include "panels/uItem.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "panels/uPanelGlobals.h"
@@ -265,11 +267,13 @@ void ParseRectNoMode(const std::string& S, int& Left, int& Top, int& Width, int&
 
 // --- Text ---
 
-bool ParseFontSpec(const std::string& FontSpec, TFontSpec& Spec) {
+namespace {
+
+std::optional<TFontSpec> ParsedFontSpec(const std::string& FontSpec) {
   const auto f = Split(Trim(FontSpec).empty() ? DefaultFontSpec : FontSpec, '/');
-  if (f.size() < 7) return false;
+  if (f.size() < 7) return std::nullopt;
   int size;
-  if (!TryStrToInt(Trim(f[1]), size) || size < 1 || size > MaxFontSize) return false;
+  if (!TryStrToInt(Trim(f[1]), size) || size < 1 || size > MaxFontSize) return std::nullopt;
 
   TFontSpec s;
   s.Face = FontFamilyInstalled(f[0]) ? f[0] : g_LangName == "chinese" ? "宋体" : "Arial";
@@ -292,7 +296,30 @@ bool ParseFontSpec(const std::string& FontSpec, TFontSpec& Spec) {
     }
     s.RenderHint = IntField(f, 14, 1);
   }
-  Spec = s;
+  return s;
+}
+
+}  // namespace
+
+bool ParseFontSpec(const std::string& FontSpec, TFontSpec& Spec) {
+  // A panel's tick draws with the same few specs again and again; what one
+  // reads as depends on it and the language alone.
+  struct TParsed {
+    std::string FontSpec, Language;
+    std::optional<TFontSpec> Spec;
+  };
+  thread_local std::array<std::optional<TParsed>, 16> recent;
+  thread_local size_t next = 0;
+  auto it = std::find_if(recent.begin(), recent.end(), [&](const std::optional<TParsed>& p) {
+    return p && p->FontSpec == FontSpec && p->Language == g_LangName;
+  });
+  if (it == recent.end()) {
+    it = recent.begin() + next++ % recent.size();
+    *it = TParsed{FontSpec, g_LangName, ParsedFontSpec(FontSpec)};
+  }
+  const std::optional<TFontSpec>& parsed = (*it)->Spec;
+  if (!parsed) return false;
+  Spec = *parsed;
   return true;
 }
 
