@@ -56,6 +56,7 @@ void TSkinsList::Delete(int Index) {
     bool& Flag;
     ~TDone() { Flag = false; }
   } done{Busy};
+  const win::TProfileWriteBatch batch(g_SkinIniFile);  // with the panel's place
   win::WritePrivateProfileString(items_[Index].first, "Enable", "0", g_SkinIniFile);
   items_.erase(items_.begin() + Index);
   delete panel;
@@ -117,6 +118,7 @@ void TFrmSkin::LoadPanelState() {
 
 void TFrmSkin::SavePanelPosition() {
   const win::TIniFile ini(g_SkinIniFile);
+  const win::TProfileWriteBatch batch(g_SkinIniFile);
   const TRect desktop = DesktopRect();
   try {
     ini.WriteInteger(SkinName, "Left", x() < desktop.Left || x() > desktop.Right ? 0 : x());

@@ -10,6 +10,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/RowListView.h"
+#include "platform/win/Profile.h"
 #include "platform/vcl/Timer.h"
 
 namespace {
@@ -65,7 +66,9 @@ void TwkFormLangRes::Translate() {
 }
 
 void TwkFormLangRes::TranslateComponents(const std::vector<QObject*>& Components) {
-  if (Active() && UsesFile()) TranslateEach(Components);
+  if (!Active() || !UsesFile()) return;
+  const win::TProfileWriteBatch batch(LangFileName());
+  TranslateEach(Components);
 }
 
 void TwkFormLangRes::TranslateEach(const std::vector<QObject*>& Components) {

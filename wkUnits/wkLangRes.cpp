@@ -44,7 +44,9 @@ void TwkLangRes::SetActive(bool value) {
 }
 
 void TwkLangRes::Refresh() {
-  if (active_ && UsesFile()) Translate();
+  if (!active_ || !UsesFile()) return;
+  const win::TProfileWriteBatch batch(langFileName_);
+  Translate();
 }
 
 std::string TwkLangRes::Section() const { return Owner()->metaObject()->className(); }

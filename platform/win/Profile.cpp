@@ -479,4 +479,12 @@ bool TProfileWriteBuffer::Flush() {
   return true;
 }
 
+TProfileWriteBatch::TProfileWriteBatch(const std::string& fileName) {
+  if (!writeBuffer) buffer_.emplace(fileName);
+}
+
+TProfileWriteBatch::~TProfileWriteBatch() {
+  if (buffer_) buffer_->Flush();
+}
+
 }  // namespace win

@@ -10,6 +10,7 @@
 // inside a TProfileSnapshot; writes replace it atomically. A value's line breaks are written as blanks; a section name
 // with a line break or ']', or a key with a line break or '=' (or one that
 // would read as a section or comment), is refused.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,21 @@ class TProfileWriteBuffer {
 
  private:
   std::string fileName_;
+};
+
+// Writes to its file within its scope reach the file together when it ends,
+// also by an exception: for a run of writes that would each rewrite the
+// file. Inside a write buffer already open on this thread they go as that
+// one lets them.
+class TProfileWriteBatch {
+ public:
+  explicit TProfileWriteBatch(const std::string& fileName);
+  ~TProfileWriteBatch();
+  TProfileWriteBatch(const TProfileWriteBatch&) = delete;
+  TProfileWriteBatch& operator=(const TProfileWriteBatch&) = delete;
+
+ private:
+  std::optional<TProfileWriteBuffer> buffer_;
 };
 
 // The runtime's INI file object over the profile functions (no cache).

@@ -8,6 +8,7 @@
 
 #include "panels/FormSkin.h"
 #include "platform/win/Profile.h"
+#include "tests/FileWrites.h"
 #include "tests/panels/PanelTestSupport.h"
 
 namespace {
@@ -55,6 +56,18 @@ TEST_F(SkinsListTest, TheListFindsItsPanelsByLowerCaseKey) {
   EXPECT_EQ(g_SkinsList->GetItem(-1), nullptr);
   g_SkinsList->Delete(5);
   EXPECT_EQ(g_SkinsList->Count(), 2);
+}
+
+TEST_F(SkinsListTest, AClosingPanelWritesItsStateInOneWrite) {
+  g_SkinsList->GetItem(0)->move(31, 32);
+  FileWrites writes(f.StateFile());
+  g_SkinsList->Delete(0);
+  EXPECT_EQ(writes.Count(), 1);
+  const win::TIniFile state(f.StateFile());
+  EXPECT_EQ(state.ReadString("f\\f.ini", "Enable", ""), "0");
+  EXPECT_EQ(state.ReadInteger("f\\f.ini", "Left", -1), 31);
+  EXPECT_EQ(state.ReadInteger("f\\f.ini", "Top", -1), 32);
+  EXPECT_EQ(state.ReadString("f\\f.ini", "Docked", ""), "0");
 }
 
 TEST_F(SkinsListTest, RefreshesAskedForWhileAPanelGoesAreDropped) {

@@ -18,6 +18,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Files.h"
 #include "platform/win/Profile.h"
+#include "tests/FileWrites.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -288,6 +289,50 @@ TEST_F(ProfileTest, WriteBufferOverAFileThatCannotBeWritten) {
   EXPECT_FALSE(buffer.Flush());
   EXPECT_FALSE(FileExists(inMissingFolder));
   EXPECT_THROW(win::TProfileWriteBuffer second(file), Exception) << "one buffer per thread";
+}
+
+// A batch writes its file once as it ends, also when an exception ends it;
+// inside a buffer already open its writes wait for that buffer.
+TEST_F(ProfileTest, WriteBatchWritesItsFileOnceWhenItEnds) {
+  const auto writeThree = [](const std::string& name) {
+    for (const char* key : {"a", "b", "c"}) EXPECT_TRUE(win::WritePrivateProfileString("s", key, key, name));
+  };
+  {
+    FileWrites writes(file);
+    {
+      const win::TProfileWriteBatch batch(file);
+      writeThree(file);
+      EXPECT_EQ(writes.Count(), 0);
+    }
+    EXPECT_EQ(writes.Count(), 1);
+    EXPECT_EQ(win::GetPrivateProfileString("s", "c", "", file), "c");
+  }
+  {
+    FileWrites writes(file);
+    try {
+      const win::TProfileWriteBatch batch(file);
+      EXPECT_TRUE(win::WritePrivateProfileString("s", "a", "thrown", file));
+      throw Exception("ended");
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(writes.Count(), 1);
+    EXPECT_EQ(win::GetPrivateProfileString("s", "a", "", file), "thrown");
+  }
+  {
+    const std::string other = dir / "other.ini";
+    win::TProfileWriteBuffer buffer(file);
+    {
+      const win::TProfileWriteBatch sameFile(file);
+      const win::TProfileWriteBatch otherFile(other);
+      EXPECT_TRUE(win::WritePrivateProfileString("s", "a", "buffered", file));
+      writeThree(other);
+    }
+    EXPECT_EQ(win::GetPrivateProfileString("s", "a", "", file), "buffered");
+    EXPECT_EQ(std::async(std::launch::async, [&] { return win::GetPrivateProfileString("s", "a", "", file); }).get(),
+              "thrown")
+        << "the buffer still holds the write";
+    EXPECT_EQ(win::GetPrivateProfileString("s", "c", "", other), "c") << "another file's writes went straight";
+  }
 }
 
 TEST_F(ProfileTest, MissingFileReadsAsEmptyAndFirstWriteCreatesIt) {

@@ -29,6 +29,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/Timer.h"
+#include "tests/FileWrites.h"
 #include "tests/TestSupport.h"
 #include "tests/wkUnits/LangTestSupport.h"
 
@@ -611,6 +612,43 @@ TEST_F(LangFormResTest, ChangedListsTranslateAgain) {
                "mmNotes_Lines[0]=erste", "cbMode_Items[0]=Zwei"});
     c.change(*res);
     EXPECT_EQ(c.text(form), c.expected);
+  }
+}
+
+TEST_F(LangFormResTest, APassCompletesTheFileInOneWrite) {
+  WriteLang({"btnOK_Caption=Go"});
+  {
+    FileWrites writes(file_);
+    res_->SetActive(true);
+    EXPECT_EQ(writes.Count(), 1);
+    EXPECT_EQ(StoredKeys().size(), kFontKeys.size() + kDefaultKeys.size() + kHeaders.size());
+    EXPECT_EQ(form_.btnOK->text(), "Go");
+  }
+  {
+    SCOPED_TRACE("components made later");
+    auto* late = new QPushButton("Late", &form_);
+    late->setObjectName("btnLate");
+    auto* later = new QLabel("Later", &form_);
+    later->setObjectName("lblLater");
+    FileWrites writes(file_);
+    res_->TranslateComponents({static_cast<QObject*>(late), later});
+    EXPECT_EQ(writes.Count(), 1);
+    EXPECT_EQ(Stored("btnLate_Caption"), "Late");
+    EXPECT_EQ(Stored("lblLater_Caption"), "Later");
+  }
+  {
+    SCOPED_TRACE("inside another file's write buffer");
+    TFrmLangForm form;
+    auto* res = new TwkFormLangRes(&form);
+    const std::string other = dir_ / "other.ini";
+    res->SetLangFileName(dir_ / "fresh.ini");
+    win::TProfileWriteBuffer buffer(other);
+    win::WritePrivateProfileString("S", "K", "V", other);
+    res->SetActive(true);
+    EXPECT_EQ(LangValue(dir_ / "fresh.ini", kSection, "btnOK_Caption"), "OK") << "written as the pass goes";
+    EXPECT_FALSE(FileExists(other)) << "the other buffer still holds its write";
+    EXPECT_TRUE(buffer.Flush());
+    EXPECT_EQ(LangValue(other, "S", "K"), "V");
   }
 }
 
