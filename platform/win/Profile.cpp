@@ -328,19 +328,23 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   if (!WritableSection(section) || !WritableKey(key)) return false;
   const auto profile = Load(fileName);
   if (!profile) return false;
-  std::vector<Line> lines = profile->lines;
   const Body* body = FindSection(*profile, section);
+  const auto at = body ? FindKey(*body, key) : std::nullopt;
+  Line line = KeyLine(key, value);
+  // A write that changes no line leaves the file as it is.
+  if (at && profile->lines[*at].text == line.text) return true;
+  std::vector<Line> lines = profile->lines;
   if (!body) {
     if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(ParseLine(""));
     lines.push_back(ParseLine("[" + Trim(section) + "]"));
-    lines.push_back(KeyLine(key, value));
-  } else if (const auto at = FindKey(*body, key)) {
-    lines[*at] = KeyLine(key, value);
+    lines.push_back(std::move(line));
+  } else if (at) {
+    lines[*at] = std::move(line);
   } else {
     // After the section's last non-blank line, so blank separators stay put.
     size_t insertAt = body->last;
     while (insertAt > body->first && Trim(lines[insertAt - 1].text).empty()) --insertAt;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), KeyLine(key, value));
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
   }
   return Save(fileName, lines);
 }

@@ -466,6 +466,22 @@ TEST_F(ProfileEditTest, NewSectionIsAppendedAfterEverything) {
   }
 }
 
+TEST_F(ProfileTest, AWriteThatChangesNoLineLeavesTheFileAsItIs) {
+  const std::string content = CrLf({"[S]", "k=1", "spaced = 2"});
+  struct Case {
+    std::string key, value;
+    int writes;
+  } cases[] = {{"k", "1", 0}, {"k", "2", 1}, {"K", "1", 1}, {"spaced", "2", 1}, {"new", "", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + "=" + c.value);
+    WriteBytes(file, content);
+    FileWrites writes(file);
+    EXPECT_TRUE(win::WritePrivateProfileString("s", c.key, c.value, file));
+    EXPECT_EQ(writes.Count(), c.writes);
+    EXPECT_EQ(win::GetPrivateProfileString("S", c.key, "none", file), c.value);
+  }
+}
+
 TEST_F(ProfileTest, LfOnlyFileIsReadAndWrittenBackWithCrLf) {
   WriteBytes(file, "; made on Linux\n[S]\nq=\"quoted\"\nplain = text \n\n[T]\nlast=no line end");
   win::TIniFile ini(file);
