@@ -105,6 +105,7 @@ std::string TWeatherCacheWriter::Value(const std::string& Section, const std::st
 
 bool TWeatherCacheWriter::Commit(const std::string& IniFile) const {
   const bool inRun = IsRunningWeatherCacheFile(IniFile);
+  if (!inRun && !RunningWeatherCacheFile().empty()) return false;  // a run writes its own file alone
   const std::string file = inRun ? RunningWeatherCacheFile() : IniFile;
   try {
     // A run buffers its cache file itself and writes it when it delivers.
@@ -117,6 +118,6 @@ bool TWeatherCacheWriter::Commit(const std::string& IniFile) const {
                 written;
     return written && (!buffer || buffer->Flush());
   } catch (const Exception&) {
-    return false;  // this thread already buffers another file
+    return false;  // this thread already buffers the file
   }
 }

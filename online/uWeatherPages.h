@@ -48,7 +48,7 @@ class TWeatherCacheWriter {
 
   // Writes the keys into IniFile in one replace of the file, or into the
   // buffer of the weather run when IniFile is its cache file; false when the
-  // file could not be written.
+  // file could not be written, or inside a run for any other file.
   bool Commit(const std::string& IniFile) const;
 
  private:

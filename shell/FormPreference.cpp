@@ -508,6 +508,9 @@ void Store(TPrefWriter& Ini, const char* Key, bool& Variable, const QAbstractBut
 }  // namespace
 
 bool TFrmPreference::SavePreferences() {
+  // The settings file takes the pages' keys in one write, before the
+  // timetable page may show why it refused.
+  win::TProfileWriteBatch settingsFile(g_IniFile);
   TPrefWriter ini(kSystem);
   bool saved = true;
   int refusedPage = -1;
@@ -673,6 +676,7 @@ bool TFrmPreference::SavePreferences() {
       }
     weeks.Str(IntToStr(week).c_str(), value);
   }
+  if (!settingsFile.Flush()) saved = false;
 
   if (!ClassTable->SavePage() && refusedPage < 0) refusedPage = ppClassTable;
 

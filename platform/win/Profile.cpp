@@ -149,16 +149,23 @@ std::shared_ptr<const Profile> LoadCurrent(const std::string& fileName, bool* Un
 // name they were read under.
 thread_local std::map<std::string, std::shared_ptr<const Profile>>* snapshot = nullptr;
 
-// The file this thread's TProfileWriteBuffer holds, and its copy once read.
+// A file one of this thread's TProfileWriteBuffers holds, and its copy once
+// read.
 struct WriteBuffer {
   std::string native;
   std::shared_ptr<const Profile> profile;
   bool dirty = false;
 };
-thread_local WriteBuffer* writeBuffer = nullptr;
+thread_local std::vector<std::unique_ptr<WriteBuffer>> writeBuffers;
+
+WriteBuffer* BufferNamed(const std::string& native) {
+  for (const auto& buffer : writeBuffers)
+    if (buffer->native == native) return buffer.get();
+  return nullptr;
+}
 
 WriteBuffer* BufferOf(const std::string& fileName) {
-  return writeBuffer && NativePath(fileName) == writeBuffer->native ? writeBuffer : nullptr;
+  return writeBuffers.empty() ? nullptr : BufferNamed(NativePath(fileName));
 }
 
 // The buffer's copy, read from the file at its first use; nothing when the
@@ -461,34 +468,35 @@ bool TIniFile::DeleteKey(const std::string& section, const std::string& key) con
   return DeletePrivateProfileKey(section, key, FileName);
 }
 
-TProfileWriteBuffer::TProfileWriteBuffer(std::string fileName) : fileName_(std::move(fileName)) {
-  if (writeBuffer) throw Exception("A profile write buffer is already open on this thread");
-  writeBuffer = new WriteBuffer{NativePath(fileName_), nullptr, false};
+TProfileWriteBuffer::TProfileWriteBuffer(std::string fileName)
+    : fileName_(std::move(fileName)), native_(NativePath(fileName_)) {
+  if (BufferNamed(native_)) throw Exception("A profile write buffer is already open on this file in this thread");
+  writeBuffers.push_back(std::make_unique<WriteBuffer>(WriteBuffer{native_, nullptr, false}));
 }
 
 TProfileWriteBuffer::~TProfileWriteBuffer() {
-  delete writeBuffer;
-  writeBuffer = nullptr;
+  std::erase_if(writeBuffers, [this](const auto& buffer) { return buffer->native == native_; });
 }
 
 bool TProfileWriteBuffer::Flush() {
-  if (!writeBuffer->dirty) return true;
+  WriteBuffer& buffer = *BufferNamed(native_);
+  if (!buffer.dirty) return true;
   {
     std::lock_guard lock(cacheMutex);
-    cache.erase(writeBuffer->native);
+    cache.erase(native_);
   }
   if (snapshot) snapshot->clear();
-  if (!WriteLines(fileName_, writeBuffer->profile->lines)) return false;
-  writeBuffer->dirty = false;
+  if (!WriteLines(fileName_, buffer.profile->lines)) return false;
+  buffer.dirty = false;
   return true;
 }
 
 TProfileWriteBatch::TProfileWriteBatch(const std::string& fileName) {
-  if (!writeBuffer) buffer_.emplace(fileName);
+  if (!BufferOf(fileName)) buffer_.emplace(fileName);
 }
 
-TProfileWriteBatch::~TProfileWriteBatch() {
-  if (buffer_) buffer_->Flush();
-}
+TProfileWriteBatch::~TProfileWriteBatch() { Flush(); }
+
+bool TProfileWriteBatch::Flush() { return !buffer_ || buffer_->Flush(); }
 
 }  // namespace win

@@ -54,7 +54,7 @@ class TProfileSnapshot {
 // that this thread's reads through these functions see; Flush writes the
 // copy at once, and what is not flushed when it ends is dropped. Other
 // threads see the file as last written. For a run of many writes to a
-// private file. One per thread at a time.
+// private file. One per file in a thread at a time.
 class TProfileWriteBuffer {
  public:
   explicit TProfileWriteBuffer(std::string fileName);
@@ -67,16 +67,19 @@ class TProfileWriteBuffer {
 
  private:
   std::string fileName_;
+  std::string native_;
 };
 
 // Writes to its file within its scope reach the file together when it ends,
 // also by an exception: for a run of writes that would each rewrite the
-// file. Inside a write buffer already open on this thread they go as that
-// one lets them.
+// file. Inside a write buffer of the same file already open on this thread
+// they go as that one lets them.
 class TProfileWriteBatch {
  public:
   explicit TProfileWriteBatch(const std::string& fileName);
   ~TProfileWriteBatch();
+  // The writes so far, now; false when the file could not take them.
+  bool Flush();
   TProfileWriteBatch(const TProfileWriteBatch&) = delete;
   TProfileWriteBatch& operator=(const TProfileWriteBatch&) = delete;
 

@@ -288,11 +288,34 @@ TEST_F(ProfileTest, WriteBufferOverAFileThatCannotBeWritten) {
   EXPECT_TRUE(win::WritePrivateProfileString("s", "k", "v", inMissingFolder));
   EXPECT_FALSE(buffer.Flush());
   EXPECT_FALSE(FileExists(inMissingFolder));
-  EXPECT_THROW(win::TProfileWriteBuffer second(file), Exception) << "one buffer per thread";
+  EXPECT_THROW(win::TProfileWriteBuffer second(inMissingFolder), Exception) << "one buffer per file";
+}
+
+// Buffers of two files live side by side, each holding its own file's
+// writes until its Flush.
+TEST_F(ProfileTest, WriteBuffersOfTwoFilesKeepTheirOwnWrites) {
+  const std::string other = dir / "other.ini";
+  win::TProfileWriteBuffer first(file);
+  EXPECT_TRUE(win::WritePrivateProfileString("s", "k", "first", file));
+  {
+    win::TProfileWriteBuffer second(other);
+    EXPECT_TRUE(win::WritePrivateProfileString("s", "k", "second", other));
+    EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", file), "first");
+    EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", other), "second");
+    EXPECT_TRUE(second.Flush());
+    EXPECT_FALSE(FileExists(file)) << "the first buffer still holds its write";
+  }
+  EXPECT_EQ(win::GetPrivateProfileString("s", "k", "", other), "second");
+  EXPECT_TRUE(win::WritePrivateProfileString("s", "k", "straight", other)) << "the second buffer is gone";
+  EXPECT_EQ(std::async(std::launch::async, [&] { return win::GetPrivateProfileString("s", "k", "", other); }).get(),
+            "straight");
+  EXPECT_TRUE(first.Flush());
+  EXPECT_EQ(std::async(std::launch::async, [&] { return win::GetPrivateProfileString("s", "k", "", file); }).get(),
+            "first");
 }
 
 // A batch writes its file once as it ends, also when an exception ends it;
-// inside a buffer already open its writes wait for that buffer.
+// inside a buffer of its file its writes wait for that buffer.
 TEST_F(ProfileTest, WriteBatchWritesItsFileOnceWhenItEnds) {
   const auto writeThree = [](const std::string& name) {
     for (const char* key : {"a", "b", "c"}) EXPECT_TRUE(win::WritePrivateProfileString("s", key, key, name));
@@ -331,7 +354,9 @@ TEST_F(ProfileTest, WriteBatchWritesItsFileOnceWhenItEnds) {
     EXPECT_EQ(std::async(std::launch::async, [&] { return win::GetPrivateProfileString("s", "a", "", file); }).get(),
               "thrown")
         << "the buffer still holds the write";
-    EXPECT_EQ(win::GetPrivateProfileString("s", "c", "", other), "c") << "another file's writes went straight";
+    EXPECT_EQ(std::async(std::launch::async, [&] { return win::GetPrivateProfileString("s", "c", "", other); }).get(),
+              "c")
+        << "another file's batch wrote it as it ended";
   }
 }
 

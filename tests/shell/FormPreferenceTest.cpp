@@ -44,6 +44,7 @@
 #include "shell/FormPreference.h"
 #include "shell/MainSettings.h"
 #include "shell/PubLib.h"
+#include "tests/FileWrites.h"
 #include "tests/LanguageFixture.h"
 #include "tests/ScopedProcessState.h"
 #include "tests/TestSupport.h"
@@ -586,6 +587,31 @@ TEST_F(PreferenceTest, OkClosesOnlyWhenEverythingWasStored) {
   EXPECT_EQ(answer.count, 1);
   EXPECT_NE(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.pgc->currentIndex(), ppVoice);
+}
+
+// The pages' keys reach the settings file in one write; a file that cannot
+// take them is named in the warning and the dialog stays open.
+TEST_F(PreferenceTest, AnOKWritesTheSettingsFileOnceAndWarnsWhenItCannot) {
+  TFrmPreference dialog;
+  dialog.chkClosePause->click();
+  {
+    FileWrites writes(g_IniFile);
+    BoxAnswerer answer(QMessageBox::AcceptRole);
+    dialog.btnOKClick();
+    EXPECT_EQ(answer.count, 0);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(writes.Count(), 1);
+    EXPECT_EQ(ReadIni(g_IniFile).at("system/ifClosePause"), "0");
+    EXPECT_EQ(ReadIni(g_IniFile).at("customweeknumbers/53"), "53");
+  }
+  dialog.setResult(QDialog::Rejected);
+  WriteBytes(dir / "plain-file", "");
+  g_IniFile = dir / "plain-file/Tandrel.ini";
+  BoxAnswerer answer(QMessageBox::AcceptRole);
+  dialog.btnOKClick();
+  ASSERT_EQ(answer.count, 1);
+  EXPECT_NE(answer.texts[0].find(g_IniFile), std::string::npos) << answer.texts[0];
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(PreferenceTest, APageThatRefusesKeepsTheDialogOpenOnIt) {

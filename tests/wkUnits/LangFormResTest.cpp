@@ -644,8 +644,10 @@ TEST_F(LangFormResTest, APassCompletesTheFileInOneWrite) {
     res->SetLangFileName(dir_ / "fresh.ini");
     win::TProfileWriteBuffer buffer(other);
     win::WritePrivateProfileString("S", "K", "V", other);
+    FileWrites writes(dir_ / "fresh.ini");
     res->SetActive(true);
-    EXPECT_EQ(LangValue(dir_ / "fresh.ini", kSection, "btnOK_Caption"), "OK") << "written as the pass goes";
+    EXPECT_EQ(writes.Count(), 1);
+    EXPECT_EQ(LangValue(dir_ / "fresh.ini", kSection, "btnOK_Caption"), "OK");
     EXPECT_FALSE(FileExists(other)) << "the other buffer still holds its write";
     EXPECT_TRUE(buffer.Flush());
     EXPECT_EQ(LangValue(other, "S", "K"), "V");
