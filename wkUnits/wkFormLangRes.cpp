@@ -10,8 +10,8 @@
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/RowListView.h"
-#include "platform/win/Profile.h"
 #include "platform/vcl/Timer.h"
+#include "platform/win/Profile.h"
 
 namespace {
 
