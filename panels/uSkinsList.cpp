@@ -14,8 +14,6 @@ TSkinsList* g_SkinsList = nullptr;
 TSkinsList::~TSkinsList() { Clear(); }
 
 void TSkinsList::Clear() {
-  if (items_.empty()) return;
-  const win::TProfileWriteBatch batch(g_SkinIniFile);  // every panel's place
   while (!items_.empty()) {
     TFrmSkin* panel = items_.back().second;
     items_.back().second = nullptr;

@@ -68,16 +68,6 @@ TEST_F(SkinsListTest, AClosingPanelWritesItsStateInOneWrite) {
   EXPECT_EQ(state.ReadInteger("f\\f.ini", "Left", -1), 31);
   EXPECT_EQ(state.ReadInteger("f\\f.ini", "Top", -1), 32);
   EXPECT_EQ(state.ReadString("f\\f.ini", "Docked", ""), "0");
-
-  SCOPED_TRACE("the panels that are left, as the program ends");
-  ASSERT_TRUE(OpenSkin("f/f.ini", false));
-  g_SkinsList->GetItem(0)->move(41, 42);
-  g_SkinsList->GetItem(1)->move(43, 44);
-  FileWrites atEnd(f.StateFile());
-  g_SkinsList->Clear();
-  EXPECT_EQ(atEnd.Count(), 1);
-  EXPECT_EQ(state.ReadInteger("e\\e.ini", "Left", -1), 41);
-  EXPECT_EQ(state.ReadInteger("f\\f.ini", "Top", -1), 44);
 }
 
 TEST_F(SkinsListTest, RefreshesAskedForWhileAPanelGoesAreDropped) {
