@@ -1,6 +1,7 @@
 #include "shell/Program.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include "online/DM.h"
 #include "platform/rtl/Files.h"
@@ -79,6 +80,10 @@ int RunProgram(int argc, char** argv) {
   // A session that ended while the start waited for the service ends the
   // program here: the loop's end it asked for came before the loop.
   const int exitCode = form.Ending() ? 0 : QApplication::exec();
+  // The toolkit's pooled threads (its picture conversions, done in
+  // milliseconds) end here, while the program is whole, rather than among
+  // the library's exit handlers.
+  QThreadPool::globalInstance()->waitForDone(3000);
   FrmMain = nullptr;
   return exitCode;
 }
