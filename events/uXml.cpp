@@ -563,8 +563,14 @@ bool TEventDB::UpdateRemindTime(const TRemindRec& Remind) {
 void TEventDB::SetRemindTimeAt(int Index, TDateTime RemindTime) {
   revision_ = NextRevision();
   if (TXmlElem* section = Section(kRemind)) {
-    WriteDateTime(section->Items().Item(Index), kRemindTime, RemindTime);
-    ForgetParsedRemind(Index);
+    TXmlElem* record = section->Items().Item(Index);
+    WriteDateTime(record, kRemindTime, RemindTime);
+    // A day change moves thousands of alarms: of a parsed record only the
+    // time is read again, as written.
+    if (Index >= 0 && Index < int(parsedReminds_.size()) && parsedReminds_[size_t(Index)].Record == record)
+      parsedReminds_[size_t(Index)].Remind.RemindTime = ReadDateTime(record, kRemindTime);
+    else
+      ForgetParsedRemind(Index);
   }
 }
 

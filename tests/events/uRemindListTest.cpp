@@ -127,6 +127,40 @@ TEST_F(RemindListTest, MovedAlarmsAreStoredWithOneSave) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+// The running store holds each moved alarm as the file does, with the rest
+// of the record as it was.
+TEST_F(RemindListTest, AMovedAlarmReadsAsTheStoreReadsItAgain) {
+  const struct {
+    const char* caption;
+    TDateTime start;
+  } cases[] = {{"at six", DT(2024, 5, 1, 18, 0)}, {"at half past six", DT(2024, 5, 1, 18, 30)}};
+  std::vector<TRemindRec> added;
+  for (const auto& c : cases) {
+    TRemindRec r = MakeRemind(srkDaily, 1, c.start, c.caption);
+    r.RemindTime = c.start + 1;
+    r.AheadMinutes = 5;
+    added.push_back(Add(r));
+  }
+  TStringList list;
+  store->BuildPendingList(list, 0);
+  FreeListObjects(list);
+  // In store order, as the lists and the calendar read them.
+  std::vector<TRemindRec> running(added.size());
+  for (size_t i = 0; i < added.size(); ++i) store->GetRemindByIndex(int(i), running[i]);
+  TEventDB& reloaded = Open();
+  for (size_t i = 0; i < added.size(); ++i) {
+    SCOPED_TRACE(cases[i].caption);
+    TRemindRec stored;
+    reloaded.GetRemindByIndex(int(i), stored);
+    EXPECT_EQ(stored.ID, added[i].ID);
+    EXPECT_GT(stored.RemindTime, DT(2024, 5, 20)) << "moved";
+    EXPECT_EQ(running[i].RemindTime, stored.RemindTime);
+    EXPECT_EQ(running[i].Caption, stored.Caption);
+    EXPECT_EQ(running[i].AheadMinutes, stored.AheadMinutes);
+    EXPECT_EQ(running[i].StartTime, stored.StartTime);
+  }
+}
+
 TEST_F(RemindListTest, ADayChangeListsTheOverdueNewestFirstAndEqualAlarmsInStoreOrder) {
   for (auto [caption, at] : {std::pair{"o1", DT(2024, 5, 18, 9, 0)}, {"o2", DT(2024, 5, 19, 8, 0)},
                              {"o3", DT(2024, 5, 10, 7, 0)}}) {
